@@ -1,0 +1,30 @@
+# Shared settings of every target: warnings as errors, sanitizers, the project root as include root.
+
+add_library(talvik_options INTERFACE)
+target_compile_options(talvik_options INTERFACE -Wall -Wextra -Werror)
+target_include_directories(talvik_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(TALVIK_SANITIZE)
+  target_compile_options(talvik_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                         -fno-sanitize-recover=undefined)
+  target_link_options(talvik_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# talvik_library(<name> [DEPS <targets>...]): the static library of one top-level folder, from every
+# source file below it.
+function(talvik_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC talvik_options ${ARG_DEPS})
+endfunction()
+
+# talvik_test(<name> [DEPS <targets>...]): the one test executable of a library, every test case
+# registered with ctest.
+function(talvik_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE ${name} talvik_test_support ${ARG_DEPS} GTest::gmock_main)
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+                       PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

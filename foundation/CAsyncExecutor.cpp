@@ -1,0 +1,204 @@
+#include "foundation/CAsyncExecutor.h"
+
+#include <openssl/crypto.h>
+
+#include "foundation/CLogger.h"
+#include "foundation/StartThread.h"
+#include "platform/Sync.h"
+#include "platform/ui/MessageQueue.h"
+
+namespace ASYNC {
+namespace {
+
+constexpr plat::DWORD kPassPauseMs = 50;
+constexpr plat::DWORD kStopWaitMs = 200000;
+
+void PumpMessages() {
+    plat::MSG msg;
+    while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+        plat::TranslateMessage(&msg);
+        plat::DispatchMessage(&msg);
+    }
+}
+
+// Takes the next job, unless this worker has been stopped or replaced, so that a worker left behind by a
+// Stop never runs a job beside its successor.
+std::shared_ptr<CJob> TakeJob(CAsyncExecutor::State& state, plat::DWORD self) {
+    if (!state.hasWork) {
+        return nullptr;
+    }
+    THREAD_MISC::CGuard guard(state.queueLock);
+    if (state.threadId != self || state.queue.empty()) {
+        return nullptr;
+    }
+    state.current = std::move(state.queue.front());
+    state.queue.pop_front();
+    state.hasWork = !state.queue.empty();
+    return state.current;
+}
+
+void FinishJob(CAsyncExecutor::State& state, const std::shared_ptr<CJob>& job) {
+    THREAD_MISC::CGuard guard(state.queueLock);
+    if (state.current == job) {
+        state.current.reset();
+    }
+}
+
+plat::DWORD WorkerLoop(CAsyncExecutor::State& state) {
+    const plat::DWORD self = plat::GetCurrentThreadId();
+    for (;;) {
+        PumpMessages();
+        if (auto job = TakeJob(state, self)) {
+            job->Execute();
+            FinishJob(state, job);
+        }
+        const plat::DWORD owner = state.threadId;
+        if (state.stop || (owner != self && owner != 0)) {
+            break;
+        }
+        plat::WaitForSingleObject(state.wake, kPassPauseMs);
+    }
+    return 0;
+}
+
+plat::DWORD WorkerProc(void* argument) {
+    std::unique_ptr<std::shared_ptr<CAsyncExecutor::State>> state(
+        static_cast<std::shared_ptr<CAsyncExecutor::State>*>(argument));
+    const plat::DWORD result = state && *state ? WorkerLoop(**state) : 1;
+    OPENSSL_thread_stop();
+    return result;
+}
+
+}  // namespace
+
+CAsyncExecutor::State::State() : wake(plat::CreateEvent(false, false)) {}
+
+CAsyncExecutor::State::~State() { plat::CloseHandle(wake); }
+
+CAsyncExecutor::CAsyncExecutor(CLogger* logger) : m_logger(logger), m_state(std::make_shared<State>()) {}
+
+CAsyncExecutor::~CAsyncExecutor() { Stop(true); }
+
+bool CAsyncExecutor::Start() { return StartWorker(true); }
+
+bool CAsyncExecutor::StartSta() { return StartWorker(false); }
+
+bool CAsyncExecutor::StartWorker(bool logFailure) {
+    if (m_thread) {
+        return false;
+    }
+    THREAD_MISC::CGuard guard(m_threadLock);
+    if (m_thread) {
+        return false;
+    }
+    m_state->stop = false;
+    // The worker starts suspended so that it knows its id before its first pass.
+    auto argument = std::make_unique<std::shared_ptr<State>>(m_state);
+    plat::DWORD threadId = 0;
+    plat::HANDLE thread = StartThread(WorkerProc, argument.get(), plat::CREATE_SUSPENDED, &threadId);
+    if (!thread) {
+        if (logFailure) {
+            Log(m_logger, 2, L"Failed to create new async thread");
+        }
+        return false;
+    }
+    argument.release();
+    m_state->threadId = threadId;
+    m_thread = thread;
+    plat::ResumeThread(thread);
+    return true;
+}
+
+bool CAsyncExecutor::Post(std::shared_ptr<CJob> job) {
+    THREAD_MISC::CGuard guard(m_state->queueLock);
+    m_state->hasWork = true;
+    m_state->queue.push_back(std::move(job));
+    return true;
+}
+
+bool CAsyncExecutor::ClearQueue() {
+    std::deque<std::shared_ptr<CJob>> released;
+    {
+        THREAD_MISC::CGuard guard(m_state->queueLock);
+        released.swap(m_state->queue);
+        m_state->hasWork = false;
+    }
+    return true;
+}
+
+bool CAsyncExecutor::Stop(bool wait) {
+    if (m_thread) {
+        THREAD_MISC::CGuard guard(m_threadLock);
+        if (plat::HANDLE thread = m_thread.exchange(nullptr)) {
+            {
+                THREAD_MISC::CGuard queueGuard(m_state->queueLock);
+                m_state->threadId = 0;
+                m_state->stop = true;
+            }
+            plat::SetEvent(m_state->wake);
+            EmptyCurrent();
+            if (wait) {
+                WaitOldThread(thread);
+            } else {
+                plat::CloseHandle(thread);
+            }
+        }
+    }
+    EmptyCurrent();
+    return true;
+}
+
+void CAsyncExecutor::EmptyCurrent() {
+    std::shared_ptr<CJob> released;
+    THREAD_MISC::CGuard guard(m_state->queueLock);
+    released.swap(m_state->current);
+}
+
+void CAsyncExecutor::WaitOldThread(plat::HANDLE thread) {
+    if (!thread) {
+        return;
+    }
+    const plat::DWORD result = plat::WaitForSingleObject(thread, kStopWaitMs);
+    if (result != plat::WAIT_OBJECT_0) {
+        Log(m_logger, 2, L"WaitOldThread has failed with: rv %X, GLE %X", result, plat::GetLastError());
+        return;
+    }
+    plat::CloseHandle(thread);
+}
+
+bool CAsyncExecutor::IsRunning() const {
+    plat::HANDLE thread = m_thread;
+    return thread && !m_state->stop && plat::WaitForSingleObject(thread, 0) == plat::WAIT_TIMEOUT;
+}
+
+bool CAsyncExecutor::IsBusy() const {
+    THREAD_MISC::CGuard guard(m_state->queueLock);
+    return m_state->current != nullptr;
+}
+
+bool CAsyncExecutor::IsIdle() const {
+    THREAD_MISC::CGuard guard(m_state->queueLock);
+    return m_state->queue.empty() && !m_state->current;
+}
+
+bool CAsyncExecutor::WaitIdle(unsigned timeoutMs) const {
+    unsigned remaining = timeoutMs;
+    for (;;) {
+        remaining = remaining > kPassPauseMs ? remaining - kPassPauseMs : 0;
+        if (!IsBusy()) {
+            return true;
+        }
+        if (remaining == 0) {
+            return false;
+        }
+        plat::Sleep(kPassPauseMs);
+    }
+}
+
+}  // namespace ASYNC
+
+plat::DWORD JobThreadProc(void* job) {
+    std::unique_ptr<ASYNC::CJob> owned(static_cast<ASYNC::CJob*>(job));
+    owned->Execute();
+    return 0;
+}

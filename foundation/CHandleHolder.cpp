@@ -1,0 +1,8 @@
+#include "foundation/CHandleHolder.h"
+
+#include "platform/Sync.h"
+
+bool CHandleHolder::Close() {
+    plat::HANDLE handle = m_handle.exchange(nullptr);
+    return handle ? plat::CloseHandle(handle) : false;
+}

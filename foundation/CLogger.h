@@ -1,0 +1,66 @@
+#pragma once
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+#include <fmt/xchar.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/CLock.h"
+#include "foundation/CLogDevice.h"
+
+// The process log: formats each message into one line (level mark, local time, optional tag) and hands it to
+// every device in the order they were added.
+class CLogger {
+public:
+    CLogger();
+    ~CLogger();
+    CLogger(const CLogger&) = delete;
+    CLogger& operator=(const CLogger&) = delete;
+
+    // The most recently constructed logger that still exists, or null.
+    static CLogger* Default();
+
+    void AddDevice(std::shared_ptr<CLogDevice> device);
+    // `tag` may be null; `text` is the formatted message.
+    void WriteLine(int level, const wchar_t* tag, std::wstring_view text);
+
+    // The line as the devices receive it; the prefix is left out when it would not fit its limit.
+    static std::wstring FormatLine(int level, const wchar_t* tag, std::wstring_view text);
+
+private:
+    THREAD_MISC::CLock m_lock;
+    std::vector<std::shared_ptr<CLogDevice>> m_devices;
+};
+
+namespace log_detail {
+
+// Formats a printf-style message; a format that does not fit its arguments yields the format text itself, so a
+// faulty log call never throws.
+template <class... Args>
+std::wstring Format(const wchar_t* format, const Args&... args) {
+    if constexpr (sizeof...(Args) == 0) {
+        return format;
+    } else {
+        try {
+            return fmt::sprintf(std::wstring_view(format), args...);
+        } catch (const fmt::format_error&) {
+            return format;
+        }
+    }
+}
+
+}  // namespace log_detail
+
+template <class... Args>
+void Log(CLogger* logger, int level, const wchar_t* format, const Args&... args) {
+    logger->WriteLine(level, nullptr, log_detail::Format(format, args...));
+}
+
+template <class... Args>
+void LogTag(CLogger* logger, const wchar_t* tag, int level, const wchar_t* format, const Args&... args) {
+    logger->WriteLine(level, tag, log_detail::Format(format, args...));
+}

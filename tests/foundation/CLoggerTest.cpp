@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "foundation/CLogger.h"
+#include "platform/VirtualClock.h"
+#include "tests/support/LogSink.h"
+
+namespace {
+
+class LoggerTest : public ::testing::Test {
+protected:
+    LoggerTest() { m_logger.AddDevice(m_sink); }
+
+    std::wstring OnlyLine() const {
+        const auto entries = m_sink->Entries();
+        EXPECT_EQ(entries.size(), 1u);
+        return entries.empty() ? std::wstring() : entries.front().line;
+    }
+
+    CLogger m_logger;
+    std::shared_ptr<test::LogSink> m_sink = std::make_shared<test::LogSink>();
+};
+
+TEST_F(LoggerTest, LinesCarryMarkTimeTagAndCrLf) {
+    LogTag(&m_logger, L"NETWORK", 0, L"connected to %s:%u", std::wstring(L"host"), 443u);
+    const std::wregex info(LR"(\[i\] \d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\.\d{3} \(NETWORK\) connected to host:443\r\n)");
+    EXPECT_TRUE(std::regex_match(OnlyLine(), info)) << std::string(OnlyLine().begin(), OnlyLine().end());
+}
+
+TEST_F(LoggerTest, FailuresAreMarkedAndLinesWithoutTagHaveNoParentheses) {
+    Log(&m_logger, 2, L"failed: %d", -5);
+    const std::wregex failure(LR"(\[e\] \d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\.\d{3} failed: -5\r\n)");
+    EXPECT_TRUE(std::regex_match(OnlyLine(), failure));
+}
+
+TEST_F(LoggerTest, LongMessagesAreCutAt512Characters) {
+    Log(&m_logger, 0, L"%s", std::wstring(600, L'x'));
+    const std::wstring line = OnlyLine();
+    const auto text = line.substr(line.find(L'x'));
+    EXPECT_EQ(text, std::wstring(512, L'x') + L"\r\n");
+}
+
+TEST_F(LoggerTest, AFormatThatDoesNotFitItsArgumentsLogsTheFormat) {
+    Log(&m_logger, 0, L"count %d", std::wstring(L"not a number"));
+    EXPECT_NE(OnlyLine().find(L"count %d"), std::wstring::npos);
+}
+
+TEST(LoggerDefault, IsTheNewestLiveLoggerAndIsForgottenWithIt) {
+    auto first = std::make_unique<CLogger>();
+    EXPECT_EQ(CLogger::Default(), first.get());
+    {
+        CLogger second;
+        EXPECT_EQ(CLogger::Default(), &second);
+    }
+    EXPECT_EQ(CLogger::Default(), nullptr);
+    first.reset();
+    EXPECT_EQ(CLogger::Default(), nullptr);
+}
+
+}  // namespace
