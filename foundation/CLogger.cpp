@@ -1,7 +1,5 @@
 #include "foundation/CLogger.h"
 
-#include <atomic>
-
 #include "platform/Time.h"
 
 namespace {
@@ -9,18 +7,35 @@ namespace {
 constexpr std::size_t kMaxPrefix = 124;
 constexpr std::size_t kMaxMessage = 512;
 
-std::atomic<CLogger*> g_default{nullptr};
-
 }  // namespace
 
-CLogger::CLogger() { g_default.store(this); }
-
-CLogger::~CLogger() {
-    CLogger* self = this;
-    g_default.compare_exchange_strong(self, nullptr);
+std::shared_mutex& CLogger::DefaultMutex() {
+    static auto* mutex = new std::shared_mutex;
+    return *mutex;
 }
 
-CLogger* CLogger::Default() { return g_default.load(); }
+CLogger*& CLogger::DefaultLogger() {
+    static CLogger* logger = nullptr;
+    return logger;
+}
+
+CLogger::CLogger() {
+    std::unique_lock lock(DefaultMutex());
+    DefaultLogger() = this;
+}
+
+CLogger::~CLogger() {
+    // A destroyed logger stops being the default, so late global logging does nothing instead of touching it.
+    std::unique_lock lock(DefaultMutex());
+    if (DefaultLogger() == this) {
+        DefaultLogger() = nullptr;
+    }
+}
+
+CLogger* CLogger::Default() {
+    std::shared_lock lock(DefaultMutex());
+    return DefaultLogger();
+}
 
 void CLogger::AddDevice(std::shared_ptr<CLogDevice> device) {
     if (!device) {

@@ -5,6 +5,8 @@
 #include <fmt/xchar.h>
 
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +23,10 @@ public:
     CLogger(const CLogger&) = delete;
     CLogger& operator=(const CLogger&) = delete;
 
-    // The most recently constructed logger that still exists, or null.
+    // Runs `write` with the most recently constructed logger that still exists; nothing when there is none.
+    // The logger cannot be destroyed meanwhile.
+    template <class Write>
+    static void WithDefault(Write&& write);
     static CLogger* Default();
 
     void AddDevice(std::shared_ptr<CLogDevice> device);
@@ -32,9 +37,20 @@ public:
     static std::wstring FormatLine(int level, const wchar_t* tag, std::wstring_view text);
 
 private:
+    static std::shared_mutex& DefaultMutex();
+    static CLogger*& DefaultLogger();
+
     THREAD_MISC::CLock m_lock;
     std::vector<std::shared_ptr<CLogDevice>> m_devices;
 };
+
+template <class Write>
+void CLogger::WithDefault(Write&& write) {
+    std::shared_lock lock(DefaultMutex());
+    if (CLogger* logger = DefaultLogger()) {
+        write(*logger);
+    }
+}
 
 namespace log_detail {
 
@@ -63,4 +79,10 @@ void Log(CLogger* logger, int level, const wchar_t* format, const Args&... args)
 template <class... Args>
 void LogTag(CLogger* logger, const wchar_t* tag, int level, const wchar_t* format, const Args&... args) {
     logger->WriteLine(level, tag, log_detail::Format(format, args...));
+}
+
+template <class... Args>
+void LogGlobal(int level, const wchar_t* format, const Args&... args) {
+    CLogger::WithDefault(
+        [&](CLogger& logger) { logger.WriteLine(level, nullptr, log_detail::Format(format, args...)); });
 }

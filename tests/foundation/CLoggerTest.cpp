@@ -59,4 +59,17 @@ TEST(LoggerDefault, IsTheNewestLiveLoggerAndIsForgottenWithIt) {
     EXPECT_EQ(CLogger::Default(), nullptr);
 }
 
+TEST(LoggerDefault, GlobalLoggingReachesTheDefaultAndDoesNothingWithout) {
+    LogGlobal(2, L"nobody hears %d", 1);
+    auto sink = std::make_shared<test::LogSink>();
+    {
+        CLogger logger;
+        logger.AddDevice(sink);
+        LogGlobal(2, L"heard %d", 2);
+    }
+    LogGlobal(2, L"nobody hears %d", 3);
+    ASSERT_EQ(sink->Entries().size(), 1u);
+    EXPECT_NE(sink->Entries()[0].line.find(L"heard 2"), std::wstring::npos);
+}
+
 }  // namespace
