@@ -9,20 +9,26 @@ if(TALVIK_SANITIZE)
   target_link_options(talvik_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# talvik_library(<name> [DEPS <targets>...]): the static library of one top-level folder, from every
-# source file below it.
+# talvik_library(<name> [DEPS <targets>...] [EXCLUDE <subfolders>...]): the static library of one folder, from
+# every source file below it except those of the excluded subfolders (which build libraries of their own).
 function(talvik_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(subfolder IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${subfolder}/")
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC talvik_options ${ARG_DEPS})
 endfunction()
 
-# talvik_test(<name> [DEPS <targets>...]): the one test executable of a library, every test case
-# registered with ctest.
+# talvik_test(<name> [DEPS <targets>...] [EXCLUDE <subfolders>...]): the one test executable of a library,
+# every test case registered with ctest.
 function(talvik_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(subfolder IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${subfolder}/")
+  endforeach()
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE ${name} talvik_test_support ${ARG_DEPS} GTest::gmock_main)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
