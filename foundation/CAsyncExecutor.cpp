@@ -73,15 +73,23 @@ plat::DWORD WorkerProc(void* argument) {
 
 CAsyncExecutor::State::State() : wake(plat::CreateEvent(false, false)) {}
 
-CAsyncExecutor::State::~State() { plat::CloseHandle(wake); }
+CAsyncExecutor::State::~State() {
+    plat::CloseHandle(wake);
+}
 
 CAsyncExecutor::CAsyncExecutor(CLogger* logger) : m_logger(logger), m_state(std::make_shared<State>()) {}
 
-CAsyncExecutor::~CAsyncExecutor() { Stop(true); }
+CAsyncExecutor::~CAsyncExecutor() {
+    Stop(true);
+}
 
-bool CAsyncExecutor::Start() { return StartWorker(true); }
+bool CAsyncExecutor::Start() {
+    return StartWorker(true);
+}
 
-bool CAsyncExecutor::StartSta() { return StartWorker(false); }
+bool CAsyncExecutor::StartSta() {
+    return StartWorker(false);
+}
 
 bool CAsyncExecutor::StartWorker(bool logFailure) {
     if (m_thread) {

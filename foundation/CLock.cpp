@@ -6,9 +6,13 @@ constexpr plat::DWORD kSpinCount = 4000;
 
 namespace THREAD_MISC {
 
-CLock::CLock() { InitCriticalSection(&m_section); }
+CLock::CLock() {
+    InitCriticalSection(&m_section);
+}
 
-CLock::~CLock() { plat::DeleteCriticalSection(&m_section); }
+CLock::~CLock() {
+    plat::DeleteCriticalSection(&m_section);
+}
 
 }  // namespace THREAD_MISC
 

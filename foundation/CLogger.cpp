@@ -1,11 +1,16 @@
 #include "foundation/CLogger.h"
 
+#include <algorithm>
+
+#include "foundation/CLogDevCache.h"
+#include "foundation/LogText.h"
 #include "platform/Time.h"
 
 namespace {
 
 constexpr std::size_t kMaxPrefix = 124;
 constexpr std::size_t kMaxMessage = 512;
+constexpr std::size_t kDataBytesPerLine = 220;
 
 }  // namespace
 
@@ -48,23 +53,57 @@ void CLogger::AddDevice(std::shared_ptr<CLogDevice> device) {
 void CLogger::WriteLine(int level, const wchar_t* tag, std::wstring_view text) {
     const std::wstring line = FormatLine(level, tag, text);
     THREAD_MISC::CGuard guard(m_lock);
+    Deliver(level, line);
+}
+
+void CLogger::Deliver(int level, const std::wstring& line) {
     for (const auto& device : m_devices) {
         device->Write(level, line);
     }
 }
 
-std::wstring CLogger::FormatLine(int level, const wchar_t* tag, std::wstring_view text) {
+void CLogger::WriteData(const wchar_t* tag, int level, std::string_view bytes, bool sanitise, int maxLines) {
+    const std::wstring prefix = Prefix(level, tag);
+    std::string sanitised;
+    if (sanitise) {
+        sanitised.assign(bytes);
+        std::replace_if(
+            sanitised.begin(), sanitised.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
+        bytes = sanitised;
+    }
+    THREAD_MISC::CGuard guard(m_lock);
+    for (int lines = 0; !bytes.empty() && (maxLines <= 0 || lines < maxLines); ++lines) {
+        std::size_t consumed = 0;
+        Deliver(level, prefix + log_text::DecodeUtf8Prefix(bytes, kDataBytesPerLine, consumed) + L"\r\n");
+        bytes.remove_prefix(consumed);
+    }
+}
+
+void CLogger::GetCachedText(std::string& text) {
+    text.clear();
+    THREAD_MISC::CGuard guard(m_lock);
+    for (const auto& device : m_devices) {
+        if (auto* cache = dynamic_cast<CLogDevCache*>(device.get())) {
+            cache->GetText(text);
+            return;
+        }
+    }
+}
+
+std::wstring CLogger::Prefix(int level, const wchar_t* tag) {
     plat::SYSTEMTIME now;
     plat::GetLocalTime(&now);
     const wchar_t mark = level == 0 ? L'i' : L'e';
-    std::wstring line = fmt::sprintf(L"[%c] %4d/%02d/%02d %02d:%02d:%02d.%03d ", mark, now.wYear, now.wMonth,
-                                     now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+    std::wstring prefix = fmt::sprintf(L"[%c] %4d/%02d/%02d %02d:%02d:%02d.%03d ", mark, now.wYear, now.wMonth,
+                                       now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
     if (tag) {
-        line += fmt::sprintf(L"(%s) ", tag);
+        prefix += fmt::sprintf(L"(%s) ", tag);
     }
-    if (line.size() > kMaxPrefix) {
-        line.clear();
-    }
+    return prefix.size() > kMaxPrefix ? std::wstring() : prefix;
+}
+
+std::wstring CLogger::FormatLine(int level, const wchar_t* tag, std::wstring_view text) {
+    std::wstring line = Prefix(level, tag);
     line += text.substr(0, kMaxMessage);
     line += L"\r\n";
     return line;

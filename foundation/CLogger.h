@@ -32,13 +32,21 @@ public:
     void AddDevice(std::shared_ptr<CLogDevice> device);
     // `tag` may be null; `text` is the formatted message.
     void WriteLine(int level, const wchar_t* tag, std::wstring_view text);
+    // Writes a block of UTF-8 bytes as lines of at most 220 bytes each under one prefix; with `sanitise`, bytes
+    // below 32 become spaces. At most `maxLines` lines (0 or less: no limit).
+    void WriteData(const wchar_t* tag, int level, std::string_view bytes, bool sanitise, int maxLines);
+    // The text of the first cache device, empty when there is none.
+    void GetCachedText(std::string& text);
 
     // The line as the devices receive it; the prefix is left out when it would not fit its limit.
     static std::wstring FormatLine(int level, const wchar_t* tag, std::wstring_view text);
+    static std::wstring Prefix(int level, const wchar_t* tag);
 
 private:
     static std::shared_mutex& DefaultMutex();
     static CLogger*& DefaultLogger();
+
+    void Deliver(int level, const std::wstring& line);
 
     THREAD_MISC::CLock m_lock;
     std::vector<std::shared_ptr<CLogDevice>> m_devices;
@@ -85,4 +93,8 @@ template <class... Args>
 void LogGlobal(int level, const wchar_t* format, const Args&... args) {
     CLogger::WithDefault(
         [&](CLogger& logger) { logger.WriteLine(level, nullptr, log_detail::Format(format, args...)); });
+}
+
+inline void LogDataGlobal(const wchar_t* tag, int level, std::string_view bytes, bool sanitise, int maxLines) {
+    CLogger::WithDefault([&](CLogger& logger) { logger.WriteData(tag, level, bytes, sanitise, maxLines); });
 }

@@ -37,7 +37,9 @@ std::int64_t GetUnixTimeMs(const plat::FILETIME* fileTime) {
            static_cast<std::int64_t>(plat::kUnixEpochFileTime / kTicksPerMs);
 }
 
-std::int64_t GetUnixTime(const plat::FILETIME* fileTime) { return GetUnixTimeMs(fileTime) / 1000; }
+std::int64_t GetUnixTime(const plat::FILETIME* fileTime) {
+    return GetUnixTimeMs(fileTime) / 1000;
+}
 
 plat::FILETIME UnixTimeToFileTime(std::int64_t unixSeconds) {
     return plat::FILETIME{static_cast<std::uint64_t>((unixSeconds + 11644473600LL) * 10000000LL)};

@@ -6,7 +6,9 @@ namespace {
 
 constexpr std::int64_t kTicksPerSecond = 10000000;
 
-bool ToFileTime(const plat::SYSTEMTIME& time, plat::FILETIME* out) { return plat::SystemTimeToFileTime(&time, out); }
+bool ToFileTime(const plat::SYSTEMTIME& time, plat::FILETIME* out) {
+    return plat::SystemTimeToFileTime(&time, out);
+}
 
 plat::SYSTEMTIME Moved(const plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes, std::int32_t seconds) {
     plat::SYSTEMTIME result;
@@ -87,7 +89,9 @@ int CompareSystemTime(const plat::SYSTEMTIME* a, const plat::SYSTEMTIME* b) {
     return fa.value < fb.value ? 1 : (fa.value > fb.value ? -1 : 0);
 }
 
-bool SystemTimeIsLater(const plat::SYSTEMTIME& a, const plat::SYSTEMTIME& b) { return CompareSystemTime(&b, &a) > 0; }
+bool SystemTimeIsLater(const plat::SYSTEMTIME& a, const plat::SYSTEMTIME& b) {
+    return CompareSystemTime(&b, &a) > 0;
+}
 
 plat::SYSTEMTIME SystemTimePlus(const plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes,
                                 std::int32_t seconds) {
@@ -119,9 +123,13 @@ std::int64_t SystemTimeDiffSeconds(const plat::SYSTEMTIME& a, const plat::SYSTEM
     return (static_cast<std::int64_t>(fa.value) - static_cast<std::int64_t>(fb.value)) / kTicksPerSecond;
 }
 
-bool ParseDateTimeText(std::string_view text, plat::FILETIME* fileTime) { return ParseDateTime(text, fileTime); }
+bool ParseDateTimeText(std::string_view text, plat::FILETIME* fileTime) {
+    return ParseDateTime(text, fileTime);
+}
 
-bool ParseDateTimeText(std::wstring_view text, plat::FILETIME* fileTime) { return ParseDateTime(text, fileTime); }
+bool ParseDateTimeText(std::wstring_view text, plat::FILETIME* fileTime) {
+    return ParseDateTime(text, fileTime);
+}
 
 bool ParseDateText(plat::FILETIME* fileTime, std::wstring_view text) {
     if (!fileTime || (text.size() != 10 && text.size() != 19)) {

@@ -22,10 +22,8 @@ plat::SYSTEMTIME SystemTimePlus(const plat::SYSTEMTIME& a, std::int32_t hours, s
 plat::SYSTEMTIME SystemTimeMinus(const plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes,
                                  std::int32_t seconds);
 // Move `a` in place and return a copy of the result.
-plat::SYSTEMTIME SystemTimeAdvance(plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes,
-                                   std::int32_t seconds);
-plat::SYSTEMTIME SystemTimeRetreat(plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes,
-                                   std::int32_t seconds);
+plat::SYSTEMTIME SystemTimeAdvance(plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes, std::int32_t seconds);
+plat::SYSTEMTIME SystemTimeRetreat(plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes, std::int32_t seconds);
 // Whole seconds from b to a; 0 when either cannot be converted.
 std::int64_t SystemTimeDiffSeconds(const plat::SYSTEMTIME& a, const plat::SYSTEMTIME& b);
 
@@ -39,11 +37,23 @@ bool ParseDateText(plat::FILETIME* fileTime, std::wstring_view text);
 namespace plat {
 
 // Comparisons of SYSTEMTIME values, in the namespace of the type so that every caller finds them.
-inline bool operator<(const SYSTEMTIME& a, const SYSTEMTIME& b) { return CompareSystemTime(&b, &a) < 0; }
-inline bool operator>(const SYSTEMTIME& a, const SYSTEMTIME& b) { return SystemTimeIsLater(a, b); }
-inline bool operator>=(const SYSTEMTIME& a, const SYSTEMTIME& b) { return CompareSystemTime(&b, &a) >= 0; }
-inline bool operator<=(const SYSTEMTIME& a, const SYSTEMTIME& b) { return CompareSystemTime(&b, &a) < 1; }
-inline bool operator==(const SYSTEMTIME& a, const SYSTEMTIME& b) { return CompareSystemTime(&a, &b) == 0; }
-inline bool operator!=(const SYSTEMTIME& a, const SYSTEMTIME& b) { return !(a == b); }
+inline bool operator<(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+    return CompareSystemTime(&b, &a) < 0;
+}
+inline bool operator>(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+    return SystemTimeIsLater(a, b);
+}
+inline bool operator>=(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+    return CompareSystemTime(&b, &a) >= 0;
+}
+inline bool operator<=(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+    return CompareSystemTime(&b, &a) < 1;
+}
+inline bool operator==(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+    return CompareSystemTime(&a, &b) == 0;
+}
+inline bool operator!=(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+    return !(a == b);
+}
 
 }  // namespace plat

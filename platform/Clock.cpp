@@ -21,8 +21,7 @@ public:
         return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
     }
 
-    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                   std::uint64_t deadline) override {
+    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::uint64_t deadline) override {
         if (deadline == kNoDeadline) {
             cv.wait(lock);
             return;

@@ -17,8 +17,7 @@ public:
     virtual std::int64_t UnixMs() const = 0;
     // Blocks on `cv` until it is notified or the tick reaches `deadline` (UINT64_MAX: no deadline). `lock` holds
     // the layer's kernel mutex; spurious returns are allowed, callers re-check their condition.
-    virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                           std::uint64_t deadline) = 0;
+    virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::uint64_t deadline) = 0;
 };
 
 IClock& GetClock();

@@ -12,10 +12,18 @@ struct CRITICAL_SECTION {
     std::recursive_mutex mutex;
 };
 
-inline bool InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION*, DWORD) { return true; }
+inline bool InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION*, DWORD) {
+    return true;
+}
 inline void DeleteCriticalSection(CRITICAL_SECTION*) {}
-inline void EnterCriticalSection(CRITICAL_SECTION* section) { section->mutex.lock(); }
-inline void LeaveCriticalSection(CRITICAL_SECTION* section) { section->mutex.unlock(); }
-inline bool TryEnterCriticalSection(CRITICAL_SECTION* section) { return section->mutex.try_lock(); }
+inline void EnterCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex.lock();
+}
+inline void LeaveCriticalSection(CRITICAL_SECTION* section) {
+    section->mutex.unlock();
+}
+inline bool TryEnterCriticalSection(CRITICAL_SECTION* section) {
+    return section->mutex.try_lock();
+}
 
 }  // namespace plat

@@ -72,9 +72,13 @@ HANDLE CreateEvent(bool manualReset, bool initialState) {
     return detail::Handles().Add(std::make_shared<Event>(manualReset, initialState));
 }
 
-bool SetEvent(HANDLE event) { return WithEvent(event, &Event::Set); }
+bool SetEvent(HANDLE event) {
+    return WithEvent(event, &Event::Set);
+}
 
-bool ResetEvent(HANDLE event) { return WithEvent(event, &Event::Reset); }
+bool ResetEvent(HANDLE event) {
+    return WithEvent(event, &Event::Reset);
+}
 
 bool CloseHandle(HANDLE handle) {
     std::lock_guard lock(detail::KernelMutex());

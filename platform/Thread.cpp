@@ -104,8 +104,12 @@ DWORD GetCurrentThreadId() {
     return t_threadId;
 }
 
-DWORD GetLastError() { return t_lastError; }
+DWORD GetLastError() {
+    return t_lastError;
+}
 
-void SetLastError(DWORD error) { t_lastError = error; }
+void SetLastError(DWORD error) {
+    t_lastError = error;
+}
 
 }  // namespace plat

@@ -59,7 +59,9 @@ bool FileTimeToSystemTime(const FILETIME* in, SYSTEMTIME* out) {
     return true;
 }
 
-void GetSystemTime(SYSTEMTIME* systemTime) { FromUnixMs(GetClock().UnixMs(), systemTime); }
+void GetSystemTime(SYSTEMTIME* systemTime) {
+    FromUnixMs(GetClock().UnixMs(), systemTime);
+}
 
 void GetLocalTime(SYSTEMTIME* systemTime) {
     const std::int64_t unixMs = GetClock().UnixMs();

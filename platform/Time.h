@@ -14,7 +14,7 @@ struct FILETIME {
 // A broken-down calendar time; UTC unless a caller says otherwise.
 struct SYSTEMTIME {
     WORD wYear = 0;
-    WORD wMonth = 0;  // 1..12
+    WORD wMonth = 0;      // 1..12
     WORD wDayOfWeek = 0;  // 0 Sunday .. 6 Saturday; ignored on input
     WORD wDay = 0;
     WORD wHour = 0;

@@ -9,8 +9,7 @@ namespace plat {
 VirtualClock::VirtualClock(std::uint64_t startTick, std::int64_t startUnixMs)
     : m_tick(startTick), m_unixMs(startUnixMs) {}
 
-void VirtualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                             std::uint64_t deadline) {
+void VirtualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::uint64_t deadline) {
     if (deadline == kNoDeadline) {
         cv.wait(lock);
         return;
@@ -48,7 +47,9 @@ void VirtualClock::WakeAll() {
     m_sleepers.clear();
 }
 
-void VirtualClock::SetUnixMs(std::int64_t unixMs) { m_unixMs = unixMs; }
+void VirtualClock::SetUnixMs(std::int64_t unixMs) {
+    m_unixMs = unixMs;
+}
 
 std::size_t VirtualClock::Sleepers() const {
     std::lock_guard lock(detail::KernelMutex());
@@ -61,7 +62,9 @@ bool VirtualClock::WaitForSleepers(std::size_t count, std::uint32_t realTimeoutM
                                       [&] { return m_sleepers.size() >= count; });
 }
 
-ScopedVirtualClock::ScopedVirtualClock() : m_clock(new VirtualClock) { SetClock(m_clock); }
+ScopedVirtualClock::ScopedVirtualClock() : m_clock(new VirtualClock) {
+    SetClock(m_clock);
+}
 
 ScopedVirtualClock::~ScopedVirtualClock() {
     static auto* retired = new std::vector<VirtualClock*>;

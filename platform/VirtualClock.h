@@ -17,8 +17,7 @@ public:
 
     std::uint64_t TickMs() const override { return m_tick.load(); }
     std::int64_t UnixMs() const override { return m_unixMs.load(); }
-    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                   std::uint64_t deadline) override;
+    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::uint64_t deadline) override;
 
     // Moves both the tick and the wall time forward and wakes the threads whose deadline has passed.
     void Advance(std::uint64_t ms);

@@ -47,7 +47,9 @@ std::shared_ptr<KernelObject> HandleTable::Get(HANDLE handle) const {
     return it == m_objects.end() ? nullptr : it->second;
 }
 
-bool HandleTable::Remove(HANDLE handle) { return m_objects.erase(handle) != 0; }
+bool HandleTable::Remove(HANDLE handle) {
+    return m_objects.erase(handle) != 0;
+}
 
 HandleTable& Handles() {
     static auto* table = new HandleTable;

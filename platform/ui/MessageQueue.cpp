@@ -106,9 +106,7 @@ struct Filter {
     UINT min;
     UINT max;
 
-    bool Accepts(HWND target, UINT message) const {
-        return (!hwnd || hwnd == target) && InRange(message, min, max);
-    }
+    bool Accepts(HWND target, UINT message) const { return (!hwnd || hwnd == target) && InRange(message, min, max); }
 };
 
 detail::Timer* NextTimer(MessageQueue& queue, const Filter& filter) {
@@ -160,8 +158,8 @@ bool PostTo(MessageQueue& queue, const MSG& msg) {
 }
 
 // The cross-thread part of a send: queue it at the receiver and wait for the reply until `deadline`.
-bool SendToOtherThread(std::unique_lock<std::mutex>& lock, MessageQueue& target, const MSG& msg,
-                       std::uint64_t deadline, LRESULT* result) {
+bool SendToOtherThread(std::unique_lock<std::mutex>& lock, MessageQueue& target, const MSG& msg, std::uint64_t deadline,
+                       LRESULT* result) {
     auto self = detail::CurrentQueue();
     auto sent = std::make_shared<SentMessage>(SentMessage{msg.hwnd, msg.message, msg.wParam, msg.lParam, self});
     target.sent.push_back(sent);
@@ -295,7 +293,9 @@ bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
     return TakeMessage(*queue, Filter{hwnd, filterMin, filterMax}, (removeFlags & PM_REMOVE) != 0, msg);
 }
 
-bool TranslateMessage(const MSG*) { return false; }
+bool TranslateMessage(const MSG*) {
+    return false;
+}
 
 LRESULT DispatchMessage(const MSG* msg) {
     if (msg->message == WM_TIMER && msg->lParam != 0) {
@@ -326,9 +326,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     }
     auto queue = detail::CurrentQueue();
     auto same = [&](UINT_PTR candidate) {
-        return std::find_if(queue->timers.begin(), queue->timers.end(), [&](const detail::Timer& timer) {
-            return timer.hwnd == hwnd && timer.id == candidate;
-        });
+        return std::find_if(queue->timers.begin(), queue->timers.end(),
+                            [&](const detail::Timer& timer) { return timer.hwnd == hwnd && timer.id == candidate; });
     };
     if (!hwnd && (id == 0 || same(id) == queue->timers.end())) {
         // Thread timers get a fresh identifier unless they name one of their own.
@@ -348,9 +347,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
 bool KillTimer(HWND hwnd, UINT_PTR id) {
     std::lock_guard lock(detail::KernelMutex());
     auto queue = detail::CurrentQueue();
-    const auto removed = std::erase_if(queue->timers, [&](const detail::Timer& timer) {
-        return timer.hwnd == hwnd && timer.id == id;
-    });
+    const auto removed =
+        std::erase_if(queue->timers, [&](const detail::Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
     return removed != 0;
 }
 

@@ -26,7 +26,9 @@ std::shared_ptr<Window> FindWindow(HWND hwnd) {
     return it == WindowTable().end() ? nullptr : it->second;
 }
 
-void RemoveWindow(HWND hwnd) { WindowTable().erase(hwnd); }
+void RemoveWindow(HWND hwnd) {
+    WindowTable().erase(hwnd);
+}
 
 HWND AddWindow(std::shared_ptr<Window> window) {
     // Handle values are never reused, so a stale handle never reaches a newer window.
@@ -88,10 +90,10 @@ bool RegisterClass(const WNDCLASS* windowClass) {
         return false;
     }
     std::lock_guard lock(detail::KernelMutex());
-    const bool added = Classes()
-                           .emplace(ClassKey(windowClass->lpszClassName),
-                                    ClassInfo{windowClass->lpfnWndProc, windowClass->cbWndExtra})
-                           .second;
+    const bool added =
+        Classes()
+            .emplace(ClassKey(windowClass->lpszClassName), ClassInfo{windowClass->lpfnWndProc, windowClass->cbWndExtra})
+            .second;
     if (!added) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     }

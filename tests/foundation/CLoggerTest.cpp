@@ -25,7 +25,8 @@ protected:
 
 TEST_F(LoggerTest, LinesCarryMarkTimeTagAndCrLf) {
     LogTag(&m_logger, L"NETWORK", 0, L"connected to %s:%u", std::wstring(L"host"), 443u);
-    const std::wregex info(LR"(\[i\] \d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\.\d{3} \(NETWORK\) connected to host:443\r\n)");
+    const std::wregex info(
+        LR"(\[i\] \d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\.\d{3} \(NETWORK\) connected to host:443\r\n)");
     EXPECT_TRUE(std::regex_match(OnlyLine(), info)) << std::string(OnlyLine().begin(), OnlyLine().end());
 }
 

@@ -90,7 +90,9 @@ TEST(Sleep, RunsOnTheVirtualClock) {
     EXPECT_TRUE(woke);
 }
 
-DWORD ReturnArgument(void* argument) { return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(argument)); }
+DWORD ReturnArgument(void* argument) {
+    return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(argument));
+}
 
 TEST(Threads, SuspendedThreadRunsAfterResumeAndSignalsItsEnd) {
     DWORD id = 0;

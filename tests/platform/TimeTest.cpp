@@ -47,9 +47,9 @@ TEST(FileTime, KnownInstantsConvertBothWays) {
 }
 
 TEST(FileTime, InvalidFieldsAreRefused) {
-    const SYSTEMTIME invalid[] = {Make(2023, 2, 29), Make(2024, 13, 1), Make(2024, 0, 1), Make(2024, 4, 31),
-                                  Make(1600, 12, 31), Make(2024, 1, 1, 24), Make(2024, 1, 1, 0, 60),
-                                  Make(2024, 1, 1, 0, 0, 60), Make(2024, 1, 1, 0, 0, 0, 1000)};
+    const SYSTEMTIME invalid[] = {Make(2023, 2, 29),       Make(2024, 13, 1),          Make(2024, 0, 1),
+                                  Make(2024, 4, 31),       Make(1600, 12, 31),         Make(2024, 1, 1, 24),
+                                  Make(2024, 1, 1, 0, 60), Make(2024, 1, 1, 0, 0, 60), Make(2024, 1, 1, 0, 0, 0, 1000)};
     for (const auto& t : invalid) {
         FILETIME fileTime;
         EXPECT_FALSE(SystemTimeToFileTime(&t, &fileTime)) << t.wYear << "-" << t.wMonth << "-" << t.wDay;

@@ -35,8 +35,8 @@ TEST(Windows, LifecycleMessagesReachParentAndChildren) {
     EXPECT_FALSE(IsWindow(parent));
     EXPECT_FALSE(IsWindow(child));
     const std::vector<std::pair<HWND, UINT>> expected = {
-        {parent, WM_NCCREATE}, {parent, WM_CREATE},  {child, WM_NCCREATE},  {child, WM_CREATE},
-        {parent, WM_DESTROY},  {child, WM_DESTROY},  {child, WM_NCDESTROY}, {parent, WM_NCDESTROY},
+        {parent, WM_NCCREATE}, {parent, WM_CREATE}, {child, WM_NCCREATE},  {child, WM_CREATE},
+        {parent, WM_DESTROY},  {child, WM_DESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY},
     };
     EXPECT_EQ(recorder.messages, expected);
 }

@@ -28,4 +28,3 @@ bool Eventually(const std::function<bool()>& done, std::uint32_t realTimeoutMs) 
 }
 
 }  // namespace test
-

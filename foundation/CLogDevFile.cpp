@@ -1,0 +1,94 @@
+#include "foundation/CLogDevFile.h"
+
+#include <fmt/printf.h>
+#include <fmt/xchar.h>
+
+#include <string>
+
+#include "platform/Files.h"
+#include "platform/NamedMutex.h"
+#include "platform/Sync.h"
+#include "platform/Thread.h"
+#include "platform/Time.h"
+
+namespace {
+
+constexpr std::uintmax_t kRotateAbove = 1048576;
+constexpr const wchar_t* kShortName = L"talvik";
+
+std::string ToUtf16Le(const std::wstring& text) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    auto put = [&](std::uint32_t unit) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    };
+    for (wchar_t c : text) {
+        auto code = static_cast<std::uint32_t>(c);
+        if (code >= 0x10000 && code <= 0x10FFFF) {
+            code -= 0x10000;
+            put(0xD800 + (code >> 10));
+            put(0xDC00 + (code & 0x3FF));
+        } else {
+            put(code <= 0xFFFF ? code : 0xFFFD);
+        }
+    }
+    return bytes;
+}
+
+std::wstring Banner() {
+    plat::SYSTEMTIME now;
+    plat::GetLocalTime(&now);
+    return fmt::sprintf(L"********** Logging started on %4d-%02d-%02d %2d:%02d:%02d.%03d **********\r\n", now.wYear,
+                        now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+}
+
+}  // namespace
+
+CLogDevFile::CLogDevFile(const std::filesystem::path& path) {
+    m_marker = plat::CreateMutex(std::wstring(kShortName) + kMarkerSuffix);
+    const bool firstWriter = m_marker && plat::GetLastError() != plat::ERROR_ALREADY_EXISTS;
+
+    std::error_code error;
+    bool append = std::filesystem::exists(path, error);
+    if (append && std::filesystem::file_size(path, error) > kRotateAbove) {
+        std::filesystem::path old = path;
+        old += ".old";
+        std::filesystem::remove(old, error);
+        std::filesystem::rename(path, old, error);
+        append = false;
+    }
+    if (!append) {
+        if (std::FILE* created = plat::OpenPrivateFile(path, "wb")) {
+            std::fclose(created);
+        }
+    }
+    // Always in append mode, so that the lines of another process writing the same file are never overwritten.
+    m_file = plat::OpenPrivateFile(path, "ab");
+    if (!m_file || !firstWriter) {
+        return;
+    }
+    WriteText(append ? L"\r\n\r\n\r\n\r\n" : L"\xFEFF");
+    WriteText(Banner());
+}
+
+CLogDevFile::~CLogDevFile() {
+    if (m_file) {
+        std::fclose(m_file);
+    }
+    if (m_marker) {
+        plat::CloseHandle(m_marker);
+    }
+}
+
+void CLogDevFile::Write(int, const std::wstring& line) {
+    if (m_file && !line.empty()) {
+        WriteText(line);
+    }
+}
+
+void CLogDevFile::WriteText(const std::wstring& text) {
+    const std::string bytes = ToUtf16Le(text);
+    std::fwrite(bytes.data(), 1, bytes.size(), m_file);
+    std::fflush(m_file);
+}

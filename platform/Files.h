@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+
+namespace plat {
+
+// Opens a file of private data as fopen would with `mode` ("wb", "ab", "rb", "r+b", ...), creating it with
+// mode 0600 when it does not exist. Null on failure.
+std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode);
+
+}  // namespace plat
