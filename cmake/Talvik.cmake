@@ -9,14 +9,20 @@ if(TALVIK_SANITIZE)
   target_link_options(talvik_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# talvik_sources(<out> <excluded subfolders>): every source file below the current folder but those excluded.
+function(talvik_sources out excluded)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(subfolder IN LISTS excluded)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${subfolder}/")
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
 # talvik_library(<name> [DEPS <targets>...] [EXCLUDE <subfolders>...]): the static library of one folder, from
 # every source file below it except those of the excluded subfolders (which build libraries of their own).
 function(talvik_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(subfolder IN LISTS ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${subfolder}/")
-  endforeach()
+  talvik_sources(sources "${ARG_EXCLUDE}")
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC talvik_options ${ARG_DEPS})
 endfunction()
@@ -25,10 +31,7 @@ endfunction()
 # every test case registered with ctest.
 function(talvik_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(subfolder IN LISTS ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${subfolder}/")
-  endforeach()
+  talvik_sources(sources "${ARG_EXCLUDE}")
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE ${name} talvik_test_support ${ARG_DEPS} GTest::gmock_main)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
