@@ -1,0 +1,128 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "foundation/ClientLog.h"
+#include "tests/support/RecordingClient.h"
+
+namespace {
+
+TEST(RecordingClient, CountsCallsAndKeepsTheLastArguments) {
+    test::RecordingClient client;
+    EXPECT_EQ(client.Calls("SetStatus"), 0u);
+
+    client.SetStatus({L"lunch", 4}, true, false);
+    client.SetStatus({L"", 2}, false, true);
+
+    EXPECT_EQ(client.Calls("SetStatus"), 2u);
+    const auto [status, send, remember] = client.LastArgs<CStatusRecord, bool, bool>("SetStatus");
+    EXPECT_EQ(status.text, L"");
+    EXPECT_EQ(status.code, 2);
+    EXPECT_FALSE(send);
+    EXPECT_TRUE(remember);
+}
+
+TEST(RecordingClient, AnswersTheSetResultElseADefault) {
+    test::RecordingClient client;
+    EXPECT_EQ(client.GetUsername(), "");
+    EXPECT_EQ(client.GetPlaybackDevice().id, -1);
+    EXPECT_EQ(client.GetSessionState(), 0);
+
+    client.SetResult("GetUsername", std::string("alice"));
+    client.SetResult("GetPlaybackDevice", CAudioDevice{3, L"dev", L"Speakers", -1});
+    client.SetResult("GetSessionState", 2);
+
+    EXPECT_EQ(client.GetUsername(), "alice");
+    EXPECT_EQ(client.GetPlaybackDevice().displayName, L"Speakers");
+    EXPECT_EQ(client.GetSessionState(), 2);
+    EXPECT_EQ(client.Calls("GetSessionState"), 2u);
+}
+
+TEST(RecordingClient, AResultOfAnotherTypeFailsTheTestAndAnswersTheDefault) {
+    test::RecordingClient client;
+    client.SetResult("GetUsername", "alice");
+    std::string name = "unchanged";
+    EXPECT_NONFATAL_FAILURE(name = client.GetUsername(), "has another type");
+    EXPECT_EQ(name, "");
+}
+
+TEST(RecordingClient, ArgumentsAskedAsOtherTypesFailTheTest) {
+    test::RecordingClient client;
+    client.SetConnectionRank(80);
+    EXPECT_NONFATAL_FAILURE(client.LastArgs<long>("SetConnectionRank"), "has another type");
+    EXPECT_NONFATAL_FAILURE(client.LastArgs<int>("GetConnectionRank"), "was not called");
+}
+
+TEST(RecordingClient, OutParametersAreKeptByAddressAndFilledWithTheSetValue) {
+    test::RecordingClient client;
+    std::string reason = "untouched";
+    EXPECT_FALSE(client.AcceptIncomingMessage(nullptr, reason));
+    EXPECT_EQ(reason, "untouched");
+
+    client.SetOut("AcceptIncomingMessage", std::string("busy"));
+    EXPECT_FALSE(client.AcceptIncomingMessage(nullptr, reason));
+    EXPECT_EQ(reason, "busy");
+    const auto [message, kept] =
+        client.LastArgs<std::shared_ptr<MESSAGING::CMessageIn>, std::string*>("AcceptIncomingMessage");
+    EXPECT_EQ(message, nullptr);
+    EXPECT_EQ(kept, &reason);
+
+    client.SetResult("GetStatusMessage", 3);
+    client.SetOut("GetStatusMessage", std::wstring(L"in a meeting"));
+    std::wstring text;
+    EXPECT_EQ(client.GetStatusMessage(3, text), 3);
+    EXPECT_EQ(text, L"in a meeting");
+}
+
+TEST(RecordingClient, OverloadsShareTheirOperationName) {
+    test::RecordingClient client;
+    std::wstring error;
+    client.MessageOutBegin(nullptr, nullptr, error);
+    client.MessageOutBegin({nullptr, nullptr}, nullptr, "reply-7", true, error);
+
+    EXPECT_EQ(client.Calls("MessageOutBegin"), 2u);
+    const auto [recipients, source, replyId, fanOut, kept] =
+        client.LastArgs<std::vector<std::shared_ptr<BUDDY_::CItem>>, std::shared_ptr<CAudioSource>, std::string, bool,
+                        std::wstring*>("MessageOutBegin");
+    EXPECT_EQ(recipients.size(), 2u);
+    EXPECT_EQ(replyId, "reply-7");
+    EXPECT_TRUE(fanOut);
+    EXPECT_EQ(kept, &error);
+}
+
+TEST(RecordingClient, CountsCallsFromSeveralThreads) {
+    test::RecordingClient client;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&client] {
+            for (int i = 0; i < 500; ++i) {
+                client.OnIncomingAudioStart(true);
+                LogToClient(&client, 0, L"line %d", i);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(client.Calls("OnIncomingAudioStart"), 2000u);
+    EXPECT_EQ(client.Log().Entries().size(), 2000u);
+}
+
+TEST(ClientLogger, GivesTheLoggerCreatedWithTheClient) {
+    test::RecordingClient first;
+    test::RecordingClient second;
+    CClientLogger& base = first;
+
+    ASSERT_NE(base.GetLog(), nullptr);
+    EXPECT_EQ(base.GetLog(), first.GetLog());
+    EXPECT_NE(base.GetLog(), second.GetLog());
+
+    Log(base.GetLog(), 0, L"hello");
+    EXPECT_EQ(first.Log().Count(L"hello"), 1u);
+    EXPECT_EQ(second.Log().Count(L"hello"), 0u);
+    EXPECT_EQ(first.Calls("GetLog"), 0u);
+}
+
+}  // namespace
