@@ -1,6 +1,6 @@
 #include "audio/CAudioDecipher.h"
 
-#include <cstring>
+#include <vector>
 
 #include "audio/AudioLog.h"
 #include "audio/ContentKeyText.h"
@@ -19,7 +19,6 @@ std::uint32_t RoundUpToBlock(std::uint32_t length) {
 CAudioDecipher::CAudioDecipher(CLogger* log) : m_log(log) {}
 
 bool CAudioDecipher::SetInitString(const std::string& text, IContentKeyWrap* rsa) {
-    m_key.clear();
     m_cipher.reset();
     if (text.empty()) {
         return Fail(L"ADeciper has got empty init string");
@@ -31,7 +30,7 @@ bool CAudioDecipher::SetInitString(const std::string& text, IContentKeyWrap* rsa
     if (wrapped.empty()) {
         return Fail(L"ADeciper has failed to decode init string");
     }
-    std::vector<std::uint8_t> key = rsa->Unwrap(wrapped);
+    const std::vector<std::uint8_t> key = rsa->Unwrap(wrapped);
     if (key.empty()) {
         return Fail(L"ADeciper has failed to decrypt init string");
     }
@@ -40,7 +39,6 @@ bool CAudioDecipher::SetInitString(const std::string& text, IContentKeyWrap* rsa
     if (!m_cipher) {
         return Fail(L"ADeciper has failed to init");
     }
-    m_key = std::move(key);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "audio/CAesBlockCipher.h"
 #include "audio/CAudioFilterDefaultImpl.h"
@@ -28,6 +27,5 @@ private:
     bool Fail(const wchar_t* reason);
 
     CLogger* m_log;
-    std::vector<std::uint8_t> m_key;
     std::unique_ptr<CAesBlockCipher> m_cipher;
 };

@@ -35,6 +35,13 @@ protected:
         return m_buffer.Pop(packet) ? static_cast<long long>(packet.index) : -1;
     }
 
+    // A stream of 20 ms packets whose first packet, `first`, has been played.
+    void StartAndTake(std::uint32_t first) {
+        m_buffer.Reset(20);
+        Insert(first, 0);
+        ASSERT_EQ(PopIndex(), first);
+    }
+
     std::vector<long long> PopAll(int count) {
         std::vector<long long> popped;
         for (int i = 0; i < count; ++i) {
@@ -104,9 +111,7 @@ TEST_F(JitterTest, DelaysSurviveTheTickWrappingPast32Bits) {
 }
 
 TEST_F(JitterTest, InsertsInIndexOrderAndDropsWhatWasPlayed) {
-    m_buffer.Reset(20);
-    Insert(10, 0);
-    EXPECT_EQ(PopIndex(), 10);
+    StartAndTake(10);
     Insert(12, 40);
     Insert(11, 41);
     Insert(13, 60);  // to the front
@@ -121,9 +126,7 @@ TEST_F(JitterTest, InsertsInIndexOrderAndDropsWhatWasPlayed) {
 }
 
 TEST_F(JitterTest, AGapIsLostOnceAndThePacketAfterItFollows) {
-    m_buffer.Reset(20);
-    Insert(10, 0);
-    EXPECT_EQ(PopIndex(), 10);
+    StartAndTake(10);
     Insert(12, 40);
     EXPECT_EQ(PopIndex(), -1);  // 11 is missing
     // 11 arriving now is too late: its turn was given up, and the decoder has concealed it.
@@ -134,9 +137,7 @@ TEST_F(JitterTest, AGapIsLostOnceAndThePacketAfterItFollows) {
 }
 
 TEST_F(JitterTest, APacketBetweenTheLastTakenAndTheLowestQueuedIsKept) {
-    m_buffer.Reset(20);
-    Insert(10, 0);
-    EXPECT_EQ(PopIndex(), 10);
+    StartAndTake(10);
     Insert(15, 100);
     Insert(14, 101);
     Insert(12, 102);  // below every queued packet, but not yet played
