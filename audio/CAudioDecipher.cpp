@@ -52,8 +52,9 @@ AudioHeaderDesc CAudioDecipher::DecryptPacket(const std::uint8_t* data, std::uin
         return {};
     }
     const std::uint32_t length = data[0] | (static_cast<std::uint32_t>(data[1]) << 8);
-    // The smallest packet holds one block; the blocks the length calls for must be there, and at most one more.
-    const bool accepted = size > kLengthFieldBytes + CAesBlockCipher::kBlockSize - 1 && length + 18 >= size &&
+    // A packet holds at least one block, every block its length calls for, and at most one block more.
+    constexpr std::uint32_t kOneBlockPacket = kLengthFieldBytes + CAesBlockCipher::kBlockSize;
+    const bool accepted = size >= kOneBlockPacket && length + kOneBlockPacket >= size &&
                           RoundUpToBlock(length) <= size - kLengthFieldBytes;
     if (!accepted || length == 0) {
         return {};
