@@ -1,0 +1,64 @@
+#include "audio/CAmplifier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+CAmplifier::CAmplifier(ContactGain contactGain, ChannelMute channelMute, const AmplifiedVoice& voice, int baseGainDb)
+    : m_contactGain(std::move(contactGain)), m_baseGainDb(baseGainDb), m_gainDb(baseGainDb) {
+    if (voice.itemIsMultiUser && !voice.author.empty()) {
+        m_channelMute = std::move(channelMute);
+        m_name = voice.author;
+    } else {
+        m_name = voice.itemName;
+    }
+    m_muteCheck = voice.muteCheck;
+    UpdateGain();
+}
+
+void CAmplifier::SetGain(int baseGainDb, int gainDb) {
+    m_baseGainDb = baseGainDb;
+    m_gainDb = gainDb;
+    m_linearGain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
+}
+
+void CAmplifier::UpdateGain() {
+    int gainDb = m_baseGainDb;
+    if (!m_name.empty() && m_contactGain) {
+        gainDb += m_contactGain(m_name).value_or(0);
+    }
+    SetGain(m_baseGainDb, gainDb);
+    if (m_muteCheck && m_channelMute) {
+        if (const auto muted = m_channelMute(m_name)) {
+            m_muted = *muted;
+        }
+    }
+}
+
+void CAmplifier::ProcessBuffer(AudioBufferDesc buffer) {
+    if ((buffer.index & 7) == 7) {
+        UpdateGain();
+    }
+    if (buffer.size > 1 && buffer.format != nullptr && buffer.format->bitsPerSample == 16 && buffer.data) {
+        if (m_muted) {
+            std::memset(buffer.data.get(), 0, buffer.size);
+        } else if (m_gainDb != 0) {
+            Amplify(buffer.data.get(), buffer.size);
+        }
+    }
+    PushBuffer(buffer);
+}
+
+void CAmplifier::Amplify(std::uint8_t* bytes, std::uint32_t size) const {
+    constexpr float kHighest = std::numeric_limits<std::int16_t>::max();
+    constexpr float kLowest = std::numeric_limits<std::int16_t>::min();
+    // The payload array has no alignment guarantee for 16-bit access, so samples are copied in and out.
+    for (std::uint32_t offset = 0; offset + 1 < size; offset += 2) {
+        std::int16_t sample;
+        std::memcpy(&sample, bytes + offset, sizeof sample);
+        const float scaled = std::clamp(std::floor(sample * m_linearGain + 0.5f), kLowest, kHighest);
+        sample = static_cast<std::int16_t>(scaled);
+        std::memcpy(bytes + offset, &sample, sizeof sample);
+    }
+}

@@ -1,0 +1,77 @@
+#include "audio/CAudioDecipher.h"
+
+#include <vector>
+
+#include "audio/AudioLog.h"
+#include "audio/ContentKeyText.h"
+
+namespace {
+
+constexpr std::uint32_t kLengthFieldBytes = 2;
+
+std::uint32_t RoundUpToBlock(std::uint32_t length) {
+    constexpr std::uint32_t kBlock = CAesBlockCipher::kBlockSize;
+    return (length + kBlock - 1) / kBlock * kBlock;
+}
+
+}  // namespace
+
+CAudioDecipher::CAudioDecipher(CLogger* log) : m_log(log) {}
+
+bool CAudioDecipher::SetInitString(const std::string& text, IContentKeyWrap* rsa) {
+    m_cipher.reset();
+    if (text.empty()) {
+        return Fail(L"ADeciper has got empty init string");
+    }
+    if (rsa == nullptr || !rsa->HasKey()) {
+        return Fail(L"ADeciper has got the wrong key");
+    }
+    const std::vector<std::uint8_t> wrapped = DecodeContentKeyText(text);
+    if (wrapped.empty()) {
+        return Fail(L"ADeciper has failed to decode init string");
+    }
+    const std::vector<std::uint8_t> key = rsa->Unwrap(wrapped);
+    if (key.empty()) {
+        return Fail(L"ADeciper has failed to decrypt init string");
+    }
+    int error = 0;
+    m_cipher = CAesBlockCipher::Create(key, false, error);
+    if (!m_cipher) {
+        return Fail(L"ADeciper has failed to init");
+    }
+    return true;
+}
+
+bool CAudioDecipher::Fail(const wchar_t* reason) {
+    AudioLog(m_log, 2, reason);
+    return false;
+}
+
+AudioHeaderDesc CAudioDecipher::DecryptPacket(const std::uint8_t* data, std::uint32_t size) {
+    if (!m_cipher || data == nullptr || size <= kLengthFieldBytes) {
+        return {};
+    }
+    const std::uint32_t length = data[0] | (static_cast<std::uint32_t>(data[1]) << 8);
+    // A packet holds at least one block, every block its length calls for, and at most one block more.
+    constexpr std::uint32_t kOneBlockPacket = kLengthFieldBytes + CAesBlockCipher::kBlockSize;
+    const bool accepted = size >= kOneBlockPacket && length + kOneBlockPacket >= size &&
+                          RoundUpToBlock(length) <= size - kLengthFieldBytes;
+    if (!accepted || length == 0) {
+        return {};
+    }
+    const std::uint32_t padded = RoundUpToBlock(length);
+    auto plain = std::make_shared<std::uint8_t[]>(padded);
+    if (!m_cipher->Process(data + kLengthFieldBytes, plain.get(), padded / CAesBlockCipher::kBlockSize)) {
+        return {};
+    }
+    return {plain, length};
+}
+
+void CAudioDecipher::ProcessBuffer(AudioBufferDesc buffer) {
+    if (buffer.data && buffer.size > kLengthFieldBytes && m_cipher) {
+        const AudioHeaderDesc packet = DecryptPacket(buffer.data.get(), buffer.size);
+        buffer.data = packet.data;
+        buffer.size = packet.length;
+    }
+    PushBuffer(buffer);
+}
