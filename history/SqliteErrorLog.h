@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "foundation/CLogger.h"
+#include "history/detail/TextConversion.h"
+#include "history/sqlite/SQLiteException.h"
+
+// The database wrapper's error text as the history log carries it.
+inline std::wstring SqliteErrorInfo(const Kompex::SQLiteException& error) {
+    return history_detail::Utf8ToWide(error.GetString());
+}
+
+// Logs a failed statement with the tag "HISTORY" at level 2. `format` takes the `leading` values first, then the
+// result code (%d) and the error text (%s).
+template <class... Leading>
+void LogSqliteError(CLogger* logger, const wchar_t* format, const Kompex::SQLiteException& error,
+                    const Leading&... leading) {
+    LogTag(logger, L"HISTORY", 2, format, leading..., error.GetCode(), SqliteErrorInfo(error));
+}
