@@ -47,13 +47,10 @@ void SQLiteStatement::PrepareWith(const std::function<int(sqlite3*, sqlite3_stmt
 
 bool SQLiteStatement::Step() {
     const int result = sqlite3_step(m_statement);
-    if (result == SQLITE_ROW) {
-        return true;
+    if (result != SQLITE_ROW && result != SQLITE_DONE) {
+        throw Failure(result);
     }
-    if (result == SQLITE_DONE) {
-        return false;
-    }
-    throw Failure(result);
+    return result == SQLITE_ROW;
 }
 
 void SQLiteStatement::StepAndFinalize() {
@@ -70,13 +67,11 @@ void SQLiteStatement::RunSql(const std::string& sql) {
 // for the whole; so every failure throws, with the plain busy and misuse texts whatever their extended detail.
 bool SQLiteStatement::FetchRow() {
     const int result = sqlite3_step(m_statement);
-    if (result == SQLITE_ROW) {
-        return true;
-    }
-    if (result == SQLITE_DONE) {
-        return false;
-    }
     switch (result & 0xFF) {
+        case SQLITE_ROW:
+            return true;
+        case SQLITE_DONE:
+            return false;
         case SQLITE_BUSY:
             throw SQLiteException::WithCode("FetchRow() SQLITE_BUSY", SQLITE_BUSY);
         case SQLITE_MISUSE:

@@ -7,41 +7,14 @@
 
 #include "history/HistorySchemaText.h"
 #include "history/sqlite/SQLiteStatement.h"
+#include "tests/history/ExpectedSchema.h"
 #include "tests/history/HistoryDatabaseFixture.h"
 
 namespace {
 
 using history_test::Exec;
 using history_test::Row;
-
-// The schema of a new database exactly as it must stand in the schema table.
-const char kEntriesSql[] =
-    "CREATE TABLE Entries (Type INTEGER NOT NULL,HistoryId TEXT PRIMARY KEY COLLATE NOCASE,Read BOOLEAN,Timestamp "
-    "DATETIME DEFAULT (CURRENT_TIMESTAMP) NOT NULL,Incoming BOOLEAN,ExternalId TEXT,RecentId TEXT,UniqueServerId "
-    "TEXT,CrosslinkId TEXT COLLATE NOCASE,OriginalSender TEXT,CrosslinkLogo TEXT,CrosslinkCompanyName TEXT,Channel "
-    "BOOLEAN,ContactSingle BOOLEAN,Contact TEXT COLLATE NOCASE,ContactDisplayName TEXT,ContactId TEXT COLLATE "
-    "NOCASE,AuthorInChannel TEXT COLLATE NOCASE,AuthorInChannelDisplayName TEXT,Codec TEXT COLLATE NOCASE,Duration "
-    "INTEGER,Message TEXT,DeliveryStatus INTEGER,AlertLevel INTEGER,SentTimestamp DATETIME,ImageSentProgress "
-    "INTEGER,ImageSourceCamera BOOLEAN,ImageContentType TEXT COLLATE NOCASE,ImageReviewState INTEGER,ImageReviewer "
-    "TEXT,ImageOriginalCommand TEXT COLLATE NOCASE,Lat DOUBLE,Lon DOUBLE,Accuracy DOUBLE,ManagementAction "
-    "INTEGER,OnBehalf TEXT COLLATE NOCASE,Period INTEGER,Expire DATETIME,EmergencyId TEXT COLLATE NOCASE)";
-const char kVersionSql[] = "CREATE TABLE Version (GenerationId INTEGER,TableName TEXT UNIQUE NOT NULL)";
-const char kRecipientsSql[] =
-    "CREATE TABLE AdditionalRecipients (HistoryId TEXT NOT NULL REFERENCES Entries (HistoryId) ON DELETE "
-    "CASCADE,Contact TEXT COLLATE NOCASE,ContactId TEXT  COLLATE NOCASE,ContactDisplayName TEXT  COLLATE "
-    "NOCASE,Channel BOOLEAN)";
-const char kAnsweredSql[] =
-    "CREATE TABLE AnsweredTimestamps (RecentId TEXT PRIMARY KEY COLLATE NOCASE,Timestamp DATETIME NOT NULL)";
-const char kStorageSql[] =
-    "CREATE TABLE Storage (HistoryId TEXT NOT NULL REFERENCES Entries (HistoryId) ON DELETE CASCADE,Content "
-    "BLOB,Size INTEGER)";
-const char kRecentsSql[] =
-    "CREATE TABLE Recents (RecentId TEXT PRIMARY KEY COLLATE NOCASE,Timestamp DATETIME,HistoryId TEXT REFERENCES "
-    "Entries (HistoryId) ON DELETE SET NULL COLLATE NOCASE)";
-const char kSortIndexSql[] = "CREATE INDEX IDX_SORT ON Recents ( Timestamp DESC )";
-const char kTriggerSql[] =
-    "CREATE TRIGGER OnNewEntry AFTER INSERT ON Entries FOR EACH ROW BEGIN REPLACE INTO Recents "
-    "(HistoryId,Timestamp,RecentId) VALUES (new.HistoryId,new.Timestamp,new.RecentId); END";
+using namespace history_test::expected;
 
 const std::vector<Row> kNewSchema = {
     {"T:table", "T:Entries", "T:" + std::string(kEntriesSql)},

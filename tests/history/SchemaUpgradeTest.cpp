@@ -6,6 +6,7 @@
 
 #include "history/HistorySchemaText.h"
 #include "history/sqlite/SQLiteStatement.h"
+#include "tests/history/ExpectedSchema.h"
 #include "tests/history/HistoryDatabaseFixture.h"
 
 namespace {
@@ -15,26 +16,14 @@ using history_test::Row;
 
 // A database as the version that knew no emergencies wrote it: `Entries` without `EmergencyId`, voice payloads
 // in `Storage`, and neither the recents table nor the entry indices.
-const char kVersion1Schema[] =
-    "CREATE TABLE Entries (Type INTEGER NOT NULL,HistoryId TEXT PRIMARY KEY COLLATE NOCASE,Read BOOLEAN,Timestamp "
-    "DATETIME DEFAULT (CURRENT_TIMESTAMP) NOT NULL,Incoming BOOLEAN,ExternalId TEXT,RecentId TEXT,UniqueServerId "
-    "TEXT,CrosslinkId TEXT COLLATE NOCASE,OriginalSender TEXT,CrosslinkLogo TEXT,CrosslinkCompanyName TEXT,Channel "
-    "BOOLEAN,ContactSingle BOOLEAN,Contact TEXT COLLATE NOCASE,ContactDisplayName TEXT,ContactId TEXT COLLATE "
-    "NOCASE,AuthorInChannel TEXT COLLATE NOCASE,AuthorInChannelDisplayName TEXT,Codec TEXT COLLATE NOCASE,Duration "
-    "INTEGER,Message TEXT,DeliveryStatus INTEGER,AlertLevel INTEGER,SentTimestamp DATETIME,ImageSentProgress "
-    "INTEGER,ImageSourceCamera BOOLEAN,ImageContentType TEXT COLLATE NOCASE,ImageReviewState INTEGER,ImageReviewer "
-    "TEXT,ImageOriginalCommand TEXT COLLATE NOCASE,Lat DOUBLE,Lon DOUBLE,Accuracy DOUBLE,ManagementAction "
-    "INTEGER,OnBehalf TEXT COLLATE NOCASE,Period INTEGER,Expire DATETIME);"
-    "CREATE TABLE Version (GenerationId INTEGER,TableName TEXT UNIQUE NOT NULL);"
-    "CREATE TABLE AdditionalRecipients (HistoryId TEXT NOT NULL REFERENCES Entries (HistoryId) ON DELETE "
-    "CASCADE,Contact TEXT COLLATE NOCASE,ContactId TEXT  COLLATE NOCASE,ContactDisplayName TEXT  COLLATE "
-    "NOCASE,Channel BOOLEAN);"
-    "CREATE TABLE AnsweredTimestamps (RecentId TEXT PRIMARY KEY COLLATE NOCASE,Timestamp DATETIME NOT NULL);"
-    "CREATE TABLE Storage (HistoryId TEXT NOT NULL REFERENCES Entries (HistoryId) ON DELETE CASCADE,Content "
-    "BLOB,Size INTEGER);"
-    "CREATE UNIQUE INDEX UDX_Storage_HistoryId ON Storage ( HistoryId ASC);"
-    "INSERT INTO Version (GenerationId,TableName) VALUES (1,'Entries');"
-    "INSERT INTO Version (GenerationId,TableName) VALUES (1,'AdditionalRecipients');";
+std::string Version1Schema() {
+    using namespace history_test::expected;
+    return Version1EntriesSql() + ";" + kVersionSql + ";" + kRecipientsSql + ";" + kAnsweredSql + ";" + kStorageSql +
+           ";"
+           "CREATE UNIQUE INDEX UDX_Storage_HistoryId ON Storage ( HistoryId ASC);"
+           "INSERT INTO Version (GenerationId,TableName) VALUES (1,'Entries');"
+           "INSERT INTO Version (GenerationId,TableName) VALUES (1,'AdditionalRecipients');";
+}
 
 const char kVersion1Rows[] =
     "INSERT INTO Entries (Type,HistoryId,Read,Timestamp,Incoming,RecentId,UniqueServerId,Channel,Contact,"
@@ -65,7 +54,7 @@ std::vector<Row> Version1EntriesAfterUpgrade(std::vector<Row> rows) {
 class SchemaUpgradeTest : public history_test::HistoryDatabaseFixture {
 protected:
     SchemaUpgradeTest() {
-        Exec(Handle(), kVersion1Schema);
+        Exec(Handle(), Version1Schema());
         Exec(Handle(), kVersion1Rows);
         m_entries = Query("SELECT * FROM Entries ORDER BY HistoryId");
         m_recipients = Query("SELECT * FROM AdditionalRecipients ORDER BY rowid");
@@ -96,6 +85,10 @@ TEST_F(SchemaUpgradeTest, AVersion1DatabaseReachesTheCurrentSchemaWithItsRowsInt
                                 {"T:Recents", "I:1"}}));
     EXPECT_EQ(Query("SELECT name FROM pragma_table_info('Entries') WHERE cid = 38"),
               (std::vector<Row>{{"T:EmergencyId"}}));
+    std::string upgradedEntries = history_test::expected::Version1EntriesSql();
+    upgradedEntries.insert(upgradedEntries.size() - 1, ", EmergencyId TEXT COLLATE NOCASE");
+    EXPECT_EQ(Query("SELECT sql FROM sqlite_master WHERE name = 'Entries'"),
+              (std::vector<Row>{{"T:" + upgradedEntries}}));
     EXPECT_EQ(Query("SELECT name FROM sqlite_master WHERE sql IS NOT NULL AND type <> 'table' ORDER BY name"),
               (std::vector<Row>{{"T:IDX_Entries_ContactId"},
                                 {"T:IDX_Entries_EmergencyId"},
