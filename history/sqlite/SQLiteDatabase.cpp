@@ -1,10 +1,11 @@
 #include "history/sqlite/SQLiteDatabase.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
+
+#include <cstdio>
 
 #include "history/sqlite/SQLiteException.h"
+#include "platform/Files.h"
 
 namespace Kompex {
 
@@ -19,9 +20,8 @@ bool NamesAFile(const std::string& fileName, int flags) {
 // owner's rights alone. Its journal and write-ahead files take the database file's rights. An existing file is
 // left as it is, and a failure here is left for the open to report.
 void CreatePrivateFile(const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
+    if (std::FILE* file = plat::OpenPrivateFile(fileName, "ab")) {
+        std::fclose(file);
     }
 }
 

@@ -15,8 +15,8 @@
 #include "history/sqlite/SqliteSetup.h"
 #include "platform/VirtualClock.h"
 #include "tests/history/SqliteRows.h"
-#include "tests/history/TempFolder.h"
 #include "tests/support/LogSink.h"
+#include "tests/support/TempFolder.h"
 
 namespace history_test {
 
@@ -43,7 +43,7 @@ protected:
         Open();
     }
 
-    std::string Path() const { return m_folder.Path("user_db"); }
+    std::string Path() const { return (m_folder / "user_db").string(); }
     sqlite3* Handle() const { return m_database->GetHandle(); }
     std::vector<Row> Query(const std::string& sql) const { return Rows(Handle(), sql); }
 
@@ -65,7 +65,7 @@ protected:
     }
 
     plat::ScopedVirtualClock m_clock;
-    TempFolder m_folder;
+    test::TempFolder m_folder;
     CLogger m_logger;
     std::shared_ptr<test::LogSink> m_log = std::make_shared<test::LogSink>();
     CHistorySchema m_schema{&m_logger, kProgramVersion};

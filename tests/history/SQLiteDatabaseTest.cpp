@@ -10,7 +10,7 @@
 #include "history/sqlite/SQLiteStatement.h"
 #include "history/sqlite/SqliteSetup.h"
 #include "tests/history/SqliteRows.h"
-#include "tests/history/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -28,38 +28,40 @@ unsigned Mode(const std::string& path) {
 
 class DatabaseTest : public ::testing::Test {
 protected:
-    history_test::TempFolder m_folder;
+    std::string File(const char* name) const { return (m_folder / name).string(); }
+
+    test::TempFolder m_folder;
 };
 
 TEST_F(DatabaseTest, AFailedOpenThrowsSqlitesMessageAndCode) {
     try {
-        SQLiteDatabase database(m_folder.Path("missing/test_db"), kReadWriteCreate);
+        SQLiteDatabase database(File("missing/test_db"), kReadWriteCreate);
         FAIL() << "opened";
     } catch (const SQLiteException& error) {
         EXPECT_EQ(error.GetCode(), SQLITE_CANTOPEN);
         EXPECT_EQ(error.GetMessage(), "unable to open database file");
     }
-    EXPECT_FALSE(std::filesystem::exists(m_folder.Path("missing")));
+    EXPECT_FALSE(std::filesystem::exists(File("missing")));
 }
 
 TEST_F(DatabaseTest, OpeningAgainClosesFirstAndClosingForgetsTheName) {
-    SQLiteDatabase database(m_folder.Path("first_db"), kReadWriteCreate);
-    EXPECT_EQ(database.GetFileName(), m_folder.Path("first_db"));
-    database.OpenConnection(m_folder.Path("second_db"), kReadWriteCreate);
-    EXPECT_EQ(database.GetFileName(), m_folder.Path("second_db"));
+    SQLiteDatabase database(File("first_db"), kReadWriteCreate);
+    EXPECT_EQ(database.GetFileName(), File("first_db"));
+    database.OpenConnection(File("second_db"), kReadWriteCreate);
+    EXPECT_EQ(database.GetFileName(), File("second_db"));
     SQLiteStatement(&database).RunSql("CREATE TABLE T (x)");
     database.CloseConnection();
     EXPECT_EQ(database.GetHandle(), nullptr);
     EXPECT_EQ(database.GetFileName(), "");
     EXPECT_NO_THROW(database.CloseConnection());
 
-    database.OpenConnection(m_folder.Path("second_db"), SQLITE_OPEN_READONLY);
+    database.OpenConnection(File("second_db"), SQLITE_OPEN_READONLY);
     EXPECT_EQ(SQLiteStatement(&database).GetSingleTextResult("SELECT name FROM sqlite_master"), "T");
 }
 
 // History is private: the database and the files SQLite keeps beside it are readable by their owner only.
 TEST_F(DatabaseTest, NewDatabaseFilesAndTheirWriteAheadLogAreOwnerOnly) {
-    const std::string path = m_folder.Path("user_db");
+    const std::string path = File("user_db");
     SQLiteDatabase database(path, kReadWriteCreate | SQLITE_OPEN_FULLMUTEX);
     SQLiteStatement statement(&database);
     EXPECT_EQ(statement.GetSingleTextResult("PRAGMA journal_mode=WAL;"), "wal");
@@ -72,7 +74,7 @@ TEST_F(DatabaseTest, NewDatabaseFilesAndTheirWriteAheadLogAreOwnerOnly) {
 }
 
 TEST_F(DatabaseTest, WriteAheadLoggingStaysOnAndLetsReadersSeeTheLastCommit) {
-    const std::string path = m_folder.Path("user_db");
+    const std::string path = File("user_db");
     SQLiteDatabase writer(path, kReadWriteCreate);
     SQLiteStatement write(&writer);
     write.GetSingleTextResult("PRAGMA journal_mode=WAL;");
@@ -90,7 +92,7 @@ TEST_F(DatabaseTest, WriteAheadLoggingStaysOnAndLetsReadersSeeTheLastCommit) {
 }
 
 TEST_F(DatabaseTest, DefensiveModeRefusesWritingTheSchemaTable) {
-    SQLiteDatabase database(m_folder.Path("user_db"), kReadWriteCreate);
+    SQLiteDatabase database(File("user_db"), kReadWriteCreate);
     ASSERT_EQ(EnableSqliteDefensiveMode(database), SQLITE_OK);
     int defensive = 0;
     sqlite3_db_config(database.GetHandle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
@@ -122,7 +124,7 @@ TEST(SqliteSetup, SerializedModeIsRetriedUntilItTakesAndThenKept) {
 
 class BackupTest : public DatabaseTest {
 protected:
-    BackupTest() : m_file(m_folder.Path("user_db"), kReadWriteCreate) {
+    BackupTest() : m_file(File("user_db"), kReadWriteCreate) {
         history_test::Exec(m_file.GetHandle(),
                            "CREATE TABLE T (id TEXT PRIMARY KEY COLLATE NOCASE, n INTEGER, r REAL, b BLOB);"
                            "CREATE INDEX I ON T (n DESC);"
@@ -137,20 +139,20 @@ protected:
 TEST_F(BackupTest, AFileCopiedToMemoryAndBackToAnotherFileKeepsEverything) {
     SQLiteDatabase memory(":memory:", kReadWriteCreate);
     ASSERT_EQ(BackupSqliteDatabase(m_file, memory), SQLITE_OK);
-    SQLiteDatabase copy(m_folder.Path("user_db.bak"), kReadWriteCreate);
+    SQLiteDatabase copy(File("user_db.bak"), kReadWriteCreate);
     ASSERT_EQ(BackupSqliteDatabase(memory, copy), SQLITE_OK);
 
     const auto original = history_test::Dump(m_file.GetHandle());
     EXPECT_EQ(original.size(), 11u);
     EXPECT_EQ(history_test::Dump(memory.GetHandle()), original);
     EXPECT_EQ(history_test::Dump(copy.GetHandle()), original);
-    EXPECT_EQ(Mode(m_folder.Path("user_db.bak")), 0600u);
+    EXPECT_EQ(Mode(File("user_db.bak")), 0600u);
 }
 
 TEST_F(BackupTest, ACopyOverALockedDatabaseReportsBusyAndChangesNothing) {
-    SQLiteDatabase target(m_folder.Path("target_db"), kReadWriteCreate);
+    SQLiteDatabase target(File("target_db"), kReadWriteCreate);
     history_test::Exec(target.GetHandle(), "CREATE TABLE Kept (x); INSERT INTO Kept VALUES (1);");
-    SQLiteDatabase holder(m_folder.Path("target_db"), SQLITE_OPEN_READWRITE);
+    SQLiteDatabase holder(File("target_db"), SQLITE_OPEN_READWRITE);
     SQLiteStatement lock(&holder);
     lock.RunSql("BEGIN EXCLUSIVE;");
 

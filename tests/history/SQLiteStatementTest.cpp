@@ -9,7 +9,7 @@
 #include "history/sqlite/SQLiteException.h"
 #include "history/sqlite/SQLiteStatement.h"
 #include "tests/history/SqliteRows.h"
-#include "tests/history/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -32,13 +32,13 @@ SQLiteException Thrown(const std::function<void()>& call) {
 
 class StatementTest : public ::testing::Test {
 protected:
-    StatementTest() : m_database(m_folder.Path("test_db"), kReadWriteCreate) {
+    StatementTest() : m_database((m_folder / "test_db").string(), kReadWriteCreate) {
         history_test::Exec(m_database.GetHandle(),
                            "CREATE TABLE T (id INTEGER PRIMARY KEY, n INTEGER, t TEXT, r REAL, b BLOB);"
                            "INSERT INTO T (id, n, t) VALUES (1, 10, 'one'), (2, 20, 'two'), (3, 30, NULL);");
     }
 
-    history_test::TempFolder m_folder;
+    test::TempFolder m_folder;
     SQLiteDatabase m_database;
     SQLiteStatement m_statement{&m_database};
 };
