@@ -23,6 +23,10 @@ struct EscapeCase {
     std::string escaped;
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.text);
+}
+
 class JsonEscapeTable : public testing::TestWithParam<EscapeCase> {};
 
 TEST_P(JsonEscapeTable, EscapesExactlyTheFiveCharactersAndParsesBack) {
