@@ -1,6 +1,6 @@
 #include "foundation/Guid.h"
 
-#include <fmt/format.h>
+#include <fmt/printf.h>
 #include <openssl/rand.h>
 
 #include <atomic>
@@ -31,12 +31,13 @@ bool FormatGuid(const plat::GUID* guid, char* buffer, std::size_t length, bool u
         }
         guid = &fresh;
     }
-    constexpr const char* kDashed = "{:08X}-{:04X}-{:04X}-{:02X}{:02X}-{:02X}{:02X}{:02X}{:02X}{:02X}{:02X}";
-    constexpr const char* kPlain = "{:08x}{:04x}{:04x}{:02x}{:02x}{:02x}{:02x}{:02x}{:02x}{:02x}{:02x}";
+    constexpr const char* kDashed = "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X";
+    constexpr const char* kPlain = "%08x%04x%04x%02x%02x%02x%02x%02x%02x%02x%02x";
     const auto& b = guid->Data4;
-    const auto result = fmt::format_to_n(buffer, length - 1, fmt::runtime(upper ? kDashed : kPlain), guid->Data1,
-                                         guid->Data2, guid->Data3, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
-    *result.out = '\0';
+    const std::string text = fmt::sprintf(upper ? kDashed : kPlain, guid->Data1, guid->Data2, guid->Data3, b[0], b[1],
+                                          b[2], b[3], b[4], b[5], b[6], b[7]);
+    const std::size_t written = text.copy(buffer, length - 1);
+    buffer[written] = '\0';
     return true;
 }
 
@@ -51,6 +52,6 @@ std::string GenerateUniqueId() {
     plat::FILETIME now;
     plat::GetSystemTimeAsFileTime(&now);
     const auto tick = static_cast<std::uint32_t>(GetTickCount64Ms());
-    return fmt::format("{:08x}{:08x}{:08x}{:08x}", sequence, static_cast<std::uint32_t>(now.value >> 32),
-                       static_cast<std::uint32_t>(now.value), tick);
+    return fmt::sprintf("%08x%08x%08x%08x", sequence, static_cast<std::uint32_t>(now.value >> 32),
+                        static_cast<std::uint32_t>(now.value), tick);
 }

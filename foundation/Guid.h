@@ -7,7 +7,8 @@
 
 // Writes `guid`, or a new one when it is null, into `buffer` as "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" with
 // `upper` (36 characters) or as 32 lower-case digits without dashes, truncated to `length` - 1 characters and
-// null-terminated. False, with nothing written, for a null buffer or length 0, and when no new GUID can be made.
+// null-terminated. False, with nothing written, for a null buffer or length 0; false with an empty text when no
+// new GUID can be made.
 bool FormatGuid(const plat::GUID* guid, char* buffer, std::size_t length, bool upper);
 // The same as a narrow text; empty when no new GUID can be made.
 std::string GuidToStringA(const plat::GUID* guid, bool upper);

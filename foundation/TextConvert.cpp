@@ -1,6 +1,6 @@
 #include "foundation/TextConvert.h"
 
-#include <fmt/format.h>
+#include <fmt/printf.h>
 #include <fmt/xchar.h>
 
 #include <cstdint>
