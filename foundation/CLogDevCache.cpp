@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/LogText.h"
+#include "foundation/TextConvert.h"
 
 CLogDevCache::CLogDevCache(std::size_t maxLines) : m_capacity(std::min(maxLines, kMaxLines)) {}
 
@@ -21,6 +21,6 @@ void CLogDevCache::GetText(std::string& text) const {
     text.clear();
     THREAD_MISC::CGuard guard(m_lock);
     for (const auto& line : m_lines) {
-        text += log_text::ToUtf8(line);
+        text += WideToUtf8(line);
     }
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "foundation/SystemInfo.h"
+#include "foundation/TextConvert.h"
 #include "platform/Files.h"
 #include "platform/NamedMutex.h"
 #include "platform/Sync.h"
@@ -14,27 +16,6 @@
 namespace {
 
 constexpr std::uintmax_t kRotateAbove = 1048576;
-constexpr const wchar_t* kShortName = L"talvik";
-
-std::string ToUtf16Le(const std::wstring& text) {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
-    auto put = [&](std::uint32_t unit) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    };
-    for (wchar_t c : text) {
-        auto code = static_cast<std::uint32_t>(c);
-        if (code >= 0x10000 && code <= 0x10FFFF) {
-            code -= 0x10000;
-            put(0xD800 + (code >> 10));
-            put(0xDC00 + (code & 0x3FF));
-        } else {
-            put(code <= 0xFFFF ? code : 0xFFFD);
-        }
-    }
-    return bytes;
-}
 
 std::wstring Banner() {
     plat::SYSTEMTIME now;
@@ -46,7 +27,7 @@ std::wstring Banner() {
 }  // namespace
 
 CLogDevFile::CLogDevFile(const std::filesystem::path& path) {
-    m_marker = plat::CreateMutex(std::wstring(kShortName) + kMarkerSuffix);
+    m_marker = plat::CreateMutex(std::wstring(GetAppShortName()) + kMarkerSuffix);
     const bool firstWriter = m_marker && plat::GetLastError() != plat::ERROR_ALREADY_EXISTS;
 
     std::error_code error;
@@ -88,7 +69,7 @@ void CLogDevFile::Write(int, const std::wstring& line) {
 }
 
 void CLogDevFile::WriteText(const std::wstring& text) {
-    const std::string bytes = ToUtf16Le(text);
+    const std::string bytes = WideToUtf16LeBytes(text);
     std::fwrite(bytes.data(), 1, bytes.size(), m_file);
     std::fflush(m_file);
 }

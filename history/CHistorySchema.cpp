@@ -1,6 +1,7 @@
 #include "history/CHistorySchema.h"
 
 #include "foundation/Clocks.h"
+#include "foundation/TextConvert.h"
 #include "history/SqliteErrorLog.h"
 #include "history/sqlite/SQLiteDatabase.h"
 #include "history/sqlite/SQLiteStatement.h"
@@ -79,7 +80,7 @@ void CHistorySchema::CreateIndex(Kompex::SQLiteDatabase& database, const IndexSp
         statement.RunSql(CreateIndexSql(index));
     } catch (const Kompex::SQLiteException& error) {
         LogSqliteError(m_logger, L"SQLite has failed to create index %s. RC %d, info: %s", error,
-                       history_detail::Utf8ToWide(index.name));
+                       Utf8ToWide(index.name));
     }
 }
 

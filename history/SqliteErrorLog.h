@@ -3,12 +3,12 @@
 #include <string>
 
 #include "foundation/CLogger.h"
-#include "history/detail/TextConversion.h"
+#include "foundation/TextConvert.h"
 #include "history/sqlite/SQLiteException.h"
 
 // The database wrapper's error text as the history log carries it.
 inline std::wstring SqliteErrorInfo(const Kompex::SQLiteException& error) {
-    return history_detail::Utf8ToWide(error.GetString());
+    return Utf8ToWide(error.GetString());
 }
 
 // Logs a failed statement with the tag "HISTORY" at level 2. `format` takes the `leading` values first, then the

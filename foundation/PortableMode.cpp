@@ -1,0 +1,25 @@
+#include "foundation/PortableMode.h"
+
+#include <atomic>
+
+#include "foundation/TextConvert.h"
+#include "platform/Process.h"
+#include "platform/RemovableDrive.h"
+
+namespace {
+
+std::atomic<bool> g_portable{false};
+
+}  // namespace
+
+bool IsRemovableDrive(std::wstring_view path) {
+    return plat::IsOnRemovableDrive(WideToUtf8(path));
+}
+
+void SetPortableMode() {
+    g_portable.store(true);
+}
+
+bool IsPortableMode() {
+    return g_portable.load() || plat::IsOnRemovableDrive(plat::GetProgramFileName());
+}

@@ -1,0 +1,31 @@
+#include "foundation/ProgramPaths.h"
+
+#include "foundation/TextConvert.h"
+#include "platform/Process.h"
+
+std::wstring GetModuleFolder() {
+    const std::wstring file = Utf8ToWide(plat::GetProgramFileName());
+    const auto slash = file.rfind(L'/');
+    return slash == std::wstring::npos ? std::wstring() : file.substr(0, slash + 1);
+}
+
+const std::wstring& GetProgramPath() {
+    static const std::wstring path = GetModuleFolder();
+    return path;
+}
+
+std::wstring MakeProgramRelativePath(std::wstring_view path) {
+    const std::wstring& folder = GetProgramPath();
+    // File names differ by case here, so only an exact prefix names the program folder.
+    if (!folder.empty() && path.starts_with(folder)) {
+        path.remove_prefix(folder.size());
+    }
+    return std::wstring(path);
+}
+
+std::wstring MakeAbsolutePath(std::wstring_view path) {
+    if (path.empty() || path.front() == L'/') {
+        return std::wstring(path);
+    }
+    return GetProgramPath() + std::wstring(path);
+}

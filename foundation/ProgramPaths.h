@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Paths relative to the program's folder, the folder of the running executable. Settings keep paths below it
+// relative, so that a program folder that moves (a portable copy on a stick) takes its files along.
+
+// The folder of the program file, ending with "/"; empty when the system cannot tell.
+std::wstring GetModuleFolder();
+// The same, computed on first use and kept for the process.
+const std::wstring& GetProgramPath();
+
+// The rest of `path` after the program folder when it begins with it, else `path` unchanged.
+std::wstring MakeProgramRelativePath(std::wstring_view path);
+// Empty for an empty path; an absolute path (beginning with "/") unchanged; any other path taken relative to the
+// program folder.
+std::wstring MakeAbsolutePath(std::wstring_view path);

@@ -1,0 +1,9 @@
+#include "platform/AudioEndpoints.h"
+
+namespace plat {
+
+AudioEndpointList ListAudioEndpoints(AudioFlow) {
+    return {};
+}
+
+}  // namespace plat

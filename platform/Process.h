@@ -1,0 +1,46 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// Starts `argv[0]`, looked up on PATH, with exactly the arguments of `argv`: no shell sees them, so no argument
+// can become a second command. The child is reaped when it ends. False when it could not be started.
+bool StartProcess(const std::vector<std::string>& argv);
+
+// Where StartProcess hands its work; tests install a recorder so that nothing is started.
+class IProcessStarter {
+public:
+    virtual ~IProcessStarter() = default;
+    virtual bool Start(const std::vector<std::string>& argv) = 0;
+};
+
+// Installs `starter` for the whole process; null restores the real one.
+void SetProcessStarter(IProcessStarter* starter);
+
+// Records, for the lifetime of a scope, every process that would have been started, from any thread.
+class ScopedProcessRecorder final : public IProcessStarter {
+public:
+    ScopedProcessRecorder();
+    ~ScopedProcessRecorder() override;
+    ScopedProcessRecorder(const ScopedProcessRecorder&) = delete;
+    ScopedProcessRecorder& operator=(const ScopedProcessRecorder&) = delete;
+
+    bool Start(const std::vector<std::string>& argv) override;
+
+    // What the recorded starts report (true unless set).
+    void SetResult(bool result);
+    std::vector<std::vector<std::string>> Started() const;
+
+private:
+    mutable std::mutex m_mutex;
+    bool m_result = true;
+    std::vector<std::vector<std::string>> m_started;
+};
+
+// The full path of the running program's file; empty when the system cannot tell.
+std::string GetProgramFileName();
+
+}  // namespace plat

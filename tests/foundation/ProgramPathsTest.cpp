@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <cwctype>
+
+#include "foundation/PortableMode.h"
+#include "foundation/ProgramPaths.h"
+
+namespace {
+
+TEST(ProgramPaths, TheProgramFolderIsThisTestsFolder) {
+    const std::wstring& folder = GetProgramPath();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.front(), L'/');
+    EXPECT_EQ(folder.back(), L'/');
+    EXPECT_EQ(GetModuleFolder(), folder);
+    EXPECT_NE(folder.find(L"tests/foundation/"), std::wstring::npos);
+}
+
+TEST(ProgramPaths, RelativeAndAbsolutePathsConvertBothWays) {
+    const std::wstring& folder = GetProgramPath();
+    EXPECT_EQ(MakeAbsolutePath(L""), L"");
+    EXPECT_EQ(MakeAbsolutePath(L"snd/incoming.wav"), folder + L"snd/incoming.wav");
+    EXPECT_EQ(MakeAbsolutePath(L"/usr/share/sounds/a.wav"), L"/usr/share/sounds/a.wav");
+
+    EXPECT_EQ(MakeProgramRelativePath(folder + L"snd/incoming.wav"), L"snd/incoming.wav");
+    EXPECT_EQ(MakeProgramRelativePath(L"/elsewhere/a.wav"), L"/elsewhere/a.wav");
+    EXPECT_EQ(MakeAbsolutePath(MakeProgramRelativePath(folder + L"x/y")), folder + L"x/y");
+    // File names differ by case, so a folder of another case is another folder.
+    std::wstring upper = folder;
+    upper[1] = static_cast<wchar_t>(std::towupper(upper[1]));
+    if (upper != folder) {
+        EXPECT_EQ(MakeProgramRelativePath(upper + L"a"), upper + L"a");
+    }
+}
+
+TEST(PortableMode, IsOnAfterSetPortableModeWhateverTheDrive) {
+    SetPortableMode();
+    EXPECT_TRUE(IsPortableMode());
+}
+
+TEST(PortableMode, AFolderInMemoryIsNoRemovableDrive) {
+    EXPECT_FALSE(IsRemovableDrive(L"/proc/self"));
+    EXPECT_FALSE(IsRemovableDrive(L"/no/such/path"));
+}
+
+}  // namespace
