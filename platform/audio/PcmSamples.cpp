@@ -63,21 +63,21 @@ std::optional<PcmLayout> DescribePcm(const WaveFormatRecord& record) {
     return layout;
 }
 
-float ReadSample(const BYTE* at, const PcmLayout& layout) {
+double ReadSample(const BYTE* at, const PcmLayout& layout) {
     if (layout.type == SampleType::Float) {
         if (layout.bytesPerSample == 8) {
             double value;
             std::memcpy(&value, at, sizeof value);
-            return static_cast<float>(value);
+            return value;
         }
         float value;
         std::memcpy(&value, at, sizeof value);
         return value;
     }
     if (layout.bytesPerSample == 1) {
-        return (static_cast<int>(at[0]) - 128) / 128.0f;
+        return (static_cast<int>(at[0]) - 128) / 128.0;
     }
-    return static_cast<float>(ReadInteger(at, layout.bytesPerSample) / 2147483648.0);
+    return ReadInteger(at, layout.bytesPerSample) / 2147483648.0;
 }
 
 void WriteSample(BYTE* at, const PcmLayout& layout, float value) {

@@ -28,9 +28,9 @@ constexpr DWORD kMaxPcmRate = 768000;
 // other format.
 std::optional<PcmLayout> DescribePcm(const WaveFormatRecord& record);
 
-// One sample as a value in [-1, 1] for integers (scaled by their full range; 8-bit samples are unsigned), as it
-// stands for floats.
-float ReadSample(const BYTE* at, const PcmLayout& layout);
+// One sample as a value in [-1, 1) for integers (scaled by their full range, exactly; 8-bit samples are
+// unsigned), as it stands for floats.
+double ReadSample(const BYTE* at, const PcmLayout& layout);
 // Writes a value in the layout's sample type; integers are scaled, rounded and held to their range (a NaN is 0).
 void WriteSample(BYTE* at, const PcmLayout& layout, float value);
 

@@ -100,14 +100,15 @@ void SpeexPcmConverter::Mix(const BYTE* source, DWORD frames) {
         const BYTE* in = source + static_cast<std::size_t>(frame) * m_source.BlockAlign();
         if (work == m_source.channels) {
             for (unsigned channel = 0; channel < work; ++channel) {
-                m_mixed[frame * work + channel] = ReadSample(in + channel * m_source.bytesPerSample, m_source);
+                m_mixed[frame * work + channel] =
+                    static_cast<float>(ReadSample(in + channel * m_source.bytesPerSample, m_source));
             }
         } else {
-            float sum = 0;
+            double sum = 0;
             for (unsigned channel = 0; channel < m_source.channels; ++channel) {
                 sum += ReadSample(in + channel * m_source.bytesPerSample, m_source);
             }
-            m_mixed[frame] = sum / static_cast<float>(m_source.channels);
+            m_mixed[frame] = static_cast<float>(sum / m_source.channels);
         }
     }
 }

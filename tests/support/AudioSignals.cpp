@@ -29,7 +29,7 @@ std::vector<float> DecodeChannel(const std::uint8_t* bytes, std::size_t size, co
                                  unsigned channel) {
     std::vector<float> values;
     for (std::size_t at = 0; at + layout.BlockAlign() <= size; at += layout.BlockAlign()) {
-        values.push_back(plat::ReadSample(bytes + at + channel * layout.bytesPerSample, layout));
+        values.push_back(static_cast<float>(plat::ReadSample(bytes + at + channel * layout.bytesPerSample, layout)));
     }
     return values;
 }
