@@ -55,10 +55,11 @@ void CAcmStreamer::SetUpConversion(const plat::WaveFormatRecord& source) {
         requested =
             plat::MakePcmFormat(source.format.wBitsPerSample, source.format.nChannels, source.format.nSamplesPerSec);
         if (source.format.wFormatTag == plat::WAVE_FORMAT_PCM) {
-            // Raw reads pass straight through.
+            // Raw reads pass straight through, in blocks of whole frames.
             m_output = source.format;
-            m_sourceBlockSize = kRawBlockSize;
-            m_destinationBlockSize = kRawBlockSize;
+            const DWORD frameBytes = std::max(1u, BytesPerFrame(m_output));
+            m_sourceBlockSize = std::max(frameBytes, kRawBlockSize / frameBytes * frameBytes);
+            m_destinationBlockSize = m_sourceBlockSize;
             return;
         }
         requested.wBitsPerSample = 16;
@@ -156,8 +157,10 @@ AudioFileChunk CAcmStreamer::ReadBytes(std::uint32_t count) {
 bool CAcmStreamer::ConvertNextBlock() {
     PendingBlock block;
     if (!m_conversion) {
+        // A part of a frame at the end of the data is dropped, as a converter would.
+        const DWORD frameBytes = std::max(1u, BytesPerFrame(m_output));
         block.bytes.resize(m_sourceBlockSize);
-        block.used = ReadRaw(block.bytes.data(), m_sourceBlockSize);
+        block.used = ReadRaw(block.bytes.data(), m_sourceBlockSize) / frameBytes * frameBytes;
         if (block.used == 0) {
             return false;
         }

@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <utility>
+
+#include "platform/Files.h"
 
 using plat::BYTE;
 using plat::DWORD;
@@ -25,7 +26,7 @@ plat::WORD BlockSize(const MpegFrameHeader& header) {
 
 CMP3Streamer::CMP3Streamer(std::wstring fileName, const plat::WAVEFORMATEX& requested)
     : CAcmStreamer(std::move(fileName), requested) {
-    m_file.open(std::filesystem::path(FileName()), std::ios::binary);
+    m_file.open(plat::WidePath(FileName()), std::ios::binary);
     if (!m_file.is_open()) {
         return;
     }
