@@ -66,16 +66,6 @@ WAVEFORMATEX MakePcmFormat(WORD bits, WORD channels, DWORD rate) {
     return format;
 }
 
-WaveFormatRecord MakeExtensibleFormat(WORD bits, WORD channels, DWORD rate, const SubFormat& subFormat) {
-    WaveFormatRecord record(MakePcmFormat(bits, channels, rate));
-    record.format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-    record.format.cbSize = kExtensibleExtraSize;
-    WriteWord(&record.extra[0], bits);
-    WriteDword(&record.extra[2], 0);
-    std::copy(subFormat.begin(), subFormat.end(), record.extra.begin() + kSubFormatOffset);
-    return record;
-}
-
 WaveFormatRecord MakeMpegLayer3Format(WORD channels, DWORD rate, DWORD bitrateKbps, WORD blockSize) {
     WaveFormatRecord record;
     WAVEFORMATEX& format = record.format;

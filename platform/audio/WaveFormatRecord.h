@@ -39,7 +39,6 @@ WaveFormatRecord ParseWaveFormat(const BYTE* bytes, std::size_t size);
 
 // Integer PCM with block align = bits x channels / 8 rounded up and byte rate = block align x rate.
 WAVEFORMATEX MakePcmFormat(WORD bits, WORD channels, DWORD rate);
-WaveFormatRecord MakeExtensibleFormat(WORD bits, WORD channels, DWORD rate, const SubFormat& subFormat);
 WaveFormatRecord MakeMpegLayer3Format(WORD channels, DWORD rate, DWORD bitrateKbps, WORD blockSize);
 
 // The sub-format of an extensible format; null for any other or a short one.

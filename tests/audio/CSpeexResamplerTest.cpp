@@ -12,11 +12,7 @@ namespace {
 using namespace plat;
 using Bytes = std::vector<BYTE>;
 
-WaveFormatRecord Float(WORD channels, DWORD rate) {
-    WAVEFORMATEX format = MakePcmFormat(32, channels, rate);
-    format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
-    return format;
-}
+using test::FloatFormat;
 
 // Runs `frames` copies of one input frame through the resampler in one block and returns the output.
 Bytes ConvertConstant(CSpeexResampler& resampler, const Bytes& frame, std::size_t frames) {
@@ -44,7 +40,7 @@ TEST(CSpeexResampler, SizesItsOutputByTheFormats) {
         std::uint32_t capacity;
     } cases[] = {
         {MakePcmFormat(16, 2, 44100), MakePcmFormat(16, 1, 16000), 1764, 332},
-        {MakePcmFormat(16, 1, 8000), Float(2, 48000), 320, 7692},
+        {MakePcmFormat(16, 1, 8000), FloatFormat(32, 2, 48000), 320, 7692},
         {MakePcmFormat(16, 1, 16000), MakePcmFormat(16, 1, 16000), 640, 652},
         {MakePcmFormat(8, 1, 8000), MakePcmFormat(16, 1, 16000), 100, 412},
     };
@@ -62,13 +58,13 @@ TEST(CSpeexResampler, ReducesEverySampleTypeTo16Bits) {
         Bytes frame;
         std::int16_t expected;
     } cases[] = {
-        {"float 1.0", Float(1, 48000), {0x00, 0x00, 0x80, 0x3F}, 32767},
-        {"float -0.5", Float(1, 16000), {0x00, 0x00, 0x00, 0xBF}, -16383},
+        {"float 1.0", FloatFormat(32, 1, 48000), {0x00, 0x00, 0x80, 0x3F}, 32767},
+        {"float -0.5", FloatFormat(32, 1, 16000), {0x00, 0x00, 0x00, 0xBF}, -16383},
         {"8-bit", MakePcmFormat(8, 1, 16000), {0xFF}, 32512},
         {"24-bit", MakePcmFormat(24, 1, 16000), {0x56, 0x34, 0x12}, 0x1234},
         {"32-bit", MakePcmFormat(32, 1, 32000), {0xFF, 0xFF, 0x34, 0x12}, 0x1234},
         {"stereo keeps the left channel", MakePcmFormat(16, 2, 16000), {0x10, 0x27, 0x00, 0x00}, 10000},
-        {"stereo float keeps the left channel", Float(2, 16000), {0x00, 0x00, 0x00, 0x3F, 0, 0, 0, 0}, 16384},
+        {"stereo float keeps the left channel", FloatFormat(32, 2, 16000), {0x00, 0x00, 0x00, 0x3F, 0, 0, 0, 0}, 16384},
     };
     for (const auto& c : cases) {
         CSpeexResampler resampler(c.input, mono16);
@@ -81,8 +77,8 @@ TEST(CSpeexResampler, ReducesEverySampleTypeTo16Bits) {
 TEST(CSpeexResampler, WritesEveryOutputChannelAndSampleType) {
     const std::vector<float> sine = test::Sine(440, 0.5, 8000, 8000);
     const Bytes input = test::EncodeFrames(sine, *DescribePcm(MakePcmFormat(16, 1, 8000)));
-    for (const WaveFormatRecord& output : {Float(2, 16000), WaveFormatRecord(MakePcmFormat(32, 2, 22050)),
-                                           WaveFormatRecord(MakePcmFormat(8, 1, 11025))}) {
+    for (const WAVEFORMATEX& output :
+         {FloatFormat(32, 2, 16000), MakePcmFormat(32, 2, 22050), MakePcmFormat(8, 1, 11025)}) {
         const PcmLayout layout = *DescribePcm(output);
         CSpeexResampler resampler(MakePcmFormat(16, 1, 8000), output);
         Bytes converted(resampler.OutputCapacity(static_cast<std::uint32_t>(input.size())));

@@ -6,6 +6,7 @@
 
 #include "platform/audio/Mpg123Decoder.h"
 #include "platform/audio/WaveConversions.h"
+#include "tests/support/AudioSignals.h"
 
 namespace {
 
@@ -18,18 +19,11 @@ std::vector<BYTE> ReadFixture(const char* name) {
 
 TEST(Mpg123Decoder, DecodesOnlyToTheStreamsOwnChannelsAndRate) {
     const WaveFormatRecord mp3 = MakeMpegLayer3Format(2, 44100, 64, 209);
-    WAVEFORMATEX floatOut = MakePcmFormat(32, 2, 44100);
-    floatOut.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
-    const struct {
-        const char* name;
-        WaveFormatRecord from;
-        WaveFormatRecord to;
-        bool supported;
-    } cases[] = {
+    const test::FormatPairCase cases[] = {
         {"16-bit", mp3, MakePcmFormat(16, 2, 44100), true},
         {"8-bit", mp3, MakePcmFormat(8, 2, 44100), true},
         {"24-bit", mp3, MakePcmFormat(24, 2, 44100), false},
-        {"float", mp3, floatOut, false},
+        {"float", mp3, test::FloatFormat(32, 2, 44100), false},
         {"other rate", mp3, MakePcmFormat(16, 2, 48000), false},
         {"other channels", mp3, MakePcmFormat(16, 1, 44100), false},
         {"no MPEG rate", MakeMpegLayer3Format(2, 44000, 64, 209), MakePcmFormat(16, 2, 44000), false},

@@ -15,11 +15,7 @@ namespace {
 using namespace plat;
 using Bytes = std::vector<std::uint8_t>;
 
-WaveFormatRecord Float(WORD bits, WORD channels, DWORD rate) {
-    WAVEFORMATEX format = MakePcmFormat(bits, channels, rate);
-    format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
-    return format;
-}
+using test::FloatFormat;
 
 template <class T>
 Bytes BytesOf(const std::vector<T>& values) {
@@ -56,18 +52,18 @@ TEST(SpeexPcmConverter, ConvertsSampleTypesAndSizes) {
     const WaveFormatRecord s16 = MakePcmFormat(16, 1, 8000);
     const auto le16 = [](std::vector<std::int16_t> values) { return BytesOf(values); };
     const SampleCase cases[] = {
-        {"float 1.0 is the largest 16-bit value", Float(32, 1, 8000), BytesOf<float>({1.0f, -1.0f, 0.5f, 0.0f}), s16,
-         le16({32767, -32768, 16384, 0})},
-        {"float beyond full scale and NaN", Float(32, 1, 8000), BytesOf<float>({2.0f, -7.5f, NAN}), s16,
+        {"float 1.0 is the largest 16-bit value", FloatFormat(32, 1, 8000), BytesOf<float>({1.0f, -1.0f, 0.5f, 0.0f}),
+         s16, le16({32767, -32768, 16384, 0})},
+        {"float beyond full scale and NaN", FloatFormat(32, 1, 8000), BytesOf<float>({2.0f, -7.5f, NAN}), s16,
          le16({32767, -32768, 0})},
-        {"double", Float(64, 1, 8000), BytesOf<double>({1.0, -0.25}), s16, le16({32767, -8192})},
+        {"double", FloatFormat(64, 1, 8000), BytesOf<double>({1.0, -0.25}), s16, le16({32767, -8192})},
         {"8-bit is unsigned around 128", MakePcmFormat(8, 1, 8000), Bytes{0x00, 0x80, 0xFF, 0x81}, s16,
          le16({-32768, 0, 32512, 256})},
         {"24-bit keeps its upper 16 bits, rounded", MakePcmFormat(24, 1, 8000),
          Bytes{0x56, 0x34, 0x12, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x81, 0x00, 0x00}, s16,
          le16({0x1234, 32767, -32768, 0, 1})},
-        {"extensible 24-bit", MakeExtensibleFormat(24, 1, 8000, KSDATAFORMAT_SUBTYPE_PCM), Bytes{0x00, 0x34, 0x12}, s16,
-         le16({0x1234})},
+        {"extensible 24-bit", test::ExtensibleFormat(24, 1, 8000, KSDATAFORMAT_SUBTYPE_PCM), Bytes{0x00, 0x34, 0x12},
+         s16, le16({0x1234})},
         {"32-bit integer", MakePcmFormat(32, 1, 8000), Bytes{0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x80}, s16,
          le16({32767, -32768})},
         {"16-bit to 8-bit", s16, le16({32767, -32768, 0, 256}), MakePcmFormat(8, 1, 8000),
@@ -75,7 +71,7 @@ TEST(SpeexPcmConverter, ConvertsSampleTypesAndSizes) {
         {"16-bit to 24-bit", s16, le16({0x1234, -1}), MakePcmFormat(24, 1, 8000),
          Bytes{0x00, 0x34, 0x12, 0x00, 0xFF, 0xFF}},
         {"16-bit to extensible float", s16, le16({16384, -32768}),
-         MakeExtensibleFormat(32, 1, 8000, KSDATAFORMAT_SUBTYPE_IEEE_FLOAT), BytesOf<float>({0.5f, -1.0f})},
+         test::ExtensibleFormat(32, 1, 8000, KSDATAFORMAT_SUBTYPE_IEEE_FLOAT), BytesOf<float>({0.5f, -1.0f})},
         {"16-bit to itself", s16, le16({1, -1, 32767, -32768}), s16, le16({1, -1, 32767, -32768})},
     };
     for (const SampleCase& c : cases) {
@@ -99,16 +95,11 @@ TEST(SpeexPcmConverter, OffersOnlyTheFormatsItConverts) {
     wrongAlign.nBlockAlign = 2;
     WAVEFORMATEX adpcm = MakePcmFormat(4, 1, 16000);
     adpcm.wFormatTag = 2;
-    WaveFormatRecord unknownSubFormat = MakeExtensibleFormat(16, 1, 16000, KSDATAFORMAT_SUBTYPE_PCM);
+    WaveFormatRecord unknownSubFormat = test::ExtensibleFormat(16, 1, 16000, KSDATAFORMAT_SUBTYPE_PCM);
     unknownSubFormat.extra[6] = 0x55;
-    WaveFormatRecord shortExtensible = MakeExtensibleFormat(16, 1, 16000, KSDATAFORMAT_SUBTYPE_PCM);
+    WaveFormatRecord shortExtensible = test::ExtensibleFormat(16, 1, 16000, KSDATAFORMAT_SUBTYPE_PCM);
     shortExtensible.format.cbSize = 21;
-    const struct {
-        const char* name;
-        WaveFormatRecord from;
-        WaveFormatRecord to;
-        bool supported;
-    } cases[] = {
+    const test::FormatPairCase cases[] = {
         {"mono to stereo", s16, MakePcmFormat(16, 2, 44100), true},
         {"eight channels to mono", MakePcmFormat(16, 8, 48000), s16, true},
         {"stereo to four channels", MakePcmFormat(16, 2, 16000), MakePcmFormat(16, 4, 16000), false},
@@ -119,7 +110,7 @@ TEST(SpeexPcmConverter, OffersOnlyTheFormatsItConverts) {
         {"highest rate", s16, MakePcmFormat(16, 1, 768000), true},
         {"rate too high", s16, MakePcmFormat(16, 1, 768001), false},
         {"12-bit samples", MakePcmFormat(12, 1, 16000), s16, false},
-        {"16-bit float", Float(16, 1, 16000), s16, false},
+        {"16-bit float", FloatFormat(16, 1, 16000), s16, false},
         {"block align that does not fit", wrongAlign, s16, false},
         {"compressed tag", adpcm, s16, false},
         {"unknown sub-format", unknownSubFormat, s16, false},
@@ -143,9 +134,9 @@ TEST(SpeexPcmConverter, ResamplesASineBlockByBlock) {
     const RateCase cases[] = {
         {MakePcmFormat(16, 2, 44100), MakePcmFormat(16, 1, 16000), 441},
         {MakePcmFormat(16, 1, 8000), MakePcmFormat(16, 2, 44100), 160},
-        {Float(32, 1, 48000), MakePcmFormat(16, 1, 22050), 480},
-        {MakePcmFormat(8, 1, 11025), Float(32, 2, 32000), 256},
-        {MakeExtensibleFormat(24, 1, 96000, KSDATAFORMAT_SUBTYPE_PCM), MakePcmFormat(16, 1, 8000), 960},
+        {FloatFormat(32, 1, 48000), MakePcmFormat(16, 1, 22050), 480},
+        {MakePcmFormat(8, 1, 11025), FloatFormat(32, 2, 32000), 256},
+        {test::ExtensibleFormat(24, 1, 96000, KSDATAFORMAT_SUBTYPE_PCM), MakePcmFormat(16, 1, 8000), 960},
     };
     for (const RateCase& c : cases) {
         const PcmLayout from = *DescribePcm(c.from);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/audio/WaveFormatRecord.h"
+#include "tests/support/AudioSignals.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST(WaveFormatRecord, ReadsAFormatChunk) {
 }
 
 TEST(WaveFormatRecord, KeepsOnlyTheExtraBytesThatArePresent) {
-    const WaveFormatRecord extensible = MakeExtensibleFormat(24, 1, 8000, KSDATAFORMAT_SUBTYPE_PCM);
+    const WaveFormatRecord extensible = test::ExtensibleFormat(24, 1, 8000, KSDATAFORMAT_SUBTYPE_PCM);
     std::vector<BYTE> chunk = {0xFE, 0xFF, 0x01, 0x00, 0x40, 0x1F, 0x00, 0x00, 0xC0,
                                0x5D, 0x00, 0x00, 0x03, 0x00, 0x18, 0x00, 0x16, 0x00};
     chunk.insert(chunk.end(), extensible.extra.begin(), extensible.extra.end());

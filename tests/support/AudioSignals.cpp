@@ -1,5 +1,6 @@
 #include "tests/support/AudioSignals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -11,6 +12,23 @@ std::vector<float> Sine(double frequency, double amplitude, unsigned rate, std::
         values[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate));
     }
     return values;
+}
+
+plat::WAVEFORMATEX FloatFormat(plat::WORD bits, plat::WORD channels, plat::DWORD rate) {
+    plat::WAVEFORMATEX format = plat::MakePcmFormat(bits, channels, rate);
+    format.wFormatTag = plat::WAVE_FORMAT_IEEE_FLOAT;
+    return format;
+}
+
+plat::WaveFormatRecord ExtensibleFormat(plat::WORD bits, plat::WORD channels, plat::DWORD rate,
+                                        const plat::SubFormat& subFormat) {
+    plat::WaveFormatRecord record(plat::MakePcmFormat(bits, channels, rate));
+    record.format.wFormatTag = plat::WAVE_FORMAT_EXTENSIBLE;
+    record.format.cbSize = plat::kExtensibleExtraSize;
+    record.extra = {};
+    record.extra[0] = static_cast<std::uint8_t>(bits);
+    std::copy(subFormat.begin(), subFormat.end(), record.extra.begin() + 6);
+    return record;
 }
 
 std::vector<std::uint8_t> EncodeFrames(const std::vector<float>& values, const plat::PcmLayout& layout) {
