@@ -27,9 +27,7 @@ Bytes Join(const std::vector<Bytes>& parts) {
 }
 
 Bytes Id3(std::uint8_t s0, std::uint8_t s1, std::uint8_t s2, std::uint8_t s3, const Bytes& body) {
-    Bytes tag = {'I', 'D', '3', 4, 0, 0, s0, s1, s2, s3};
-    tag.insert(tag.end(), body.begin(), body.end());
-    return tag;
+    return Join({Bytes{'I', 'D', '3', 4, 0, 0, s0, s1, s2, s3}, body});
 }
 
 std::size_t DecodedBytes(IAudioFileStream& stream) {
@@ -91,6 +89,19 @@ TEST_F(Mp3StreamTest, ReadsWholeFramesOnly) {
     EXPECT_EQ(stream.ReadRaw(buffer.data(), 1000), 2 * 417u);
     EXPECT_EQ(stream.ReadRaw(buffer.data(), 1000), 0u);
     EXPECT_TRUE(stream.IsEnd());
+}
+
+TEST_F(Mp3StreamTest, StopsAtAFrameWithoutLength) {
+    test::WriteFile(m_folder / "sound.mp3",
+                    Join({k44100, k44100, k44100, k44100, Bytes{0xFF, 0xFB, 0x00, 0x00}, Bytes(100, 0), k44100}));
+    auto stream = OpenSoundFile((m_folder / "sound.mp3").wstring(), kOwnFormat);
+    ASSERT_NE(stream, nullptr);
+    int reads = 0;
+    while (stream->ReadBytes(4096).length > 0 && reads < 10) {
+        ++reads;
+    }
+    EXPECT_LT(reads, 10);
+    EXPECT_EQ(stream->ReadBytes(4096).length, 0u);
 }
 
 // The MPEG-1 fixture carries the encoder's delay and padding, so it decodes to the 0.658 s of speech it was made

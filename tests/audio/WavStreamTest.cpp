@@ -59,6 +59,8 @@ TEST_F(WavStreamTest, RefusesFilesItCannotRecognise) {
     notRiff[0] = 'X';
     Bytes notWave = test::PcmWave(MakePcmFormat(16, 1, 8000), data);
     notWave[8] = 'X';
+    WAVEFORMATEX adpcm = MakePcmFormat(4, 1, 8000);
+    adpcm.wFormatTag = 2;
     Bytes noBits = test::PcmWave(MakePcmFormat(16, 1, 8000), data);
     noBits[20 + 14] = 0;
     const Bytes whole = test::PcmWave(MakePcmFormat(16, 1, 8000), data);
@@ -79,6 +81,7 @@ TEST_F(WavStreamTest, RefusesFilesItCannotRecognise) {
         {"a chunk that skips past the end",
          test::RiffWave({test::Chunk("fmt ", format), skipPastTheEnd, test::Chunk("data", data)})},
         {"no bits per sample", noBits},
+        {"a format no converter reads", test::PcmWave(adpcm, data)},
         {"data chunk with nothing behind it",
          test::RiffWave({test::Chunk("fmt ", format), Bytes{'d', 'a', 't', 'a', 0x10, 0, 0, 0}})},
     };
@@ -116,6 +119,16 @@ TEST_F(WavStreamTest, PlaysPcmInItsOwnFormatWithoutConversion) {
     EXPECT_EQ(ReadAll(*stream), Bytes(data.begin() + 99996, data.end() - 1));
     EXPECT_TRUE(stream->IsEnd());
     EXPECT_EQ(stream->ReadBytes(100).length, 0u);
+}
+
+TEST_F(WavStreamTest, PlaysFloatInSixteenBitsOfItsOwnChannelsAndRate) {
+    auto stream = OpenSoundFile(test::Fixture("hi_f32_8000_mono.wav").wstring(), kOwnFormat);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->GetFormat().wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(stream->GetFormat().wBitsPerSample, 16);
+    EXPECT_EQ(stream->GetFormat().nChannels, 1);
+    EXPECT_EQ(stream->GetFormat().nSamplesPerSec, 8000u);
+    EXPECT_EQ(ReadAll(*stream).size(), 2126u * 2);
 }
 
 TEST_F(WavStreamTest, ReportsAFormatOfNoBytesPerSecond) {
