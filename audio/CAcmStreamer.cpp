@@ -26,6 +26,11 @@ std::uint32_t BytesPerFrame(const WAVEFORMATEX& format) {
     return format.wBitsPerSample / 8u * format.nChannels;
 }
 
+// Bytes per frame, at least 1, for cutting data into whole frames.
+std::uint32_t FrameStep(const WAVEFORMATEX& format) {
+    return std::max(1u, BytesPerFrame(format));
+}
+
 std::uint64_t BytesPerSecond(const WAVEFORMATEX& format) {
     return static_cast<std::uint64_t>(BytesPerFrame(format)) * format.nSamplesPerSec;
 }
@@ -57,7 +62,7 @@ void CAcmStreamer::SetUpConversion(const plat::WaveFormatRecord& source) {
         if (source.format.wFormatTag == plat::WAVE_FORMAT_PCM) {
             // Raw reads pass straight through, in blocks of whole frames.
             m_output = source.format;
-            const DWORD frameBytes = std::max(1u, BytesPerFrame(m_output));
+            const DWORD frameBytes = FrameStep(m_output);
             m_sourceBlockSize = std::max(frameBytes, kRawBlockSize / frameBytes * frameBytes);
             m_destinationBlockSize = m_sourceBlockSize;
             return;
@@ -142,7 +147,7 @@ AudioFileChunk CAcmStreamer::ReadBytes(std::uint32_t count) {
     if (HeldBytes() == 0) {
         return MakeChunk({});
     }
-    const std::uint32_t frameBytes = std::max(1u, BytesPerFrame(m_resampler ? m_converted : m_output));
+    const std::uint32_t frameBytes = FrameStep(m_resampler ? m_converted : m_output);
     std::vector<BYTE> gathered = Gather(wanted, frameBytes);
     if (!m_resampler) {
         return MakeChunk(gathered);
@@ -158,7 +163,7 @@ bool CAcmStreamer::ConvertNextBlock() {
     PendingBlock block;
     if (!m_conversion) {
         // A part of a frame at the end of the data is dropped, as a converter would.
-        const DWORD frameBytes = std::max(1u, BytesPerFrame(m_output));
+        const DWORD frameBytes = FrameStep(m_output);
         block.bytes.resize(m_sourceBlockSize);
         block.used = ReadRaw(block.bytes.data(), m_sourceBlockSize) / frameBytes * frameBytes;
         if (block.used == 0) {
