@@ -27,4 +27,9 @@ std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode) 
     return file;
 }
 
+std::filesystem::path WidePath(const std::wstring& name) {
+    static_assert(sizeof(wchar_t) == sizeof(char32_t));
+    return std::filesystem::path(std::u32string(name.begin(), name.end()));
+}
+
 }  // namespace plat

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "audio/CResamplerCore.h"
+#include "audio/IAudioFileStream.h"
+#include "platform/audio/IWaveConversion.h"
+#include "platform/audio/WaveFormatRecord.h"
+
+// A sound-file stream that decodes and converts its source's raw bytes block by block into the requested PCM
+// format: through a conversion stream of the platform's converters, and through a resampler for the channel and
+// rate change that no converter makes in one step. Derived readers recognise the source and supply raw bytes.
+class CAcmStreamer : public IAudioFileStream {
+public:
+    ~CAcmStreamer() override;
+
+    AudioFileChunk ReadSeconds(double seconds) override;
+    AudioFileChunk ReadBytes(std::uint32_t count) override;
+    AudioFileChunk ReadFrames(std::uint32_t frames) override;
+    plat::WAVEFORMATEX GetFormat() const override { return m_output; }
+    std::string GetError() const override;
+
+    // Reads at most `maximum` undecoded bytes of the source.
+    virtual plat::DWORD ReadRaw(plat::BYTE* buffer, plat::DWORD maximum) = 0;
+
+protected:
+    // `requested` may be empty (all zero): the source's own format then, in 16 bits unless it is PCM.
+    CAcmStreamer(std::wstring fileName, const plat::WAVEFORMATEX& requested);
+
+    // Run by the derived constructor once it has recognised the source; leaves the stream invalid when no
+    // conversion fits.
+    void SetUpConversion(const plat::WaveFormatRecord& source);
+
+private:
+    // Converted bytes not yet handed out.
+    struct PendingBlock {
+        std::vector<plat::BYTE> bytes;
+        plat::DWORD offset = 0;
+        plat::DWORD used = 0;
+    };
+
+    plat::WAVEFORMATEX ChooseConversionFormat(const plat::WaveFormatRecord& source,
+                                              const plat::WAVEFORMATEX& target) const;
+    bool FindBlockSizes();
+    bool ConvertNextBlock();
+    std::uint64_t HeldBytes() const;
+    std::vector<plat::BYTE> Gather(std::uint32_t count, std::uint32_t frameBytes);
+    AudioFileChunk MakeChunk(const std::vector<plat::BYTE>& bytes) const;
+
+    plat::WAVEFORMATEX m_requested;
+    plat::WAVEFORMATEX m_output;
+    plat::WAVEFORMATEX m_converted;  // what the conversion stream produces
+    std::unique_ptr<plat::IWaveConversion> m_conversion;
+    plat::DWORD m_sourceBlockSize = 0;
+    plat::DWORD m_destinationBlockSize = 0;
+    std::unique_ptr<CResamplerCore> m_resampler;
+    std::deque<PendingBlock> m_pending;
+    std::vector<plat::BYTE> m_sourceBlock;
+};

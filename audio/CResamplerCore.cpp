@@ -1,0 +1,103 @@
+#include "audio/CResamplerCore.h"
+
+#include <cstdlib>
+
+#include "foundation/CLogger.h"
+
+using plat::BYTE;
+
+namespace {
+
+constexpr std::int64_t kTolerance = 11;
+
+// a x b / c rounded to the nearest, in 64 bits; 0 for a zero divisor.
+std::uint64_t MulDivRounded(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    return c == 0 ? 0 : (a * b + c / 2) / c;
+}
+
+bool Plausible(std::size_t bytes, std::uint32_t expected) {
+    return std::llabs(static_cast<std::int64_t>(bytes) - expected) <= kTolerance;
+}
+
+}  // namespace
+
+CResamplerCore::CResamplerCore(CLogger* log) : m_log(log) {}
+
+CResamplerCore::~CResamplerCore() = default;
+
+void CResamplerCore::Init(const plat::WaveFormatRecord& input, const plat::WAVEFORMATEX& output) {
+    THREAD_MISC::CGuard guard(m_lock);
+    m_ready = true;
+    m_acm.CloseIfCollecting();
+    m_acm.OpenOutput(output);
+    m_speex = std::make_unique<CSpeexResampler>(input, output);
+    m_input = input;
+    m_output = output;
+    m_inputRate = input.format.nSamplesPerSec;
+    m_outputRate = output.nSamplesPerSec;
+}
+
+std::vector<BYTE> CResamplerCore::Process(const BYTE* data, std::uint32_t bytes) {
+    std::vector<BYTE> acm;
+    std::vector<BYTE> speex;
+    std::uint32_t expected = 0;
+    plat::DWORD inputRate = 0;
+    plat::DWORD outputRate = 0;
+    {
+        THREAD_MISC::CGuard guard(m_lock);
+        m_acm.Write(m_input, data, bytes);
+        plat::DWORD available = m_acm.GetAvailable();
+        acm.resize(available);
+        if (available > 0) {
+            m_acm.Read(acm.data(), available);
+            acm.resize(available);
+        }
+        if (m_speex && bytes > 0) {
+            speex.resize(m_speex->OutputCapacity(bytes));
+            speex.resize(m_speex->Convert(data, bytes, speex.data(), static_cast<std::uint32_t>(speex.size())));
+        }
+        expected = ExpectedBytes(bytes);
+        inputRate = m_inputRate;
+        outputRate = m_outputRate;
+    }
+    if (Plausible(acm.size(), expected)) {
+        return acm;
+    }
+    if (m_log != nullptr) {
+        Log(m_log, 2, L"Resampling %d=>%d failure, src %d,acm%d,spx%d,ver%d", inputRate, outputRate, bytes, acm.size(),
+            speex.size(), expected);
+    }
+    return Plausible(speex.size(), expected) ? speex : acm;
+}
+
+bool CResamplerCore::IsReady() {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_ready;
+}
+
+void CResamplerCore::Stop() {
+    THREAD_MISC::CGuard guard(m_lock);
+    m_acm.CloseIfCollecting();
+    m_speex.reset();
+    m_inputRate = 1;
+    m_outputRate = 1;
+    m_ready = false;
+}
+
+std::uint32_t CResamplerCore::InputBytesFor(std::uint32_t outputBytes) {
+    THREAD_MISC::CGuard guard(m_lock);
+    if (m_output.nBlockAlign == 0) {
+        return 0;
+    }
+    const std::uint64_t frames = MulDivRounded(outputBytes / m_output.nBlockAlign, m_inputRate, m_outputRate);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(frames * m_input.format.nBlockAlign, UINT32_MAX));
+}
+
+// (bytes / input block align) x output rate / input rate, rounded, in output block aligns.
+std::uint32_t CResamplerCore::ExpectedBytes(std::uint32_t inputBytes) const {
+    if (m_input.format.nBlockAlign == 0) {
+        return 0;
+    }
+    const std::uint64_t frames = MulDivRounded(inputBytes / m_input.format.nBlockAlign, m_outputRate, m_inputRate);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(frames * m_output.nBlockAlign, UINT32_MAX));
+}
