@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/WaveFormat.h"
+#include "audio/CAudioFormat.h"
 
 // One block read from a sound-file stream: the PCM format of its bytes and the bytes. A length of 0 means that
 // nothing could be read.
 struct AudioFileChunk {
-    plat::WAVEFORMATEX format;
+    CAudioFormat format;
     std::shared_ptr<std::uint8_t[]> data;
     std::uint32_t length = 0;
 };

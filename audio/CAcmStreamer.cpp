@@ -17,22 +17,19 @@ constexpr DWORD kRawBlockSize = 65536;
 constexpr DWORD kFirstBlockSize = 16384;
 constexpr DWORD kLastBlockSize = 65535;
 
-bool IsUsable(const WAVEFORMATEX& format) {
-    return (format.wBitsPerSample == 8 || format.wBitsPerSample == 16) &&
-           (format.nChannels == 1 || format.nChannels == 2) && format.nSamplesPerSec != 0;
-}
-
-std::uint32_t BytesPerFrame(const WAVEFORMATEX& format) {
-    return format.wBitsPerSample / 8u * format.nChannels;
+bool IsUsable(const CAudioFormat& format) {
+    return (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
+           (format.channels == 1 || format.channels == 2) && format.sampleRate != 0;
 }
 
 // Bytes per frame, at least 1, for cutting data into whole frames.
-std::uint32_t FrameStep(const WAVEFORMATEX& format) {
-    return std::max(1u, BytesPerFrame(format));
+std::uint32_t FrameStep(const CAudioFormat& format) {
+    return std::max(1u, format.GetBytesPerFrame());
 }
 
-std::uint64_t BytesPerSecond(const WAVEFORMATEX& format) {
-    return static_cast<std::uint64_t>(BytesPerFrame(format)) * format.nSamplesPerSec;
+// In 64 bits: a file's rate may be anything.
+std::uint64_t BytesPerSecond(const CAudioFormat& format) {
+    return static_cast<std::uint64_t>(format.GetBytesPerFrame()) * format.sampleRate;
 }
 
 std::uint32_t ClampCount(double bytes) {
@@ -43,9 +40,16 @@ std::uint32_t ClampCount(double bytes) {
                                                               : static_cast<std::uint32_t>(bytes);
 }
 
+// `length` bytes of `value`.
+AudioHeaderDesc Silence(std::uint32_t length, BYTE value) {
+    AudioHeaderDesc silence{std::make_shared<std::uint8_t[]>(length), length};
+    std::memset(silence.data.get(), value, length);
+    return silence;
+}
+
 }  // namespace
 
-CAcmStreamer::CAcmStreamer(std::wstring fileName, const WAVEFORMATEX& requested)
+CAcmStreamer::CAcmStreamer(std::wstring fileName, const CAudioFormat& requested)
     : IAudioFileStream(std::move(fileName)), m_requested(requested) {}
 
 CAcmStreamer::~CAcmStreamer() {
@@ -55,22 +59,23 @@ CAcmStreamer::~CAcmStreamer() {
 }
 
 void CAcmStreamer::SetUpConversion(const plat::WaveFormatRecord& source) {
-    WAVEFORMATEX requested = m_requested;
+    CAudioFormat requested = m_requested;
     if (!IsUsable(requested)) {
-        requested =
-            plat::MakePcmFormat(source.format.wBitsPerSample, source.format.nChannels, source.format.nSamplesPerSec);
+        requested = CAudioFormat(source.format);
         if (source.format.wFormatTag == plat::WAVE_FORMAT_PCM) {
             // Raw reads pass straight through, in blocks of whole frames.
-            m_output = source.format;
+            m_output = requested;
             const DWORD frameBytes = FrameStep(m_output);
             m_sourceBlockSize = std::max(frameBytes, kRawBlockSize / frameBytes * frameBytes);
             m_destinationBlockSize = m_sourceBlockSize;
             return;
         }
-        requested.wBitsPerSample = 16;
+        requested.bitsPerSample = 16;
     }
-    const WAVEFORMATEX target =
-        plat::MakePcmFormat(requested.wBitsPerSample, requested.nChannels, requested.nSamplesPerSec);
+    // Integer PCM whatever the request's float flag says.
+    const WAVEFORMATEX target = plat::MakePcmFormat(static_cast<plat::WORD>(requested.bitsPerSample),
+                                                    static_cast<plat::WORD>(requested.channels), requested.sampleRate);
+    const CAudioFormat output(target);
     m_converted = ChooseConversionFormat(source, target);
     m_conversion = plat::OpenWaveConversion(source, m_converted);
     if (!m_conversion) {
@@ -79,9 +84,9 @@ void CAcmStreamer::SetUpConversion(const plat::WaveFormatRecord& source) {
     }
     if (m_converted.nChannels != target.nChannels || m_converted.nSamplesPerSec != target.nSamplesPerSec) {
         m_resampler = std::make_unique<CResamplerCore>();
-        m_resampler->Init(m_converted, target);
+        m_resampler->Init(m_converted, output);
     }
-    m_output = target;
+    m_output = output;
     if (!FindBlockSizes()) {
         m_conversion.reset();
         SetValid(false);
@@ -135,7 +140,7 @@ AudioFileChunk CAcmStreamer::ReadSeconds(double seconds) {
 }
 
 AudioFileChunk CAcmStreamer::ReadFrames(std::uint32_t frames) {
-    return ReadBytes(ClampCount(static_cast<double>(frames) * BytesPerFrame(m_output)));
+    return ReadBytes(ClampCount(static_cast<double>(frames) * m_output.GetBytesPerFrame()));
 }
 
 // With a resampler the held bytes are in the converted format, so the request is measured in that format's
@@ -147,14 +152,13 @@ AudioFileChunk CAcmStreamer::ReadBytes(std::uint32_t count) {
     if (HeldBytes() == 0) {
         return MakeChunk({});
     }
-    const std::uint32_t frameBytes = FrameStep(m_resampler ? m_converted : m_output);
-    std::vector<BYTE> gathered = Gather(wanted, frameBytes);
+    const AudioHeaderDesc gathered = Gather(wanted, FrameStep(m_resampler ? CAudioFormat(m_converted) : m_output));
     if (!m_resampler) {
         return MakeChunk(gathered);
     }
-    std::vector<BYTE> converted = m_resampler->Process(gathered.data(), static_cast<std::uint32_t>(gathered.size()));
-    if (converted.empty() && gathered.size() == 2 && count == 2) {
-        converted.assign(2, m_output.wBitsPerSample == 8 ? 0x80 : 0);
+    const AudioHeaderDesc converted = m_resampler->Process(gathered.data.get(), gathered.length);
+    if (converted.length == 0 && gathered.length == 2 && count == 2) {
+        return MakeChunk(Silence(2, m_output.bitsPerSample == 8 ? 0x80 : 0));
     }
     return MakeChunk(converted);
 }
@@ -195,16 +199,17 @@ std::uint64_t CAcmStreamer::HeldBytes() const {
 
 // Takes whole blocks from the front while they fit into `count`, and of the block that would pass it only as
 // much as reaches `count` in whole frames.
-std::vector<BYTE> CAcmStreamer::Gather(std::uint32_t count, std::uint32_t frameBytes) {
-    std::vector<BYTE> gathered;
+AudioHeaderDesc CAcmStreamer::Gather(std::uint32_t count, std::uint32_t frameBytes) {
+    AudioHeaderDesc gathered;
+    gathered.data = std::make_shared<std::uint8_t[]>(std::min<std::uint64_t>(count, HeldBytes()));
     while (!m_pending.empty()) {
         PendingBlock& block = m_pending.front();
         DWORD take = block.used;
-        if (gathered.size() + take > count) {
-            take = static_cast<DWORD>((count - gathered.size()) / frameBytes * frameBytes);
+        if (static_cast<std::uint64_t>(gathered.length) + take > count) {
+            take = (count - gathered.length) / frameBytes * frameBytes;
         }
-        const auto from = block.bytes.begin() + block.offset;
-        gathered.insert(gathered.end(), from, from + take);
+        std::memcpy(gathered.data.get() + gathered.length, block.bytes.data() + block.offset, take);
+        gathered.length += take;
         block.offset += take;
         block.used -= take;
         if (block.used != 0) {
@@ -215,13 +220,12 @@ std::vector<BYTE> CAcmStreamer::Gather(std::uint32_t count, std::uint32_t frameB
     return gathered;
 }
 
-AudioFileChunk CAcmStreamer::MakeChunk(const std::vector<BYTE>& bytes) const {
+AudioFileChunk CAcmStreamer::MakeChunk(const AudioHeaderDesc& bytes) const {
     AudioFileChunk chunk;
     chunk.format = m_output;
-    if (!bytes.empty()) {
-        chunk.data = std::make_shared<std::uint8_t[]>(bytes.size());
-        std::memcpy(chunk.data.get(), bytes.data(), bytes.size());
-        chunk.length = static_cast<std::uint32_t>(bytes.size());
+    if (!bytes.IsEmpty()) {
+        chunk.data = bytes.data;
+        chunk.length = bytes.length;
     }
     return chunk;
 }

@@ -19,15 +19,16 @@ public:
     AudioFileChunk ReadSeconds(double seconds) override;
     AudioFileChunk ReadBytes(std::uint32_t count) override;
     AudioFileChunk ReadFrames(std::uint32_t frames) override;
-    plat::WAVEFORMATEX GetFormat() const override { return m_output; }
+    CAudioFormat GetFormat() const override { return m_output; }
     std::string GetError() const override;
 
     // Reads at most `maximum` undecoded bytes of the source.
     virtual plat::DWORD ReadRaw(plat::BYTE* buffer, plat::DWORD maximum) = 0;
 
 protected:
-    // `requested` may be empty (all zero): the source's own format then, in 16 bits unless it is PCM.
-    CAcmStreamer(std::wstring fileName, const plat::WAVEFORMATEX& requested);
+    // A `requested` format that is empty, or other than 8 or 16 bits in 1 or 2 channels, gives the source's own
+    // format, in 16 bits unless the source is PCM.
+    CAcmStreamer(std::wstring fileName, const CAudioFormat& requested);
 
     // Run by the derived constructor once it has recognised the source; leaves the stream invalid when no
     // conversion fits.
@@ -46,11 +47,11 @@ private:
     bool FindBlockSizes();
     bool ConvertNextBlock();
     std::uint64_t HeldBytes() const;
-    std::vector<plat::BYTE> Gather(std::uint32_t count, std::uint32_t frameBytes);
-    AudioFileChunk MakeChunk(const std::vector<plat::BYTE>& bytes) const;
+    AudioHeaderDesc Gather(std::uint32_t count, std::uint32_t frameBytes);
+    AudioFileChunk MakeChunk(const AudioHeaderDesc& bytes) const;
 
-    plat::WAVEFORMATEX m_requested;
-    plat::WAVEFORMATEX m_output;
+    CAudioFormat m_requested;
+    CAudioFormat m_output;
     plat::WAVEFORMATEX m_converted;  // what the conversion stream produces
     std::unique_ptr<plat::IWaveConversion> m_conversion;
     plat::DWORD m_sourceBlockSize = 0;

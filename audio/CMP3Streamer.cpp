@@ -24,7 +24,7 @@ plat::WORD BlockSize(const MpegFrameHeader& header) {
 
 }  // namespace
 
-CMP3Streamer::CMP3Streamer(std::wstring fileName, const plat::WAVEFORMATEX& requested)
+CMP3Streamer::CMP3Streamer(std::wstring fileName, const CAudioFormat& requested)
     : CAcmStreamer(std::move(fileName), requested) {
     m_file.open(plat::WidePath(FileName()), std::ios::binary);
     if (!m_file.is_open()) {

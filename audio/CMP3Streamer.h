@@ -10,7 +10,7 @@
 // frames for the decoder.
 class CMP3Streamer : public CAcmStreamer {
 public:
-    CMP3Streamer(std::wstring fileName, const plat::WAVEFORMATEX& requested);
+    CMP3Streamer(std::wstring fileName, const CAudioFormat& requested);
 
     plat::DWORD ReadRaw(plat::BYTE* buffer, plat::DWORD maximum) override;
     bool IsEnd() const override { return m_file.eof(); }

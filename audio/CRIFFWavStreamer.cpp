@@ -34,7 +34,7 @@ std::uint64_t NextChunk(std::uint64_t body, std::uint32_t size) {
 
 }  // namespace
 
-CRIFFWavStreamer::CRIFFWavStreamer(std::wstring fileName, const plat::WAVEFORMATEX& requested)
+CRIFFWavStreamer::CRIFFWavStreamer(std::wstring fileName, const CAudioFormat& requested)
     : CAcmStreamer(std::move(fileName), requested) {
     const std::optional<plat::WaveFormatRecord> format = Recognise();
     if (!format) {

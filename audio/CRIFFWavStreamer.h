@@ -11,7 +11,7 @@
 // offset is checked against the file's size, so that nothing is read beyond its end.
 class CRIFFWavStreamer : public CAcmStreamer, public IAudioFileStreamEx {
 public:
-    CRIFFWavStreamer(std::wstring fileName, const plat::WAVEFORMATEX& requested);
+    CRIFFWavStreamer(std::wstring fileName, const CAudioFormat& requested);
     ~CRIFFWavStreamer() override;
 
     plat::DWORD ReadRaw(plat::BYTE* buffer, plat::DWORD maximum) override;

@@ -1,5 +1,6 @@
 #include "audio/CResamplerCore.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "foundation/CLogger.h"
@@ -15,7 +16,7 @@ std::uint64_t MulDivRounded(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
     return c == 0 ? 0 : (a * b + c / 2) / c;
 }
 
-bool Plausible(std::size_t bytes, std::uint32_t expected) {
+bool Plausible(std::uint32_t bytes, std::uint32_t expected) {
     return std::llabs(static_cast<std::int64_t>(bytes) - expected) <= kTolerance;
 }
 
@@ -25,49 +26,56 @@ CResamplerCore::CResamplerCore(CLogger* log) : m_log(log) {}
 
 CResamplerCore::~CResamplerCore() = default;
 
-void CResamplerCore::Init(const plat::WaveFormatRecord& input, const plat::WAVEFORMATEX& output) {
+void CResamplerCore::Init(const plat::WaveFormatRecord& input, const CAudioFormat& output) {
     THREAD_MISC::CGuard guard(m_lock);
     m_ready = true;
+    m_output = output.ToWaveFormat();
     m_acm.CloseIfCollecting();
-    m_acm.OpenOutput(output);
-    m_speex = std::make_unique<CSpeexResampler>(input, output);
+    m_acm.OpenOutput(m_output);
+    m_speex = std::make_unique<CSpeexResampler>(input, m_output);
     m_input = input;
-    m_output = output;
     m_inputRate = input.format.nSamplesPerSec;
-    m_outputRate = output.nSamplesPerSec;
+    m_outputRate = m_output.nSamplesPerSec;
 }
 
-std::vector<BYTE> CResamplerCore::Process(const BYTE* data, std::uint32_t bytes) {
-    std::vector<BYTE> acm;
-    std::vector<BYTE> speex;
+AudioHeaderDesc CResamplerCore::Process(const BYTE* data, std::uint32_t bytes) {
+    AudioHeaderDesc acm;
+    AudioHeaderDesc speex;
     std::uint32_t expected = 0;
     plat::DWORD inputRate = 0;
     plat::DWORD outputRate = 0;
     {
         THREAD_MISC::CGuard guard(m_lock);
         m_acm.Write(m_input, data, bytes);
-        plat::DWORD available = m_acm.GetAvailable();
-        acm.resize(available);
-        if (available > 0) {
-            m_acm.Read(acm.data(), available);
-            acm.resize(available);
-        }
+        acm = TakeAcmOutput();
         if (m_speex && bytes > 0) {
-            speex.resize(m_speex->OutputCapacity(bytes));
-            speex.resize(m_speex->Convert(data, bytes, speex.data(), static_cast<std::uint32_t>(speex.size())));
+            const std::uint32_t capacity = m_speex->OutputCapacity(bytes);
+            speex.data = std::make_shared<std::uint8_t[]>(capacity);
+            speex.length = m_speex->Convert(data, bytes, speex.data.get(), capacity);
         }
         expected = ExpectedBytes(bytes);
         inputRate = m_inputRate;
         outputRate = m_outputRate;
     }
-    if (Plausible(acm.size(), expected)) {
+    if (Plausible(acm.length, expected)) {
         return acm;
     }
     if (m_log != nullptr) {
-        Log(m_log, 2, L"Resampling %d=>%d failure, src %d,acm%d,spx%d,ver%d", inputRate, outputRate, bytes, acm.size(),
-            speex.size(), expected);
+        Log(m_log, 2, L"Resampling %d=>%d failure, src %d,acm%d,spx%d,ver%d", inputRate, outputRate, bytes, acm.length,
+            speex.length, expected);
     }
-    return Plausible(speex.size(), expected) ? speex : acm;
+    return Plausible(speex.length, expected) ? speex : acm;
+}
+
+// Everything the CAcm has queued.
+AudioHeaderDesc CResamplerCore::TakeAcmOutput() {
+    AudioHeaderDesc output;
+    plat::DWORD available = m_acm.GetAvailable();
+    if (available > 0) {
+        output.data = std::make_shared<std::uint8_t[]>(available);
+        output.length = m_acm.Read(output.data.get(), available);
+    }
+    return output;
 }
 
 bool CResamplerCore::IsReady() {

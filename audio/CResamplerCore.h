@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
+#include "audio/AudioHeaderDesc.h"
 #include "audio/CAcm.h"
+#include "audio/CAudioFormat.h"
 #include "audio/CSpeexResampler.h"
 #include "foundation/CLock.h"
 
@@ -13,7 +14,7 @@ class CLogger;
 // Converts PCM blocks between two formats that may differ in rate, channels and sample type. Each block goes
 // through both converters, the CAcm (the PCM converter) and the CSpeexResampler; the first result whose length
 // is within 11 bytes of what the rates predict is handed out, the CAcm's when neither is. This is the whole of
-// the resampler but its log owner and its shared result buffer, so that it also serves the sound-file streams.
+// the resampler but its log owner, so that it also serves the sound-file streams, which have none.
 // Every operation takes the lock; the owner calls from its own thread.
 class CResamplerCore {
 public:
@@ -23,8 +24,10 @@ public:
     CResamplerCore(const CResamplerCore&) = delete;
     CResamplerCore& operator=(const CResamplerCore&) = delete;
 
-    void Init(const plat::WaveFormatRecord& input, const plat::WAVEFORMATEX& output);
-    std::vector<plat::BYTE> Process(const plat::BYTE* data, std::uint32_t bytes);
+    // The output is integer PCM, the only format the CAcm writes.
+    void Init(const plat::WaveFormatRecord& input, const CAudioFormat& output);
+    // The converted bytes; empty when neither converter produced any.
+    AudioHeaderDesc Process(const plat::BYTE* data, std::uint32_t bytes);
     void Stop();
     // Between Init and Stop.
     bool IsReady();
@@ -32,6 +35,7 @@ public:
     std::uint32_t InputBytesFor(std::uint32_t outputBytes);
 
 private:
+    AudioHeaderDesc TakeAcmOutput();
     std::uint32_t ExpectedBytes(std::uint32_t inputBytes) const;
 
     THREAD_MISC::CLock m_lock;

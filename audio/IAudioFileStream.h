@@ -14,7 +14,7 @@ public:
     // At most `count` bytes in the output format; an empty chunk when nothing is left.
     virtual AudioFileChunk ReadBytes(std::uint32_t count) = 0;
     virtual AudioFileChunk ReadFrames(std::uint32_t frames) = 0;
-    virtual plat::WAVEFORMATEX GetFormat() const = 0;
+    virtual CAudioFormat GetFormat() const = 0;
     // "invalid audio stream", "invalid audio format" (an output of 0 bytes per second) or empty.
     virtual std::string GetError() const = 0;
     virtual ~IAudioFileStream() = default;

@@ -3,7 +3,7 @@
 #include "audio/CMP3Streamer.h"
 #include "audio/CRIFFWavStreamer.h"
 
-std::shared_ptr<IAudioFileStream> OpenSoundFile(const std::wstring& fileName, const plat::WAVEFORMATEX& requested) {
+std::shared_ptr<IAudioFileStream> OpenSoundFile(const std::wstring& fileName, const CAudioFormat& requested) {
     auto wav = std::make_shared<CRIFFWavStreamer>(fileName, requested);
     if (wav->IsValid()) {
         return wav;

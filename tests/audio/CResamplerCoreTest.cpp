@@ -28,14 +28,14 @@ protected:
 TEST_F(CResamplerCoreTest, TakesTheConverterResultWhenItsLengthFitsTheRates) {
     CResamplerCore resampler(&m_logger);
     const WAVEFORMATEX input = MakePcmFormat(16, 2, 44100);
-    resampler.Init(input, MakePcmFormat(16, 1, 16000));
+    resampler.Init(input, CAudioFormat(16, 1, 16000));
     EXPECT_TRUE(resampler.IsReady());
     const Bytes sine = Sine(input, 44100);
     Bytes output;
     for (std::size_t at = 0; at < sine.size(); at += 1764) {
-        const Bytes block = resampler.Process(sine.data() + at, 1764);
-        EXPECT_NEAR(block.size(), 320, 11);
-        output.insert(output.end(), block.begin(), block.end());
+        const AudioHeaderDesc block = resampler.Process(sine.data() + at, 1764);
+        EXPECT_NEAR(block.length, 320, 11);
+        output.insert(output.end(), block.data.get(), block.data.get() + block.length);
     }
     const auto values = test::Middle(
         test::DecodeChannel(output.data(), output.size(), *DescribePcm(MakePcmFormat(16, 1, 16000))), 1600, 1600);
@@ -46,9 +46,9 @@ TEST_F(CResamplerCoreTest, TakesTheConverterResultWhenItsLengthFitsTheRates) {
 TEST_F(CResamplerCoreTest, EqualRatesWithAChannelChangeStillConvert) {
     CResamplerCore resampler(&m_logger);
     const WAVEFORMATEX input = MakePcmFormat(16, 2, 16000);
-    resampler.Init(input, MakePcmFormat(16, 1, 16000));
+    resampler.Init(input, CAudioFormat(16, 1, 16000));
     const Bytes sine = Sine(input, 320);
-    EXPECT_EQ(resampler.Process(sine.data(), 1280).size(), 640u);
+    EXPECT_EQ(resampler.Process(sine.data(), 1280).length, 640u);
     EXPECT_EQ(m_sink->Count(L"Resampling"), 0u);
 }
 
@@ -57,10 +57,10 @@ TEST_F(CResamplerCoreTest, EqualRatesWithAChannelChangeStillConvert) {
 TEST_F(CResamplerCoreTest, FallsBackToSpeexWhenTheConverterFails) {
     CResamplerCore resampler(&m_logger);
     const WAVEFORMATEX input = MakePcmFormat(16, 4, 44100);
-    resampler.Init(input, MakePcmFormat(16, 2, 16000));
+    resampler.Init(input, CAudioFormat(16, 2, 16000));
     const Bytes sine = Sine(input, 882);
-    const Bytes output = resampler.Process(sine.data(), 3528);
-    EXPECT_NEAR(output.size(), 640, 11);
+    const AudioHeaderDesc output = resampler.Process(sine.data(), 3528);
+    EXPECT_NEAR(output.length, 640, 11);
     ASSERT_EQ(m_sink->Count(L"Resampling 44100=>16000 failure, src 3528,acm0,spx"), 1u);
     EXPECT_EQ(m_sink->Entries().back().level, 2);
     EXPECT_NE(m_sink->Entries().back().line.find(L",ver640"), std::wstring::npos);
@@ -69,22 +69,22 @@ TEST_F(CResamplerCoreTest, FallsBackToSpeexWhenTheConverterFails) {
 TEST_F(CResamplerCoreTest, AfterStopOnlyTheConverterCouldAnswer) {
     CResamplerCore resampler(&m_logger);
     const WAVEFORMATEX input = MakePcmFormat(16, 2, 44100);
-    resampler.Init(input, MakePcmFormat(16, 1, 16000));
+    resampler.Init(input, CAudioFormat(16, 1, 16000));
     resampler.Stop();
     EXPECT_FALSE(resampler.IsReady());
     const Bytes sine = Sine(input, 441);
-    EXPECT_TRUE(resampler.Process(sine.data(), 1764).empty());
+    EXPECT_TRUE(resampler.Process(sine.data(), 1764).IsEmpty());
     EXPECT_EQ(m_sink->Count(L"Resampling 1=>1 failure, src 1764,acm0,spx0,ver882"), 1u);
 }
 
 TEST_F(CResamplerCoreTest, NamesTheInputForAnOutputLength) {
     CResamplerCore resampler;
     EXPECT_EQ(resampler.InputBytesFor(320), 0u);
-    resampler.Init(MakePcmFormat(16, 2, 44100), MakePcmFormat(16, 1, 16000));
+    resampler.Init(MakePcmFormat(16, 2, 44100), CAudioFormat(16, 1, 16000));
     EXPECT_EQ(resampler.InputBytesFor(320), 1764u);
     EXPECT_EQ(resampler.InputBytesFor(321), 1764u);
     EXPECT_EQ(resampler.InputBytesFor(2), 12u);
-    resampler.Init(MakePcmFormat(8, 1, 8000), MakePcmFormat(16, 2, 22050));
+    resampler.Init(MakePcmFormat(8, 1, 8000), CAudioFormat(16, 2, 22050));
     EXPECT_EQ(resampler.InputBytesFor(4 * 2205), 800u);
 }
 

@@ -14,7 +14,7 @@ namespace {
 using namespace plat;
 using test::Bytes;
 
-const WAVEFORMATEX kOwnFormat{};
+const CAudioFormat kOwnFormat;
 const Bytes k44100 = test::MpegFrame(0xFB, 0x90, 0x00);  // MPEG-1 Layer III, 128 kbit/s, 44.1 kHz, stereo
 const Bytes k48000 = test::MpegFrame(0xFB, 0x94, 0x00);  // the same at 48 kHz
 
@@ -110,38 +110,37 @@ TEST_F(Mp3StreamTest, StopsAtAFrameWithoutLength) {
 TEST_F(Mp3StreamTest, DecodesTheFixturesToTheirDuration) {
     const struct {
         const char* name;
-        WAVEFORMATEX requested;
-        WORD channels;
-        DWORD rate;
+        CAudioFormat requested;
+        std::uint32_t channels;
+        std::uint32_t rate;
         double seconds;
     } cases[] = {
         {"hello_mpeg1_44100_stereo.mp3", kOwnFormat, 2, 44100, 0.658},
-        {"hello_mpeg1_44100_stereo.mp3", MakePcmFormat(16, 1, 16000), 1, 16000, 0.658},
+        {"hello_mpeg1_44100_stereo.mp3", CAudioFormat(16, 1, 16000), 1, 16000, 0.658},
         {"hello_mpeg2_22050_mono.mp3", kOwnFormat, 1, 22050, 28 * 576 / 22050.0},
-        {"hello_mpeg2_22050_mono.mp3", MakePcmFormat(16, 2, 48000), 2, 48000, 28 * 576 / 22050.0},
-        {"hello_mpeg2_22050_mono.mp3", MakePcmFormat(8, 1, 8000), 1, 8000, 28 * 576 / 22050.0},
+        {"hello_mpeg2_22050_mono.mp3", CAudioFormat(16, 2, 48000), 2, 48000, 28 * 576 / 22050.0},
+        {"hello_mpeg2_22050_mono.mp3", CAudioFormat(8, 1, 8000), 1, 8000, 28 * 576 / 22050.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " at " << c.rate);
         auto stream = OpenSoundFile(test::Fixture(c.name).wstring(), c.requested);
         ASSERT_NE(stream, nullptr);
         EXPECT_EQ(stream->GetError(), "");
-        const WAVEFORMATEX format = stream->GetFormat();
-        EXPECT_EQ(format.nChannels, c.channels);
-        EXPECT_EQ(format.nSamplesPerSec, c.rate);
-        EXPECT_EQ(format.wBitsPerSample, c.requested.wBitsPerSample == 8 ? 8 : 16);
-        EXPECT_NEAR(DecodedBytes(*stream) / static_cast<double>(format.nAvgBytesPerSec), c.seconds, 0.002);
+        const CAudioFormat format = stream->GetFormat();
+        EXPECT_EQ(format, CAudioFormat(c.requested.bitsPerSample == 8 ? 8 : 16, c.channels, c.rate));
+        EXPECT_NEAR(DecodedBytes(*stream) / static_cast<double>(format.GetBytesPerSecond()), c.seconds, 0.002);
         EXPECT_TRUE(stream->IsEnd());
     }
 }
 
 TEST_F(Mp3StreamTest, DecodedSpeechKeepsItsLevel) {
     auto own = OpenSoundFile(test::Fixture("hello_mpeg1_44100_stereo.mp3").wstring(), kOwnFormat);
-    auto mono = OpenSoundFile(test::Fixture("hello_mpeg1_44100_stereo.mp3").wstring(), MakePcmFormat(16, 1, 16000));
+    auto mono = OpenSoundFile(test::Fixture("hello_mpeg1_44100_stereo.mp3").wstring(), CAudioFormat(16, 1, 16000));
     ASSERT_TRUE(own && mono);
     const auto level = [](IAudioFileStream& stream) {
         const AudioFileChunk chunk = stream.ReadSeconds(1);
-        return test::RmsDb(test::DecodeChannel(chunk.data.get(), chunk.length, *DescribePcm(chunk.format)));
+        return test::RmsDb(
+            test::DecodeChannel(chunk.data.get(), chunk.length, *DescribePcm(chunk.format.ToWaveFormat())));
     };
     const double ownLevel = level(*own);
     EXPECT_GT(ownLevel, -30);
@@ -154,9 +153,9 @@ TEST_F(Mp3StreamTest, ChoosesTheReaderByContentNotByName) {
     auto mp3 = OpenSoundFile((m_folder / "really-mp3.wav").wstring(), kOwnFormat);
     auto wav = OpenSoundFile((m_folder / "really-wav.mp3").wstring(), kOwnFormat);
     ASSERT_TRUE(mp3 && wav);
-    EXPECT_EQ(mp3->GetFormat().nSamplesPerSec, 44100u);
+    EXPECT_EQ(mp3->GetFormat().sampleRate, 44100u);
     EXPECT_NE(dynamic_cast<CMP3Streamer*>(mp3.get()), nullptr);
-    EXPECT_EQ(wav->GetFormat().nSamplesPerSec, 8000u);
+    EXPECT_EQ(wav->GetFormat().sampleRate, 8000u);
     EXPECT_EQ(dynamic_cast<CMP3Streamer*>(wav.get()), nullptr);
 }
 

@@ -16,7 +16,7 @@ namespace {
 using namespace plat;
 using test::Bytes;
 
-const WAVEFORMATEX kOwnFormat{};
+const CAudioFormat kOwnFormat;
 
 Bytes ReadAll(IAudioFileStream& stream, std::uint32_t step = 4096) {
     Bytes bytes;
@@ -36,7 +36,7 @@ Bytes Ramp(std::size_t size) {
 
 class WavStreamTest : public testing::Test {
 protected:
-    std::shared_ptr<IAudioFileStream> Open(const Bytes& file, const WAVEFORMATEX& requested = kOwnFormat) {
+    std::shared_ptr<IAudioFileStream> Open(const Bytes& file, const CAudioFormat& requested = kOwnFormat) {
         test::WriteFile(m_folder / "sound.wav", file);
         return OpenSoundFile((m_folder / "sound.wav").wstring(), requested);
     }
@@ -107,14 +107,14 @@ TEST_F(WavStreamTest, SkipsOddSizedChunksWithTheirPadByte) {
 TEST_F(WavStreamTest, PlaysPcmInItsOwnFormatWithoutConversion) {
     const Bytes data = Ramp(150001);
     WAVEFORMATEX own = MakePcmFormat(24, 2, 48000);
-    own.nAvgBytesPerSec = 12345;  // taken as it stands
+    own.nAvgBytesPerSec = 12345;  // the file's byte rate plays no part
     auto stream = Open(test::PcmWave(own, data));
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(stream->GetFormat().wBitsPerSample, 24);
-    EXPECT_EQ(stream->GetFormat().nAvgBytesPerSec, 12345u);
+    EXPECT_EQ(stream->GetFormat(), CAudioFormat(24, 2, 48000));
     EXPECT_EQ(stream->GetError(), "");
     const AudioFileChunk first = stream->ReadBytes(100000);
     EXPECT_EQ(first.length, 99996u);
+    EXPECT_EQ(first.format, CAudioFormat(24, 2, 48000));
     EXPECT_EQ(Bytes(first.data.get(), first.data.get() + first.length), Bytes(data.begin(), data.begin() + 99996));
     EXPECT_EQ(ReadAll(*stream), Bytes(data.begin() + 99996, data.end() - 1));
     EXPECT_TRUE(stream->IsEnd());
@@ -124,11 +124,16 @@ TEST_F(WavStreamTest, PlaysPcmInItsOwnFormatWithoutConversion) {
 TEST_F(WavStreamTest, PlaysFloatInSixteenBitsOfItsOwnChannelsAndRate) {
     auto stream = OpenSoundFile(test::Fixture("hi_f32_8000_mono.wav").wstring(), kOwnFormat);
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(stream->GetFormat().wFormatTag, WAVE_FORMAT_PCM);
-    EXPECT_EQ(stream->GetFormat().wBitsPerSample, 16);
-    EXPECT_EQ(stream->GetFormat().nChannels, 1);
-    EXPECT_EQ(stream->GetFormat().nSamplesPerSec, 8000u);
+    EXPECT_EQ(stream->GetFormat(), CAudioFormat(16, 1, 8000));
     EXPECT_EQ(ReadAll(*stream).size(), 2126u * 2);
+}
+
+// A request cannot ask for float output: the streams hand out integer PCM only.
+TEST_F(WavStreamTest, ConvertsIntoIntegerPcmWhateverTheRequestSays) {
+    auto stream = Open(test::PcmWave(MakePcmFormat(16, 1, 8000), Ramp(1000)), CAudioFormat(16, 1, 16000, true));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->GetFormat(), CAudioFormat(16, 1, 16000));
+    EXPECT_EQ(stream->ReadBytes(100).format, CAudioFormat(16, 1, 16000));
 }
 
 TEST_F(WavStreamTest, ReportsAFormatOfNoBytesPerSecond) {
@@ -150,14 +155,14 @@ TEST_F(WavStreamTest, ReadBytesKeepsToWholeFramesAndTheCount) {
     const Bytes file =
         test::PcmWave(MakePcmFormat(8, 1, 8000),
                       test::EncodeFrames(test::Sine(300, 0.5, 8000, 8000), *DescribePcm(MakePcmFormat(8, 1, 8000))));
-    for (const WAVEFORMATEX& requested : {MakePcmFormat(16, 2, 22050), MakePcmFormat(16, 2, 8000)}) {
+    for (const CAudioFormat& requested : {CAudioFormat(16, 2, 22050), CAudioFormat(16, 2, 8000)}) {
         auto stream = Open(file, requested);
         ASSERT_NE(stream, nullptr);
         for (std::uint32_t count : {1u, 3u, 5u, 4099u, 1001u, 65537u, 100000u}) {
             const AudioFileChunk chunk = stream->ReadBytes(count);
             EXPECT_EQ(chunk.length % 4, 0u) << count;
             EXPECT_LE(chunk.length, count);
-            EXPECT_EQ(chunk.format.nChannels, 2);
+            EXPECT_EQ(chunk.format, requested);
         }
     }
 }
@@ -202,7 +207,7 @@ TEST_F(WavStreamTest, ConvertsTheSpeechFixtures) {
                     {"hi_s24_8000_mono.wav", 2126 / 8000.0},
                     {"hi_f32_8000_mono.wav", 2126 / 8000.0}};
     for (const auto& fixture : fixtures) {
-        auto stream = OpenSoundFile(test::Fixture(fixture.name).wstring(), MakePcmFormat(16, 1, 16000));
+        auto stream = OpenSoundFile(test::Fixture(fixture.name).wstring(), CAudioFormat(16, 1, 16000));
         ASSERT_NE(stream, nullptr) << fixture.name;
         EXPECT_EQ(stream->GetError(), "");
         const Bytes pcm = ReadAll(*stream, 3200);
