@@ -1,0 +1,45 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/SharedBytes.h"
+#include "net/CPortBinding.h"
+
+class CConnection;
+class CPacketInfo;
+
+namespace Json {
+class Value;
+}
+
+// The receiver of the supernode link's events, implemented by the client node. The link calls it on its
+// receiving thread; the client node forwards most events to the controller.
+class CConnectionSubscription {
+public:
+    virtual ~CConnectionSubscription() = default;
+
+    // Every accepted JSON command, with the connection to reply on and the envelope's facts.
+    virtual void OnCommand(const std::shared_ptr<CConnection>& reply, const std::shared_ptr<CPacketInfo>& packet,
+                           const Json::Value& command) = 0;
+    // Every media packet of a message.
+    virtual void OnTunnelPacket(const std::string& messageId, const std::string& packetId, const SharedBytes& body,
+                                std::size_t length, int duration) = 0;
+    virtual void OnSupernodeLost() = 0;
+    virtual void OnSupernodeClosed() = 0;
+    virtual void OnDisconnected(bool flag) = 0;
+    // The pipe closed, a read failed or a keep-alive went unanswered.
+    virtual void OnSupernodeUnresponsive() = 0;
+    // Before a UDP delivery is confirmed: true when the address was taken as the sender's location.
+    virtual bool OnPeerLocation(const std::string& senderName, const sockaddr_in& address) = 0;
+    // The numeric ids of the messages the message manager holds.
+    virtual void GetMessageList(std::vector<int>& messageIds) = 0;
+    virtual void PauseRelayKeepAlive() = 0;
+    virtual void ResumeRelayKeepAlive() = 0;
+    virtual void ClosePipeSocket() = 0;
+    virtual void SetPortMappings(const std::vector<CPortBinding>& bindings) = 0;
+};

@@ -1,0 +1,5 @@
+#include "net/CFakeNJ.h"
+
+CFakeNJ::CFakeNJ() : CNetworkJobWithCB(nullptr) {}
+
+void CFakeNJ::Step() {}

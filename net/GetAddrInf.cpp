@@ -1,0 +1,66 @@
+#include "net/GetAddrInf.h"
+
+#include <cstring>
+#include <vector>
+
+#include "foundation/CLogger.h"
+#include "foundation/TextConvert.h"
+#include "platform/AddressResolution.h"
+#include "platform/Winsock.h"
+
+namespace {
+
+constexpr unsigned kHighestPort = 65535;
+
+// The port text after the colon: its leading digits as a decimal number from 1 to 65535, else `fallback`.
+std::string PortText(const std::string& digits, const std::string& fallback) {
+    unsigned port = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        port = port * 10 + static_cast<unsigned>(c - '0');
+        if (port > kHighestPort) {
+            return fallback;
+        }
+    }
+    return port == 0 ? fallback : std::to_string(port);
+}
+
+template <class... Args>
+void LogFailure(CLogger* log, const wchar_t* format, const Args&... args) {
+    if (log) {
+        Log(log, 2, format, args...);
+    }
+}
+
+}  // namespace
+
+bool GetAddrInf(CLogger* log, sockaddr_in& address, const std::string& text, const std::string& defaultPort) {
+    const auto colon = text.find(':');
+    const std::string host = text.substr(0, colon);
+    const std::string port = colon == std::string::npos ? defaultPort : PortText(text.substr(colon + 1), defaultPort);
+    std::memset(&address, 0, sizeof address);
+    if (host.empty()) {
+        LogFailure(log, L"GetAddrInf: Failed to parse '%s'+'%s'", Utf8ToWide(text), Utf8ToWide(defaultPort));
+        return false;
+    }
+    std::vector<plat::ResolvedAddress> results;
+    const plat::AddressHints hints{AF_INET, SOCK_STREAM, IPPROTO_TCP};
+    if (const int error = plat::GetAddrInfo(host, port, hints, results); error != 0) {
+        const int socketError = plat::WSAGetLastError();
+        LogFailure(log, L"GetAddrInf: Error %d (+%d) returned; params '%s'+'%s'", error, socketError, Utf8ToWide(text),
+                   Utf8ToWide(defaultPort));
+        plat::WSASetLastError(socketError);
+        return false;
+    }
+    for (const auto& result : results) {
+        if (result.family == AF_INET) {
+            std::memcpy(&address, &result.address, sizeof address);
+            return true;
+        }
+    }
+    LogFailure(log, L"GetAddrInf: Can't get addr info for '%s'+'%s', please help", Utf8ToWide(text),
+               Utf8ToWide(defaultPort));
+    return false;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <string>
+
+class CLogger;
+
+// Resolves "host:port" into an IPv4 socket address. Without a colon, or when the port is not a number from 1 to
+// 65535, `defaultPort` is used (an empty one gives port 0). Failures are logged at level 2 when `log` is given.
+bool GetAddrInf(CLogger* log, sockaddr_in& address, const std::string& text, const std::string& defaultPort);
