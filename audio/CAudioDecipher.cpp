@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "audio/AudioLog.h"
-#include "audio/ContentKeyText.h"
+#include "foundation/Base64.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ bool CAudioDecipher::SetInitString(const std::string& text, IContentKeyWrap* rsa
     if (rsa == nullptr || !rsa->HasKey()) {
         return Fail(L"ADeciper has got the wrong key");
     }
-    const std::vector<std::uint8_t> wrapped = DecodeContentKeyText(text);
-    if (wrapped.empty()) {
+    std::vector<std::uint8_t> wrapped;
+    if (!Base64DecodeToBuffer(text.data(), text.size(), wrapped) || wrapped.empty()) {
         return Fail(L"ADeciper has failed to decode init string");
     }
     const std::vector<std::uint8_t> key = rsa->Unwrap(wrapped);
