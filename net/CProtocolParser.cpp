@@ -136,11 +136,12 @@ bool CProtocolParser::AssumMediaContent() {
         LogGlobal(2, L"(PP) CProtocolParser::AssumMediaContent rejected by mid %d", frame.mid);
         return false;
     }
-    m_header = EnvelopeHeader{};
-    m_header.ct = "a";
-    m_header.mid = std::to_string(frame.mid);
-    m_header.pid = std::to_string(frame.pid);
-    m_header.cl = frame.cl;
+    EnvelopeHeader header;
+    header.ct = "a";
+    header.mid = std::to_string(frame.mid);
+    header.pid = std::to_string(frame.pid);
+    header.cl = frame.cl;
+    m_header = std::move(header);
     m_bodyOffset = MediaFrameHeader::kSize;
     return true;
 }
