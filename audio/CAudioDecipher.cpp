@@ -10,8 +10,7 @@ namespace {
 constexpr std::uint32_t kLengthFieldBytes = 2;
 
 std::uint32_t RoundUpToBlock(std::uint32_t length) {
-    constexpr std::uint32_t kBlock = CAesBlockCipher::kBlockSize;
-    return (length + kBlock - 1) / kBlock * kBlock;
+    return static_cast<std::uint32_t>(CAesBlockCipher::PaddedSize(length));
 }
 
 }  // namespace

@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::size_t kRandomContentKeyBytes = 16;
 
-std::size_t RoundUpToBlock(std::size_t length) {
-    constexpr std::size_t kBlock = CAesBlockCipher::kBlockSize;
-    return (length + kBlock - 1) / kBlock * kBlock;
-}
-
 }  // namespace
 
 CPacketWriter::CPacketWriter(std::string contentType) : m_ct(std::move(contentType)) {}
@@ -101,7 +96,7 @@ bool CPacketWriter::Serialize(std::string_view body) {
 bool CPacketWriter::Encipher(std::span<const std::uint8_t> plain) {
     m_header += "\nocl:" + std::to_string(plain.size());
     std::vector<std::uint8_t> padded(plain.begin(), plain.end());
-    padded.resize(RoundUpToBlock(plain.size()), 0);
+    padded.resize(CAesBlockCipher::PaddedSize(plain.size()), 0);
     if (!m_contentKeySupplied) {
         m_contentKey.assign(kRandomContentKeyBytes, 0);
         if (RAND_priv_bytes(m_contentKey.data(), static_cast<int>(m_contentKey.size())) != 1) {

@@ -49,9 +49,8 @@ std::size_t CProtocolParser::Reserve(std::size_t n) {
         LogGlobal(2, L"(PP)Reset parser: can't write anything for a while");
         Reset();
         free = Grow(n);
-        if (free >= n) {
-            m_refusedReservations = 0;
-        }
+        // Still too little room counts on as the tenth refusal, so that every further one resets again.
+        m_refusedReservations = free >= n ? 0 : kRefusalsBeforeReset;
     }
     return free;
 }
@@ -122,8 +121,8 @@ bool CProtocolParser::AssumMediaContent() {
     if (m_fill < MediaFrameHeader::kSize) {
         return false;
     }
-    const MediaFrameHeader frame =
-        ReadMediaFrameHeader(std::span<const std::uint8_t, MediaFrameHeader::kSize>(m_buffer.data(), 8));
+    const MediaFrameHeader frame = ReadMediaFrameHeader(
+        std::span<const std::uint8_t, MediaFrameHeader::kSize>(m_buffer.data(), MediaFrameHeader::kSize));
     if (frame.cl < 1 || frame.mid <= 0) {
         LogGlobal(2, L"(PP) CProtocolParser::AssumMediaContent rejected %d/%d/%d", frame.cl, frame.mid, frame.pid);
         return false;

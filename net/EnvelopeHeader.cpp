@@ -80,40 +80,31 @@ constexpr RangeKey kRangeKeys[] = {{"key", &H::key}, {"to", &H::to}, {"sign", &H
 constexpr FlagKey kFlagKeys[] = {{"ka", &H::ka}, {"c", &H::c}};
 constexpr LengthKey kLengthKeys[] = {{"cl", &H::cl, INT_MAX}, {"ocl", &H::ocl, INT_MAX}, {"icl", &H::icl, H::kMaxIcl}};
 
+template <class Entry, std::size_t N>
+const Entry* Find(const Entry (&table)[N], std::string_view key) {
+    const auto found = std::find_if(std::begin(table), std::end(table), [&](const Entry& e) { return e.key == key; });
+    return found != std::end(table) ? found : nullptr;
+}
+
 class HeaderReader {
 public:
     HeaderReader(std::string_view text, EnvelopeHeader& header) : m_text(text), m_header(header) {}
 
     // One "key:value" line; `valueOffset` is where the value stands in the text. False when it is malformed.
     bool Store(std::string_view key, std::string_view value, std::size_t valueOffset) {
-        for (const TextKey& entry : kTextKeys) {
-            if (key == entry.key) {
-                (m_header.*entry.field).assign(value.substr(0, entry.limit));
-                return true;
+        if (const TextKey* entry = Find(kTextKeys, key)) {
+            (m_header.*entry->field).assign(value.substr(0, entry->limit));
+        } else if (const RangeKey* entry = Find(kRangeKeys, key)) {
+            m_header.*entry->field = {valueOffset, value.size()};
+        } else if (const FlagKey* entry = Find(kFlagKeys, key)) {
+            const std::optional<int> number = ParseInteger(value);
+            m_header.*entry->field = !number || *number != 0;
+        } else if (const LengthKey* entry = Find(kLengthKeys, key)) {
+            const std::optional<int> number = ParseInteger(value);
+            if (!number || *number < 0 || *number > entry->maximum) {
+                return false;
             }
-        }
-        for (const RangeKey& entry : kRangeKeys) {
-            if (key == entry.key) {
-                m_header.*entry.field = {valueOffset, value.size()};
-                return true;
-            }
-        }
-        for (const FlagKey& entry : kFlagKeys) {
-            if (key == entry.key) {
-                const std::optional<int> number = ParseInteger(value);
-                m_header.*entry.field = !number || *number != 0;
-                return true;
-            }
-        }
-        for (const LengthKey& entry : kLengthKeys) {
-            if (key == entry.key) {
-                const std::optional<int> number = ParseInteger(value);
-                if (!number || *number < 0 || *number > entry.maximum) {
-                    return false;
-                }
-                m_header.*entry.field = *number;
-                return true;
-            }
+            m_header.*entry->field = *number;
         }
         return true;
     }
@@ -128,7 +119,7 @@ public:
             if (position >= end) {
                 return true;
             }
-            const std::size_t keyEnd = std::min(end, FindIf(position, end, IsSeparator));
+            const std::size_t keyEnd = FindIf(position, end, IsSeparator);
             // A key must be followed on its line by something: a blank or the ":" before its value.
             if (keyEnd >= end || IsLineBreak(m_text[keyEnd])) {
                 return false;
