@@ -3,15 +3,14 @@
 #include <vector>
 
 #include "audio/AudioLog.h"
-#include "audio/ContentKeyText.h"
+#include "foundation/Base64.h"
 
 namespace {
 
 constexpr std::uint32_t kLengthFieldBytes = 2;
 
 std::uint32_t RoundUpToBlock(std::uint32_t length) {
-    constexpr std::uint32_t kBlock = CAesBlockCipher::kBlockSize;
-    return (length + kBlock - 1) / kBlock * kBlock;
+    return static_cast<std::uint32_t>(CAesBlockCipher::PaddedSize(length));
 }
 
 }  // namespace
@@ -26,8 +25,8 @@ bool CAudioDecipher::SetInitString(const std::string& text, IContentKeyWrap* rsa
     if (rsa == nullptr || !rsa->HasKey()) {
         return Fail(L"ADeciper has got the wrong key");
     }
-    const std::vector<std::uint8_t> wrapped = DecodeContentKeyText(text);
-    if (wrapped.empty()) {
+    std::vector<std::uint8_t> wrapped;
+    if (!Base64DecodeToBuffer(text.data(), text.size(), wrapped) || wrapped.empty()) {
         return Fail(L"ADeciper has failed to decode init string");
     }
     const std::vector<std::uint8_t> key = rsa->Unwrap(wrapped);

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "audio/CAesBlockCipher.h"
 #include "audio/CAudioFilterDefaultImpl.h"
 #include "audio/IContentKeyWrap.h"
+#include "foundation/CAesBlockCipher.h"
 
 class CLogger;
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "audio/AudioLog.h"
-#include "audio/ContentKeyText.h"
+#include "foundation/Base64.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::string CAudioEncipher::GetInitString(IContentKeyWrap* rsa) {
         return {};
     }
     const std::vector<std::uint8_t> wrapped = rsa->Wrap(m_key);
-    return wrapped.empty() ? std::string() : EncodeContentKeyText(wrapped);
+    return wrapped.empty() ? std::string() : Base64Encode(wrapped.data(), wrapped.size());
 }
 
 AudioHeaderDesc CAudioEncipher::EncryptPacket(const std::uint8_t* data, std::uint32_t size) {

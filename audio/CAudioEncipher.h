@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/CAesBlockCipher.h"
 #include "audio/CAudioFilterDefaultImpl.h"
 #include "audio/IContentKeyWrap.h"
+#include "foundation/CAesBlockCipher.h"
 
 class CLogger;
 

@@ -2,7 +2,34 @@
 
 #include <openssl/evp.h>
 
-#include <array>
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string DigestHex(const void* data, std::size_t length, const EVP_MD* type) {
+    if (!data || length == 0) {
+        return {};
+    }
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    if (EVP_Digest(data, length, digest.data(), &size, type, nullptr) != 1) {
+        return {};
+    }
+    return HexEncode(digest.data(), size);
+}
+
+}  // namespace
 
 std::string HexEncode(const void* data, std::size_t length) {
     constexpr char kDigits[] = "0123456789abcdef";
@@ -16,14 +43,31 @@ std::string HexEncode(const void* data, std::size_t length) {
     return text;
 }
 
-std::string Md5Hex(const void* data, std::size_t length) {
-    if (!data || length == 0) {
-        return {};
+std::size_t HexToBytes(std::string_view text, std::span<std::uint8_t> output) {
+    std::size_t count = 0;
+    for (; count < output.size() && 2 * count + 1 < text.size(); ++count) {
+        const int high = HexDigit(text[2 * count]);
+        const int low = HexDigit(text[2 * count + 1]);
+        if (high < 0 || low < 0) {
+            break;
+        }
+        output[count] = static_cast<std::uint8_t>(high << 4 | low);
     }
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    return count;
+}
+
+bool Md5Digest(const void* data, std::size_t length, Md5Bytes& digest) {
+    static constexpr unsigned char kNothing = 0;
     unsigned int size = 0;
-    if (EVP_Digest(data, length, digest.data(), &size, EVP_md5(), nullptr) != 1) {
-        return {};
-    }
-    return HexEncode(digest.data(), size);
+    return EVP_Digest(data != nullptr ? data : &kNothing, data != nullptr ? length : 0, digest.data(), &size, EVP_md5(),
+                      nullptr) == 1 &&
+           size == digest.size();
+}
+
+std::string Md5Hex(const void* data, std::size_t length) {
+    return DigestHex(data, length, EVP_md5());
+}
+
+std::string Sha256Hex(const void* data, std::size_t length) {
+    return DigestHex(data, length, EVP_sha256());
 }

@@ -7,7 +7,7 @@
 
 #include "audio/CAudioDecipher.h"
 #include "audio/CAudioEncipher.h"
-#include "audio/ContentKeyText.h"
+#include "foundation/Base64.h"
 #include "foundation/CLogger.h"
 #include "tests/audio/RecordingFilter.h"
 #include "tests/audio/TestRsaKeyWrap.h"
@@ -293,8 +293,10 @@ TEST_F(CipherTest, RefusedInitStringsSayWhyAndForgetTheOldKey) {
     const std::string good = CAudioEncipher(&m_logger, m_key).GetInitString(privateKey.get());
     PlainKeyWrap plainWrap;
     // A number above every 2048-bit modulus: no RSA key can unwrap it.
-    const std::string foreign = EncodeContentKeyText(Bytes(256, 0xFF));
-    const std::string shortKey = EncodeContentKeyText(Sequence(6));
+    const Bytes aboveEveryModulus(256, 0xFF);
+    const Bytes sixBytes = Sequence(6);
+    const std::string foreign = Base64Encode(aboveEveryModulus.data(), aboveEveryModulus.size());
+    const std::string shortKey = Base64Encode(sixBytes.data(), sixBytes.size());
     struct Case {
         std::string text;
         IContentKeyWrap* rsa;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/DeviceId.h"
 #include "foundation/HexMd5.h"
@@ -23,6 +24,44 @@ TEST(HexMd5, DigestsOfKnownTexts) {
     EXPECT_EQ(Md5HexOf("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
     EXPECT_EQ(Md5HexOf(""), "");
     EXPECT_EQ(Md5Hex(nullptr, 5), "");
+}
+
+TEST(HexMd5, HexToBytesReadsWholePairsUpToTheFirstOtherCharacter) {
+    struct Case {
+        std::string text;
+        std::size_t maximum;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"0aFfz9", 8, {0x0A, 0xFF}},
+        {"0aFf", 1, {0x0A}},
+        {"0aF", 8, {0x0A}},  // a lone last digit is no byte
+        {"", 8, {}},
+        {"g0", 8, {}},
+        {"0g", 8, {}},
+        {"DEADbeef", 8, {0xDE, 0xAD, 0xBE, 0xEF}},
+        {"00", 0, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> output(c.maximum, 0x55);
+        const std::size_t count = HexToBytes(c.text, output);
+        output.resize(count);
+        EXPECT_EQ(output, c.bytes) << c.text;
+    }
+}
+
+TEST(HexMd5, RawMd5DigestIncludingTheEmptyInput) {
+    Md5Bytes digest{};
+    ASSERT_TRUE(Md5Digest("a", 1, digest));
+    EXPECT_EQ(HexEncode(digest.data(), digest.size()), "0cc175b9c0f1b6a831c399e269772661");
+    ASSERT_TRUE(Md5Digest(nullptr, 0, digest));
+    EXPECT_EQ(HexEncode(digest.data(), digest.size()), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+TEST(HexMd5, Sha256OfKnownTexts) {
+    EXPECT_EQ(Sha256Hex("abc", 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Sha256Hex("", 0), "");
+    EXPECT_EQ(Sha256Hex(nullptr, 3), "");
 }
 
 TEST(DeviceId, TheFirstQualifyingAdapterGivesTheDigestOfItsOctalHardwareAddress) {

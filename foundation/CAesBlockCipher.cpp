@@ -1,4 +1,4 @@
-#include "audio/CAesBlockCipher.h"
+#include "foundation/CAesBlockCipher.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>

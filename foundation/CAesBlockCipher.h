@@ -14,6 +14,11 @@ class CAesBlockCipher {
 public:
     static constexpr std::size_t kBlockSize = 16;
 
+    // `length` rounded up to whole blocks.
+    static constexpr std::size_t PaddedSize(std::size_t length) {
+        return (length + kBlockSize - 1) / kBlockSize * kBlockSize;
+    }
+
     // Null when no schedule can be built; `error` then holds the reason: -1 without key bytes, -2 for a length
     // AES does not take, else the library's error code.
     static std::unique_ptr<CAesBlockCipher> Create(std::span<const std::uint8_t> key, bool encrypt, int& error);
