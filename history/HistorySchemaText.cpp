@@ -72,7 +72,10 @@ constexpr char kInsertValuesBreakText[] = "\t\t\t\t\t\t  ";
 std::string Join(std::span<const ColumnSpec> columns, const std::function<std::string(const ColumnSpec&)>& piece) {
     std::string text;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        text += (i == 0 ? "" : ",") + piece(columns[i]);
+        if (i > 0) {
+            text += ',';
+        }
+        text += piece(columns[i]);
     }
     return text;
 }
