@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/Paths.h"
+#include "platform/SpecialFolders.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// Sets an environment variable for the lifetime of a scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_previous = old;
+        }
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnvironment() { m_previous ? ::setenv(m_name, m_previous->c_str(), 1) : ::unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_previous;
+};
+
+std::filesystem::path FolderOf(plat::SpecialFolder kind, bool create) {
+    std::filesystem::path path;
+    return plat::GetSpecialFolderPath(kind, &path, create) ? path : std::filesystem::path();
+}
+
+TEST(SpecialFolders, BelowTheRootFolderEachKindHasItsOwnPrivateFolder) {
+    test::IsolatedRoot root;
+    EXPECT_TRUE(FolderOf(plat::SpecialFolder::RoamingAppData, false).empty()) << "not there before it is made";
+    EXPECT_EQ(FolderOf(plat::SpecialFolder::RoamingAppData, true), root / "config");
+    EXPECT_EQ(FolderOf(plat::SpecialFolder::LocalAppData, true), root / "data");
+    EXPECT_EQ(FolderOf(plat::SpecialFolder::PlatformState, true), root / "state" / "talvik");
+    EXPECT_EQ(FolderOf(plat::SpecialFolder::Autostart, true), root / "config" / "autostart");
+    EXPECT_EQ(FolderOf(plat::SpecialFolder::RoamingAppData, false), root / "config");
+    EXPECT_EQ(test::FileMode(root / "state" / "talvik"), 0700u);
+    EXPECT_EQ(plat::MachineConfigFolder(), root / "machine");
+}
+
+TEST(SpecialFolders, WithoutARootTheXdgVariablesDecideAndRelativeValuesAreIgnored) {
+    test::TempFolder home;
+    plat::SetRootFolder({});
+    ScopedEnvironment homeVariable("HOME", home.Path().c_str());
+    ScopedEnvironment config("XDG_CONFIG_HOME", (home / "cfg").c_str());
+    ScopedEnvironment data("XDG_DATA_HOME", "relative/data");
+    ScopedEnvironment state("XDG_STATE_HOME", nullptr);
+    ScopedEnvironment dirs("XDG_CONFIG_DIRS", "/opt/etc:/etc/xdg");
+    EXPECT_EQ(FolderOf(plat::SpecialFolder::RoamingAppData, true), home / "cfg");
+    EXPECT_EQ(FolderOf(plat::SpecialFolder::LocalAppData, true), home / ".local/share");
+    EXPECT_EQ(FolderOf(plat::SpecialFolder::PlatformState, true), home / ".local/state" / "talvik");
+    EXPECT_EQ(FolderOf(plat::SpecialFolder::Autostart, true), home / "cfg" / "autostart");
+    EXPECT_EQ(plat::MachineConfigFolder(), std::filesystem::path("/opt/etc/talvik"));
+}
+
+}  // namespace
