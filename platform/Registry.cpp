@@ -314,46 +314,48 @@ LSTATUS OpenOrCreate(HKEY key, std::string_view subKey, REGSAM access, HKEY* res
     return HandOut(base.hive, std::move(path), access, result);
 }
 
-// Looks up the value `name` of an open key for reading; ERROR_SUCCESS with `value` set, or the reason.
+// Runs `use` with the hive and the node of an open key (null when the key no longer exists), once the key's
+// access allows `needed`; `change` opens the hive for writing.
+template <class Use>
+LSTATUS WithKey(const Resolved& resolved, REGSAM needed, bool change, Use&& use) {
+    if ((resolved.access & needed) == 0 || (change && resolved.hive == Hive::Users)) {
+        return ERROR_ACCESS_DENIED;
+    }
+    HiveFile hive(resolved.hive, change);
+    if (!hive.IsReadable()) {
+        return ERROR_REGISTRY_CORRUPT;
+    }
+    return use(hive, FindKey(hive.Root(), resolved.path));
+}
+
+// Hands the value `name` of an open key to `use`; ERROR_FILE_NOT_FOUND when there is none.
 template <class Use>
 LSTATUS WithValue(HKEY key, std::string_view name, Use&& use) {
     Resolved resolved;
     if (!Resolve(key, &resolved)) {
         return ERROR_INVALID_HANDLE;
     }
-    if ((resolved.access & KEY_QUERY_VALUE) == 0) {
-        return ERROR_ACCESS_DENIED;
-    }
-    HiveFile hive(resolved.hive, false);
-    if (!hive.IsReadable()) {
-        return ERROR_REGISTRY_CORRUPT;
-    }
-    Json::Value* node = FindKey(hive.Root(), resolved.path);
-    Json::Value* values = node ? Member(*node, kValues) : nullptr;
-    const Json::Value* value = values ? FindMember(*values, name) : nullptr;
-    return value ? use(*value) : ERROR_FILE_NOT_FOUND;
+    return WithKey(resolved, KEY_QUERY_VALUE, false, [&](HiveFile&, Json::Value* node) -> LSTATUS {
+        Json::Value* values = node ? Member(*node, kValues) : nullptr;
+        const Json::Value* value = values ? FindMember(*values, name) : nullptr;
+        return value ? use(*value) : ERROR_FILE_NOT_FOUND;
+    });
 }
 
 // Changes the key's values through `change` (which reports whether anything changed) and saves the hive.
 template <class Change>
 LSTATUS ChangeValues(const Resolved& resolved, Change&& change) {
-    if ((resolved.access & KEY_SET_VALUE) == 0 || resolved.hive == Hive::Users) {
-        return ERROR_ACCESS_DENIED;
-    }
-    HiveFile hive(resolved.hive, true);
-    if (!hive.IsReadable()) {
-        return ERROR_REGISTRY_CORRUPT;
-    }
-    Json::Value* node = FindKey(hive.Root(), resolved.path);
-    if (!node) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    Json::Value& values = (*node)[kValues];
-    if (values.isNull()) {
-        values = Json::Value(Json::objectValue);
-    }
-    const LSTATUS changed = change(values);
-    return changed == ERROR_SUCCESS ? hive.Save() : changed;
+    return WithKey(resolved, KEY_SET_VALUE, true, [&](HiveFile& hive, Json::Value* node) -> LSTATUS {
+        if (!node) {
+            return ERROR_FILE_NOT_FOUND;
+        }
+        Json::Value& values = (*node)[kValues];
+        if (values.isNull()) {
+            values = Json::Value(Json::objectValue);
+        }
+        const LSTATUS changed = change(values);
+        return changed == ERROR_SUCCESS ? hive.Save() : changed;
+    });
 }
 
 LSTATUS SetValue(HKEY key, std::string_view name, DWORD type, const Json::Value& data) {
@@ -467,21 +469,15 @@ LSTATUS RegEnumKey(HKEY key, DWORD index, std::string* name) {
     if (!Resolve(key, &resolved)) {
         return ERROR_INVALID_HANDLE;
     }
-    if ((resolved.access & KEY_ENUMERATE_SUB_KEYS) == 0) {
-        return ERROR_ACCESS_DENIED;
-    }
-    HiveFile hive(resolved.hive, false);
-    if (!hive.IsReadable()) {
-        return ERROR_REGISTRY_CORRUPT;
-    }
-    Json::Value* node = FindKey(hive.Root(), resolved.path);
-    Json::Value* keys = node ? Member(*node, kKeys) : nullptr;
-    const std::vector<std::string> names = keys ? keys->getMemberNames() : std::vector<std::string>();
-    if (index >= names.size()) {
-        return node ? ERROR_NO_MORE_ITEMS : ERROR_FILE_NOT_FOUND;
-    }
-    *name = names[index];
-    return ERROR_SUCCESS;
+    return WithKey(resolved, KEY_ENUMERATE_SUB_KEYS, false, [&](HiveFile&, Json::Value* node) -> LSTATUS {
+        Json::Value* keys = node ? Member(*node, kKeys) : nullptr;
+        const std::vector<std::string> names = keys ? keys->getMemberNames() : std::vector<std::string>();
+        if (index >= names.size()) {
+            return node ? ERROR_NO_MORE_ITEMS : ERROR_FILE_NOT_FOUND;
+        }
+        *name = names[index];
+        return ERROR_SUCCESS;
+    });
 }
 
 }  // namespace plat

@@ -109,9 +109,11 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
 
 bool WriteAutostartEntry(std::string_view name, std::string_view commandLine) {
     const std::vector<std::string> arguments = SplitCommandLine(commandLine);
+    if (arguments.empty() || arguments.front().empty()) {
+        return RemoveAutostartEntry(name);
+    }
     std::filesystem::path path;
-    if (arguments.empty() || arguments.front().empty() || HasControlCharacter(commandLine) ||
-        !EntryPath(name, true, &path)) {
+    if (HasControlCharacter(commandLine) || !EntryPath(name, true, &path)) {
         return false;
     }
     std::string exec;

@@ -11,8 +11,9 @@ namespace plat::detail {
 // every entry of that folder when the user logs in.
 
 // Writes the entry that starts `commandLine`, a command line of the form Run values hold (the program path in
-// double quotes, then the arguments separated by blanks). False when the command holds no program or a character
-// that an entry cannot carry, or the entry cannot be written.
+// double quotes, then the arguments separated by blanks); a command that names no program starts nothing and
+// leaves no entry. False when the command holds a character that an entry cannot carry, or the entry cannot be
+// written.
 bool WriteAutostartEntry(std::string_view name, std::string_view commandLine);
 // True when no entry of that name remains.
 bool RemoveAutostartEntry(std::string_view name);

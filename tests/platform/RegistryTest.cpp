@@ -103,10 +103,16 @@ TEST_F(RegistryTest, TheRunKeyIsMirroredByAnAutostartEntry) {
               "[Desktop Entry]\nType=Application\nName=Other_.._Name\n"
               "Exec=\"/usr/bin/a\\\\$b%%c\"\nX-GNOME-Autostart-enabled=true\n");
 
-    EXPECT_EQ(plat::RegSetStringValue(key, "Broken", "\"\" /x"), plat::ERROR_WRITE_FAULT)
-        << "a command without a program is not stored";
+    EXPECT_EQ(plat::RegSetStringValue(key, "Broken", "a\nb"), plat::ERROR_WRITE_FAULT)
+        << "an entry cannot carry a line break, so the value is not stored";
     std::string text;
     EXPECT_EQ(plat::RegQueryStringValue(key, "Broken", &text), plat::ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(std::filesystem::exists(m_root / "config" / "autostart" / "Broken.desktop"));
+
+    ASSERT_EQ(plat::RegSetStringValue(key, "OrvanTeam", ""), plat::ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(entry)) << "an empty command starts nothing";
+    ASSERT_EQ(plat::RegSetStringValue(key, "OrvanTeam", "/opt/talvik"), plat::ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::exists(entry));
 
     EXPECT_EQ(plat::RegDeleteValue(key, "orvanteam"), plat::ERROR_SUCCESS);
     EXPECT_FALSE(std::filesystem::exists(entry));

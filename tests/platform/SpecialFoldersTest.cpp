@@ -1,31 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
-
-// Sets an environment variable for the lifetime of a scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_previous = old;
-        }
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnvironment() { m_previous ? ::setenv(m_name, m_previous->c_str(), 1) : ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_previous;
-};
 
 std::filesystem::path FolderOf(plat::SpecialFolder kind, bool create) {
     std::filesystem::path path;
@@ -47,11 +28,11 @@ TEST(SpecialFolders, BelowTheRootFolderEachKindHasItsOwnPrivateFolder) {
 TEST(SpecialFolders, WithoutARootTheXdgVariablesDecideAndRelativeValuesAreIgnored) {
     test::TempFolder home;
     plat::SetRootFolder({});
-    ScopedEnvironment homeVariable("HOME", home.Path().c_str());
-    ScopedEnvironment config("XDG_CONFIG_HOME", (home / "cfg").c_str());
-    ScopedEnvironment data("XDG_DATA_HOME", "relative/data");
-    ScopedEnvironment state("XDG_STATE_HOME", nullptr);
-    ScopedEnvironment dirs("XDG_CONFIG_DIRS", "/opt/etc:/etc/xdg");
+    test::ScopedEnvironment homeVariable("HOME", home.Path().c_str());
+    test::ScopedEnvironment config("XDG_CONFIG_HOME", (home / "cfg").c_str());
+    test::ScopedEnvironment data("XDG_DATA_HOME", "relative/data");
+    test::ScopedEnvironment state("XDG_STATE_HOME", nullptr);
+    test::ScopedEnvironment dirs("XDG_CONFIG_DIRS", "/opt/etc:/etc/xdg");
     EXPECT_EQ(FolderOf(plat::SpecialFolder::RoamingAppData, true), home / "cfg");
     EXPECT_EQ(FolderOf(plat::SpecialFolder::LocalAppData, true), home / ".local/share");
     EXPECT_EQ(FolderOf(plat::SpecialFolder::PlatformState, true), home / ".local/state" / "talvik");
