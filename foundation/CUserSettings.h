@@ -123,7 +123,7 @@ public:
     virtual bool GetGeotrackingEnabled() const = 0;
     virtual std::uint32_t GetGeotrackingReportInterval() const = 0;
     virtual bool GetGeotracking() const = 0;
-    // Whether `name` is the "instance" start option (an empty name matches no option).
+    // Whether `name` is the "instance" start option; an empty name matches when no instance was named.
     virtual bool IsInstanceName(std::wstring_view name) const = 0;
     virtual std::wstring GetEmergencyButtonChannelName() const = 0;
     // Whether an installer turned automatic updates off for this installation.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "audio/vocabulary/CHotKeyDataSimple.h"
 #include "foundation/PathText.h"
+#include "foundation/TextConvert.h"
 #include "tests/foundation/SettingsFixture.h"
 
 namespace {
@@ -360,6 +363,26 @@ TEST_F(UserSettingsTest, ResetToDefaultsKeepsTheSoundFilesAndClearsTheFlag) {
     EXPECT_EQ(store->GetSoundPath(4), L"/mine.wav");
     ASSERT_TRUE(store->Save(L""));
     EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+}
+
+TEST_F(UserSettingsTest, ThreadsChangingAndSavingAlwaysLeaveAWholeFile) {
+    auto store = LoadedStore();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&store, t] {
+            for (int i = 0; i < 20; ++i) {
+                store->SetUsername(L"user" + std::to_wstring(t * 100 + i));
+                store->SetBlockedGroups({L"group" + std::to_wstring(i)});
+                EXPECT_TRUE(store->Save(L""));
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    ASSERT_TRUE(store->Save(L""));
+    EXPECT_EQ(ReadSettings()["Username"].asString(), WideToUtf8(store->GetUsername()));
+    EXPECT_EQ(test::FolderEntries(SettingsFolder()), std::vector<std::string>{"talvik.config"});
 }
 
 }  // namespace
