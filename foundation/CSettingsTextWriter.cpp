@@ -17,7 +17,10 @@ template <class Texts>
 std::string ArrayOf(const Texts& texts) {
     std::string array = "[";
     for (const auto& text : texts) {
-        array += (array.size() > 1 ? "," : "") + CSettingsTextWriter::Text(text);
+        if (array.size() > 1) {
+            array += ',';
+        }
+        array += CSettingsTextWriter::Text(text);
     }
     return array + "]";
 }

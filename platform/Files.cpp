@@ -71,7 +71,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     }
     const std::filesystem::path folder = path.parent_path();
     // mkostemp creates the file with mode 0600 and never opens one that exists.
-    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (folder / ".").string();
+    temporary.append(path.filename().string()).append(".XXXXXX");
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         return Fail(FileWriteFailure::Create, errno, failure);

@@ -118,7 +118,10 @@ bool WriteAutostartEntry(std::string_view name, std::string_view commandLine) {
     }
     std::string exec;
     for (const std::string& argument : arguments) {
-        exec += (exec.empty() ? "" : " ") + QuoteExecArgument(argument);
+        if (!exec.empty()) {
+            exec += ' ';
+        }
+        exec += QuoteExecArgument(argument);
     }
     const std::string entry = "[Desktop Entry]\nType=Application\nName=" + path.stem().string() +
                               "\nExec=" + EscapeEntryValue(exec) + "\nX-GNOME-Autostart-enabled=true\n";
