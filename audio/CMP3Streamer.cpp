@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/Files.h"
+#include "foundation/PathText.h"
 
 using plat::BYTE;
 using plat::DWORD;
@@ -26,7 +26,7 @@ plat::WORD BlockSize(const MpegFrameHeader& header) {
 
 CMP3Streamer::CMP3Streamer(std::wstring fileName, const CAudioFormat& requested)
     : CAcmStreamer(std::move(fileName), requested) {
-    m_file.open(plat::WidePath(FileName()), std::ios::binary);
+    m_file.open(PathFromText(FileName()), std::ios::binary);
     if (!m_file.is_open()) {
         return;
     }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Files.h"
+#include "foundation/PathText.h"
 
 using plat::BYTE;
 using plat::DWORD;
@@ -53,7 +53,7 @@ CRIFFWavStreamer::~CRIFFWavStreamer() {
 // has a format chunk out of range or beyond the end, no format or no data. A data chunk that claims more than the
 // file holds is cut to the file.
 std::optional<plat::WaveFormatRecord> CRIFFWavStreamer::Recognise() {
-    m_file = std::fopen(plat::WidePath(FileName()).c_str(), "rbe");
+    m_file = std::fopen(PathFromText(FileName()).c_str(), "rbe");
     struct stat status {};
     if (m_file == nullptr || ::fstat(::fileno(m_file), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "platform/Types.h"
 
 namespace plat {
 
@@ -10,7 +13,25 @@ namespace plat {
 // mode 0600 when it does not exist. Null on failure.
 std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode);
 
-// The path of a wide file name, stored as UTF-8 whatever the locale.
-std::filesystem::path WidePath(const std::wstring& name);
+// The step at which WriteFileAtomically failed.
+enum class FileWriteFailure { None, Create, Write };
+
+// Replaces the content of `path` with `bytes` so that the file holds at every moment either its old content whole
+// or the new one whole, even across a crash: the bytes go to a new file of mode 0600 beside it, are flushed to the
+// disk, and that file is renamed over the old one. On failure the old file is untouched and the temporary file is
+// removed; the last error (GetLastError) holds the errno and `failure`, when given, the step: Create when no file
+// could be made or put in place, Write when the bytes could not be written.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         FileWriteFailure* failure = nullptr);
+
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+// The attributes of what `path` names (links followed): FILE_ATTRIBUTE_DIRECTORY for a folder, otherwise
+// FILE_ATTRIBUTE_NORMAL; FILE_ATTRIBUTE_READONLY (alone for a file) when the owner may not write it.
+// INVALID_FILE_ATTRIBUTES when nothing is there.
+DWORD GetFileAttributes(const std::filesystem::path& path);
 
 }  // namespace plat

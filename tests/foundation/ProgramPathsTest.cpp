@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cwctype>
 
 #include "foundation/PortableMode.h"
@@ -34,8 +35,14 @@ TEST(ProgramPaths, RelativeAndAbsolutePathsConvertBothWays) {
 }
 
 TEST(PortableMode, IsOnAfterSetPortableModeWhateverTheDrive) {
-    SetPortableMode();
-    EXPECT_TRUE(IsPortableMode());
+    // Portable mode has no way back, so a child process turns it on and leaves this one as it was.
+    EXPECT_EXIT(
+        {
+            SetPortableMode();
+            std::exit(IsPortableMode() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(IsPortableMode());
 }
 
 TEST(PortableMode, AFolderInMemoryIsNoRemovableDrive) {

@@ -1,0 +1,92 @@
+#include "foundation/CSettingsTextWriter.h"
+
+#include <json/writer.h>
+
+#include "contacts/vocabulary/JsonEscape.h"
+#include "foundation/TextConvert.h"
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::string Member(std::string_view key, std::string_view value) {
+    return CSettingsTextWriter::Text(key) + ":" + std::string(value);
+}
+
+template <class Texts>
+std::string ArrayOf(const Texts& texts) {
+    std::string array = "[";
+    for (const auto& text : texts) {
+        if (array.size() > 1) {
+            array += ',';
+        }
+        array += CSettingsTextWriter::Text(text);
+    }
+    return array + "]";
+}
+
+}  // namespace
+
+CSettingsTextWriter::CSettingsTextWriter() : m_text("{\r\n") {}
+
+void CSettingsTextWriter::Line(std::string_view key, std::string_view value) {
+    LineMember(Member(key, value));
+}
+
+void CSettingsTextWriter::LineMember(std::string_view member) {
+    m_text += member;
+    m_text += ',';
+    m_text += kLineEnd;
+}
+
+void CSettingsTextWriter::Tail(std::string_view key, std::string_view value) {
+    m_text += Member(key, value);
+}
+
+void CSettingsTextWriter::Lead(std::string_view key, std::string_view value) {
+    m_text += ',';
+    m_text += kLineEnd;
+    m_text += Member(key, value);
+}
+
+std::string CSettingsTextWriter::Finish() {
+    m_text += kLineEnd;
+    m_text += '}';
+    m_text += kLineEnd;
+    return std::move(m_text);
+}
+
+std::string CSettingsTextWriter::Flag(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string CSettingsTextWriter::Number(std::uint32_t value) {
+    return std::to_string(value);
+}
+
+std::string CSettingsTextWriter::Number(std::int32_t value) {
+    return std::to_string(value);
+}
+
+std::string CSettingsTextWriter::Text(std::string_view text) {
+    std::string escaped(text);
+    return '"' + EscapeJsonString(escaped) + '"';
+}
+
+std::string CSettingsTextWriter::Text(std::wstring_view text) {
+    return Text(WideToUtf8(text));
+}
+
+std::string CSettingsTextWriter::TextArray(const std::set<std::wstring>& texts) {
+    return ArrayOf(texts);
+}
+
+std::string CSettingsTextWriter::TextArray(const std::set<std::string>& texts) {
+    return ArrayOf(texts);
+}
+
+std::string CSettingsTextWriter::Compact(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value);
+}

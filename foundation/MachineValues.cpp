@@ -1,0 +1,33 @@
+#include "foundation/MachineValues.h"
+
+#include <string>
+
+#include "foundation/CaseFold.h"
+#include "foundation/TextConvert.h"
+#include "foundation/Wildcard.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+
+namespace {
+
+constexpr const char* kMachineKey = "SOFTWARE\\Orvan Inc\\OrvanTeam";
+constexpr std::size_t kMaxInstallDirCharacters = 259;
+
+}  // namespace
+
+bool IsAutoUpdateDisabledByMachine() {
+    plat::HKEY key = nullptr;
+    if (plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, kMachineKey, plat::KEY_READ, &key) != plat::ERROR_SUCCESS) {
+        return false;
+    }
+    plat::DWORD disabled = 0;
+    std::string installDir;
+    const bool read = plat::RegQueryDwordValue(key, "DisableAU", &disabled) == plat::ERROR_SUCCESS &&
+                      plat::RegQueryStringValue(key, "InstallDir", &installDir) == plat::ERROR_SUCCESS;
+    plat::RegCloseKey(key);
+    const std::wstring folder = Utf8ToWide(installDir);
+    if (!read || disabled == 0 || folder.size() > kMaxInstallDirCharacters) {
+        return false;
+    }
+    return MatchFilterNoCase(FoldCase(Utf8ToWide(plat::GetProgramFileName())), FoldCase(folder));
+}

@@ -1,0 +1,19 @@
+#include "foundation/PathText.h"
+
+#include "foundation/TextConvert.h"
+
+std::filesystem::path PathFromText(std::wstring_view text) {
+    return std::filesystem::path(WideToUtf8(text));
+}
+
+std::wstring PathToText(const std::filesystem::path& path) {
+    return Utf8ToWide(path.string());
+}
+
+std::wstring WithTrailingSlash(std::wstring_view folder) {
+    std::wstring text(folder);
+    if (text.empty() || text.back() != L'/') {
+        text += L'/';
+    }
+    return text;
+}

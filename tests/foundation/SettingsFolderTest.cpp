@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "foundation/FolderTree.h"
+#include "foundation/PathText.h"
+#include "foundation/PortableMode.h"
+#include "foundation/ProcessFlags.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/SettingsFolder.h"
+#include "platform/Paths.h"
+#include "tests/foundation/SettingsFixture.h"
+#include "tests/support/ScopedEnvironment.h"
+
+namespace {
+
+using SettingsFolderTest = SettingsFixture;
+
+TEST_F(SettingsFolderTest, TheFolderIsNamedAfterTheNetworkInTheUsersSettings) {
+    SetSettingsMigrated(false);
+    const std::wstring folder = GetSettingsFolder(&m_logger, L"OrvanTeam");
+    EXPECT_EQ(folder, PathToText(SettingsFolder()) + L"/");
+    EXPECT_EQ(test::FileMode(SettingsFolder()), 0700u);
+    EXPECT_EQ(m_sink->Count(L"App settings path set to " + folder), 1u);
+    // A folder without a load-server list asks for a migration every time, even with nothing to move.
+    EXPECT_EQ(m_sink->Count(L"Unable to load the settings: "), 1u);
+    EXPECT_TRUE(IsSettingsMigrated());
+    GetSettingsFolder(&m_logger, L"OrvanTeam");
+    EXPECT_EQ(m_sink->Count(L"Doesn't exist " + folder + L"ls2.config; will do the migrate"), 1u);
+    EXPECT_EQ(m_sink->Count(L"MigrateConfigFolder: src dir "), 2u);
+}
+
+TEST_F(SettingsFolderTest, TheNetworkNameCannotLeadOutOfTheUsersSettings) {
+    struct Case {
+        const wchar_t* name;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {L"../evil", "..evil"}, {L"a/b\\c", "abc"}, {L"..", "talvik"},
+        {L"/", "talvik"},       {L"", "talvik"},    {L"Orvan: Team?", "Orvan Team"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetSettingsFolder(nullptr, c.name), PathToText(m_root / "config" / c.folder) + L"/") << c.name;
+        EXPECT_EQ(test::FileMode(m_root / "config" / c.folder), 0700u) << c.name;
+    }
+    EXPECT_EQ(test::FolderEntries(m_root / "config"),
+              (std::vector<std::string>{"..evil", "Orvan Team", "abc", "talvik"}));
+}
+
+TEST_F(SettingsFolderTest, TheTempdirOptionComesFirstAndIsMadeWhenMissing) {
+    SetSettingsMigrated(false);
+    SetTempFolderOption(PathToText(m_root / "tmp" / "deep"));
+    const std::wstring folder = GetSettingsFolder(&m_logger, L"OrvanTeam");
+    EXPECT_EQ(folder, PathToText(m_root / "tmp" / "deep") + L"/");
+    EXPECT_TRUE(std::filesystem::is_directory(m_root / "tmp" / "deep"));
+    EXPECT_EQ(m_sink->Count(L"App settings path override " + folder), 1u);
+    EXPECT_FALSE(IsSettingsMigrated()) << "no migration for the tempdir folder";
+
+    test::WriteFileBytes(m_root / "a-file", "x");
+    SetTempFolderOption(PathToText(m_root / "a-file"));
+    EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), PathToText(SettingsFolder()) + L"/");
+    EXPECT_EQ(m_sink->Count(L"App settings path cannot be set to "), 1u);
+}
+
+TEST_F(SettingsFolderTest, InPortableModeTheSettingsLiveInTheProgramFolder) {
+    EXPECT_EXIT(
+        {
+            SetPortableMode();
+            std::exit(GetSettingsFolder(nullptr, L"OrvanTeam") == GetModuleFolder() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SettingsFolderTest, AnOlderFolderWithALoadServerListMovesIntoTheNewPlace) {
+    const auto old = m_root / "data" / "OrvanTeam";
+    std::filesystem::create_directories(old / "sub");
+    test::WriteFileBytes(old / "ls2.config", "servers");
+    test::WriteFileBytes(old / "talvik.config", "{}");
+    test::WriteFileBytes(old / "sub" / "voice.bin", "v");
+    std::filesystem::create_directories(SettingsFolder());
+    test::WriteFileBytes(SettingsFolder() / "talvik.config", "replaced");
+
+    GetSettingsFolder(&m_logger, L"OrvanTeam");
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_EQ(test::FolderEntries(SettingsFolder()), (std::vector<std::string>{"ls2.config", "sub", "talvik.config"}));
+    EXPECT_EQ(test::ReadFileBytes(SettingsFolder() / "talvik.config"), "{}");
+    EXPECT_EQ(test::ReadFileBytes(SettingsFolder() / "sub" / "voice.bin"), "v");
+    EXPECT_EQ(m_sink->Count(L"op: 0, from " + PathToText(old) + L"/*, to " + PathToText(SettingsFolder()) + L"/"), 1u);
+}
+
+TEST_F(SettingsFolderTest, AnOlderFolderWithoutALoadServerListStays) {
+    const auto old = m_root / "data" / "OrvanTeam";
+    std::filesystem::create_directories(old);
+    test::WriteFileBytes(old / "talvik.config", "{}");
+    GetSettingsFolder(&m_logger, L"OrvanTeam");
+    EXPECT_EQ(test::FolderEntries(old), std::vector<std::string>{"talvik.config"});
+    EXPECT_EQ(m_sink->Count(L"MigrateConfigFolder: target dir " + PathToText(old) + L"/ls2.config doesn't exist"), 1u);
+}
+
+TEST_F(SettingsFolderTest, OneFolderForBothPlacesIsNeverMovedOntoItselfAndDeleted) {
+    plat::SetRootFolder({});
+    const auto shared = m_root / "shared";
+    test::ScopedEnvironment config("XDG_CONFIG_HOME", shared.c_str());
+    test::ScopedEnvironment data("XDG_DATA_HOME", shared.c_str());
+    std::filesystem::create_directories(shared / "OrvanTeam");
+    test::WriteFileBytes(shared / "OrvanTeam" / "ls2.config", "servers");
+    test::WriteFileBytes(shared / "OrvanTeam" / "talvik.config", "{}");
+    MigrateConfigFolder(&m_logger, PathToText(shared / "OrvanTeam"), L"OrvanTeam");
+    EXPECT_EQ(test::FolderEntries(shared / "OrvanTeam"), (std::vector<std::string>{"ls2.config", "talvik.config"}));
+    plat::SetRootFolder(m_root.Path());
+}
+
+TEST(FolderTree, DeletesWriteProtectedFilesAndFolders) {
+    test::TempFolder folder;
+    const auto tree = folder / "tree";
+    std::filesystem::create_directories(tree / "sub");
+    test::WriteFileBytes(tree / "sub" / "file", "x");
+    std::filesystem::permissions(tree / "sub" / "file", std::filesystem::perms::owner_read);
+    std::filesystem::permissions(tree / "sub", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    DeleteFolderTree(tree);
+    EXPECT_FALSE(std::filesystem::exists(tree));
+    DeleteFolderTree(folder / "missing");
+}
+
+}  // namespace
