@@ -21,19 +21,16 @@ void CAudioFilterInflateBase::ProcessBuffer(AudioBufferDesc buffer) {
     if (!IsReady() || !buffer.data || buffer.size == 0) {
         return;
     }
+    AudioHeaderDesc pcm{buffer.data, buffer.size};
     if (buffer.format != nullptr && buffer.format->sampleRate != m_sampleRate) {
-        const AudioHeaderDesc resampled = Resample(buffer);
-        if (resampled.IsEmpty()) {
-            return;
-        }
-        // The converter's array has no alignment guarantee for 16-bit access.
-        std::vector<std::int16_t> samples(resampled.length / 2);
-        std::memcpy(samples.data(), resampled.data.get(), samples.size() * sizeof(std::int16_t));
-        Accumulate(samples.data(), static_cast<std::uint32_t>(samples.size()), buffer.callback);
+        pcm = Resample(buffer);
+    }
+    if (pcm.length < sizeof(std::int16_t)) {
         return;
     }
-    std::vector<std::int16_t> samples(buffer.size / 2);
-    std::memcpy(samples.data(), buffer.data.get(), samples.size() * sizeof(std::int16_t));
+    // The payload array has no alignment guarantee for 16-bit access, so the samples are copied out.
+    std::vector<std::int16_t> samples(pcm.length / 2);
+    std::memcpy(samples.data(), pcm.data.get(), samples.size() * sizeof(std::int16_t));
     Accumulate(samples.data(), static_cast<std::uint32_t>(samples.size()), buffer.callback);
 }
 
