@@ -51,7 +51,9 @@ AudioBufferDesc MakeBytes(const std::vector<std::uint8_t>& bytes, std::uint32_t 
 
 std::vector<std::int16_t> SamplesOf(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
+    if (!samples.empty()) {
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
+    }
     return samples;
 }
 

@@ -1,0 +1,17 @@
+#include "audio/CodecBytes.h"
+
+#include <cstring>
+
+AudioHeaderDesc CopyBytes(const void* data, std::uint32_t length) {
+    if (data == nullptr || length == 0) {
+        return {};
+    }
+    AudioHeaderDesc bytes{std::make_shared<std::uint8_t[]>(length), length};
+    std::memcpy(bytes.data.get(), data, length);
+    return bytes;
+}
+
+AudioHeaderDesc CopySamples(const std::vector<std::int16_t>& samples, std::size_t count) {
+    const std::size_t taken = count < samples.size() ? count : samples.size();
+    return CopyBytes(samples.data(), static_cast<std::uint32_t>(taken * sizeof(std::int16_t)));
+}
