@@ -73,7 +73,8 @@ bool CLanguageMngWin32::EnsureLanguageList() {
     for (fs::directory_iterator it(PathFromText(m_folder), error), end; !error && it != end; it.increment(error)) {
         Json::Value root;
         LanguageEntry entry;
-        if (!it->is_directory(error) && ReadLanguageFile(it->path(), root, entry.displayName)) {
+        // Folders and whatever else is no regular file do not read.
+        if (ReadLanguageFile(it->path(), root, entry.displayName)) {
             entry.code = PathToText(it->path().filename());
             entry.lcids = ReadLanguageIds(root);
             m_languages.push_back(std::move(entry));

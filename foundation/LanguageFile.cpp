@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// At most one byte more than a language file may have, so that a larger file is told apart.
+// Reads up to one byte more than a language file may have, so that a larger file is told apart.
 bool ReadBoundedFile(const fs::path& path, std::string& bytes) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) {

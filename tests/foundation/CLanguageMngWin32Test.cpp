@@ -124,19 +124,22 @@ TEST_F(LanguageManager, TheListHoldsTheUsableFilesInTheOrderOfTheirNames) {
     Write("nolang", Recents(Json::Value(Json::objectValue)));
     fs::create_directory(Folder() / "sub");
     Write("sub/xx", test::LanguageJson("Nested"));
+    fs::create_symlink(Folder() / "missing", Folder() / "dangling");
+    test::WriteLanguageFile(m_folder / "portuguese", test::LanguageJson("Português"));
+    fs::create_symlink(m_folder / "portuguese", Folder() / "pt");
     ASSERT_LT(fs::file_size(Folder() / "tiny"), 128u);
 
     const auto manager = Make();
     EXPECT_EQ(manager->GetLanguageCount(), 0);
     EXPECT_TRUE(manager->EnsureLanguageList());
-    ASSERT_EQ(manager->GetLanguageCount(), 4);
+    ASSERT_EQ(manager->GetLanguageCount(), 5);
     const std::pair<const wchar_t*, const wchar_t*> expected[] = {
-        {L"de", L"Deutsch"}, {L"en", L"english"}, {L"fr", L"Français"}, {L"ar", L"العربية"}};
-    for (int i = 0; i < 4; ++i) {
+        {L"de", L"Deutsch"}, {L"en", L"english"}, {L"fr", L"Français"}, {L"pt", L"Português"}, {L"ar", L"العربية"}};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(manager->GetLanguageCode(i), expected[i].first) << i;
         EXPECT_EQ(manager->GetLanguageName(i), expected[i].second) << i;
     }
-    for (const int index : {-1, 4, 1000}) {
+    for (const int index : {-1, 5, 1000}) {
         EXPECT_EQ(manager->GetLanguageCode(index), L"") << index;
         EXPECT_EQ(manager->GetLanguageName(index), L"") << index;
     }
@@ -144,7 +147,7 @@ TEST_F(LanguageManager, TheListHoldsTheUsableFilesInTheOrderOfTheirNames) {
     // The list is made once.
     Write("it", test::LanguageJson("Italiano"));
     EXPECT_TRUE(manager->EnsureLanguageList());
-    EXPECT_EQ(manager->GetLanguageCount(), 4);
+    EXPECT_EQ(manager->GetLanguageCount(), 5);
 }
 
 TEST_F(LanguageManager, ArabicAndHebrewAreWrittenRightToLeftInTheirExactCode) {
