@@ -27,6 +27,7 @@
 #include "platform/Registry.h"
 #include "platform/Thread.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/Json.h"
 
 namespace {
 
@@ -83,9 +84,7 @@ bool ParseSettingsObject(std::string_view text, Json::Value* root) {
     if (text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
     }
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), root, nullptr) && root->isObject();
+    return plat::ParseJson(text, *root) && root->isObject();
 }
 
 void MergePolicy(const Json::Value& policy, Json::Value& root) {

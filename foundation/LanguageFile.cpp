@@ -10,6 +10,7 @@
 #include "foundation/CaseFold.h"
 #include "foundation/PathText.h"
 #include "foundation/TextConvert.h"
+#include "platform/Json.h"
 
 namespace LNG {
 
@@ -64,16 +65,7 @@ bool ParseLanguageJson(std::string_view text, Json::Value& root) {
     if (text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
     }
-    root = Json::Value();
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), &root, nullptr) && root.isObject();
-    } catch (const Json::Exception&) {
-        // Nesting deeper than the reader's limit.
-        root = Json::Value();
-        return false;
-    }
+    return plat::ParseJson(text, root) && root.isObject();
 }
 
 bool ReadLanguageFile(const fs::path& path, Json::Value& root, std::wstring& displayName) {

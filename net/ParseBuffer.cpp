@@ -9,18 +9,16 @@
 #include "foundation/TextConvert.h"
 #include "net/CProtocolParser.h"
 #include "net/CRsa.h"
+#include "platform/Json.h"
 
 namespace {
 
 constexpr int kLogLevel = 2;
 
 int ParseJson(CClient* client, std::span<const std::uint8_t> body, Json::Value& out) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const auto* text = reinterpret_cast<const char*>(body.data());
+    const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
     std::string errors;
-    if (!reader->parse(text, text + body.size(), &out, &errors)) {
+    if (!plat::ParseJson(text, out, &errors, false)) {
         LogToClient(client, kLogLevel, L"ParseBuffer error#7: json parser failure (%s)", Utf8ToWide(errors));
         return 7;
     }

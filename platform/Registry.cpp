@@ -20,6 +20,7 @@
 #include "platform/SpecialFolders.h"
 #include "platform/Thread.h"
 #include "platform/detail/AutostartEntry.h"
+#include "platform/Json.h"
 
 namespace plat {
 
@@ -224,11 +225,8 @@ private:
         std::ostringstream text;
         text << in.rdbuf();
         const std::string content = text.str();
-        Json::CharReaderBuilder builder;
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         Json::Value root;
-        m_readable =
-            reader->parse(content.data(), content.data() + content.size(), &root, nullptr) && IsValidNode(root);
+        m_readable = ParseJson(content, root) && IsValidNode(root);
         if (m_readable) {
             m_root = std::move(root);
         }
