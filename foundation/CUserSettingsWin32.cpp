@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "audio/vocabulary/IHotKeyData.h"
 #include "foundation/Autostart.h"
@@ -397,11 +398,8 @@ bool CUserSettingsWin32::SetWindowRect(std::int32_t left, std::int32_t top, std:
 
 bool CUserSettingsWin32::GetWindowRect(std::int32_t& left, std::int32_t& top, std::int32_t& right,
                                        std::int32_t& bottom) const {
-    const auto rect = Get(m_values.windowRect);
-    left = rect.left;
-    top = rect.top;
-    right = rect.right;
-    bottom = rect.bottom;
+    const auto [l, t, r, b] = Get(m_values.windowRect);
+    std::tie(left, top, right, bottom) = std::tie(l, t, r, b);
     return true;
 }
 
@@ -445,18 +443,14 @@ std::shared_ptr<IHotKeyData> CUserSettingsWin32::MakeDefaultHotKeyAC() const {
 }
 
 void CUserSettingsWin32::GetNotificationPosition(std::int32_t& left, std::int32_t& top) const {
-    const auto position = Get(m_values.notificationPosition);
-    left = position.left;
-    top = position.top;
+    const auto [l, t] = Get(m_values.notificationPosition);
+    std::tie(left, top) = std::tie(l, t);
 }
 
 bool CUserSettingsWin32::GetConversationLayout(std::int32_t& width, std::int32_t& height, std::int32_t& split,
                                                std::int32_t& zoom) const {
-    const auto layout = Get(m_values.conversationLayout);
-    width = layout.width;
-    height = layout.height;
-    split = layout.split;
-    zoom = layout.zoom;
+    const auto [w, h, s, z] = Get(m_values.conversationLayout);
+    std::tie(width, height, split, zoom) = std::tie(w, h, s, z);
     return width != 0 && height != 0 && zoom != 0;
 }
 

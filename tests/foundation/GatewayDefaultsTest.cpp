@@ -63,10 +63,30 @@ protected:
         }
         return lines;
     }
-    bool WasModified(CUserSettingsWin32& store) {
-        std::filesystem::remove(SettingsFile());
-        EXPECT_TRUE(store.Save(L""));
-        return std::filesystem::exists(SettingsFile());
+
+    struct StoredDevice {
+        const wchar_t* id;
+        bool found;
+    };
+    // The lines of a check on port COM3 over the fixture's devices: the port, the transmit record's lines, the
+    // analysis of each stored device, the result.
+    Texts CheckLines(std::initializer_list<const wchar_t*> transmitLines, StoredDevice playback, StoredDevice recording,
+                     const wchar_t* result) const {
+        Texts lines{L"CheckDefaultsRequired, OG port COM3"};
+        lines.insert(lines.end(), transmitLines.begin(), transmitLines.end());
+        const auto analyse = [&](const wchar_t* kind, StoredDevice stored, SoundDirection direction,
+                                 const wchar_t* codecLine) {
+            lines.push_back(std::wstring(L"Analyse ") + kind + L" device id=" + stored.id);
+            for (const GatewaySoundDevice& device : m_sound->m_lists[direction]) {
+                lines.push_back(std::wstring(L"Test ") + kind + L" device " + device.displayName + L", id=" +
+                                device.key);
+            }
+            lines.push_back(std::wstring(codecLine) + (stored.found ? L"found" : L"not found"));
+        };
+        analyse(L"playback", playback, SoundDirection::Playback, L"USB audio codec playback device ");
+        analyse(L"recording", recording, SoundDirection::Recording, L"USB audio codec capture device ");
+        lines.push_back(std::wstring(L"CheckDefaultsRequired result: '") + result + L"'");
+        return lines;
     }
 
     std::shared_ptr<FakeSoundDevices> m_sound = std::make_shared<FakeSoundDevices>();
@@ -81,15 +101,8 @@ TEST_F(GatewayDefaultsTest, SettingsThatFitTheGatewayStayAsTheyAre) {
     auto store = GatewayStore(kFittingSettings);
     EXPECT_FALSE(store->SetOrvanGatewayDefaults(L"COM3"));
     EXPECT_EQ(LoggedLines(),
-              Texts({L"CheckDefaultsRequired, OG port COM3", L"CheckDefaultsRequired, TxProps match",
-                     L"CheckDefaultsRequired, port com3 match", L"Analyse playback device id=CODEC-OUT",
-                     L"Test playback device Speakers (Realtek High Definition Audio), id=realtek-out",
-                     L"Test playback device Speakers (USB Audio CODEC ), id=codec-out",
-                     L"Test playback device Speakers (2- USB Audio CODEC ), id=codec-out-2",
-                     L"USB audio codec playback device found", L"Analyse recording device id=codec-in",
-                     L"Test recording device Microphone (Realtek High Definition Audio), id=realtek-in",
-                     L"Test recording device Microphone (USB Audio CODEC ), id=codec-in",
-                     L"USB audio codec capture device found", L"CheckDefaultsRequired result: 'settings valid'"}));
+              CheckLines({L"CheckDefaultsRequired, TxProps match", L"CheckDefaultsRequired, port com3 match"},
+                         {L"CODEC-OUT", true}, {L"codec-in", true}, L"settings valid"));
     EXPECT_FALSE(WasModified(*store));
     EXPECT_TRUE(m_sound->volumes.empty());
 }
@@ -115,18 +128,11 @@ TEST_F(GatewayDefaultsTest, AStoredRecordingDeviceThatIsNoCodecLoadsTheDefaults)
     EXPECT_EQ(tx.wakeUpMs, 2000u) << "a CM108 transmit value of 5000 is read as 2000";
 
     ASSERT_TRUE(store->SetOrvanGatewayDefaults(L"COM3"));
-    EXPECT_EQ(LoggedLines(),
-              Texts({L"CheckDefaultsRequired, OG port COM3", L"CheckDefaultsRequired, TxProps mismatch",
-                     L"CheckDefaultsRequired, port COM1 mismatch", L"Analyse playback device id=codec-out",
-                     L"Test playback device Speakers (Realtek High Definition Audio), id=realtek-out",
-                     L"Test playback device Speakers (USB Audio CODEC ), id=codec-out",
-                     L"Test playback device Speakers (2- USB Audio CODEC ), id=codec-out-2",
-                     L"USB audio codec playback device found", L"Analyse recording device id=realtek-in",
-                     L"Test recording device Microphone (Realtek High Definition Audio), id=realtek-in",
-                     L"Test recording device Microphone (USB Audio CODEC ), id=codec-in",
-                     L"USB audio codec capture device not found", L"CheckDefaultsRequired result: 'load defaults'",
-                     L"SetOrvanGatewayDefaults will load OG defaults"}));
-
+    Texts expected =
+        CheckLines({L"CheckDefaultsRequired, TxProps mismatch", L"CheckDefaultsRequired, port COM1 mismatch"},
+                   {L"codec-out", true}, {L"realtek-in", false}, L"load defaults");
+    expected.push_back(L"SetOrvanGatewayDefaults will load OG defaults");
+    EXPECT_EQ(LoggedLines(), expected);
     store->GetRadioSettings(tx, rx);
     EXPECT_EQ(tx.keying, kRadioKeyingCom);
     EXPECT_EQ(tx.comSignal, kSerialLineRts);

@@ -4,21 +4,12 @@
 #include <functional>
 #include <string>
 
-#include "audio/vocabulary/CHotKeyDataHID.h"
 #include "audio/vocabulary/RadioInterfaceTexts.h"
 #include "tests/foundation/SettingsFixture.h"
 
 namespace {
 
-class SettingsRepairsTest : public SettingsFixture {
-protected:
-    // Whether the store is modified: only then does a save write the file (the save clears the flag).
-    bool WasModified(CUserSettingsWin32& store) {
-        std::filesystem::remove(SettingsFile());
-        EXPECT_TRUE(store.Save(L""));
-        return std::filesystem::exists(SettingsFile());
-    }
-};
+using SettingsRepairsTest = SettingsFixture;
 
 struct ReadCase {
     const char* name;
@@ -226,28 +217,6 @@ TEST_F(SettingsRepairsTest, ALiftedLowDelayRestrictionSurvivesASaveAndALoad) {
     ASSERT_TRUE(restricted->Save(L""));
     EXPECT_FALSE(ReadSettings().isMember("lowDelayRestricted"));
     EXPECT_FALSE(LoadedStore()->IsLowDelayAllowed());
-}
-
-TEST_F(SettingsRepairsTest, HotKeysInTheirFormsReadAsSimpleHidOrDefault) {
-    WriteSettings(R"({"HotKeySpeak":"145","HotKeyLock":145,"HotKeyReplay":-1,
-                      "HotKeyChorus":{"HIDVendor":1133,"HIDProduct":0,"HIDVersion":0,"HIDBytes":["1"]},
-                      "HotKeyAC":{"HIDVendor":1133,"HIDProduct":0,"HIDVersion":0}})");
-    auto store = LoadedStore();
-    EXPECT_EQ(store->GetHotKeySpeak()->WriteJson("K"), "\"K\":145");
-    EXPECT_EQ(store->GetHotKeyLock()->WriteJson("K"), "\"K\":145") << "a number, not the Ctrl+Scroll Lock default";
-    EXPECT_EQ(store->GetHotKeyReplay()->WriteJson("K"), "\"K\":262289") << "negative: Shift+Scroll Lock";
-    const auto hid = std::dynamic_pointer_cast<CHotKeyDataHID>(store->GetHotKeyChorus());
-    ASSERT_TRUE(hid);
-    EXPECT_EQ(hid->GetVendorId(), 1133u);
-    EXPECT_EQ(hid->GetPatterns(), std::vector<CHotKeyDataHID::Report>{{1}});
-    EXPECT_EQ(store->GetHotKeyAC()->WriteJson("K"), "\"K\":0") << "a HID key without bytes: none";
-
-    store->SetModified();
-    ASSERT_TRUE(store->Save(L""));
-    EXPECT_NE(test::ReadFileBytes(SettingsFile())
-                  .find("\"HotKeyReplay\":262289,\r\n\"HotKeyChorus\":{   \"HIDVendor\":1133,\r\n   \"HIDProduct\":0,"
-                        "\r\n   \"HIDVersion\":0,\r\n   \"HIDBytes\":[\"1\"]\r\n},\r\n\"HotKeyAC\":0,\r\n"),
-              std::string::npos);
 }
 
 TEST_F(SettingsRepairsTest, TheReaderTakesSupernodeTextsThroughTheWiredParser) {

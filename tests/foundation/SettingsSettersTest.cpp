@@ -9,15 +9,7 @@
 
 namespace {
 
-class SettingsSettersTest : public SettingsFixture {
-protected:
-    // Whether the store is modified: only then does a save write the file (the save clears the flag).
-    bool WasModified(CUserSettingsWin32& store) {
-        std::filesystem::remove(SettingsFile());
-        EXPECT_TRUE(store.Save(L""));
-        return std::filesystem::exists(SettingsFile());
-    }
-};
+using SettingsSettersTest = SettingsFixture;
 
 struct SetterCase {
     const char* name;
