@@ -8,8 +8,9 @@
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr int kIndentPerLevel = 3;
 
-std::string Member(std::string_view key, std::string_view value) {
+std::string MemberText(std::string_view key, std::string_view value) {
     return CSettingsTextWriter::Text(key) + ":" + std::string(value);
 }
 
@@ -30,7 +31,13 @@ std::string ArrayOf(const Texts& texts) {
 CSettingsTextWriter::CSettingsTextWriter() : m_text("{\r\n") {}
 
 void CSettingsTextWriter::Line(std::string_view key, std::string_view value) {
-    LineMember(Member(key, value));
+    LineMember(MemberText(key, value));
+}
+
+void CSettingsTextWriter::LineWhen(bool condition, std::string_view key, std::string_view value) {
+    if (condition) {
+        Line(key, value);
+    }
 }
 
 void CSettingsTextWriter::LineMember(std::string_view member) {
@@ -40,13 +47,19 @@ void CSettingsTextWriter::LineMember(std::string_view member) {
 }
 
 void CSettingsTextWriter::Tail(std::string_view key, std::string_view value) {
-    m_text += Member(key, value);
+    m_text += MemberText(key, value);
 }
 
 void CSettingsTextWriter::Lead(std::string_view key, std::string_view value) {
     m_text += ',';
     m_text += kLineEnd;
-    m_text += Member(key, value);
+    m_text += MemberText(key, value);
+}
+
+void CSettingsTextWriter::LeadWhen(bool condition, std::string_view key, std::string_view value) {
+    if (condition) {
+        Lead(key, value);
+    }
 }
 
 std::string CSettingsTextWriter::Finish() {
@@ -85,8 +98,27 @@ std::string CSettingsTextWriter::TextArray(const std::set<std::string>& texts) {
     return ArrayOf(texts);
 }
 
+std::string CSettingsTextWriter::TextArray(const std::vector<std::string>& texts) {
+    return ArrayOf(texts);
+}
+
 std::string CSettingsTextWriter::Compact(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     return Json::writeString(builder, value);
+}
+
+std::string CSettingsTextWriter::Object(const std::vector<Member>& members, int depth) {
+    const std::string indent(static_cast<std::size_t>(depth * kIndentPerLevel), ' ');
+    std::string object = "{";
+    for (const auto& [key, value] : members) {
+        if (object.size() > 1) {
+            object += ',';
+        }
+        object += kLineEnd;
+        object += indent + MemberText(key, value);
+    }
+    object += kLineEnd;
+    object += indent.substr(kIndentPerLevel);
+    return object + '}';
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "audio/vocabulary/IHotKeyData.h"
 #include "foundation/Autostart.h"
@@ -13,6 +14,7 @@
 #include "foundation/CaseFold.h"
 #include "foundation/ClientUniqueId.h"
 #include "foundation/FolderTree.h"
+#include "foundation/GatewayDefaults.h"
 #include "foundation/MachineValues.h"
 #include "foundation/PathText.h"
 #include "foundation/PortableMode.h"
@@ -114,6 +116,16 @@ CUserSettingsWin32::~CUserSettingsWin32() {
     WriteAndClearModified();
 }
 
+void CUserSettingsWin32::SetLocationTextParser(LocationTextParser parser) {
+    CGuard guard(m_lock);
+    m_locationParser = std::move(parser);
+}
+
+void CUserSettingsWin32::SetGatewaySoundDevices(std::shared_ptr<IGatewaySoundDevices> devices) {
+    CGuard guard(m_lock);
+    m_gatewaySoundDevices = std::move(devices);
+}
+
 // Lifecycle.
 
 std::wstring CUserSettingsWin32::GetSettingsFolder() const {
@@ -153,6 +165,35 @@ void CUserSettingsWin32::Load(const std::wstring& path, const Json::Value& polic
         m_modified = true;
         WriteAndClearModified();
     }
+}
+
+// The device lists are taken before the lock, and the volumes set after it: the sound system may take its time.
+bool CUserSettingsWin32::SetOrvanGatewayDefaults(const std::wstring& port) {
+    if (port.empty()) {
+        return false;
+    }
+    const std::shared_ptr<IGatewaySoundDevices> sound = Get(m_gatewaySoundDevices);
+    const auto playback = sound ? sound->ListDevices(SoundDirection::Playback) : std::vector<GatewaySoundDevice>();
+    const auto recording = sound ? sound->ListDevices(SoundDirection::Recording) : std::vector<GatewaySoundDevice>();
+    GatewayDeviceChoice choice;
+    {
+        CGuard guard(m_lock);
+        if (!CheckDefaultsRequired(m_values, playback, recording, port, m_log)) {
+            return false;
+        }
+        if (m_log) {
+            Log(m_log, 0, L"SetOrvanGatewayDefaults will load OG defaults");
+        }
+        choice = ApplyGatewayDefaults(m_values, playback, recording, port);
+        m_modified = true;
+    }
+    if (choice.playback) {
+        sound->SetVolume(SoundDirection::Playback, *choice.playback, kGatewayPlaybackVolume);
+    }
+    if (const auto volume = GatewayRecordingVolume(); choice.recording && volume) {
+        sound->SetVolume(SoundDirection::Recording, *choice.recording, *volume);
+    }
+    return true;
 }
 
 bool CUserSettingsWin32::SettingsFileExists() const {
@@ -219,7 +260,7 @@ bool CUserSettingsWin32::ReadSettingsFile(const std::wstring& path, const Json::
         MergePolicy(policy, root);
     }
     CGuard guard(m_lock);
-    if (m_values.Read(root, m_log)) {
+    if (m_values.Read(root, m_log, m_locationParser)) {
         m_modified = true;
     }
     if (m_values.clientUniqueId.empty()) {
@@ -325,24 +366,7 @@ bool CUserSettingsWin32::IsAutoUpdateDisabled() const {
     return IsAutoUpdateDisabledByMachine();
 }
 
-// Values.
-
-template <class T>
-T CUserSettingsWin32::Get(const T& member) const {
-    CGuard guard(m_lock);
-    return member;
-}
-
-template <class T>
-bool CUserSettingsWin32::Store(T& member, const T& value) {
-    CGuard guard(m_lock);
-    if (member == value) {
-        return false;
-    }
-    member = value;
-    m_modified = true;
-    return true;
-}
+// Values that do more than read or store their member.
 
 bool CUserSettingsWin32::StoreHotKey(std::shared_ptr<IHotKeyData>& member, std::shared_ptr<IHotKeyData> key) {
     CGuard guard(m_lock);
@@ -366,81 +390,35 @@ void CUserSettingsWin32::ApplyDefault(COptionalSetting<T>& setting, T value, IsV
     m_modified = true;
 }
 
-CUserSettings::TextSet CUserSettingsWin32::GetBlockedGroups() const {
-    return Get(m_values.blockedGroups);
-}
-
-void CUserSettingsWin32::SetBlockedGroups(const TextSet& groups) {
-    Store(m_values.blockedGroups, groups);
-}
-
-bool CUserSettingsWin32::GetAdHocsRestricted() const {
-    return Get(m_values.adHocsRestricted);
-}
-
-void CUserSettingsWin32::SetAdHocsRestricted(bool restricted) {
-    Store(m_values.adHocsRestricted, restricted);
-}
-
-std::wstring CUserSettingsWin32::GetUsername() const {
-    return Get(m_values.username);
-}
-
-void CUserSettingsWin32::SetUsername(const std::wstring& name) {
-    Store(m_values.username, name);
-}
-
-std::wstring CUserSettingsWin32::GetPassword() const {
-    return Get(m_values.password);
-}
-
-void CUserSettingsWin32::SetPassword(const std::wstring& password) {
-    Store(m_values.password, password);
-}
-
-CUserSettings::TextSet CUserSettingsWin32::GetUserlist() const {
-    return Get(m_values.userlist);
-}
-
-void CUserSettingsWin32::SetUserlist(const TextSet& names) {
-    Store(m_values.userlist, names);
-}
-
-bool CUserSettingsWin32::GetAutoLogin() const {
-    return Get(m_values.autoLogin);
-}
-
-bool CUserSettingsWin32::SetAutoLogin(bool on) {
-    Store(m_values.autoLogin, on);
+bool CUserSettingsWin32::SetWindowRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    Store(m_values.windowRect, CUserSettingsValues::WindowRect{left, top, right, bottom});
     return true;
 }
 
-bool CUserSettingsWin32::GetAllowMultipleInstances() const {
-    return Get(m_values.allowMultipleInstances);
+bool CUserSettingsWin32::GetWindowRect(std::int32_t& left, std::int32_t& top, std::int32_t& right,
+                                       std::int32_t& bottom) const {
+    const auto [l, t, r, b] = Get(m_values.windowRect);
+    std::tie(left, top, right, bottom) = std::tie(l, t, r, b);
+    return true;
 }
 
-void CUserSettingsWin32::SetAllowMultipleInstances(bool allow) {
-    Store(m_values.allowMultipleInstances, allow);
+std::wstring CUserSettingsWin32::GetCustomStatusMessage(std::int32_t status) const {
+    CGuard guard(m_lock);
+    const auto entry = m_values.customStatusMessages.find(status);
+    return entry == m_values.customStatusMessages.end() ? std::wstring() : entry->second;
 }
 
-std::uint32_t CUserSettingsWin32::GetKeepAlive() const {
-    return Get(m_values.keepAlive);
+void CUserSettingsWin32::SetCustomStatusMessage(std::int32_t status, const std::wstring& text) {
+    StoreEntry(m_values.customStatusMessages, status, text);
 }
 
-bool CUserSettingsWin32::GetEnableHistory() const {
-    return Get(m_values.enableHistory);
+bool CUserSettingsWin32::SetClientListeningPort(std::uint32_t port) {
+    constexpr std::uint32_t kHighestPort = 65535;
+    return Store(m_values.clientListeningPort, port > kHighestPort ? 0 : port);
 }
 
-void CUserSettingsWin32::SetEnableHistory(bool enable) {
-    Store(m_values.enableHistory, enable);
-}
-
-std::uint32_t CUserSettingsWin32::GetMaxHistorySize() const {
-    return Get(m_values.maxHistorySize);
-}
-
-std::uint32_t CUserSettingsWin32::GetIdleTimeout() const {
-    return Get(m_values.idleTimeout);
+void CUserSettingsWin32::SetAutoaway(std::uint32_t minutes) {
+    Store(m_values.autoaway, minutes == 0 ? CUserSettingsValues::kAutoawayMinutes : minutes);
 }
 
 std::shared_ptr<IHotKeyData> CUserSettingsWin32::MakeDefaultHotKeySpeak() const {
@@ -463,123 +441,63 @@ std::shared_ptr<IHotKeyData> CUserSettingsWin32::MakeDefaultHotKeyAC() const {
     return CUserSettingsValues::MakeSimpleHotKey(CUserSettingsValues::kHotKeyAC);
 }
 
-std::shared_ptr<IHotKeyData> CUserSettingsWin32::GetHotKeySpeak() const {
-    return Get(m_values.hotKeySpeak);
+void CUserSettingsWin32::GetNotificationPosition(std::int32_t& left, std::int32_t& top) const {
+    const auto [l, t] = Get(m_values.notificationPosition);
+    std::tie(left, top) = std::tie(l, t);
 }
 
-bool CUserSettingsWin32::SetHotKeySpeak(std::shared_ptr<IHotKeyData> key) {
-    return StoreHotKey(m_values.hotKeySpeak, std::move(key));
+bool CUserSettingsWin32::GetConversationLayout(std::int32_t& width, std::int32_t& height, std::int32_t& split,
+                                               std::int32_t& zoom) const {
+    const auto [w, h, s, z] = Get(m_values.conversationLayout);
+    std::tie(width, height, split, zoom) = std::tie(w, h, s, z);
+    return width != 0 && height != 0 && zoom != 0;
 }
 
-std::shared_ptr<IHotKeyData> CUserSettingsWin32::GetHotKeyLock() const {
-    return Get(m_values.hotKeyLock);
+void CUserSettingsWin32::SetConversationLayout(std::int32_t width, std::int32_t height, std::int32_t split,
+                                               std::int32_t zoom) {
+    Store(m_values.conversationLayout, CUserSettingsValues::ConversationLayout{width, height, split, zoom});
 }
 
-bool CUserSettingsWin32::SetHotKeyLock(std::shared_ptr<IHotKeyData> key) {
-    return StoreHotKey(m_values.hotKeyLock, std::move(key));
+void CUserSettingsWin32::SetNotificationPosition(std::int32_t left, std::int32_t top) {
+    Store(m_values.notificationPosition, CUserSettingsValues::ScreenPosition{left, top});
 }
 
-std::shared_ptr<IHotKeyData> CUserSettingsWin32::GetHotKeyReplay() const {
-    return Get(m_values.hotKeyReplay);
+bool CUserSettingsWin32::GetProxyEnable() const {
+    CGuard guard(m_lock);
+    return m_values.proxyEnable || m_values.proxyOverrideFlag;
 }
 
-bool CUserSettingsWin32::SetHotKeyReplay(std::shared_ptr<IHotKeyData> key) {
-    return StoreHotKey(m_values.hotKeyReplay, std::move(key));
+// While a downloader overrides the proxy, its own proxy stands in unless the configured one is enabled.
+std::string CUserSettingsWin32::GetProxyType() const {
+    CGuard guard(m_lock);
+    const bool configured = m_values.proxyEnable || !m_values.proxyOverrideFlag;
+    return configured ? m_values.proxyType : m_values.alternativeProxyType;
 }
 
-std::shared_ptr<IHotKeyData> CUserSettingsWin32::GetHotKeyChorus() const {
-    return Get(m_values.hotKeyChorus);
+std::string CUserSettingsWin32::GetProxyServer() const {
+    CGuard guard(m_lock);
+    const bool configured = m_values.proxyEnable || !m_values.proxyOverrideFlag;
+    return configured ? m_values.proxyServer : m_values.alternativeProxyServer;
 }
 
-bool CUserSettingsWin32::SetHotKeyChorus(std::shared_ptr<IHotKeyData> key) {
-    return StoreHotKey(m_values.hotKeyChorus, std::move(key));
+bool CUserSettingsWin32::SetProxyServer(const std::string& server) {
+    return Store(m_values.proxyServer, CUserSettingsValues::WithoutBlanks(server));
 }
 
-std::shared_ptr<IHotKeyData> CUserSettingsWin32::GetHotKeyAC() const {
-    return Get(m_values.hotKeyAC);
+void CUserSettingsWin32::SetAlternativeProxyServer(const std::string& server) {
+    Keep(m_values.alternativeProxyServer, CUserSettingsValues::WithoutBlanks(server));
 }
 
-bool CUserSettingsWin32::SetHotKeyAC(std::shared_ptr<IHotKeyData> key) {
-    return StoreHotKey(m_values.hotKeyAC, std::move(key));
-}
-
-std::string CUserSettingsWin32::GetProxyAuthPassword() const {
-    return Get(m_values.proxyAuthPassword);
-}
-
-bool CUserSettingsWin32::SetProxyAuthPassword(const std::string& password) {
-    return Store(m_values.proxyAuthPassword, password);
-}
-
-std::int32_t CUserSettingsWin32::GetAutoUpdateMode() const {
-    return Get(m_values.autoUpdateMode);
-}
-
-void CUserSettingsWin32::SetAutoUpdateMode(std::int32_t mode) {
-    Store(m_values.autoUpdateMode, mode);
+void CUserSettingsWin32::SetSuperNodes(const LocationTexts& nodes) {
+    CGuard guard(m_lock);
+    m_values.superNodes = nodes;
+    m_modified = true;
 }
 
 std::wstring CUserSettingsWin32::GetSoundPath(int id) const {
     CGuard guard(m_lock);
     const auto entry = m_values.soundFiles.find(id);
     return entry == m_values.soundFiles.end() ? std::wstring() : entry->second;
-}
-
-void CUserSettingsWin32::SetSoundPath(int id, const std::wstring& path) {
-    CGuard guard(m_lock);
-    const auto entry = m_values.soundFiles.find(id);
-    if (entry == m_values.soundFiles.end() || entry->second != path) {
-        m_values.soundFiles[id] = path;
-        m_modified = true;
-    }
-}
-
-std::uint32_t CUserSettingsWin32::GetCodecSamplesPerSecond() const {
-    return Get(m_values.codecSamplesPerSecond).value;
-}
-
-std::uint32_t CUserSettingsWin32::GetCodecPacketsPerSecond() const {
-    return Get(m_values.codecPacketsPerSecond).value;
-}
-
-std::uint32_t CUserSettingsWin32::GetCodecBitrate() const {
-    return Get(m_values.codecBitrate).value;
-}
-
-std::uint32_t CUserSettingsWin32::GetCodecQuality() const {
-    return Get(m_values.codecQuality).value;
-}
-
-std::uint32_t CUserSettingsWin32::GetCodecComplexity() const {
-    return Get(m_values.codecComplexity).value;
-}
-
-std::uint32_t CUserSettingsWin32::GetCodecPacketLossRate() const {
-    return Get(m_values.codecPacketLossRate).value;
-}
-
-bool CUserSettingsWin32::GetCodecEnableVbr() const {
-    return Get(m_values.codecEnableVbr).value;
-}
-
-std::uint32_t CUserSettingsWin32::GetAmrPacketsPerSecond() const {
-    return Get(m_values.amrPacketsPerSecond).value;
-}
-
-std::uint32_t CUserSettingsWin32::GetAmrBitrate() const {
-    return Get(m_values.amrBitrate).value;
-}
-
-bool CUserSettingsWin32::GetAmrEnableDtx() const {
-    return Get(m_values.amrEnableDtx).value;
-}
-
-std::uint32_t CUserSettingsWin32::GetBufferMargin() const {
-    return Get(m_values.bufferMargin).value;
-}
-
-std::uint32_t CUserSettingsWin32::GetBufferThreshold() const {
-    return Get(m_values.bufferThreshold).value;
 }
 
 void CUserSettingsWin32::DefaultCodecSamplesPerSecond(std::uint32_t value) {
@@ -628,20 +546,37 @@ bool CUserSettingsWin32::GetPresetupEnabled(bool alone) const {
     return m_values.presetupEnabled && (alone || !m_values.serverHistory);
 }
 
-void CUserSettingsWin32::SetPresetupEnabled(bool enabled) {
-    Store(m_values.presetupEnabled, enabled);
+void CUserSettingsWin32::GetRadioSettings(CRadioPortSettings& tx, CRadioPortSettings& rx) const {
+    CGuard guard(m_lock);
+    tx = m_values.radio.tx;
+    rx = m_values.radio.rx;
 }
 
-bool CUserSettingsWin32::GetProtectHistory() const {
-    return Get(m_values.protectHistory);
+void CUserSettingsWin32::SetRadioSettings(const CRadioPortSettings& tx, const CRadioPortSettings& rx) {
+    CGuard guard(m_lock);
+    if (CRadioSettings::Differs(m_values.radio.tx, tx) || CRadioSettings::Differs(m_values.radio.rx, rx)) {
+        m_values.radio = {tx, rx};
+        m_modified = true;
+    }
 }
 
-bool CUserSettingsWin32::HasMaxAlertRepeats() const {
-    return GetMaxAlertRepeats() != 0;
+void CUserSettingsWin32::AddToDisconnectList(const std::wstring& name) {
+    CGuard guard(m_lock);
+    if (m_values.disconnectList.insert(name).second) {
+        m_modified = true;
+    }
 }
 
-std::uint32_t CUserSettingsWin32::GetMaxAlertRepeats() const {
-    return Get(m_values.maxAlertRepeats);
+void CUserSettingsWin32::RemoveFromDisconnectList(const std::wstring& name) {
+    CGuard guard(m_lock);
+    if (m_values.disconnectList.erase(name) != 0) {
+        m_modified = true;
+    }
+}
+
+bool CUserSettingsWin32::IsInDisconnectList(const std::wstring& name) const {
+    CGuard guard(m_lock);
+    return m_values.disconnectList.contains(name);
 }
 
 std::string CUserSettingsWin32::GetClientUniqueId() {
@@ -652,34 +587,32 @@ std::string CUserSettingsWin32::GetClientUniqueId() {
     return m_values.clientUniqueId;
 }
 
-bool CUserSettingsWin32::GetDontSavePassword() const {
-    return Get(m_values.dontSavePassword);
+std::uint32_t CUserSettingsWin32::SetContactHistoryDurationHrs(std::uint32_t hours) {
+    const std::uint32_t bounded = CUserSettingsValues::BoundedContactHistoryHours(hours);
+    Store(m_values.contactHistoryDurationHrs, bounded);
+    return bounded;
 }
 
-void CUserSettingsWin32::SetDontSavePassword(bool dontSave) {
-    Store(m_values.dontSavePassword, dontSave);
+// The edit runs under the lock, so that no other thread sees the state half changed.
+void CUserSettingsWin32::EditSnState(const std::function<void(Json::Value& state)>& edit) {
+    CGuard guard(m_lock);
+    m_modified = true;
+    edit(m_values.snState);
 }
 
-bool CUserSettingsWin32::GetServerHistory() const {
-    return Get(m_values.serverHistory);
+std::uint64_t CUserSettingsWin32::GetMaxVoiceMessageDurationMs() const {
+    constexpr std::uint64_t kMsPerSecond = 1000;
+    return Get(m_values.maxVoiceMessageDuration) * kMsPerSecond;
 }
 
-bool CUserSettingsWin32::GetAdHocConversations() const {
-    return Get(m_values.adHocConversations);
+bool CUserSettingsWin32::IsPromoViewed(const std::string& id) const {
+    CGuard guard(m_lock);
+    return m_values.viewedPromos.contains(id);
 }
 
-bool CUserSettingsWin32::GetGeotrackingEnabled() const {
-    return Get(m_values.geotrackingEnabled);
-}
-
-std::uint32_t CUserSettingsWin32::GetGeotrackingReportInterval() const {
-    return Get(m_values.geotrackingReportInterval);
-}
-
-bool CUserSettingsWin32::GetGeotracking() const {
-    return Get(m_values.geotracking);
-}
-
-std::wstring CUserSettingsWin32::GetEmergencyButtonChannelName() const {
-    return Get(m_values.emergencyButtonChannelName);
+void CUserSettingsWin32::AddViewedPromo(const std::string& id) {
+    CGuard guard(m_lock);
+    if (m_values.viewedPromos.insert(id).second) {
+        m_modified = true;
+    }
 }

@@ -1,5 +1,7 @@
 #include "foundation/SettingsValueReaders.h"
 
+#include <type_traits>
+
 #include "audio/vocabulary/CHotKeyDataHID.h"
 #include "audio/vocabulary/CHotKeyDataSimple.h"
 #include "foundation/JsonRead.h"
@@ -27,6 +29,37 @@ std::shared_ptr<IHotKeyData> ReadHidHotKey(const Json::Value& value, std::shared
     return std::make_shared<CHotKeyDataHID>(vendor, product, version, std::move(bytes));
 }
 
+// Wide texts are kept in memory converted from the file's UTF-8.
+template <class Text>
+Text FromUtf8(const std::string& text) {
+    if constexpr (std::is_same_v<Text, std::wstring>) {
+        return Utf8ToWide(text);
+    } else {
+        return text;
+    }
+}
+
+template <class Text>
+void ReplaceText(const Json::Value& value, bool allowEmpty, bool clearOtherwise, Text& text) {
+    if (value.isString() && (allowEmpty || !value.asString().empty())) {
+        text = FromUtf8<Text>(value.asString());
+    } else if (clearOtherwise) {
+        text.clear();
+    }
+}
+
+template <class Text>
+void AddElements(const Json::Value& value, std::set<Text>& texts) {
+    if (!value.isArray()) {
+        return;
+    }
+    for (const Json::Value& element : value) {
+        if (element.isString()) {
+            texts.insert(FromUtf8<Text>(element.asString()));
+        }
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<IHotKeyData> ReadHotKeyValue(const Json::Value& value, std::shared_ptr<IHotKeyData> defaultValue) {
@@ -42,24 +75,25 @@ std::shared_ptr<IHotKeyData> ReadHotKeyValue(const Json::Value& value, std::shar
 }
 
 void ReadNonEmptyText(const Json::Value& value, std::wstring& text) {
-    if (IsNonEmptyJsonText(value)) {
-        text = Utf8ToWide(value.asString());
-    }
+    ReplaceText(value, false, false, text);
 }
 
 void ReadNonEmptyText(const Json::Value& value, std::string& text) {
-    if (IsNonEmptyJsonText(value)) {
-        text = value.asString();
-    }
+    ReplaceText(value, false, false, text);
+}
+
+void ReadTextOrClear(const Json::Value& value, std::wstring& text) {
+    ReplaceText(value, true, true, text);
+}
+
+void ReadTextOrClear(const Json::Value& value, std::string& text) {
+    ReplaceText(value, true, true, text);
 }
 
 void AddTextElements(const Json::Value& value, std::set<std::wstring>& texts) {
-    if (!value.isArray()) {
-        return;
-    }
-    for (const Json::Value& element : value) {
-        if (element.isString()) {
-            texts.insert(Utf8ToWide(element.asString()));
-        }
-    }
+    AddElements(value, texts);
+}
+
+void AddTextElements(const Json::Value& value, std::set<std::string>& texts) {
+    AddElements(value, texts);
 }

@@ -20,5 +20,10 @@ std::shared_ptr<IHotKeyData> ReadHotKeyValue(const Json::Value& value, std::shar
 void ReadNonEmptyText(const Json::Value& value, std::wstring& text);
 void ReadNonEmptyText(const Json::Value& value, std::string& text);
 
+// Any string, even an empty one, replaces `text`; anything else empties it.
+void ReadTextOrClear(const Json::Value& value, std::wstring& text);
+void ReadTextOrClear(const Json::Value& value, std::string& text);
+
 // Adds every string element of an array to `texts`.
 void AddTextElements(const Json::Value& value, std::set<std::wstring>& texts);
+void AddTextElements(const Json::Value& value, std::set<std::string>& texts);

@@ -53,6 +53,12 @@ protected:
         EXPECT_TRUE(root.isObject());
         return root;
     }
+    // Whether the store is modified: only then does a save write the file (the save clears the flag).
+    bool WasModified(CUserSettingsWin32& store) {
+        std::filesystem::remove(SettingsFile());
+        EXPECT_TRUE(store.Save(L""));
+        return std::filesystem::exists(SettingsFile());
+    }
     static Json::Value Policy(const std::string& text) {
         Json::CharReaderBuilder builder;
         const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

@@ -330,6 +330,11 @@ TEST_F(UserSettingsTest, HotKeysReadEveryFormAndEqualBindingsChangeNothing) {
     const Json::Value written = ReadSettings();
     EXPECT_EQ(written["HotKeyAC"].asUInt(), 65571u);
     EXPECT_EQ(written["HotKeyChorus"]["HIDVendor"].asUInt(), 1133u);
+    EXPECT_NE(test::ReadFileBytes(SettingsFile())
+                  .find("\"HotKeyReplay\":262289,\r\n\"HotKeyChorus\":{   \"HIDVendor\":1133,\r\n   \"HIDProduct\":0,"
+                        "\r\n   \"HIDVersion\":0,\r\n   \"HIDBytes\":[\"1\"]\r\n},\r\n\"HotKeyAC\":65571,\r\n"),
+              std::string::npos)
+        << "a HID key stands in the file as its own writer writes it";
 }
 
 TEST_F(UserSettingsTest, TheClientIdIsMadeOnceAndNeverWritten) {
