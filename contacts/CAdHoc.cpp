@@ -1,16 +1,10 @@
 #include "contacts/CAdHoc.h"
 
+#include "contacts/StatusCodes.h"
 #include "foundation/TextConvert.h"
 #include "foundation/Wildcard.h"
 
 namespace BUDDY_ {
-
-namespace {
-
-constexpr int kOwnerRole = 5;
-constexpr int kStatusOnline = 2;
-
-}  // namespace
 
 CAdHoc::CAdHoc(std::wstring id, ModelLock lock) : CChannel(std::move(id), kOwnerRole, std::move(lock)) {
     UpdateKey();

@@ -1,6 +1,7 @@
 #include "contacts/CBuddy.h"
 
 #include "contacts/CBuddyList.h"
+#include "contacts/StatusCodes.h"
 #include "contacts/vocabulary/NameTexts.h"
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/CaseFold.h"
@@ -16,9 +17,6 @@ constexpr std::uint64_t kInaccessibleMs = 60000;
 constexpr std::uint64_t kRepeatWindowMultiUserMs = 5000;
 constexpr std::uint64_t kRepeatWindowMs = 60000;
 constexpr std::uint32_t kTextMessageFeature = 0x200;
-constexpr int kStatusStandby = 1;
-constexpr int kStatusOnline = 2;
-constexpr int kStatusOutside = 7;
 constexpr int kDeviceMobile = 2;
 constexpr int kMobileImage = 10;
 constexpr int kRadioGatewayImage = 7;
@@ -38,7 +36,7 @@ CBuddy::CBuddy(std::wstring name, ModelLock lock) : CItem(std::move(name), std::
 }
 
 bool CBuddy::IsOfflineCode(int code) {
-    return code == 0 || code == 6 || code == kStatusOutside;
+    return code == kStatusOffline || code == kStatusConnecting || code == kStatusOutside;
 }
 
 std::wstring CBuddy::GetDisplayName() const {
@@ -48,7 +46,7 @@ std::wstring CBuddy::GetDisplayName() const {
 
 int CBuddy::GetStatus() const {
     THREAD_MISC::CGuard guard(GetModelLock());
-    if (m_radioGateway && m_status.code != 0) {
+    if (m_radioGateway && m_status.code != kStatusOffline) {
         return kRadioGatewayImage;
     }
     return StatusToImageCode(m_status.code);
@@ -72,8 +70,7 @@ int CBuddy::GetOnlineCount() const {
 }
 
 bool CBuddy::IsEchoContact() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_echo;
+    return Locked(m_echo);
 }
 
 void CBuddy::CheckPresenceTimeout(bool& changed) {
@@ -89,25 +86,22 @@ int CBuddy::GetSortRank() const {
     if (m_awaitingAuth) {
         return 6;
     }
-    if (m_status.code == 0 || m_status.code == 6) {
+    if (m_status.code == kStatusOffline || m_status.code == kStatusConnecting) {
         return 5;
     }
     return m_status.code == kStatusStandby ? 4 : 3;
 }
 
 bool CBuddy::IsModified() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_modified;
+    return Locked(m_modified);
 }
 
 void CBuddy::ClearModified() {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_modified = false;
+    SetLocked(m_modified, false);
 }
 
 void CBuddy::MarkModified() {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_modified = true;
+    SetLocked(m_modified, true);
 }
 
 void CBuddy::UpdateKey() {
@@ -141,7 +135,7 @@ void CBuddy::SetStatusInfo(const CStatusRecord& status) {
 
 void CBuddy::SetStatusLocked(const CStatusRecord& status) {
     m_status = status;
-    if (status.code == 0 || status.code == kStatusStandby) {
+    if (status.code == kStatusOffline || status.code == kStatusStandby) {
         m_lastIncomingMessage.clear();
     }
     m_inaccessible = false;
@@ -149,38 +143,32 @@ void CBuddy::SetStatusLocked(const CStatusRecord& status) {
 }
 
 int CBuddy::GetImagePermission() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_imagePermission;
+    return Locked(m_imagePermission);
 }
 
 int CBuddy::GetTextPermission() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_textPermission;
+    return Locked(m_textPermission);
 }
 
 void CBuddy::SetImagePermission(int permission) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_imagePermission = permission;
+    SetLocked(m_imagePermission, permission);
 }
 
 void CBuddy::SetTextPermission(int permission) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_textPermission = permission;
+    SetLocked(m_textPermission, permission);
 }
 
 std::uint32_t CBuddy::GetCr() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_cr;
+    return Locked(m_cr);
 }
 
 void CBuddy::SetCr(std::uint32_t cr) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_cr = cr;
+    SetLocked(m_cr, cr);
 }
 
 bool CBuddy::CanReceive(int kind) const {
     THREAD_MISC::CGuard guard(GetModelLock());
-    if (!m_inList || m_awaitingAuth || m_status.code == 0) {
+    if (!m_inList || m_awaitingAuth || m_status.code == kStatusOffline) {
         return false;
     }
     if (kind == kMessageKindImage) {
@@ -197,8 +185,8 @@ int CBuddy::GetImageIndex() const {
     if (m_radioGateway) {
         return kRadioGatewayImage;
     }
-    const bool online = m_status.code == 0 || m_status.code == kStatusOutside;
-    return StatusToImageCode(online ? kStatusOnline : m_status.code);
+    const bool shownOnline = m_status.code == kStatusOffline || m_status.code == kStatusOutside;
+    return StatusToImageCode(shownOnline ? kStatusOnline : m_status.code);
 }
 
 bool CBuddy::MatchesSearchText(std::wstring_view text) const {
@@ -207,13 +195,11 @@ bool CBuddy::MatchesSearchText(std::wstring_view text) const {
 }
 
 std::string CBuddy::GetStatusErrorText() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_statusErrorText;
+    return Locked(m_statusErrorText);
 }
 
 void CBuddy::SetStatusErrorText(std::string text) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_statusErrorText = std::move(text);
+    SetLocked(m_statusErrorText, std::move(text));
 }
 
 bool CBuddy::HasPriorityTalk() const {
@@ -225,13 +211,11 @@ std::uint32_t CBuddy::GetMaxMessageDuration() const {
 }
 
 std::wstring CBuddy::GetFullName() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_fullName;
+    return Locked(m_fullName);
 }
 
 std::wstring CBuddy::GetJobTitle() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_jobTitle;
+    return Locked(m_jobTitle);
 }
 
 void CBuddy::SetFullName(std::wstring fullName) {
@@ -247,8 +231,7 @@ void CBuddy::SetJobTitle(std::wstring jobTitle) {
 }
 
 std::wstring CBuddy::GetProfileFullName() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_profileFullName;
+    return Locked(m_profileFullName);
 }
 
 bool CBuddy::SetProfileFullName(std::wstring fullName) {
@@ -265,13 +248,11 @@ bool CBuddy::SetProfileFullName(std::wstring fullName) {
 }
 
 void CBuddy::SetGivenFullName(std::wstring fullName) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_givenFullName = std::move(fullName);
+    SetLocked(m_givenFullName, std::move(fullName));
 }
 
 std::wstring CBuddy::GetPictureThumbnailKey() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_pictureThumbnailKey;
+    return Locked(m_pictureThumbnailKey);
 }
 
 // Called with the lock held.
@@ -294,8 +275,7 @@ void CBuddy::UpdateDisplayName() {
 }
 
 CStatusRecord CBuddy::GetStatusInfo() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_status;
+    return Locked(m_status);
 }
 
 int CBuddy::GetStatusCode() const {
@@ -304,28 +284,23 @@ int CBuddy::GetStatusCode() const {
 }
 
 int CBuddy::GetDevice() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_device;
+    return Locked(m_device);
 }
 
 void CBuddy::SetDevice(int device) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_device = device;
+    SetLocked(m_device, device);
 }
 
 int CBuddy::GetPlatform() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_platform;
+    return Locked(m_platform);
 }
 
 void CBuddy::SetPlatform(int platform) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_platform = platform;
+    SetLocked(m_platform, platform);
 }
 
 void CBuddy::SetFeatureMask(std::uint32_t mask) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_featureMask = mask;
+    SetLocked(m_featureMask, mask);
 }
 
 bool CBuddy::SupportsFeature(std::uint32_t mask) const {
@@ -334,68 +309,55 @@ bool CBuddy::SupportsFeature(std::uint32_t mask) const {
 }
 
 int CBuddy::GetProtocolVersion() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_protocolVersion;
+    return Locked(m_protocolVersion);
 }
 
 void CBuddy::SetProtocolVersion(int version) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_protocolVersion = version;
+    SetLocked(m_protocolVersion, version);
 }
 
 std::string CBuddy::GetLanguage() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_language;
+    return Locked(m_language);
 }
 
 void CBuddy::SetLanguage(std::string language) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_language = std::move(language);
+    SetLocked(m_language, std::move(language));
 }
 
 void CBuddy::SetFeatures(std::uint32_t features) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_features = features;
+    SetLocked(m_features, features);
 }
 
 void CBuddy::SetDisabledFeatures(std::uint32_t features) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_disabledFeatures = features;
+    SetLocked(m_disabledFeatures, features);
 }
 
 bool CBuddy::HasFeature1() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return (m_features & 0x1) != 0;
+    return (Locked(m_features) & 0x1) != 0;
 }
 
 bool CBuddy::HasFeature2() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return (m_features & 0x2) != 0;
+    return (Locked(m_features) & 0x2) != 0;
 }
 
 bool CBuddy::HasFeature4() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return (m_features & 0x4) != 0;
+    return (Locked(m_features) & 0x4) != 0;
 }
 
 void CBuddy::SetRadioGateway(bool on) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_radioGateway = on;
+    SetLocked(m_radioGateway, on);
 }
 
 bool CBuddy::IsRadioGateway() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_radioGateway;
+    return Locked(m_radioGateway);
 }
 
 std::shared_ptr<Crypt::CRsa> CBuddy::GetPublicKey() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_publicKey;
+    return Locked(m_publicKey);
 }
 
 void CBuddy::SetPublicKey(std::shared_ptr<Crypt::CRsa> key) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_publicKey = std::move(key);
+    SetLocked(m_publicKey, std::move(key));
 }
 
 void CBuddy::SetPresenceFlag(bool on) {
@@ -415,7 +377,7 @@ void CBuddy::SetInaccessible() {
         if (Now() - m_inaccessibleSince > kInaccessibleMs) {
             SetStatusInfo(CStatusRecord{});
         }
-    } else if (m_status.code != 0) {
+    } else if (m_status.code != kStatusOffline) {
         m_inaccessible = true;
         m_inaccessibleSince = Now();
     }
@@ -442,13 +404,11 @@ bool CBuddy::HasTag(std::wstring_view tag) const {
 }
 
 CBuddy::Tags CBuddy::GetTags() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_tags;
+    return Locked(m_tags);
 }
 
 void CBuddy::SetTags(Tags tags) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_tags = std::move(tags);
+    SetLocked(m_tags, std::move(tags));
 }
 
 void CBuddy::RemoveTag(const std::wstring& tag) {
@@ -493,68 +453,55 @@ bool CBuddy::SetMuted(bool muted, bool updateList) {
 }
 
 bool CBuddy::IsMuted() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_muted;
+    return Locked(m_muted);
 }
 
 void CBuddy::SetSoloMark(bool on) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_soloMark = on;
+    SetLocked(m_soloMark, on);
 }
 
 bool CBuddy::HasSoloMark() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_soloMark;
+    return Locked(m_soloMark);
 }
 
 void CBuddy::SetEmergencyMark(bool on) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_emergencyMark = on;
+    SetLocked(m_emergencyMark, on);
 }
 
 bool CBuddy::HasEmergencyMark() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_emergencyMark;
+    return Locked(m_emergencyMark);
 }
 
 bool CBuddy::IsInList() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_inList;
+    return Locked(m_inList);
 }
 
 void CBuddy::SetInList(bool on) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_inList = on;
+    SetLocked(m_inList, on);
 }
 
 bool CBuddy::HasNewMessage() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_hasNewMessage;
+    return Locked(m_hasNewMessage);
 }
 
 void CBuddy::SetHasNewMessage() {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_hasNewMessage = true;
+    SetLocked(m_hasNewMessage, true);
 }
 
 std::shared_ptr<CBuddyList> CBuddy::GetOwner() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_owner.lock();
+    return Locked(m_owner).lock();
 }
 
 void CBuddy::SetOwner(std::weak_ptr<CBuddyList> owner) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_owner = std::move(owner);
+    SetLocked(m_owner, std::move(owner));
 }
 
 std::shared_ptr<CrosslinkInfo> CBuddy::GetCrosslink() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_crosslink.lock();
+    return Locked(m_crosslink).lock();
 }
 
 void CBuddy::SetCrosslink(std::weak_ptr<CrosslinkInfo> link) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_crosslink = std::move(link);
+    SetLocked(m_crosslink, std::move(link));
 }
 
 void CBuddy::SetConnectionAddress(const CNetworkLocation& location) {

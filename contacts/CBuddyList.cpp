@@ -9,6 +9,7 @@
 #include "contacts/CHiddenGroup.h"
 #include "contacts/CMetaContact.h"
 #include "contacts/CrosslinkInfo.h"
+#include "contacts/StatusCodes.h"
 #include "foundation/CaseFold.h"
 #include "foundation/ClientLog.h"
 #include "foundation/HexMd5.h"
@@ -24,9 +25,6 @@ namespace {
 constexpr std::size_t kKeyLength = 32;
 constexpr std::size_t kProfileBatch = 50;
 constexpr int kPurgeCallsSkipped = 98;
-constexpr int kStatusOnline = 2;
-constexpr int kStatusOutside = 7;
-constexpr int kOwnerRole = 5;
 constexpr const wchar_t* kFavouritesName = L"##Favourites##";
 
 std::shared_ptr<CBuddy> AsBuddy(const std::shared_ptr<CItem>& item) {

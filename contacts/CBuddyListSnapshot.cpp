@@ -5,6 +5,7 @@
 #include "contacts/CChannel.h"
 #include "contacts/CGroup.h"
 #include "contacts/SameItem.h"
+#include "contacts/StatusCodes.h"
 #include "foundation/CaseFold.h"
 
 namespace BUDDY_ {
@@ -203,7 +204,7 @@ void CBuddyListSnapshot::CollectConnectedChannels(Items& items) const {
     THREAD_MISC::CGuard guard(m_lock);
     std::ranges::copy_if(m_items, std::back_inserter(items), [](const auto& item) {
         const auto buddy = std::dynamic_pointer_cast<CBuddy>(item);
-        return item->IsMultiUser() && buddy && buddy->GetStatusCode() == 6;
+        return item->IsMultiUser() && buddy && buddy->GetStatusCode() == kStatusConnecting;
     });
 }
 

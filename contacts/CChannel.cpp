@@ -2,14 +2,13 @@
 
 #include "contacts/CSubChannel.h"
 #include "contacts/CrosslinkInfo.h"
+#include "contacts/StatusCodes.h"
 #include "foundation/Clocks.h"
 
 namespace BUDDY_ {
 
 namespace {
 
-constexpr int kStatusOnline = 2;
-constexpr int kStatusConnecting = 6;
 constexpr std::uint64_t kConnectWaitMs = 15000;
 
 bool HasExtraSubChannels(int type) {
@@ -52,8 +51,7 @@ void CChannel::UpdateKey() {
 }
 
 bool CChannel::IsShared() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return !m_sharedWith.empty();
+    return !Locked(m_sharedWith).empty();
 }
 
 void CChannel::SetStatusInfo(const CStatusRecord& status) {
@@ -91,13 +89,11 @@ bool CChannel::CanReceiveImage() const {
 }
 
 bool CChannel::HasPriorityTalk() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_priorityTalk;
+    return Locked(m_priorityTalk);
 }
 
 std::uint32_t CChannel::GetMaxMessageDuration() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_maxMessageDurationMs;
+    return Locked(m_maxMessageDurationMs);
 }
 
 void CChannel::SetUsersOnline(int count) {
@@ -109,58 +105,47 @@ void CChannel::SetUsersOnline(int count) {
 }
 
 int CChannel::GetUsersOnline() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_usersOnline;
+    return Locked(m_usersOnline);
 }
 
 int CChannel::GetLastUsersOnline() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_lastUsersOnline;
+    return Locked(m_lastUsersOnline);
 }
 
 int CChannel::GetRole() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_role;
+    return Locked(m_role);
 }
 
 void CChannel::SetRole(int role) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_role = role;
+    SetLocked(m_role, role);
 }
 
 bool CChannel::IsConnected() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_connected;
+    return Locked(m_connected);
 }
 
 void CChannel::SetConnected(bool connected) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_connected = connected;
+    SetLocked(m_connected, connected);
 }
 
 std::string CChannel::GetPasswordHash() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_passwordHash;
+    return Locked(m_passwordHash);
 }
 
 void CChannel::SetPasswordHash(std::string hash) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_passwordHash = std::move(hash);
+    SetLocked(m_passwordHash, std::move(hash));
 }
 
 std::string CChannel::GetSecuredPassword() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_securedPassword;
+    return Locked(m_securedPassword);
 }
 
 void CChannel::SetSecuredPassword(std::string password) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_securedPassword = std::move(password);
+    SetLocked(m_securedPassword, std::move(password));
 }
 
 bool CChannel::HasPassword() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_hasPassword;
+    return Locked(m_hasPassword);
 }
 
 bool CChannel::SetHasPassword(bool on) {
@@ -177,28 +162,23 @@ void CChannel::SetSettingsFlags(bool noDisconnect, bool listenOnly, bool allowAl
 }
 
 void CChannel::ClearSettingsFlags() {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_settingsFlags = 0;
+    SetLocked(m_settingsFlags, 0);
 }
 
 bool CChannel::HasSettings() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return (m_settingsFlags & kSettingsPresent) != 0;
+    return (Locked(m_settingsFlags) & kSettingsPresent) != 0;
 }
 
 bool CChannel::IsNoDisconnect() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return (m_settingsFlags & kNoDisconnect) != 0;
+    return (Locked(m_settingsFlags) & kNoDisconnect) != 0;
 }
 
 bool CChannel::IsListenOnly() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return (m_settingsFlags & kListenOnly) != 0;
+    return (Locked(m_settingsFlags) & kListenOnly) != 0;
 }
 
 bool CChannel::AllowsAlerts() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return (m_settingsFlags & kAllowAlerts) != 0;
+    return (Locked(m_settingsFlags) & kAllowAlerts) != 0;
 }
 
 void CChannel::GetConnectedDuration(bool& connecting, bool& waited) const {
@@ -214,23 +194,19 @@ void CChannel::GetConnectedDuration(bool& connecting, bool& waited) const {
 }
 
 int CChannel::GetTrendRanking() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_trendRanking;
+    return Locked(m_trendRanking);
 }
 
 void CChannel::SetTrendRanking(int ranking) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_trendRanking = ranking;
+    SetLocked(m_trendRanking, ranking);
 }
 
 std::shared_ptr<const CChannel::Users> CChannel::GetUsers() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_users;
+    return Locked(m_users);
 }
 
 void CChannel::SetUsers(std::shared_ptr<const Users> users) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_users = std::move(users);
+    SetLocked(m_users, std::move(users));
 }
 
 bool CChannel::SetChannelType(int type) {
@@ -259,8 +235,7 @@ std::shared_ptr<CSubChannel> CChannel::GetSubChannel(int kind) const {
 }
 
 void CChannel::SetSharedWith(std::vector<std::shared_ptr<CrosslinkInfo>> links) {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    m_sharedWith = std::move(links);
+    SetLocked(m_sharedWith, std::move(links));
 }
 
 }  // namespace BUDDY_

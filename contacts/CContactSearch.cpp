@@ -14,8 +14,7 @@ void CContactSearch::SetText(std::wstring text, bool isChannel, bool isGroup) {
 }
 
 std::wstring CContactSearch::GetDisplayName() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_text;
+    return Locked(m_text);
 }
 
 bool CContactSearch::IsContactItem() const {
@@ -24,13 +23,11 @@ bool CContactSearch::IsContactItem() const {
 }
 
 bool CContactSearch::IsMultiUser() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_isChannel;
+    return Locked(m_isChannel);
 }
 
 bool CContactSearch::IsGroup() const {
-    THREAD_MISC::CGuard guard(GetModelLock());
-    return m_isGroup;
+    return Locked(m_isGroup);
 }
 
 }  // namespace BUDDY_

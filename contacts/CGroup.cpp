@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "contacts/StatusCodes.h"
+
 namespace BUDDY_ {
 
 namespace {
-
-constexpr int kStatusOnline = 2;
-constexpr int kStatusHeadphones = 5;
 
 std::shared_ptr<CBuddy> AsBuddy(const std::shared_ptr<CItem>& item) {
     return std::dynamic_pointer_cast<CBuddy>(item);

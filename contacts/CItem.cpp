@@ -22,13 +22,11 @@ CItem::CItem(std::wstring name, ModelLock lock)
 CItem::~CItem() = default;
 
 std::wstring CItem::GetName() const {
-    THREAD_MISC::CGuard guard(*m_modelLock);
-    return m_name;
+    return Locked(m_name);
 }
 
 std::string CItem::GetKey() const {
-    THREAD_MISC::CGuard guard(*m_modelLock);
-    return m_key;
+    return Locked(m_key);
 }
 
 bool CItem::HasName(std::wstring_view name) const {
@@ -36,8 +34,7 @@ bool CItem::HasName(std::wstring_view name) const {
 }
 
 std::string CItem::GetSortKey() const {
-    THREAD_MISC::CGuard guard(*m_modelLock);
-    return m_sortKey;
+    return Locked(m_sortKey);
 }
 
 void CItem::UpdateSortKey() {
@@ -46,8 +43,7 @@ void CItem::UpdateSortKey() {
 }
 
 void CItem::SetKey(std::string key) {
-    THREAD_MISC::CGuard guard(*m_modelLock);
-    m_key = std::move(key);
+    SetLocked(m_key, std::move(key));
 }
 
 int CItem::GetNewMessageCount() const {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/CLock.h"
@@ -78,6 +79,18 @@ public:
 
 protected:
     void SetKey(std::string key);
+
+    // A copy of a field guarded by the model lock, and its replacement.
+    template <class T>
+    T Locked(const T& field) const {
+        THREAD_MISC::CGuard guard(*m_modelLock);
+        return field;
+    }
+    template <class T, class V>
+    void SetLocked(T& field, V&& value) {
+        THREAD_MISC::CGuard guard(*m_modelLock);
+        field = std::forward<V>(value);
+    }
 
 private:
     const ModelLock m_modelLock;

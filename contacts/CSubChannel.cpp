@@ -1,5 +1,7 @@
 #include "contacts/CSubChannel.h"
 
+#include "contacts/StatusCodes.h"
+
 namespace BUDDY_ {
 
 namespace {
@@ -15,7 +17,7 @@ CSubChannel::CSubChannel(int kind, ModelLock lock) : CGroup(SubChannelName(kind)
 }
 
 int CSubChannel::GetOnlineCount() const {
-    return CountLiveMembers([](int code) { return code != 0; });
+    return CountLiveMembers([](int code) { return code != kStatusOffline; });
 }
 
 void CSubChannel::UpdateKey() {

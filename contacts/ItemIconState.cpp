@@ -1,6 +1,7 @@
 #include "contacts/ItemIconState.h"
 
 #include "contacts/CChannel.h"
+#include "contacts/StatusCodes.h"
 
 int GetItemIconState(const std::shared_ptr<BUDDY_::CItem>& item, bool force) {
     if (!item || (!force && !item->IsAvailable())) {
@@ -15,5 +16,6 @@ int GetItemIconState(const std::shared_ptr<BUDDY_::CItem>& item, bool force) {
     }
     const auto buddy = std::dynamic_pointer_cast<BUDDY_::CBuddy>(item);
     const int code = buddy ? buddy->GetStatusCode() : 0;
-    return code == 0 || code == 6 || code == 7 ? 0 : 1;
+    return code == BUDDY_::kStatusOffline || code == BUDDY_::kStatusConnecting || code == BUDDY_::kStatusOutside ? 0
+                                                                                                                 : 1;
 }
