@@ -232,3 +232,24 @@ TEST_F(BuddyListMembership, TheOwnItemFollowsTheSignedInUser) {
 }
 
 }  // namespace
+
+namespace {
+
+class BuddyListFavourites : public test::BuddyListFixture {};
+
+TEST_F(BuddyListFavourites, ChangesMarkTheListModifiedWhileTheListLives) {
+    const auto ann = AddContact(L"ann");
+    const auto favourites = m_list->GetFavourites();
+    m_list->SetModified(false);
+    favourites->AddMember(ann);
+    EXPECT_TRUE(m_list->IsModified());
+    m_list->SetModified(false);
+    favourites->AddMember(ann);
+    EXPECT_FALSE(m_list->IsModified());  // already a member
+    EXPECT_EQ(m_list->GetCount(), 1);    // the favourites are not among the items
+    m_list.reset();
+    favourites->RemoveMember(ann);  // the list is gone; nothing to mark
+    EXPECT_TRUE(favourites->IsEmpty());
+}
+
+}  // namespace
