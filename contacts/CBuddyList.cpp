@@ -9,10 +9,10 @@
 #include "contacts/CHiddenGroup.h"
 #include "contacts/CMetaContact.h"
 #include "contacts/CrosslinkInfo.h"
+#include "contacts/Md5Text.h"
 #include "contacts/StatusCodes.h"
 #include "foundation/CaseFold.h"
 #include "foundation/ClientLog.h"
-#include "foundation/HexMd5.h"
 #include "foundation/TextConvert.h"
 #include "net/CNetworkJob.h"
 #include "net/CNetworkSerialDispatcher.h"
@@ -375,7 +375,7 @@ void CBuddyList::ResetContents() {
     m_mutedChannels.Clear();
     m_items.clear();
     m_keyMap.clear();
-    m_listHash = Md5Hex("", 0);
+    m_listHash = Md5Text("");
     m_autoconnect = true;
     m_gateway = false;
     m_profilesRequested = false;

@@ -1,7 +1,7 @@
 #include "contacts/CItem.h"
 
+#include "contacts/Md5Text.h"
 #include "foundation/CaseFold.h"
-#include "foundation/HexMd5.h"
 #include "foundation/TextConvert.h"
 
 namespace BUDDY_ {
@@ -11,7 +11,7 @@ namespace {
 std::string MakeKey(std::wstring_view name, std::string_view suffix) {
     std::string bytes = WideToUtf8(FoldCase(name));
     bytes += suffix;
-    return Md5Hex(bytes.data(), bytes.size());
+    return Md5Text(bytes);
 }
 
 }  // namespace

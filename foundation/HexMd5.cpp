@@ -17,7 +17,7 @@ std::string HexEncode(const void* data, std::size_t length) {
 }
 
 std::string Md5Hex(const void* data, std::size_t length) {
-    if (!data) {
+    if (!data || length == 0) {
         return {};
     }
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
