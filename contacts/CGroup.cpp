@@ -1,0 +1,125 @@
+#include "contacts/CGroup.h"
+
+#include <algorithm>
+
+#include "contacts/StatusCodes.h"
+
+namespace BUDDY_ {
+
+namespace {
+
+std::shared_ptr<CBuddy> AsBuddy(const std::shared_ptr<CItem>& item) {
+    return std::dynamic_pointer_cast<CBuddy>(item);
+}
+
+}  // namespace
+
+CGroup::CGroup(std::wstring name, ModelLock lock) : CChannel(std::move(name), 0, std::move(lock)) {
+    UpdateKey();
+}
+
+int CGroup::GetStatus() const {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    const std::uint32_t flags = SettingsFlagsLocked();
+    const bool keptDisconnected = (flags & kSettingsPresent) != 0 && (flags & kNoDisconnect) == 0;
+    return keptDisconnected && !IsConnectedLocked() ? 9 : 6;
+}
+
+int CGroup::GetOnlineCount() const {
+    return CountLiveMembers([](int code) { return code >= kStatusOnline && code <= kStatusHeadphones; });
+}
+
+void CGroup::UpdateKey() {
+    SetKey(MakeGroupKey(GetName()));
+}
+
+std::uint32_t CGroup::GetCr() const {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    std::uint32_t cr = CChannel::GetCr();
+    for (const auto& member : m_members) {
+        if (const auto buddy = AsBuddy(member.lock())) {
+            cr = std::min(cr, buddy->GetCr());
+        }
+    }
+    return cr;
+}
+
+bool CGroup::IsEmpty() {
+    const std::wstring name = GetName();
+    THREAD_MISC::CGuard guard(GetModelLock());
+    std::erase_if(m_members, [&name](const std::weak_ptr<CItem>& member) {
+        const auto buddy = AsBuddy(member.lock());
+        return !buddy || !buddy->HasTag(name);
+    });
+    return m_members.empty();
+}
+
+void CGroup::AddMember(const std::shared_ptr<CItem>& item) {
+    AddMemberOnce(item);
+}
+
+bool CGroup::RemoveMember(const std::shared_ptr<CItem>& item) {
+    const std::wstring name = GetName();
+    const auto buddy = AsBuddy(item);
+    if (buddy && HasMember(item) && buddy->HasTag(name)) {
+        buddy->RemoveTag(name);
+    }
+    return IsEmpty();
+}
+
+bool CGroup::HasMember(const std::shared_ptr<CItem>& item) const {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    return std::ranges::any_of(m_members,
+                               [&item](const std::weak_ptr<CItem>& member) { return member.lock() == item; });
+}
+
+std::vector<std::shared_ptr<CItem>> CGroup::GetMembers() const {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    std::vector<std::shared_ptr<CItem>> members;
+    for (const auto& member : m_members) {
+        if (auto live = member.lock()) {
+            members.push_back(std::move(live));
+        }
+    }
+    return members;
+}
+
+std::size_t CGroup::GetMemberCount() const {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    return m_members.size();
+}
+
+void CGroup::ClearMembers() {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    m_members.clear();
+}
+
+bool CGroup::AddMemberOnce(const std::shared_ptr<CItem>& item) {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    if (!item || HasMember(item)) {
+        return false;
+    }
+    m_members.push_back(item);
+    return true;
+}
+
+void CGroup::EraseMember(const std::shared_ptr<CItem>& item) {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    std::erase_if(m_members, [&item](const std::weak_ptr<CItem>& member) { return member.lock() == item; });
+}
+
+bool CGroup::HasNoMembers() const {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    return m_members.empty();
+}
+
+int CGroup::CountLiveMembers(const std::function<bool(int statusCode)>& counts) const {
+    int count = 0;
+    for (const auto& member : GetMembers()) {
+        const auto buddy = AsBuddy(member);
+        count += buddy && counts(buddy->GetStatusCode()) ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace BUDDY_
