@@ -199,11 +199,8 @@ TEST_F(TcpConnectionTest, AConnectThatIsNeverAnsweredFailsAfterTenSeconds) {
     ASSERT_TRUE(full.WaitForQueued());
 
     auto result = std::async(std::launch::async, [&] { return ConnectTo(full); });
-    ASSERT_TRUE(clock->WaitForSleepers(1));
-    clock->Advance(9999);
-    ASSERT_TRUE(clock->WaitForSleepers(1));
-    EXPECT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
-    clock->Advance(1);
+    EXPECT_TRUE(test::HoldsOnlyAfter(
+        *clock, [&] { return test::IsReady(result); }, 10000));
     EXPECT_EQ(result.get(), R::ConnectionError);
     EXPECT_FALSE(m_connection.IsConnected());
     EXPECT_EQ(Logged(L"Failed to connect to server [" + test::LocationText(full.Address()) + L"]"), 1u);
@@ -216,11 +213,8 @@ TEST_F(TcpConnectionTest, ReadWaitsFifteenSecondsForBytes) {
     SharedBytes buffer = MakeSharedBytesOfSize(16);
     std::size_t size = 16;
     auto result = std::async(std::launch::async, [&] { return m_connection.Read(buffer, size, true); });
-    ASSERT_TRUE(clock->WaitForSleepers(1));
-    clock->Advance(14999);
-    ASSERT_TRUE(clock->WaitForSleepers(1));
-    EXPECT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
-    clock->Advance(1);
+    EXPECT_TRUE(test::HoldsOnlyAfter(
+        *clock, [&] { return test::IsReady(result); }, 15000));
     EXPECT_EQ(result.get(), R::Success);
     EXPECT_EQ(size, 0u);
 

@@ -188,24 +188,23 @@ TEST_F(TlsConnectionTest, AStepwiseHandshakeNeverAnsweredTimesOutAfterThirtySeco
     test::LoopbackListener silent;
     const CNetworkLocation location = test::LocationOf(silent.Address());
     const std::uint64_t start = clock->TickMs();
-    // Stepped as a job runner steps it, every 20 ms.
+    // Stepped as a job runner steps it, pausing in real time so that the only waits on the clock are the
+    // handshake's own 20 ms selects: each advance ends one of them.
     auto result = std::async(std::launch::async, [&] {
         R step = R::InProgress;
         while ((step = m_connection.ConnectAsync(&location)) == R::InProgress) {
-            plat::Sleep(20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return step;
     });
-    // Each advance ends whichever 20 ms wait the stepping thread is in: its select or its pause between steps.
-    while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
-           clock->TickMs() - start < 40000) {
+    while (!test::IsReady(result) && clock->TickMs() - start < 40000) {
         if (clock->WaitForSleepers(1, 10)) {
             clock->Advance(500);
         }
     }
     EXPECT_EQ(result.get(), R::ConnectionTimedOut);
-    EXPECT_GT(clock->TickMs() - start, 30000u);
-    EXPECT_LE(clock->TickMs() - start, 33000u);
+    // The first step past 30000 ms gives up.
+    EXPECT_EQ(clock->TickMs() - start, 30500u);
     EXPECT_EQ(
         Logged(L"(SOCKET) ssl connect to " + test::PeerText(silent.Address()) + L" has failed to complete in time"),
         1u);
@@ -218,11 +217,8 @@ TEST_F(TlsConnectionTest, ABlockingHandshakeNeverAnsweredFailsAfterTenSecondsOfS
     test::ScopedFd peer = silent.Accept();
     // Once the greeting is in, the client waits for the answer.
     ASSERT_TRUE(test::Eventually([&] { return test::QueuedBytes(peer.Get()) > 0; }));
-    ASSERT_TRUE(clock->WaitForSleepers(1));
-    clock->Advance(9999);
-    ASSERT_TRUE(clock->WaitForSleepers(1));
-    EXPECT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
-    clock->Advance(1);
+    EXPECT_TRUE(test::HoldsOnlyAfter(
+        *clock, [&] { return test::IsReady(result); }, 10000));
     EXPECT_EQ(result.get(), R::TlsError);
     EXPECT_EQ(Logged(L"(SOCKET) ssl connect to " + test::PeerText(silent.Address()) + L": select failure(0)"), 1u);
 }

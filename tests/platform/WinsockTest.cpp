@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -89,26 +89,21 @@ TEST(WinsockTest, ClosingASocketEndsItsSelection) {
 TEST(WinsockTest, WaitForSocketTimesOutOnTheClock) {
     plat::ScopedVirtualClock clock;
     ConnectedPair pair;
-    std::atomic<int> result{-2};
-    std::thread waiter([&] { result = plat::WaitForSocket(pair.socket.Get(), plat::SocketWait::Read, 15000); });
-    ASSERT_TRUE(clock->WaitForSleepers(1));
-    clock->Advance(14999);
-    ASSERT_TRUE(clock->WaitForSleepers(1));
-    EXPECT_EQ(result.load(), -2);
-    clock->Advance(1);
-    waiter.join();
-    EXPECT_EQ(result.load(), 0);
+    auto result = std::async(std::launch::async,
+                             [&] { return plat::WaitForSocket(pair.socket.Get(), plat::SocketWait::Read, 15000); });
+    EXPECT_TRUE(test::HoldsOnlyAfter(
+        *clock, [&] { return test::IsReady(result); }, 15000));
+    EXPECT_EQ(result.get(), 0);
 }
 
 TEST(WinsockTest, WaitForSocketWakesWhenBytesArrive) {
     plat::ScopedVirtualClock clock;
     ConnectedPair pair;
-    std::atomic<int> result{-2};
-    std::thread waiter([&] { result = plat::WaitForSocket(pair.socket.Get(), plat::SocketWait::Read, 15000); });
+    auto result = std::async(std::launch::async,
+                             [&] { return plat::WaitForSocket(pair.socket.Get(), plat::SocketWait::Read, 15000); });
     ASSERT_TRUE(clock->WaitForSleepers(1));
     ASSERT_TRUE(test::WriteAll(pair.peer.Get(), "x"));
-    waiter.join();
-    EXPECT_EQ(result.load(), 1);
+    EXPECT_EQ(result.get(), 1);
     EXPECT_EQ(plat::WaitForSocket(pair.socket.Get(), plat::SocketWait::Write, 0), 1);
 }
 
