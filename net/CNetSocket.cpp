@@ -10,6 +10,7 @@
 #include "net/CTlsContext.h"
 #include "net/CTlsSession.h"
 #include "net/OpenSslErrors.h"
+#include "net/OpenSslInit.h"
 #include "net/TlsHandshake.h"
 #include "platform/Sync.h"
 
@@ -143,7 +144,7 @@ void CNetSocket::CloseConnectEvent() {
 }
 
 ConnectionResult CNetSocket::StartTls() {
-    InitOpenSslStrings();
+    InitOpenSsl();
     FreeTls();
     CTlsContext* context = GetTlsContext(m_client);
     if (!context) {

@@ -1,14 +1,9 @@
 #include "net/OpenSslErrors.h"
 
 #include <openssl/err.h>
-#include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
 #include <utility>
-
-void InitOpenSslStrings() {
-    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-}
 
 std::string CollectOpenSslErrors() {
     constexpr int kMaxErrors = 15;

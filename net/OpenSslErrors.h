@@ -2,10 +2,6 @@
 
 #include <string>
 
-// Loads the error texts of libssl and libcrypto; the controller calls it at start-up, the step-wise handshake
-// again before it starts.
-void InitOpenSslStrings();
-
 // The thread's OpenSSL error queue as one text, at most 15 errors, each "error code: N", then " in FILE ln LINE"
 // when the file is known and "(errdata: 'TEXT')" when the error carries a text, then "#". Empties the queue.
 std::string CollectOpenSslErrors();

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "net/OpenSslErrors.h"
+#include "net/OpenSslInit.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(OpenSslErrorsTest, VerificationResultsHaveTheirOpenSslNames) {
 }
 
 TEST(OpenSslErrorsTest, TheErrorQueueBecomesOneTextAndIsEmptied) {
-    InitOpenSslStrings();
+    InitOpenSsl();
     EXPECT_EQ(CollectOpenSslErrors(), "");
 
     ERR_raise_data(ERR_LIB_SSL, SSL_R_BAD_PROTOCOL_VERSION_NUMBER, "peer said %d", 7);
