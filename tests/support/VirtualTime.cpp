@@ -16,6 +16,18 @@ bool AdvanceUntil(plat::VirtualClock& clock, const std::function<bool()>& done, 
     return true;
 }
 
+bool HoldsOnlyAfter(plat::VirtualClock& clock, const std::function<bool()>& done, std::uint64_t ms) {
+    if (!clock.WaitForSleepers(1)) {
+        return false;
+    }
+    clock.Advance(ms - 1);
+    if (!clock.WaitForSleepers(1) || done()) {
+        return false;
+    }
+    clock.Advance(1);
+    return Eventually(done);
+}
+
 bool Eventually(const std::function<bool()>& done, std::uint32_t realTimeoutMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(realTimeoutMs);
     while (!done()) {

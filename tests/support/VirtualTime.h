@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 
 #include "platform/VirtualClock.h"
 
@@ -15,5 +17,15 @@ bool AdvanceUntil(plat::VirtualClock& clock, const std::function<bool()>& done, 
 // Waits in real time, up to a generous bound, for a condition that another thread makes true without any
 // timed wait of its own.
 bool Eventually(const std::function<bool()>& done, std::uint32_t realTimeoutMs = 10000);
+
+// Drives a thread that is to wait `ms` on `clock`: once it waits, advances to one millisecond short of the end,
+// checks that `done` does not hold yet, advances the last millisecond and waits in real time for `done`. True when
+// `done` held only at the end.
+bool HoldsOnlyAfter(plat::VirtualClock& clock, const std::function<bool()>& done, std::uint64_t ms);
+
+template <class T>
+bool IsReady(const std::future<T>& future) {
+    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 }  // namespace test

@@ -1,0 +1,424 @@
+#include "net/CTcpConnectionWin32.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "foundation/ClientLog.h"
+#include "foundation/NetworkAddressText.h"
+#include "foundation/TextConvert.h"
+#include "net/CConnectionSettings.h"
+#include "net/CTlsSession.h"
+#include "net/ConnectWithEvents.h"
+#include "net/GetAddrInf.h"
+#include "net/OpenSslErrors.h"
+#include "net/ServerRealm.h"
+#include "net/TlsHandshake.h"
+
+namespace {
+
+constexpr plat::DWORD kReadWaitMs = 15000;
+constexpr std::size_t kMaxTransfer = INT_MAX;
+
+template <class... Args>
+void LogNetwork(CClient* client, int level, const wchar_t* format, const Args&... args) {
+    LogTagToClient(client, L"NETWORK", level, format, args...);
+}
+
+ConnectionResult ReceiveFailure(int error) {
+    switch (error) {
+        case plat::WSAETIMEDOUT:
+            return ConnectionResult::ConnectionTimedOut;
+        case plat::WSAECONNABORTED:
+            return ConnectionResult::ConnectionAborted;
+        case plat::WSAECONNRESET:
+            return ConnectionResult::ConnectionReset;
+        default:
+            return ConnectionResult::ServerError;
+    }
+}
+
+}  // namespace
+
+CTcpConnectionWin32::CTcpConnectionWin32(CClient* client, bool tls) : m_client(client), m_socket(client), m_tls(tls) {}
+
+CTcpConnectionWin32::~CTcpConnectionWin32() = default;
+
+ConnectionResult CTcpConnectionWin32::Connect(const CNetworkLocation* location) {
+    if (!location) {
+        return ConnectionResult::UnknownServerError;
+    }
+    if (m_socket.IsOpen()) {
+        return ConnectionResult::InProgress;
+    }
+    if (m_socket.Create(true) == plat::INVALID_SOCKET) {
+        return ConnectionResult::NetworkError;
+    }
+    m_server = *location;
+    // A connection through a proxy takes its own road from here.
+    const ConnectionResult connected = ConnectDirect();
+    return connected == ConnectionResult::Success ? NegotiateTls() : connected;
+}
+
+ConnectionResult CTcpConnectionWin32::ConnectDirect() {
+    if (m_server.address.sin_port == 0 && !ResolveServer()) {
+        return ConnectionResult::UnknownServerError;
+    }
+    if (!ConnectWithEvents(m_socket, m_server.address)) {
+        LogNetwork(m_client, 2, L"Failed to connect to server [%s]", ServerText());
+        m_socket.Close();
+        return ConnectionResult::ConnectionError;
+    }
+    return ConnectionResult::Success;
+}
+
+ConnectionResult CTcpConnectionWin32::NegotiateTls() {
+    if (!m_tls) {
+        return ConnectionResult::Success;
+    }
+    // The handshake waits on the socket itself, with its own time limits.
+    if (!m_nonBlocking) {
+        SetBlocking(false);
+    }
+    const bool handshaken = TlsConnect(m_socket);
+    if (!m_nonBlocking) {
+        SetBlocking(true);
+    }
+    if (!handshaken) {
+        LogNetwork(m_client, 2, L"TLS handshake failed [%s]", ServerText());
+    }
+    return handshaken && VerifyServer() ? ConnectionResult::Success : RefuseTls();
+}
+
+ConnectionResult CTcpConnectionWin32::ConnectAsync(const CNetworkLocation* location) {
+    if (!m_socket.IsOpen()) {
+        if (!location) {
+            return ConnectionResult::UnknownServerError;
+        }
+        if (m_socket.Create(true) == plat::INVALID_SOCKET) {
+            return ConnectionResult::NetworkError;
+        }
+        m_server = *location;
+        if (!m_nonBlocking) {
+            SetBlocking(false);
+        }
+        if (m_server.address.sin_port == 0 && !ResolveServer()) {
+            return ConnectionResult::UnknownServerError;
+        }
+        // A proxy in use is resolved here, and the steps below then run towards it.
+    }
+    const ConnectionResult result = m_socket.AsyncConnectStep(m_server.address, m_tls);
+    if (result == ConnectionResult::InProgress) {
+        return result;
+    }
+    if (result != ConnectionResult::Success) {
+        LogNetwork(m_client, 2, L"Async connect to server [%s] has failed [%d]", ServerText(),
+                   static_cast<int>(result));
+        m_socket.Close();
+        return result;
+    }
+    if (m_tls && !VerifyServer()) {
+        LogNetwork(m_client, 2, L"TLS handshake failed [%s]", ServerText());
+        return RefuseTls();
+    }
+    if (!m_nonBlocking) {
+        SetBlocking(true);
+    }
+    return ConnectionResult::Success;
+}
+
+bool CTcpConnectionWin32::ResolveServer() {
+    if (GetAddrInf(ClientLogger(m_client), m_server.address, m_server.text, "")) {
+        return true;
+    }
+    LogNetwork(m_client, 2, L"Failed to resolve server [%s]", Utf8ToWide(m_server.text));
+    m_socket.Close();
+    return false;
+}
+
+bool CTcpConnectionWin32::VerifyServer() {
+    return m_socket.VerifyPeer(GetServerRealm());
+}
+
+ConnectionResult CTcpConnectionWin32::RefuseTls() {
+    if (const std::string errors = CollectOpenSslErrors(); !errors.empty()) {
+        LogNetwork(m_client, 2, L"TLS errors: %s", Utf8ToWide(errors));
+    }
+    m_socket.Close();
+    return ConnectionResult::TlsError;
+}
+
+void CTcpConnectionWin32::Close() {
+    m_socket.Close();
+    m_server = CNetworkLocation{};
+    // A send still pending belonged to the closed socket: its rest must never reach the next one.
+    m_pending = PendingSend{};
+    m_nonBlocking = false;
+}
+
+ConnectionResult CTcpConnectionWin32::Reconnect(const CNetworkLocation* locations, std::size_t count) {
+    if (!locations || count == 0 || CConnectionSettings::Equals(locations[0], m_server)) {
+        return ConnectionResult::UnknownServerError;
+    }
+    Close();
+    return Connect(&locations[0]);
+}
+
+void CTcpConnectionWin32::GetAddress(CNetworkLocation& location) {
+    location = m_server;
+}
+
+bool CTcpConnectionWin32::IsConnected() {
+    return m_socket.IsOpen();
+}
+
+bool CTcpConnectionWin32::IsReadOk() {
+    return m_readState == ConnectionResult::Success;
+}
+
+bool CTcpConnectionWin32::IsSendFinished() {
+    if (m_sendState == ConnectionResult::InProgress) {
+        if (m_pending.buffer) {
+            const PendingSend pending = m_pending;
+            m_sendState = AsyncSend(pending.buffer, pending.offset, pending.length);
+        } else {
+            LogNetwork(m_client, 2, L"CTcpConnectionWin32::IsSendFinished: inconsistent connection state");
+            m_sendState = ConnectionResult::NetworkError;
+        }
+    }
+    return m_sendState == ConnectionResult::Success;
+}
+
+bool CTcpConnectionWin32::IsReadFailed() {
+    if (!m_socket.IsOpen()) {
+        LogNetwork(m_client, 2, L"tcp:irf invsocket");
+        return true;
+    }
+    return m_readState != ConnectionResult::Success && m_readState != ConnectionResult::InProgress;
+}
+
+bool CTcpConnectionWin32::IsSendFailed() {
+    return m_sendState != ConnectionResult::Success && m_sendState != ConnectionResult::InProgress;
+}
+
+ConnectionResult CTcpConnectionWin32::Send(const SharedBytes& buffer, std::size_t offset, std::size_t length, bool,
+                                           bool blocking) {
+    if (!buffer || length == 0) {
+        return ConnectionResult::Success;
+    }
+    if (!m_socket.IsOpen()) {
+        LogNetwork(m_client, 2, L"CTcpConn::Send::invsocket");
+        return ConnectionResult::NetworkError;
+    }
+    if (offset > buffer->size() || length > buffer->size() - offset || length > kMaxTransfer) {
+        LogNetwork(m_client, 2, L"CTcpConn::Send: %u bytes at %u are outside the buffer", length, offset);
+        return ConnectionResult::NetworkError;
+    }
+    // Sends through an HTTP tunnel are wrapped here.
+    if (blocking) {
+        if (m_nonBlocking) {
+            LogNetwork(m_client, 2, L"CTcpConn::Send: socket is in non-blocking mode");
+            SetBlocking(true);
+            m_nonBlocking = false;
+        }
+        m_sendState = SendBlocking(buffer->data() + offset, length);
+        return m_sendState;
+    }
+    SetBlocking(false);
+    m_nonBlocking = true;
+    if (m_pending.buffer) {
+        LogNetwork(m_client, 2, L"CTcpConn::Send: connection still has %d bytes peding", m_pending.length);
+        m_pending = PendingSend{};
+    }
+    m_sendState = AsyncSend(buffer, offset, length);
+    return m_sendState;
+}
+
+ConnectionResult CTcpConnectionWin32::SendShared(const SharedBytes& buffer, std::size_t length, bool expectReply,
+                                                 bool blocking) {
+    return Send(buffer, 0, length, expectReply, blocking);
+}
+
+ConnectionResult CTcpConnectionWin32::SendBlocking(const std::uint8_t* bytes, std::size_t length) {
+    if (CTlsSession* tls = m_socket.GetTlsSession()) {
+        int error = 0;
+        const int written = tls->Write(bytes, static_cast<int>(length), error);
+        if (written <= 0) {
+            LogNetwork(m_client, 2, L"CTcpConn::Send::SSL_write#err:%d:%d", written, error);
+            return ConnectionResult::ServerError;
+        }
+        return ConnectionResult::Success;
+    }
+    if (plat::send(m_socket.Handle(), bytes, static_cast<int>(length), 0) == plat::SOCKET_ERROR) {
+        LogNetwork(m_client, 2, L"CTcpConn::Send::send#3GLE:%x", plat::WSAGetLastError());
+        return ConnectionResult::ServerError;
+    }
+    return ConnectionResult::Success;
+}
+
+// Sends what the socket takes now and keeps the rest, sharing the caller's buffer, for IsSendFinished.
+ConnectionResult CTcpConnectionWin32::AsyncSend(SharedBytes buffer, std::size_t offset, std::size_t length) {
+    const std::optional<std::size_t> sent = WriteSome(buffer->data() + offset, length);
+    if (!sent) {
+        return ConnectionResult::ServerError;
+    }
+    if (*sent < length) {
+        m_pending = PendingSend{std::move(buffer), offset + *sent, length - *sent};
+        return ConnectionResult::InProgress;
+    }
+    m_pending = PendingSend{};
+    SetBlocking(true);
+    m_nonBlocking = false;
+    return ConnectionResult::Success;
+}
+
+// The count of bytes the non-blocking socket took (0 when it takes none now), or nothing after a failure.
+std::optional<std::size_t> CTcpConnectionWin32::WriteSome(const std::uint8_t* bytes, std::size_t length) {
+    if (CTlsSession* tls = m_socket.GetTlsSession()) {
+        int error = 0;
+        const int written = tls->Write(bytes, static_cast<int>(length), error);
+        if (written > 0) {
+            return static_cast<std::size_t>(written);
+        }
+        if (written < 0 && IsSslWait(error)) {
+            return 0;
+        }
+        LogNetwork(m_client, 2, L"CTcpConn::AsyncSend::SSL_write:%d/%d", written, error);
+        return std::nullopt;
+    }
+    const int written = plat::send(m_socket.Handle(), bytes, static_cast<int>(length), 0);
+    if (written > 0) {
+        return static_cast<std::size_t>(written);
+    }
+    const int error = plat::WSAGetLastError();
+    if (written == plat::SOCKET_ERROR && error == plat::WSAEWOULDBLOCK) {
+        return 0;
+    }
+    LogNetwork(m_client, 2, L"CTcpConn::AsyncSend::send:%x", error);
+    return std::nullopt;
+}
+
+ConnectionResult CTcpConnectionWin32::Read(SharedBytes& buffer, std::size_t& size, bool wait) {
+    if (!wait) {
+        m_readState = ConnectionResult::Success;
+        return ConnectionResult::Success;
+    }
+    if (!m_socket.IsOpen()) {
+        size = 0;
+        LogNetwork(m_client, 2, L"CTcpConn::Read::invsocket");
+        return ConnectionResult::NetworkError;
+    }
+    CTlsSession* tls = m_socket.GetTlsSession();
+    const int decrypted = tls ? tls->Pending() : 0;
+    if (decrypted <= 0 && plat::WaitForSocket(m_socket.Handle(), plat::SocketWait::Read, kReadWaitMs) != 1) {
+        size = 0;
+        return ConnectionResult::Success;
+    }
+    unsigned long available = 0;
+    plat::ioctlsocket(m_socket.Handle(), FIONREAD, &available);
+    // A socket that is readable with nothing to count has ended or failed: reading one byte tells which.
+    const std::size_t wanted =
+        std::max<std::size_t>(available != 0 ? available : static_cast<std::size_t>(std::max(decrypted, 0)), 1);
+    const std::size_t capacity = buffer ? std::min(size, buffer->size()) : 0;
+    if (capacity < wanted) {
+        buffer = MakeSharedBytesOfSize(wanted);
+        size = wanted;
+    } else {
+        size = std::min(capacity, kMaxTransfer);
+    }
+    return Receive(buffer->data(), size);
+}
+
+ConnectionResult CTcpConnectionWin32::Receive(std::uint8_t* bytes, std::size_t& size) {
+    int count = 0;
+    if (CTlsSession* tls = m_socket.GetTlsSession()) {
+        int error = 0;
+        count = tls->Read(bytes, static_cast<int>(size), error);
+        if (count < 0) {
+            LogNetwork(m_client, 2, L"CTcpConn::Read::SSL_read#err:%d:%d", count, error);
+            size = 0;
+            return ConnectionResult::ServerError;
+        }
+    } else {
+        count = plat::recv(m_socket.Handle(), bytes, static_cast<int>(size), 0);
+        if (count == plat::SOCKET_ERROR) {
+            const int error = plat::WSAGetLastError();
+            LogNetwork(m_client, 2, L"CTcpConn::Read::recvGLE:%x / %d", error, count);
+            size = 0;
+            return ReceiveFailure(error);
+        }
+    }
+    if (count == 0) {
+        LogNetwork(m_client, 0, L"Tcp conn has been closed");
+        size = 0;
+        return ConnectionResult::ConnectionGracefullyClosed;
+    }
+    size = static_cast<std::size_t>(count);
+    return ConnectionResult::Success;
+}
+
+std::string CTcpConnectionWin32::GetName() {
+    return {};
+}
+
+void CTcpConnectionWin32::SetName(const std::string&) {}
+
+std::string CTcpConnectionWin32::NewRequestId() {
+    return {};
+}
+
+void CTcpConnectionWin32::SetTimeout(plat::DWORD) {}
+
+bool CTcpConnectionWin32::HasPendingData() {
+    unsigned long available = 0;
+    return m_socket.IsOpen() && plat::ioctlsocket(m_socket.Handle(), FIONREAD, &available) == 0 && available > 0;
+}
+
+void CTcpConnectionWin32::Abort() {}
+
+plat::SOCKET CTcpConnectionWin32::GetSocket() {
+    return m_socket.Handle();
+}
+
+plat::SOCKET CTcpConnectionWin32::GetReadSocket() {
+    return m_socket.Handle();
+}
+
+CTlsSession* CTcpConnectionWin32::GetTlsSession() {
+    return m_socket.GetTlsSession();
+}
+
+bool CTcpConnectionWin32::HasSocket() {
+    return m_socket.IsOpen();
+}
+
+bool CTcpConnectionWin32::IsTcp() {
+    return true;
+}
+
+bool CTcpConnectionWin32::CheckReadReady() {
+    if (CTlsSession* tls = m_socket.GetTlsSession(); tls && tls->Pending() > 0) {
+        return true;
+    }
+    if (!m_socket.IsOpen()) {
+        LogNetwork(m_client, 2, L"CTcpConn::CheckReadReady::invsocket");
+        return false;
+    }
+    return plat::WaitForSocket(m_socket.Handle(), plat::SocketWait::Read, 0) == 1;
+}
+
+void CTcpConnectionWin32::SetTls(bool tls) {
+    m_tls = tls;
+}
+
+bool CTcpConnectionWin32::IsTls() {
+    return m_tls;
+}
+
+void CTcpConnectionWin32::SetBlocking(bool blocking) {
+    unsigned long nonBlocking = blocking ? 0 : 1;
+    plat::ioctlsocket(m_socket.Handle(), FIONBIO, &nonBlocking);
+}
+
+std::wstring CTcpConnectionWin32::ServerText() const {
+    return Utf8ToWide(FormatAddress(m_server.address, m_server.rank, m_server.tcp, false));
+}

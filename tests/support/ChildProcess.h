@@ -1,0 +1,31 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/ScopedFd.h"
+
+namespace test {
+
+// A program a test runs beside it (a reference server, say): started from an argument vector, looked up on PATH,
+// with its output readable line by line; ended and reaped when the object goes.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& argv);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool IsRunning() const { return m_pid > 0; }
+    // The next line of standard output without its line end, waiting up to 10 s of real time; empty at the end.
+    std::string ReadLine();
+
+private:
+    pid_t m_pid = -1;
+    ScopedFd m_output;
+    std::string m_buffered;
+};
+
+}  // namespace test
