@@ -8,6 +8,7 @@
 #include "platform/detail/HttpText.h"
 #include "platform/detail/InternetHandleTable.h"
 #include "platform/detail/InternetRequest.h"
+#include "platform/detail/TransferSeams.h"
 
 namespace plat {
 namespace {
@@ -229,6 +230,14 @@ bool InternetCloseHandle(HINTERNET handle) {
 
 void SetHttpsCaFile(const std::string& path) {
     detail::SetCaFile(path);
+}
+
+ScopedHttpRoutes::~ScopedHttpRoutes() {
+    detail::ClearRoutes();
+}
+
+void ScopedHttpRoutes::Add(const std::string& host, WORD port, const std::string& toHost, WORD toPort) {
+    detail::AddRoute(host + ":" + std::to_string(port) + ":" + toHost + ":" + std::to_string(toPort));
 }
 
 }  // namespace plat

@@ -125,4 +125,17 @@ bool InternetCloseHandle(HINTERNET handle);
 // install their own authority; later requests use it.
 void SetHttpsCaFile(const std::string& path);
 
+// Sends, for the lifetime of a scope, the connections of later requests for `host`:`port` to `toHost`:`toPort`,
+// while each request keeps its URL, Host header and certificate name: tests reach a loopback server under the
+// name and port a program uses.
+class ScopedHttpRoutes {
+public:
+    ScopedHttpRoutes() = default;
+    ~ScopedHttpRoutes();
+    ScopedHttpRoutes(const ScopedHttpRoutes&) = delete;
+    ScopedHttpRoutes& operator=(const ScopedHttpRoutes&) = delete;
+
+    void Add(const std::string& host, WORD port, const std::string& toHost, WORD toPort);
+};
+
 }  // namespace plat

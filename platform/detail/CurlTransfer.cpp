@@ -78,6 +78,7 @@ CurlTransfer::~CurlTransfer() {
     curl_easy_cleanup(m_easy);
     curl_multi_cleanup(m_multi);
     curl_slist_free_all(m_headerList);
+    curl_slist_free_all(m_routeList);
 }
 
 DWORD CurlTransfer::Send(std::string body) {
@@ -195,6 +196,10 @@ void CurlTransfer::Configure() {
     // No "Expect: 100-continue" round trip before a large body.
     m_headerList = curl_slist_append(m_headerList, "Expect:");
     curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headerList);
+    for (const auto& route : m_request.routes) {
+        m_routeList = curl_slist_append(m_routeList, route.c_str());
+    }
+    curl_easy_setopt(m_easy, CURLOPT_CONNECT_TO, m_routeList);
     ConfigureProxy();
 
     curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::HeaderCallback);

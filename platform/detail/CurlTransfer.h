@@ -47,6 +47,8 @@ struct TransferRequest {
     TransferTimeouts timeouts;
     // Empty: the system's store.
     std::string caFile;
+    // "host:port:toHost:toPort" entries that send a connection elsewhere.
+    std::vector<std::string> routes;
 };
 
 // One HTTP exchange on a curl handle of its own, driven by the calling thread: each call runs curl until what it
@@ -110,6 +112,7 @@ private:
     CURL* m_easy;
     CURLM* m_multi;
     curl_slist* m_headerList = nullptr;
+    curl_slist* m_routeList = nullptr;
     std::string m_postBody;
     bool m_started = false;
 

@@ -1,33 +1,9 @@
 #include "platform/detail/InternetRequest.h"
 
 #include "platform/WinInet.h"
+#include "platform/detail/TransferSeams.h"
 
 namespace plat::detail {
-namespace {
-
-// The request's own certificate authorities, when a test installed them.
-std::string& CaFile() {
-    static auto* path = new std::string;
-    return *path;
-}
-
-std::mutex& CaFileMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
-
-std::string CurrentCaFile() {
-    std::lock_guard lock(CaFileMutex());
-    return CaFile();
-}
-
-}  // namespace
-
-void SetCaFile(const std::string& path) {
-    std::lock_guard lock(CaFileMutex());
-    CaFile() = path;
-}
-
 InternetRequest::InternetRequest(std::shared_ptr<InternetObject> parent, InternetContext context, RequestLine line)
     : InternetObject(Kind::Request, std::move(parent), std::move(context)), m_line(std::move(line)) {}
 
@@ -124,6 +100,7 @@ std::shared_ptr<CurlTransfer> InternetRequest::NewTransfer() {
     request.allowHttpToHttps = (m_line.flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS) != 0;
     request.timeouts = context.timeouts;
     request.caFile = CurrentCaFile();
+    request.routes = CurrentRoutes();
     auto transfer = std::make_shared<CurlTransfer>(std::move(request));
     std::lock_guard lock(m_mutex);
     // Cancel sets its flag before it takes this lock: either the flag is seen here or Cancel finds the transfer.

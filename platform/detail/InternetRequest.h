@@ -12,9 +12,6 @@
 
 namespace plat::detail {
 
-// The certificate authorities of the transfers made from now on (empty: the system's).
-void SetCaFile(const std::string& path);
-
 // What a request asks for, fixed when it is opened.
 struct RequestLine {
     std::string url;

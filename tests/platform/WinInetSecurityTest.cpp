@@ -76,6 +76,21 @@ TEST_F(WinInetSecurityTest, CertificatesAreCheckedAgainstTheAuthorityTheDatesAnd
     }
 }
 
+TEST_F(WinInetSecurityTest, RoutedRequestKeepsItsHostNameForTheServerAndTheCertificate) {
+    LoopbackHttpServer server([](const HttpRequestRecord& request) { return TextReply(request.Header("Host")); },
+                              m_authority.Issue({"web.example"}));
+    ScopedHttpRoutes routes;
+    routes.Add("web.example", 443, "127.0.0.1", server.Port());
+    InternetHandle session(test::OpenTestSession());
+    InternetHandle connection(InternetConnect(session.get(), "web.example", INTERNET_DEFAULT_HTTPS_PORT));
+    InternetHandle request(HttpOpenRequest(connection.get(), "GET", "/page", "", {}, INTERNET_FLAG_SECURE));
+    ASSERT_TRUE(HttpSendRequest(request.get(), "", ""));
+
+    std::string body;
+    ASSERT_TRUE(test::ReadBody(request.get(), &body));
+    EXPECT_EQ(body, "web.example");
+}
+
 TEST_F(WinInetSecurityTest, HttpsRedirectToHttpIsRefusedWhateverTheFlags) {
     LoopbackHttpServer plain([](const HttpRequestRecord&) { return TextReply("downgraded"); });
     LoopbackHttpServer secure([&](const HttpRequestRecord&) { return RedirectReply(plain.Url("/x")); }, Trusted());
