@@ -75,4 +75,13 @@ void InternetObject::Cancel() {
     m_cancelled = true;
 }
 
+bool InternetObject::IsCancelled() const {
+    for (const InternetObject* object = this; object; object = object->m_parent.get()) {
+        if (object->m_cancelled) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace plat::detail

@@ -24,7 +24,7 @@ struct InternetContext {
 };
 
 // The object behind a session or connection handle, and the base of requests. Options may be set from any thread;
-// Cancel too, and it stays in force.
+// Cancel too, and it stays in force for the object and everything opened under it.
 class InternetObject {
 public:
     enum class Kind { Session, Connection, Request };
@@ -45,7 +45,8 @@ public:
     DWORD QueryOption(DWORD option, DWORD* value) const;
 
     virtual void Cancel();
-    bool IsCancelled() const { return m_cancelled; }
+    // Whether this object or one it was opened under was cancelled.
+    bool IsCancelled() const;
 
 protected:
     mutable std::mutex m_mutex;

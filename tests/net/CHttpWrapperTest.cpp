@@ -20,14 +20,8 @@ using test::TextReply;
 
 namespace {
 
-// "alice:s3cret" in base64.
-constexpr const char* kBasicCredentials = "Basic YWxpY2U6czNjcmV0";
-
-HttpReply ProxyChallenge() {
-    HttpReply reply = TextReply("authenticate first", 407);
-    reply.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"test\"");
-    return reply;
-}
+using test::kProxyBasicCredentials;
+using test::ProxyChallengeReply;
 
 // The wrapper talks to "web.example" on its standard port, which the tests route to their loopback server.
 class CHttpWrapperTest : public ::testing::Test {
@@ -40,14 +34,15 @@ protected:
         return std::make_unique<CHttpWrapper>(&m_client, L"web.example", false, std::move(settings));
     }
 
-    static std::shared_ptr<CProxySettings> Proxy(const LoopbackHttpServer& proxy, bool enableAuth) {
+    // Proxy settings with the tests' credentials; `server` empty leaves the proxy off.
+    static std::shared_ptr<CProxySettings> Proxy(const std::string& server, bool enableAuth) {
         auto settings = std::make_shared<CProxySettings>();
-        settings->enable = true;
+        settings->enable = !server.empty();
         settings->type = "HTTPS";
-        settings->server = proxy.Authority();
+        settings->server = server;
         settings->enableAuth = enableAuth;
-        settings->username = "alice";
-        settings->password = "s3cret";
+        settings->username = test::kProxyUser;
+        settings->password = test::kProxyPassword;
         return settings;
     }
 
@@ -130,7 +125,7 @@ TEST_F(CHttpWrapperTest, UnreachableHostFailsTheCall) {
 
 TEST_F(CHttpWrapperTest, ConfiguredProxyIsUsedWithoutAuthentication) {
     LoopbackHttpServer proxy([](const HttpRequestRecord&) { return TextReply("from proxy"); });
-    auto wrapper = std::make_unique<CHttpWrapper>(&m_client, L"web.example", false, Proxy(proxy, false));
+    auto wrapper = std::make_unique<CHttpWrapper>(&m_client, L"web.example", false, Proxy(proxy.Authority(), false));
     int status = 0;
     std::string text;
 
@@ -141,8 +136,8 @@ TEST_F(CHttpWrapperTest, ConfiguredProxyIsUsedWithoutAuthentication) {
 }
 
 TEST_F(CHttpWrapperTest, ProxyChallengeWithAuthenticationOffIsReturnedWithoutASecondRequest) {
-    LoopbackHttpServer proxy([](const HttpRequestRecord&) { return ProxyChallenge(); });
-    auto wrapper = std::make_unique<CHttpWrapper>(&m_client, L"web.example", false, Proxy(proxy, false));
+    LoopbackHttpServer proxy([](const HttpRequestRecord&) { return ProxyChallengeReply(); });
+    auto wrapper = std::make_unique<CHttpWrapper>(&m_client, L"web.example", false, Proxy(proxy.Authority(), false));
     int status = 0;
     std::string text;
 
@@ -155,10 +150,10 @@ TEST_F(CHttpWrapperTest, ProxyChallengeWithAuthenticationOffIsReturnedWithoutASe
 
 TEST_F(CHttpWrapperTest, ProxyChallengeIsAnsweredWithTheCredentialsAndTheFormAgain) {
     LoopbackHttpServer proxy([](const HttpRequestRecord& request) {
-        return request.Header("Proxy-Authorization") == kBasicCredentials ? TextReply("posted " + request.body)
-                                                                          : ProxyChallenge();
+        return request.Header("Proxy-Authorization") == kProxyBasicCredentials ? TextReply("posted " + request.body)
+                                                                               : ProxyChallengeReply();
     });
-    auto wrapper = std::make_unique<CHttpWrapper>(&m_client, L"web.example", false, Proxy(proxy, true));
+    auto wrapper = std::make_unique<CHttpWrapper>(&m_client, L"web.example", false, Proxy(proxy.Authority(), true));
     int status = 0;
     std::string text;
 
@@ -168,23 +163,15 @@ TEST_F(CHttpWrapperTest, ProxyChallengeIsAnsweredWithTheCredentialsAndTheFormAga
     EXPECT_EQ(text, "posted username=a");
     const auto requests = proxy.Requests();
     EXPECT_FALSE(requests.front().HasHeader("Proxy-Authorization"));
-    EXPECT_EQ(requests.back().Header("Proxy-Authorization"), kBasicCredentials);
+    EXPECT_EQ(requests.back().Header("Proxy-Authorization"), kProxyBasicCredentials);
     for (const auto& seen : requests) {
         EXPECT_EQ(seen.body, "username=a");
     }
 }
 
 TEST_F(CHttpWrapperTest, ServersChallengeNeverGetsTheProxyCredentials) {
-    LoopbackHttpServer server([](const HttpRequestRecord&) {
-        HttpReply reply = TextReply("who are you", 401);
-        reply.headers.emplace_back("WWW-Authenticate", "Basic realm=\"server\"");
-        return reply;
-    });
-    auto settings = std::make_shared<CProxySettings>();
-    settings->enableAuth = true;
-    settings->username = "alice";
-    settings->password = "s3cret";
-    auto wrapper = Wrapper(server, settings);
+    LoopbackHttpServer server([](const HttpRequestRecord&) { return test::ServerChallengeReply(); });
+    auto wrapper = Wrapper(server, Proxy("", true));
     int status = 0;
     std::string text;
 
@@ -230,18 +217,11 @@ TEST_F(CHttpWrapperTest, TinyproxyTunnelsTheSecureRequestWithItsBasicAuthenticat
     plat::SetHttpsCaFile((folder / "ca.pem").string());
     LoopbackHttpServer origin([](const HttpRequestRecord& request) { return TextReply("origin " + request.body); },
                               authority.Issue({"web.example"}));
-    const auto tinyproxy = test::StartTinyproxy(folder, "alice", "s3cret");
+    const auto tinyproxy = test::StartTinyproxy(folder, test::kProxyUser, test::kProxyPassword);
     ASSERT_TRUE(tinyproxy->Started());
-    auto settings = std::make_shared<CProxySettings>();
-    settings->enable = true;
-    settings->type = "HTTPS";
-    settings->server = tinyproxy->Address();
-    settings->enableAuth = true;
-    settings->username = "alice";
-    settings->password = "s3cret";
     // The tunnel is asked for the route's address, so that tinyproxy reaches the loopback origin.
     m_routes.Add("web.example", plat::INTERNET_DEFAULT_HTTPS_PORT, "127.0.0.1", origin.Port());
-    CHttpWrapper wrapper(&m_client, L"web.example", true, settings);
+    CHttpWrapper wrapper(&m_client, L"web.example", true, Proxy(tinyproxy->Address(), true));
     int status = 0;
     std::string text;
 

@@ -75,6 +75,27 @@ protected:
         return Run(*Make(url, limit, std::move(settings)));
     }
 
+    // Downloads through a proxy that stays silent for `silentMs` of virtual time after the request and then, when
+    // `answer` is set, answers "held"; otherwise the download is left to end by itself first.
+    Outcome DownloadAfterSilence(std::uint64_t silentMs, bool answer) {
+        plat::ScopedVirtualClock clock;
+        HttpReply hold = TextReply("held");
+        hold.mode = HttpReply::Mode::Hold;
+        LoopbackHttpServer proxy([hold](const HttpRequestRecord&) { return hold; });
+        const auto downloader = Make("http://files.example/a", 0, ProxyAt(proxy.Authority()));
+        Outcome outcome;
+        std::thread stepper([&] { outcome = Run(*downloader); });
+        EXPECT_TRUE(proxy.WaitForRequests(1));
+        clock->Advance(silentMs);
+        if (answer) {
+            proxy.ReleaseStalls();
+        }
+        stepper.join();
+        proxy.ReleaseStalls();
+        EXPECT_EQ(proxy.RequestCount(), 1u);
+        return outcome;
+    }
+
     std::atomic<int> m_callbacks{0};
 };
 
@@ -205,43 +226,18 @@ TYPED_TEST(DataDownloaderTest, CancelFromAnotherThreadAbortsTheWaitingStep) {
     EXPECT_TRUE(DataOf(*downloader).empty());
 }
 
-// The downloaders' own time-outs are 5000 ms; a configured proxy makes them open the request the way that sets
-// them.
+// The downloaders' own time-outs are 5000 ms. A configured proxy, which answers once released, makes them open the
+// request the way that sets them.
 TYPED_TEST(DataDownloaderTest, AnswerWithinFiveSecondsArrives) {
-    plat::ScopedVirtualClock clock;
-    HttpReply hold = TextReply("in time");
-    hold.mode = HttpReply::Mode::Hold;
-    LoopbackHttpServer proxy([hold](const HttpRequestRecord&) { return hold; });
-    const auto downloader = this->Make("http://files.example/a", 0, ProxyAt(proxy.Authority()));
-    Outcome outcome;
-    std::thread stepper([&] { outcome = this->Run(*downloader); });
-    ASSERT_TRUE(proxy.WaitForRequests(1));
-
-    clock->Advance(4999);
-    proxy.ReleaseStalls();
-    stepper.join();
-
-    EXPECT_EQ(outcome.data, "in time");
+    const Outcome outcome = this->DownloadAfterSilence(4999, true);
+    EXPECT_EQ(outcome.data, "held");
 }
 
 TYPED_TEST(DataDownloaderTest, ServerSilentForFiveSecondsFailsTheDownload) {
-    plat::ScopedVirtualClock clock;
-    HttpReply hold = TextReply("too late");
-    hold.mode = HttpReply::Mode::Hold;
-    LoopbackHttpServer proxy([hold](const HttpRequestRecord&) { return hold; });
-    const auto downloader = this->Make("http://files.example/a", 0, ProxyAt(proxy.Authority()));
-    Outcome outcome;
-    std::thread stepper([&] { outcome = this->Run(*downloader); });
-    ASSERT_TRUE(proxy.WaitForRequests(1));
-
     // Well short of the system's default time-outs, well past the downloaders' own.
-    clock->Advance(29999);
-    stepper.join();
-    proxy.ReleaseStalls();
-
+    const Outcome outcome = this->DownloadAfterSilence(29999, false);
     EXPECT_TRUE(outcome.data.empty());
     EXPECT_EQ(outcome.callbacks, 1);
-    EXPECT_EQ(proxy.RequestCount(), 1u);
 }
 
 class AsyncDataDownloaderTest : public DataDownloaderTest<CAsyncDataDownloader> {};

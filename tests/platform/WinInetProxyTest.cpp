@@ -19,14 +19,8 @@ using test::TextReply;
 
 namespace {
 
-// "alice:s3cret" in base64.
-constexpr const char* kBasicCredentials = "Basic YWxpY2U6czNjcmV0";
-
-HttpReply ProxyChallenge() {
-    HttpReply reply = TextReply("authenticate first", 407);
-    reply.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"test\"");
-    return reply;
-}
+using test::kProxyBasicCredentials;
+using test::ProxyChallengeReply;
 
 class WinInetProxyTest : public test::InternetTest {
 protected:
@@ -41,8 +35,8 @@ protected:
     }
 
     static void SetCredentials(HINTERNET request) {
-        ASSERT_TRUE(InternetSetOption(request, INTERNET_OPTION_PROXY_USERNAME, "alice"));
-        ASSERT_TRUE(InternetSetOption(request, INTERNET_OPTION_PROXY_PASSWORD, "s3cret"));
+        ASSERT_TRUE(InternetSetOption(request, INTERNET_OPTION_PROXY_USERNAME, test::kProxyUser));
+        ASSERT_TRUE(InternetSetOption(request, INTERNET_OPTION_PROXY_PASSWORD, test::kProxyPassword));
     }
 
     InternetHandle m_connection;
@@ -62,7 +56,8 @@ TEST_F(WinInetProxyTest, NamedHttpProxyCarriesTheRequestForTheAbsoluteUrl) {
 
 TEST_F(WinInetProxyTest, ProxyCredentialsGoOnlyInAnswerToTheProxysChallenge) {
     LoopbackHttpServer proxy([](const HttpRequestRecord& request) {
-        return request.Header("Proxy-Authorization") == kBasicCredentials ? TextReply("admitted") : ProxyChallenge();
+        return request.Header("Proxy-Authorization") == kProxyBasicCredentials ? TextReply("admitted")
+                                                                               : ProxyChallengeReply();
     });
     InternetHandle session(ProxySession(proxy.Authority()));
     InternetHandle request(Request(session.get(), "origin.example", 80, "/file"));
@@ -83,18 +78,14 @@ TEST_F(WinInetProxyTest, ProxyCredentialsGoOnlyInAnswerToTheProxysChallenge) {
     // Every send starts without credentials; they follow a 407 only.
     EXPECT_FALSE(requests[0].HasHeader("Proxy-Authorization"));
     EXPECT_FALSE(requests[1].HasHeader("Proxy-Authorization"));
-    EXPECT_EQ(requests.back().Header("Proxy-Authorization"), kBasicCredentials);
+    EXPECT_EQ(requests.back().Header("Proxy-Authorization"), kProxyBasicCredentials);
     for (const auto& seen : requests) {
         EXPECT_FALSE(seen.HasHeader("Authorization"));
     }
 }
 
 TEST_F(WinInetProxyTest, ServersChallengeGetsNoCredentials) {
-    LoopbackHttpServer proxy([](const HttpRequestRecord&) {
-        HttpReply reply = TextReply("who are you", 401);
-        reply.headers.emplace_back("WWW-Authenticate", "Basic realm=\"server\"");
-        return reply;
-    });
+    LoopbackHttpServer proxy([](const HttpRequestRecord&) { return test::ServerChallengeReply(); });
     InternetHandle session(ProxySession(proxy.Authority()));
     InternetHandle request(Request(session.get(), "origin.example", 80, "/"));
     SetCredentials(request.get());
@@ -133,7 +124,7 @@ TEST_F(WinInetProxyTest, HttpsThroughTinyproxyAnswersItsChallengeWithTheCredenti
     SetHttpsCaFile((folder / "ca.pem").string());
     LoopbackHttpServer origin([](const HttpRequestRecord&) { return TextReply("secure origin"); },
                               authority.Issue({"IP:127.0.0.1"}));
-    const auto tinyproxy = test::StartTinyproxy(folder, "alice", "s3cret");
+    const auto tinyproxy = test::StartTinyproxy(folder, test::kProxyUser, test::kProxyPassword);
     ASSERT_TRUE(tinyproxy->Started());
     InternetHandle session(ProxySession(tinyproxy->Address()));
     InternetHandle request(Request(session.get(), "127.0.0.1", origin.Port(), "/doc", INTERNET_FLAG_SECURE));

@@ -163,4 +163,20 @@ TEST_F(WinInetWaitTest, ClosingARequestCancelsItsReadAndLaterCalls) {
     EXPECT_TRUE(InternetCloseHandle(request));
 }
 
+TEST_F(WinInetWaitTest, RequestOpenedUnderAClosedSessionIsCancelled) {
+    LoopbackHttpServer server([](const HttpRequestRecord&) { return test::TextReply("never"); });
+    const HINTERNET request = OpenRequest(server);
+    ASSERT_TRUE(InternetCloseHandle(m_session));
+    m_session = nullptr;
+    const HINTERNET late = HttpOpenRequest(m_connection, "GET", "/", "", {}, 0);
+    ASSERT_NE(late, nullptr);
+
+    EXPECT_FALSE(HttpSendRequest(late, "", ""));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_OPERATION_CANCELLED);
+    EXPECT_FALSE(HttpSendRequest(request, "", ""));
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+    InternetCloseHandle(late);
+    InternetCloseHandle(request);
+}
+
 }  // namespace

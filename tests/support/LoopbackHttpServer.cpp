@@ -86,6 +86,18 @@ HttpReply RedirectReply(const std::string& location, int status) {
     return reply;
 }
 
+HttpReply ProxyChallengeReply() {
+    HttpReply reply = TextReply("authenticate first", 407);
+    reply.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"test\"");
+    return reply;
+}
+
+HttpReply ServerChallengeReply() {
+    HttpReply reply = TextReply("who are you", 401);
+    reply.headers.emplace_back("WWW-Authenticate", "Basic realm=\"server\"");
+    return reply;
+}
+
 // One accepted socket, plain or TLS; the socket itself belongs to the server.
 class LoopbackHttpServer::Connection {
 public:

@@ -63,6 +63,14 @@ struct HttpReply {
 HttpReply TextReply(std::string body, int status = 200);
 // A redirect with a Location header.
 HttpReply RedirectReply(const std::string& location, int status = 302);
+// A proxy's 407 and a server's 401, each asking for Basic credentials.
+HttpReply ProxyChallengeReply();
+HttpReply ServerChallengeReply();
+
+// The proxy credentials of the tests, and their Proxy-Authorization value.
+constexpr const char* kProxyUser = "alice";
+constexpr const char* kProxyPassword = "s3cret";
+constexpr const char* kProxyBasicCredentials = "Basic YWxpY2U6czNjcmV0";
 
 // An HTTP server on a loopback port, or an HTTPS one with `tls`, answering every request with what its handler
 // returns, one request per connection. The handler runs on the connection's own thread. It may also stand in for a
