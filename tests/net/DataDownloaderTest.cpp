@@ -136,14 +136,29 @@ TYPED_TEST(DataDownloaderTest, SizeLimitsAgainstAnnouncedAndUnannouncedLengths) 
 }
 
 TYPED_TEST(DataDownloaderTest, BodyCutShortIsAFailureWithoutData) {
-    LoopbackHttpServer server(
-        [](const HttpRequestRecord&) { return Reply(HttpReply::Mode::ShortBody, 70000, 100000); });
+    const struct {
+        const char* name;
+        std::size_t announced;
+        std::uint64_t limit;
+        bool tooLarge;
+    } cases[] = {
+        {"cut short", 100000, 0, false},
+        // Nothing is set aside for an announced length before it arrives.
+        {"a terabyte announced, no limit", 1000000000000, 0, false},
+        {"a terabyte announced, a limit", 1000000000000, 1000000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server(
+            [&](const HttpRequestRecord&) { return Reply(HttpReply::Mode::ShortBody, 70000, c.announced); });
+        this->m_callbacks = 0;
 
-    const Outcome outcome = this->Download(server.Url("/file"), 0);
+        const Outcome outcome = this->Download(server.Url("/file"), c.limit);
 
-    EXPECT_TRUE(outcome.data.empty());
-    EXPECT_FALSE(outcome.tooLarge);
-    EXPECT_EQ(outcome.callbacks, 1);
+        EXPECT_TRUE(outcome.data.empty());
+        EXPECT_EQ(outcome.tooLarge, c.tooLarge);
+        EXPECT_EQ(outcome.callbacks, 1);
+    }
 }
 
 TYPED_TEST(DataDownloaderTest, ErrorStatusIsReadableAndItsBodyIsTheData) {
