@@ -79,9 +79,16 @@ std::string RequestUrl(const InternetContext& context, std::string_view object, 
     const WORD defaultPort = secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
     std::string url = secure ? "https://" : "http://";
     const bool ipv6 = context.host.find(':') != std::string::npos && context.host.front() != '[';
-    url += ipv6 ? "[" + context.host + "]" : context.host;
+    if (ipv6) {
+        url += '[';
+    }
+    url += context.host;
+    if (ipv6) {
+        url += ']';
+    }
     if (context.port != 0 && context.port != defaultPort) {
-        url += ":" + std::to_string(context.port);
+        url += ':';
+        url += std::to_string(context.port);
     }
     if (object.empty() || object.front() != '/') {
         url += '/';
