@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/WinInet.h"
-#include "platform/detail/HttpText.h"
+#include "platform/detail/AsciiText.h"
 
 namespace plat {
 namespace {
@@ -61,7 +61,7 @@ bool XmlHttpRequest::Send() {
 }
 
 std::unique_ptr<XmlHttpRequest> CreateXmlHttpRequest(std::string_view progId) {
-    if (!detail::EqualNoCase(progId, "Msxml2.XMLHTTP")) {
+    if (!detail::EqualsAsciiNoCase(progId, "Msxml2.XMLHTTP")) {
         return nullptr;
     }
     return std::make_unique<XmlHttpRequest>();
