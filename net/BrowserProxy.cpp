@@ -1,21 +1,14 @@
 #include "net/BrowserProxy.h"
 
-#include <algorithm>
-#include <mutex>
+#include "foundation/CUserSettingsWin32.h"
+#include "foundation/TextConvert.h"
+#include "platform/Registry.h"
 
 namespace {
 
-std::mutex& ReaderMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
+constexpr std::size_t kMaxServerCharacters = 260;
 
-BrowserProxyReader& Reader() {
-    static auto* reader = new BrowserProxyReader;
-    return *reader;
-}
-
-// The text after `key` up to the next ";".
+// The text after `keyEnd` up to the next ";".
 std::string PartAfter(std::string_view value, std::size_t keyEnd) {
     const std::string_view rest = value.substr(keyEnd);
     return std::string(rest.substr(0, rest.find(';')));
@@ -33,28 +26,31 @@ BrowserProxy ParseBrowserProxyValue(std::string_view value) {
         proxy.type = "SOCKS5";
         proxy.server = PartAfter(value, socks + kSocks.size());
     }
-    std::erase_if(proxy.server, [](char c) { return c == ' ' || c == '\t'; });
     return proxy;
 }
 
-void SetBrowserProxyReader(BrowserProxyReader reader) {
-    std::lock_guard lock(ReaderMutex());
-    Reader() = std::move(reader);
+std::optional<std::string> ReadBrowserProxyValue() {
+    plat::HKEY key = nullptr;
+    if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings",
+                           plat::KEY_READ, &key) != plat::ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    plat::DWORD enabled = 0;
+    std::string server;
+    const bool found = plat::RegQueryDwordValue(key, "ProxyEnable", &enabled) == plat::ERROR_SUCCESS && enabled != 0 &&
+                       plat::RegQueryStringValue(key, "ProxyServer", &server) == plat::ERROR_SUCCESS &&
+                       Utf8ToWide(server).size() <= kMaxServerCharacters;
+    plat::RegCloseKey(key);
+    return found ? std::optional<std::string>(server) : std::nullopt;
 }
 
-std::shared_ptr<CProxySettings> MakeBrowserProxySettings() {
-    BrowserProxyReader reader;
-    {
-        std::lock_guard lock(ReaderMutex());
-        reader = Reader();
-    }
-    const std::optional<std::string> value = reader ? reader() : std::nullopt;
-    auto settings = std::make_shared<CProxySettings>();
-    if (value) {
+std::shared_ptr<CUserSettings> MakeBrowserProxySettings() {
+    auto settings = std::make_shared<CUserSettingsWin32>(nullptr, L"", L"");
+    if (const auto value = ReadBrowserProxyValue()) {
         const BrowserProxy proxy = ParseBrowserProxyValue(*value);
-        settings->enable = true;
-        settings->type = proxy.type;
-        settings->server = proxy.server;
+        settings->SetProxyOverrideFlag(true);
+        settings->SetAlternativeProxyType(proxy.type);
+        settings->SetAlternativeProxyServer(proxy.server);
     }
     return settings;
 }

@@ -1,6 +1,6 @@
 #include "net/CAsyncDataDownloader.h"
 
-CAsyncDataDownloader::CAsyncDataDownloader(std::shared_ptr<const IProxySettings> settings, CLogger* log,
+CAsyncDataDownloader::CAsyncDataDownloader(std::shared_ptr<CUserSettings> settings, CLogger* log,
                                            const std::wstring& url, Callback callback, std::uint64_t sizeLimit)
     : CFileDownloader(std::move(settings), log),
       CDataDownloader(std::move(callback)),

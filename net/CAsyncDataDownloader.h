@@ -16,7 +16,7 @@
 class CAsyncDataDownloader : public CFileDownloader, public CDataDownloader, public CNetworkJob {
 public:
     // `sizeLimit` 0: none. Without settings, the browser's proxy is used.
-    CAsyncDataDownloader(std::shared_ptr<const IProxySettings> settings, CLogger* log, const std::wstring& url,
+    CAsyncDataDownloader(std::shared_ptr<CUserSettings> settings, CLogger* log, const std::wstring& url,
                          Callback callback, std::uint64_t sizeLimit);
 
     void Step() override;

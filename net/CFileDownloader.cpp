@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "foundation/CUserSettings.h"
 #include "net/BrowserProxy.h"
 #include "net/GuardedWinInet.h"
 #include "net/HttpSession.h"
@@ -54,7 +55,7 @@ UrlParts SplitUrl(const std::wstring& url) {
 
 }  // namespace
 
-CFileDownloader::CFileDownloader(std::shared_ptr<const IProxySettings> settings, CLogger* log)
+CFileDownloader::CFileDownloader(std::shared_ptr<CUserSettings> settings, CLogger* log)
     : m_log(log), m_settings(settings ? std::move(settings) : MakeBrowserProxySettings()) {}
 
 CFileDownloader::~CFileDownloader() {
@@ -63,7 +64,7 @@ CFileDownloader::~CFileDownloader() {
 
 bool CFileDownloader::OpenRequest(const std::wstring& url) {
     CloseHandles();
-    const plat::HINTERNET session = OpenInternetSession(*m_settings, m_log);
+    const plat::HINTERNET session = OpenInternetSession(m_settings.get(), m_log);
     if (!session) {
         return false;
     }
@@ -85,11 +86,11 @@ bool CFileDownloader::OpenRequest(const std::wstring& url) {
 }
 
 std::uint64_t CFileDownloader::QueryStatus() {
-    return QueryStatusAndLength(m_request, *m_settings, {}, m_log, &m_status);
+    return QueryStatusAndLength(m_request, m_settings.get(), {}, m_log, &m_status);
 }
 
 bool CFileDownloader::ResendWithProxyAuth(int status) {
-    return ::ResendWithProxyAuth(m_request, status, *m_settings, {}, m_log);
+    return ::ResendWithProxyAuth(m_request, status, m_settings.get(), {}, m_log);
 }
 
 bool CFileDownloader::ReadPiece(void* buffer, plat::DWORD size, plat::DWORD& read) {

@@ -5,17 +5,17 @@
 #include <memory>
 #include <string>
 
-#include "net/IProxySettings.h"
 #include "platform/WinInet.h"
 
 class CLogger;
+class CUserSettings;
 
 // Opens a GET of a URL with the user's proxy settings and reads its response piece by piece; the base of the data
 // downloaders. Used by the thread that steps the download, except AbortTransfer.
 class CFileDownloader {
 public:
     // Without settings, the browser's proxy is taken over (MakeBrowserProxySettings).
-    CFileDownloader(std::shared_ptr<const IProxySettings> settings, CLogger* log);
+    CFileDownloader(std::shared_ptr<CUserSettings> settings, CLogger* log);
     virtual ~CFileDownloader();
     CFileDownloader(const CFileDownloader&) = delete;
     CFileDownloader& operator=(const CFileDownloader&) = delete;
@@ -47,7 +47,7 @@ private:
     void SetTimeouts(plat::HINTERNET handle);
 
     CLogger* m_log;
-    std::shared_ptr<const IProxySettings> m_settings;
+    std::shared_ptr<CUserSettings> m_settings;
     int m_status = 0;
     // Exchanged, since AbortTransfer closes it from another thread.
     std::atomic<plat::HINTERNET> m_session{nullptr};

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/CClient.h"
+#include "foundation/CUserSettingsWin32.h"
 #include "foundation/TextConvert.h"
-#include "net/CProxySettings.h"
 #include "net/GuardedWinInet.h"
 #include "net/HttpSession.h"
 
@@ -17,14 +17,13 @@ constexpr plat::DWORD kReplace = plat::HTTP_ADDREQ_FLAG_ADD | plat::HTTP_ADDREQ_
 
 }  // namespace
 
-CHttpWrapper::CHttpWrapper(CClient* client, const std::wstring& host, bool secure,
-                           std::shared_ptr<const IProxySettings> settings)
+CHttpWrapper::CHttpWrapper(CClient* client, const std::wstring& host, bool secure)
     : m_client(client),
       m_log(client ? client->GetLog() : nullptr),
-      m_settings(settings ? std::move(settings) : std::make_shared<CProxySettings>()),
+      m_settings(client ? client->GetSettings() : nullptr),
       m_host(host),
       m_secure(secure) {
-    m_session = OpenInternetSession(*m_settings, m_log);
+    m_session = OpenInternetSession(m_settings.get(), m_log);
 }
 
 CHttpWrapper::~CHttpWrapper() {
@@ -83,11 +82,11 @@ bool CHttpWrapper::PostForm(const std::wstring& path, const std::string& body, i
 }
 
 std::uint64_t CHttpWrapper::QueryStatus(int& status) {
-    return QueryStatusAndLength(m_request, *m_settings, m_body, m_log, &status);
+    return QueryStatusAndLength(m_request, m_settings.get(), m_body, m_log, &status);
 }
 
 bool CHttpWrapper::ResendWithAuth(int status) {
-    return ResendWithProxyAuth(m_request, status, *m_settings, m_body, m_log);
+    return ResendWithProxyAuth(m_request, status, m_settings.get(), m_body, m_log);
 }
 
 bool CHttpWrapper::ReadResponse(std::string& text, std::uint64_t limit) {

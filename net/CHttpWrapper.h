@@ -4,20 +4,19 @@
 #include <memory>
 #include <string>
 
-#include "net/IProxySettings.h"
 #include "platform/WinInet.h"
 
 class CClient;
 class CLogger;
+class CUserSettings;
 
 // A small synchronous HTTP client for one host: GET of a path, POST of a form-encoded body, status and body. It
 // opens a connection and a request for every call and closes both before returning; the session lives as long
 // as the wrapper. Used by one thread at a time; it takes no lock.
 class CHttpWrapper {
 public:
-    // The proxy settings come from the client's settings store; null stands for none (no proxy, no authentication).
-    CHttpWrapper(CClient* client, const std::wstring& host, bool secure,
-                 std::shared_ptr<const IProxySettings> settings);
+    // The proxy settings are the client's (CClient::GetSettings).
+    CHttpWrapper(CClient* client, const std::wstring& host, bool secure);
     virtual ~CHttpWrapper();
     CHttpWrapper(const CHttpWrapper&) = delete;
     CHttpWrapper& operator=(const CHttpWrapper&) = delete;
@@ -48,7 +47,7 @@ private:
     plat::HINTERNET m_session = nullptr;
     plat::HINTERNET m_request = nullptr;
     plat::HINTERNET m_connection = nullptr;
-    std::shared_ptr<const IProxySettings> m_settings;
+    std::shared_ptr<CUserSettings> m_settings;
     std::wstring m_host;
     bool m_secure;
     std::wstring m_extraHeader;

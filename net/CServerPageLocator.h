@@ -16,6 +16,8 @@ class CClient;
 // locator, on the caller's thread, and blocks it while the pages download. Used by one thread at a time.
 class CServerPageLocator {
 public:
+    // The downloads use the client's settings and log; the business edition fetches each page with "w" appended
+    // to its address.
     explicit CServerPageLocator(CClient* client, BackupHole defaultEntry = {},
                                 ServerDiscoverySettings settings = DefaultServerDiscoverySettings());
 

@@ -1,7 +1,7 @@
 #include "net/CSyncDataDownloader.h"
 
-CSyncDataDownloader::CSyncDataDownloader(std::shared_ptr<const IProxySettings> settings, CLogger* log,
-                                         const std::wstring& url, Callback callback, std::uint64_t sizeLimit)
+CSyncDataDownloader::CSyncDataDownloader(std::shared_ptr<CUserSettings> settings, CLogger* log, const std::wstring& url,
+                                         Callback callback, std::uint64_t sizeLimit)
     : CFileDownloader(std::move(settings), log),
       CDataDownloader(std::move(callback)),
       m_url(url),

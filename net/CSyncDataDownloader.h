@@ -15,7 +15,7 @@
 class CSyncDataDownloader : public CFileDownloader, public CDataDownloader, public CNetworkJob {
 public:
     // `sizeLimit` 0: none. Without settings, the browser's proxy is used.
-    CSyncDataDownloader(std::shared_ptr<const IProxySettings> settings, CLogger* log, const std::wstring& url,
+    CSyncDataDownloader(std::shared_ptr<CUserSettings> settings, CLogger* log, const std::wstring& url,
                         Callback callback, std::uint64_t sizeLimit);
 
     void Step() override;

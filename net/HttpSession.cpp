@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "foundation/CUserSettings.h"
 #include "foundation/SystemInfo.h"
 #include "foundation/TextConvert.h"
 #include "net/GuardedWinInet.h"
@@ -38,11 +39,11 @@ std::uint64_t ReadNumber(plat::HINTERNET request, plat::DWORD infoLevel, CLogger
 
 }  // namespace
 
-plat::HINTERNET OpenInternetSession(const IProxySettings& settings, CLogger* log) {
+plat::HINTERNET OpenInternetSession(const CUserSettings* settings, CLogger* log) {
     const std::wstring agent = GetAppShortName();
-    const std::string server = settings.GetProxyServer();
-    if (settings.GetProxyEnable() && !server.empty()) {
-        const std::wstring prefix = settings.GetProxyType() == "SOCKS5" ? L"socks=" : L"";
+    const std::string server = settings ? settings->GetProxyServer() : std::string();
+    if (settings && settings->GetProxyEnable() && !server.empty()) {
+        const std::wstring prefix = settings->GetProxyType() == "SOCKS5" ? L"socks=" : L"";
         return GuardedInternetOpen(agent, plat::INTERNET_OPEN_TYPE_PROXY, prefix + Utf8ToWide(server), L"<local>", log);
     }
     return GuardedInternetOpen(agent, plat::INTERNET_OPEN_TYPE_PRECONFIG, L"", L"", log);
@@ -57,19 +58,19 @@ std::uint64_t ReadContentLength(plat::HINTERNET request, CLogger* log) {
     return ReadNumber(request, plat::HTTP_QUERY_CONTENT_LENGTH, log);
 }
 
-bool ResendWithProxyAuth(plat::HINTERNET request, int status, const IProxySettings& settings, std::string_view body,
+bool ResendWithProxyAuth(plat::HINTERNET request, int status, const CUserSettings* settings, std::string_view body,
                          CLogger* log) {
-    if (status != kProxyChallenge || !settings.GetProxyEnableAuth()) {
+    if (status != kProxyChallenge || !settings || !settings->GetProxyEnableAuth()) {
         return false;
     }
-    GuardedInternetSetOption(request, plat::INTERNET_OPTION_PROXY_USERNAME, Utf8ToWide(settings.GetProxyAuthUsername()),
-                             log);
-    GuardedInternetSetOption(request, plat::INTERNET_OPTION_PROXY_PASSWORD, Utf8ToWide(settings.GetProxyAuthPassword()),
-                             log);
+    GuardedInternetSetOption(request, plat::INTERNET_OPTION_PROXY_USERNAME,
+                             Utf8ToWide(settings->GetProxyAuthUsername()), log);
+    GuardedInternetSetOption(request, plat::INTERNET_OPTION_PROXY_PASSWORD,
+                             Utf8ToWide(settings->GetProxyAuthPassword()), log);
     return GuardedHttpSendRequest(request, L"", body, log);
 }
 
-std::uint64_t QueryStatusAndLength(plat::HINTERNET request, const IProxySettings& settings, std::string_view body,
+std::uint64_t QueryStatusAndLength(plat::HINTERNET request, const CUserSettings* settings, std::string_view body,
                                    CLogger* log, int* status) {
     *status = ReadStatusCode(request, log);
     if (ResendWithProxyAuth(request, *status, settings, body, log)) {

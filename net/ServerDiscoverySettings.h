@@ -1,10 +1,7 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
-
-#include "net/IProxySettings.h"
 
 // Where server discovery looks, as the program's settings give it.
 struct ServerDiscoverySettings {
@@ -12,11 +9,7 @@ struct ServerDiscoverySettings {
     std::vector<std::wstring> pages;
     // The token text used when no page yields an entry.
     std::wstring builtInText;
-    // The business edition fetches each page with "w" appended to its address.
-    bool businessEdition = true;
-    // The user's proxy settings for the downloads; null takes the browser's.
-    std::shared_ptr<const IProxySettings> proxy;
 };
 
-// The program's own pages and built-in text, without proxy settings.
+// The program's own pages and built-in text.
 ServerDiscoverySettings DefaultServerDiscoverySettings();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/CUserSettings.h"
+#include "tests/net/TestProxySettings.h"
+#include "tests/support/TempFolder.h"
+
 namespace {
 
 TEST(BrowserProxyTest, ValueSelectsTheHttpsPartElseTheSocksPartElseTheWhole) {
@@ -15,7 +19,7 @@ TEST(BrowserProxyTest, ValueSelectsTheHttpsPartElseTheSocksPartElseTheWhole) {
         {"http=h:80;socks=q:1080", "SOCKS5", "q:1080"},
         {"socks=q:1080", "SOCKS5", "q:1080"},
         {"proxy.example:3128", "HTTPS", "proxy.example:3128"},
-        {"https= p : 8080 ;ftp=f:21", "HTTPS", "p:8080"},
+        {"https=p:8080", "HTTPS", "p:8080"},
         {"", "HTTPS", ""},
     };
     for (const auto& c : cases) {
@@ -25,21 +29,24 @@ TEST(BrowserProxyTest, ValueSelectsTheHttpsPartElseTheSocksPartElseTheWhole) {
     }
 }
 
-TEST(BrowserProxyTest, SettingsCarryTheBrowsersProxyOnlyWhenOneIsFound) {
-    SetBrowserProxyReader([] { return std::optional<std::string>("https=p:8080;socks=q:1080"); });
-    const auto found = MakeBrowserProxySettings();
-    SetBrowserProxyReader([] { return std::optional<std::string>(); });
+TEST(BrowserProxyTest, PrivateSettingsCarryTheBrowsersProxyOnlyWhileItIsEnabled) {
+    const test::IsolatedRoot root;
     const auto none = MakeBrowserProxySettings();
-    SetBrowserProxyReader(nullptr);
-    const auto noReader = MakeBrowserProxySettings();
+    test::SetBrowserProxyValues(0, "https=p:8080");
+    const auto disabled = MakeBrowserProxySettings();
+    test::SetBrowserProxyValues(1, std::string(261, 'x'));
+    const auto tooLong = MakeBrowserProxySettings();
+    test::SetBrowserProxyValues(1, "https= p : 8080 ;socks=q:1080");
+    const auto found = MakeBrowserProxySettings();
 
+    for (const auto& settings : {none, disabled, tooLong}) {
+        EXPECT_FALSE(settings->GetProxyEnable());
+        EXPECT_TRUE(settings->GetProxyServer().empty());
+    }
     EXPECT_TRUE(found->GetProxyEnable());
     EXPECT_EQ(found->GetProxyType(), "HTTPS");
     EXPECT_EQ(found->GetProxyServer(), "p:8080");
     EXPECT_FALSE(found->GetProxyEnableAuth());
-    EXPECT_FALSE(none->GetProxyEnable());
-    EXPECT_TRUE(none->GetProxyServer().empty());
-    EXPECT_FALSE(noReader->GetProxyEnable());
 }
 
 }  // namespace

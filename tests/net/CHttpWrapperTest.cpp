@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "net/CProxySettings.h"
+#include "foundation/CUserSettingsWin32.h"
 #include "platform/WinInet.h"
+#include "tests/net/TestProxySettings.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ProxyProcess.h"
 #include "tests/support/RecordingClient.h"
@@ -28,24 +29,20 @@ class CHttpWrapperTest : public ::testing::Test {
 protected:
     void SetUp() override { test::ClearProxyEnvironment(); }
 
+    // A wrapper for "web.example", whose connections go to `server`, with `settings` as the client's.
     std::unique_ptr<CHttpWrapper> Wrapper(const LoopbackHttpServer& server,
-                                          std::shared_ptr<const IProxySettings> settings = nullptr) {
+                                          std::shared_ptr<CUserSettingsWin32> settings = nullptr) {
         m_routes.Add("web.example", plat::INTERNET_DEFAULT_HTTP_PORT, "127.0.0.1", server.Port());
-        return std::make_unique<CHttpWrapper>(&m_client, L"web.example", false, std::move(settings));
+        return WrapperFor(L"web.example", false, std::move(settings));
     }
 
-    // Proxy settings with the tests' credentials; `server` empty leaves the proxy off.
-    static std::shared_ptr<CProxySettings> Proxy(const std::string& server, bool enableAuth) {
-        auto settings = std::make_shared<CProxySettings>();
-        settings->enable = !server.empty();
-        settings->type = "HTTPS";
-        settings->server = server;
-        settings->enableAuth = enableAuth;
-        settings->username = test::kProxyUser;
-        settings->password = test::kProxyPassword;
-        return settings;
+    std::unique_ptr<CHttpWrapper> WrapperFor(const std::wstring& host, bool secure,
+                                             std::shared_ptr<CUserSettingsWin32> settings) {
+        m_client.SetResult("GetSettings", std::move(settings));
+        return std::make_unique<CHttpWrapper>(&m_client, host, secure);
     }
 
+    test::IsolatedRoot m_root;
     test::RecordingClient m_client;
     plat::ScopedHttpRoutes m_routes;
 };
@@ -115,7 +112,7 @@ TEST_F(CHttpWrapperTest, PostFormSendsTheFormHeadersTheAgentAndTheBody) {
 }
 
 TEST_F(CHttpWrapperTest, UnreachableHostFailsTheCall) {
-    auto wrapper = std::make_unique<CHttpWrapper>(&m_client, L"127.0.0.1", false, nullptr);
+    auto wrapper = WrapperFor(L"127.0.0.1", false, nullptr);
     m_routes.Add("127.0.0.1", plat::INTERNET_DEFAULT_HTTP_PORT, "127.0.0.1", 1);
     int status = 0;
     std::string text;
@@ -125,7 +122,7 @@ TEST_F(CHttpWrapperTest, UnreachableHostFailsTheCall) {
 
 TEST_F(CHttpWrapperTest, ConfiguredProxyIsUsedWithoutAuthentication) {
     LoopbackHttpServer proxy([](const HttpRequestRecord&) { return TextReply("from proxy"); });
-    auto wrapper = std::make_unique<CHttpWrapper>(&m_client, L"web.example", false, Proxy(proxy.Authority(), false));
+    auto wrapper = WrapperFor(L"web.example", false, test::ProxySettings(proxy.Authority(), false));
     int status = 0;
     std::string text;
 
@@ -137,7 +134,7 @@ TEST_F(CHttpWrapperTest, ConfiguredProxyIsUsedWithoutAuthentication) {
 
 TEST_F(CHttpWrapperTest, ProxyChallengeWithAuthenticationOffIsReturnedWithoutASecondRequest) {
     LoopbackHttpServer proxy([](const HttpRequestRecord&) { return ProxyChallengeReply(); });
-    auto wrapper = std::make_unique<CHttpWrapper>(&m_client, L"web.example", false, Proxy(proxy.Authority(), false));
+    auto wrapper = WrapperFor(L"web.example", false, test::ProxySettings(proxy.Authority(), false));
     int status = 0;
     std::string text;
 
@@ -153,7 +150,7 @@ TEST_F(CHttpWrapperTest, ProxyChallengeIsAnsweredWithTheCredentialsAndTheFormAga
         return request.Header("Proxy-Authorization") == kProxyBasicCredentials ? TextReply("posted " + request.body)
                                                                                : ProxyChallengeReply();
     });
-    auto wrapper = std::make_unique<CHttpWrapper>(&m_client, L"web.example", false, Proxy(proxy.Authority(), true));
+    auto wrapper = WrapperFor(L"web.example", false, test::ProxySettings(proxy.Authority(), true));
     int status = 0;
     std::string text;
 
@@ -171,7 +168,7 @@ TEST_F(CHttpWrapperTest, ProxyChallengeIsAnsweredWithTheCredentialsAndTheFormAga
 
 TEST_F(CHttpWrapperTest, ServersChallengeNeverGetsTheProxyCredentials) {
     LoopbackHttpServer server([](const HttpRequestRecord&) { return test::ServerChallengeReply(); });
-    auto wrapper = Wrapper(server, Proxy("", true));
+    auto wrapper = Wrapper(server, test::ProxySettings("", true));
     int status = 0;
     std::string text;
 
@@ -197,12 +194,12 @@ TEST_F(CHttpWrapperTest, SecureWrapperChecksTheHostsCertificate) {
 
     m_routes.Add("web.example", plat::INTERNET_DEFAULT_HTTPS_PORT, "127.0.0.1", good.Port());
     m_routes.Add("web2.example", plat::INTERNET_DEFAULT_HTTPS_PORT, "127.0.0.1", wrongName.Port());
-    CHttpWrapper secure(&m_client, L"web.example", true, nullptr);
-    CHttpWrapper mismatched(&m_client, L"web2.example", true, nullptr);
+    const auto secure = WrapperFor(L"web.example", true, nullptr);
+    const auto mismatched = WrapperFor(L"web2.example", true, nullptr);
 
-    EXPECT_TRUE(secure.Get(L"/", status, text));
+    EXPECT_TRUE(secure->Get(L"/", status, text));
     EXPECT_EQ(text, "secure");
-    EXPECT_FALSE(mismatched.Get(L"/", status, text));
+    EXPECT_FALSE(mismatched->Get(L"/", status, text));
     EXPECT_EQ(wrongName.RequestCount(), 0u);
     plat::SetHttpsCaFile("");
 }
@@ -221,11 +218,11 @@ TEST_F(CHttpWrapperTest, TinyproxyTunnelsTheSecureRequestWithItsBasicAuthenticat
     ASSERT_TRUE(tinyproxy->Started());
     // The tunnel is asked for the route's address, so that tinyproxy reaches the loopback origin.
     m_routes.Add("web.example", plat::INTERNET_DEFAULT_HTTPS_PORT, "127.0.0.1", origin.Port());
-    CHttpWrapper wrapper(&m_client, L"web.example", true, Proxy(tinyproxy->Address(), true));
+    const auto wrapper = WrapperFor(L"web.example", true, test::ProxySettings(tinyproxy->Address(), true));
     int status = 0;
     std::string text;
 
-    ASSERT_TRUE(wrapper.PostForm(L"/form", "a=1", status, text));
+    ASSERT_TRUE(wrapper->PostForm(L"/form", "a=1", status, text));
 
     EXPECT_EQ(status, 200);
     EXPECT_EQ(text, "origin a=1");

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CUserSettingsWin32.h"
 #include "foundation/Clocks.h"
-#include "net/CProxySettings.h"
+#include "foundation/ProcessFlags.h"
+#include "tests/net/TestProxySettings.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ProxyProcess.h"
 #include "tests/support/RecordingClient.h"
+#include "tests/support/TempFolder.h"
 
 using test::HttpRequestRecord;
 using test::LoopbackHttpServer;
@@ -33,7 +36,11 @@ std::vector<std::wstring> Logins(CServerPageLocator& locator) {
 
 class CServerPageLocatorTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::ClearProxyEnvironment(); }
+    void SetUp() override {
+        test::ClearProxyEnvironment();
+        SetBusinessEdition(true);
+    }
+    void TearDown() override { SetBusinessEdition(false); }
 
     // Settings whose pages are `paths` on `server` and whose built-in text is `builtIn`.
     static ServerDiscoverySettings PagesOn(const LoopbackHttpServer& server, const std::vector<std::string>& paths,
@@ -54,6 +61,7 @@ protected:
         };
     }
 
+    test::IsolatedRoot m_root;
     test::RecordingClient m_client;
 };
 
@@ -121,9 +129,8 @@ TEST_F(CServerPageLocatorTest, SecondPageServesWhenTheFirstYieldsNothing) {
 
 TEST_F(CServerPageLocatorTest, OtherEditionsFetchThePagesAsTheyAre) {
     LoopbackHttpServer server(Pages({{"/one", "#MBMB#wa:1#MBMB#"}}));
-    ServerDiscoverySettings settings = PagesOn(server, {"/one", "/two"}, L"");
-    settings.businessEdition = false;
-    CServerPageLocator locator(&m_client, {}, settings);
+    SetBusinessEdition(false);
+    CServerPageLocator locator(&m_client, {}, PagesOn(server, {"/one", "/two"}, L""));
 
     EXPECT_EQ(Logins(locator), (std::vector<std::wstring>{L"a:1"}));
     EXPECT_EQ(server.RequestCount(), 1u);
@@ -181,13 +188,9 @@ TEST_F(CServerPageLocatorTest, NothingFoundAnywhereLeavesTheDefaultAndSearchesAg
 
 TEST_F(CServerPageLocatorTest, PageTheDataDownloadCannotFetchIsTakenAsText) {
     LoopbackHttpServer server(Pages({{"/onew", "#MBMB#wtext:1#MBMB#"}}));
-    ServerDiscoverySettings settings = PagesOn(server, {"/one"}, L"");
     // The user's proxy cannot be reached; the text download goes with the system's settings.
-    auto proxy = std::make_shared<CProxySettings>();
-    proxy->enable = true;
-    proxy->server = "127.0.0.1:1";
-    settings.proxy = proxy;
-    CServerPageLocator locator(&m_client, {}, settings);
+    m_client.SetResult("GetSettings", test::ProxySettings("127.0.0.1:1", false));
+    CServerPageLocator locator(&m_client, {}, PagesOn(server, {"/one"}, L""));
 
     EXPECT_EQ(Logins(locator), (std::vector<std::wstring>{L"text:1"}));
     EXPECT_EQ(server.RequestCount(), 1u);

@@ -5,13 +5,15 @@
 #include <string>
 #include <thread>
 
+#include "foundation/CUserSettingsWin32.h"
 #include "net/BrowserProxy.h"
 #include "net/CAsyncDataDownloader.h"
-#include "net/CProxySettings.h"
 #include "net/CSyncDataDownloader.h"
 #include "platform/VirtualClock.h"
+#include "tests/net/TestProxySettings.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ProxyProcess.h"
+#include "tests/support/TempFolder.h"
 
 using test::HttpReply;
 using test::HttpRequestRecord;
@@ -41,14 +43,6 @@ std::string DataOf(const CDataDownloader& downloader) {
     return size == 0 ? std::string() : std::string(bytes->begin(), bytes->begin() + static_cast<long>(size));
 }
 
-std::shared_ptr<CProxySettings> ProxyAt(const std::string& server) {
-    auto settings = std::make_shared<CProxySettings>();
-    settings->enable = true;
-    settings->type = "HTTPS";
-    settings->server = server;
-    return settings;
-}
-
 // Both data downloaders, run the same way: stepped on this thread until done.
 template <class Downloader>
 class DataDownloaderTest : public ::testing::Test {
@@ -56,7 +50,7 @@ protected:
     void SetUp() override { test::ClearProxyEnvironment(); }
 
     std::shared_ptr<Downloader> Make(const std::string& url, std::uint64_t limit,
-                                     std::shared_ptr<const IProxySettings> settings = nullptr) {
+                                     std::shared_ptr<CUserSettings> settings = nullptr) {
         return std::make_shared<Downloader>(
             std::move(settings), nullptr, std::wstring(url.begin(), url.end()),
             [this](CDataDownloader*) { ++m_callbacks; }, limit);
@@ -70,8 +64,7 @@ protected:
         return {DataOf(downloader), downloader.IsTooLarge(), downloader.GetStatus(), m_callbacks.load()};
     }
 
-    Outcome Download(const std::string& url, std::uint64_t limit,
-                     std::shared_ptr<const IProxySettings> settings = nullptr) {
+    Outcome Download(const std::string& url, std::uint64_t limit, std::shared_ptr<CUserSettings> settings = nullptr) {
         return Run(*Make(url, limit, std::move(settings)));
     }
 
@@ -82,7 +75,7 @@ protected:
         HttpReply hold = TextReply("held");
         hold.mode = HttpReply::Mode::Hold;
         LoopbackHttpServer proxy([hold](const HttpRequestRecord&) { return hold; });
-        const auto downloader = Make("http://files.example/a", 0, ProxyAt(proxy.Authority()));
+        const auto downloader = Make("http://files.example/a", 0, test::ProxySettings(proxy.Authority(), false));
         Outcome outcome;
         std::thread stepper([&] { outcome = Run(*downloader); });
         EXPECT_TRUE(proxy.WaitForRequests(1));
@@ -96,6 +89,8 @@ protected:
         return outcome;
     }
 
+    // Where the private and the test's settings stores and the browser's values live.
+    test::IsolatedRoot m_root;
     std::atomic<int> m_callbacks{0};
 };
 
@@ -194,7 +189,8 @@ TYPED_TEST(DataDownloaderTest, ResumeOffsetAsksForTheRestOfTheResource) {
 TYPED_TEST(DataDownloaderTest, ConfiguredProxyIsUsedWithoutAuthentication) {
     LoopbackHttpServer proxy([](const HttpRequestRecord&) { return TextReply("proxied"); });
 
-    const Outcome outcome = this->Download("http://files.example/logo.png", 0, ProxyAt(proxy.Authority()));
+    const Outcome outcome =
+        this->Download("http://files.example/logo.png", 0, test::ProxySettings(proxy.Authority(), false));
 
     EXPECT_EQ(outcome.data, "proxied");
     EXPECT_EQ(proxy.Requests().at(0).target, "http://files.example/logo.png");
@@ -202,11 +198,9 @@ TYPED_TEST(DataDownloaderTest, ConfiguredProxyIsUsedWithoutAuthentication) {
 
 TYPED_TEST(DataDownloaderTest, WithoutSettingsTheBrowsersHttpsProxyIsUsed) {
     LoopbackHttpServer proxy([](const HttpRequestRecord&) { return TextReply("via the browser's proxy"); });
-    SetBrowserProxyReader(
-        [&] { return std::optional<std::string>("https=" + proxy.Authority() + ";socks=127.0.0.1:1"); });
+    test::SetBrowserProxyValues(1, "https=" + proxy.Authority() + ";socks=127.0.0.1:1");
 
     const Outcome outcome = this->Download("http://files.example/a", 0);
-    SetBrowserProxyReader(nullptr);
 
     EXPECT_EQ(outcome.data, "via the browser's proxy");
     EXPECT_EQ(proxy.Requests().at(0).target, "http://files.example/a");
