@@ -12,7 +12,7 @@
 #include "tests/support/ProxyProcess.h"
 #include "tests/support/RecordingClient.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/TestCertificates.h"
+#include "tests/support/TestCertificateAuthority.h"
 
 using test::HttpReply;
 using test::HttpRequestRecord;
@@ -186,9 +186,9 @@ TEST_F(CHttpWrapperTest, SecureWrapperChecksTheHostsCertificate) {
     authority.WritePem(folder / "ca.pem");
     plat::SetHttpsCaFile((folder / "ca.pem").string());
     LoopbackHttpServer good([](const HttpRequestRecord&) { return TextReply("secure"); },
-                            authority.Issue({"web.example"}));
+                            authority.IssueFor({"web.example"}));
     LoopbackHttpServer wrongName([](const HttpRequestRecord&) { return TextReply("impostor"); },
-                                 authority.Issue({"other.example"}));
+                                 authority.IssueFor({"other.example"}));
     int status = 0;
     std::string text;
 
@@ -213,7 +213,7 @@ TEST_F(CHttpWrapperTest, TinyproxyTunnelsTheSecureRequestWithItsBasicAuthenticat
     authority.WritePem(folder / "ca.pem");
     plat::SetHttpsCaFile((folder / "ca.pem").string());
     LoopbackHttpServer origin([](const HttpRequestRecord& request) { return TextReply("origin " + request.body); },
-                              authority.Issue({"web.example"}));
+                              authority.IssueFor({"web.example"}));
     const auto tinyproxy = test::StartTinyproxy(folder, test::kProxyUser, test::kProxyPassword);
     ASSERT_TRUE(tinyproxy->Started());
     // The tunnel is asked for the route's address, so that tinyproxy reaches the loopback origin.

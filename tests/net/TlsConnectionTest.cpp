@@ -88,7 +88,7 @@ TEST_F(TlsConnectionTest, PeersThatFailTheCheckAreRefused) {
     const auto& trusted = TestCertificateAuthority::Trusted();
     struct Case {
         const char* name;
-        test::PemIdentity identity;
+        test::TlsIdentity identity;
         int onlyVersion;
         const wchar_t* logged;
     };
@@ -237,9 +237,9 @@ TEST_F(TlsConnectionTest, SendingToAPeerThatLeftFailsWithoutASignal) {
 
 TEST_F(TlsConnectionTest, TalksToTheOpenSslReferenceServer) {
     test::TempFolder folder;
-    const test::PemIdentity identity = TestCertificateAuthority::Trusted().Issue(kRealm);
-    std::ofstream(folder / "server.pem") << identity.certificate;
-    std::ofstream(folder / "server.key") << identity.privateKey;
+    const test::TlsIdentity identity = TestCertificateAuthority::Trusted().Issue(kRealm);
+    std::ofstream(folder / "server.pem") << identity.CertificatePem();
+    std::ofstream(folder / "server.key") << identity.PrivateKeyPem();
     test::ChildProcess server({"openssl", "s_server", "-accept", "127.0.0.1:0", "-cert",
                                (folder / "server.pem").string(), "-key", (folder / "server.key").string(), "-www",
                                "-naccept", "1"});

@@ -8,7 +8,7 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ProxyProcess.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/TestCertificates.h"
+#include "tests/support/TestCertificateAuthority.h"
 
 using namespace plat;
 using test::HttpReply;
@@ -123,7 +123,7 @@ TEST_F(WinInetProxyTest, HttpsThroughTinyproxyAnswersItsChallengeWithTheCredenti
     authority.WritePem(folder / "ca.pem");
     SetHttpsCaFile((folder / "ca.pem").string());
     LoopbackHttpServer origin([](const HttpRequestRecord&) { return TextReply("secure origin"); },
-                              authority.Issue({"IP:127.0.0.1"}));
+                              authority.IssueFor({"IP:127.0.0.1"}));
     const auto tinyproxy = test::StartTinyproxy(folder, test::kProxyUser, test::kProxyPassword);
     ASSERT_TRUE(tinyproxy->Started());
     InternetHandle session(ProxySession(tinyproxy->Address()));

@@ -8,7 +8,7 @@
 #include "tests/platform/InternetTestHelpers.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/TestCertificates.h"
+#include "tests/support/TestCertificateAuthority.h"
 
 using namespace plat;
 using test::HttpRequestRecord;
@@ -32,7 +32,7 @@ protected:
 
     void TearDown() override { SetHttpsCaFile(""); }
 
-    TlsIdentity Trusted() const { return m_authority.Issue({"IP:127.0.0.1"}); }
+    TlsIdentity Trusted() const { return m_authority.IssueFor({"IP:127.0.0.1"}); }
 
     // Opens `url` with `flags`; the request, or null with the error.
     static HINTERNET Open(HINTERNET session, const std::string& url, DWORD flags, DWORD* error) {
@@ -54,12 +54,12 @@ TEST_F(WinInetSecurityTest, CertificatesAreCheckedAgainstTheAuthorityTheDatesAnd
         DWORD error;
     } cases[] = {
         {"trusted", Trusted(), true, ERROR_SUCCESS},
-        {"issued for another host", m_authority.Issue({"other.example"}), true, ERROR_INTERNET_SEC_CERT_CN_INVALID},
-        {"issued for another address", m_authority.Issue({"IP:10.1.2.3"}), true, ERROR_INTERNET_SEC_CERT_CN_INVALID},
-        {"expired", m_authority.Issue({"IP:127.0.0.1"}, -30, -1), true, ERROR_INTERNET_SEC_CERT_DATE_INVALID},
-        {"not yet valid", m_authority.Issue({"IP:127.0.0.1"}, 2, 30), true, ERROR_INTERNET_SEC_CERT_DATE_INVALID},
+        {"issued for another host", m_authority.IssueFor({"other.example"}), true, ERROR_INTERNET_SEC_CERT_CN_INVALID},
+        {"issued for another address", m_authority.IssueFor({"IP:10.1.2.3"}), true, ERROR_INTERNET_SEC_CERT_CN_INVALID},
+        {"expired", m_authority.IssueFor({"IP:127.0.0.1"}, -30, -1), true, ERROR_INTERNET_SEC_CERT_DATE_INVALID},
+        {"not yet valid", m_authority.IssueFor({"IP:127.0.0.1"}, 2, 30), true, ERROR_INTERNET_SEC_CERT_DATE_INVALID},
         {"self-signed", TestCertificateAuthority::SelfSigned({"IP:127.0.0.1"}), true, ERROR_INTERNET_INVALID_CA},
-        {"from another authority", stranger.Issue({"IP:127.0.0.1"}), true, ERROR_INTERNET_INVALID_CA},
+        {"from another authority", stranger.IssueFor({"IP:127.0.0.1"}), true, ERROR_INTERNET_INVALID_CA},
         {"test authority not in the system's store", Trusted(), false, ERROR_INTERNET_INVALID_CA},
     };
     for (const auto& c : cases) {
@@ -78,7 +78,7 @@ TEST_F(WinInetSecurityTest, CertificatesAreCheckedAgainstTheAuthorityTheDatesAnd
 
 TEST_F(WinInetSecurityTest, RoutedRequestKeepsItsHostNameForTheServerAndTheCertificate) {
     LoopbackHttpServer server([](const HttpRequestRecord& request) { return TextReply(request.Header("Host")); },
-                              m_authority.Issue({"web.example"}));
+                              m_authority.IssueFor({"web.example"}));
     ScopedHttpRoutes routes;
     routes.Add("web.example", 443, "127.0.0.1", server.Port());
     InternetHandle session(test::OpenTestSession());

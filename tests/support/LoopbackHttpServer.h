@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/TestCertificates.h"
+#include "tests/support/TestCertificateAuthority.h"
 
 namespace test {
 
