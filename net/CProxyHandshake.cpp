@@ -174,8 +174,7 @@ std::string CProxyHandshake::Exchange(const ProxyBytes& request) {
 
 bool CProxyHandshake::SendBytes(const void* bytes, std::size_t length) {
     const auto* begin = static_cast<const std::uint8_t*>(bytes);
-    return m_connection.SendShared(MakeSharedBytes({begin, length}), length, false, true) ==
-           ConnectionResult::Success;
+    return m_connection.SendShared(MakeSharedBytes({begin, length}), length, false, true) == ConnectionResult::Success;
 }
 
 ConnectionResult CProxyHandshake::Receive(std::string& reply) {

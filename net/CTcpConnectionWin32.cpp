@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/CClient.h"
+#include "foundation/CUserSettingsWin32.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/TextConvert.h"
 #include "net/CConnectionSettings.h"
@@ -15,8 +17,6 @@
 #include "net/ProxyRequests.h"
 #include "net/ServerRealm.h"
 #include "net/TlsHandshake.h"
-#include "app/CClient.h"
-#include "foundation/CUserSettingsWin32.h"
 #include "platform/BrowserProxy.h"
 #include "platform/Sync.h"
 
@@ -362,8 +362,7 @@ ConnectionResult CTcpConnectionWin32::SendBlocking(const std::uint8_t* bytes, st
 // One POST request through the proxy carrying the bytes, header and bytes in one gathered send.
 ConnectionResult CTcpConnectionWin32::SendTunnelled(const std::uint8_t* bytes, std::size_t length) {
     const std::string header = TunnelRequestHeader(ProxyTarget(m_server).value_or(std::string()), length);
-    const plat::WSABUF pieces[] = {{header.size(), header.data()},
-                                   {length, reinterpret_cast<const char*>(bytes)}};
+    const plat::WSABUF pieces[] = {{header.size(), header.data()}, {length, reinterpret_cast<const char*>(bytes)}};
     if (plat::WSASend(m_socket.Handle(), pieces, 2, nullptr, 0) == plat::SOCKET_ERROR) {
         LogNetwork(m_client, 2, L"CTcpConn::Send::WSASend#2GLE:%x", plat::WSAGetLastError());
         return ConnectionResult::ServerError;
@@ -511,8 +510,8 @@ bool CTcpConnectionWin32::ReadAvailable(std::vector<std::uint8_t>& received) {
         // Readable with nothing to count: reading one byte tells the end or the failure.
         const std::size_t offset = received.size();
         received.resize(offset + std::max<unsigned long>(available, 1));
-        const int count = plat::recv(m_socket.Handle(), received.data() + offset,
-                                     static_cast<int>(received.size() - offset), 0);
+        const int count =
+            plat::recv(m_socket.Handle(), received.data() + offset, static_cast<int>(received.size() - offset), 0);
         received.resize(offset + static_cast<std::size_t>(std::max(count, 0)));
         if (count == plat::SOCKET_ERROR) {
             LogNetwork(m_client, 2, L"CTcpConn::ReadProxyReply::recvGLE:%x / %d", plat::WSAGetLastError(), count);

@@ -107,8 +107,7 @@ std::optional<ProxyBytes> Socks5ConnectRequest(const CNetworkLocation& server) {
 std::string HttpConnectRequest(const std::string& target, const std::string* credentials) {
     std::string request = "CONNECT " + target + " HTTP/1.1\r\nUser-Agent: Orvan";
     if (credentials) {
-        request += "\r\n" + std::string(kAuthorizationHeader) +
-                   Base64Encode(credentials->data(), credentials->size());
+        request += "\r\n" + std::string(kAuthorizationHeader) + Base64Encode(credentials->data(), credentials->size());
     }
     return request + "\r\n\r\n";
 }

@@ -84,9 +84,10 @@ protected:
     // Polls, as the runner does, until the message is connected (and its request sent) or it finished.
     bool PollUntilConnected(TestMessage& message) {
         return test::Eventually([&] {
-            message.Poll();
-            return message.HasConnection() || message.IsFinished();
-        }) && message.HasConnection();
+                   message.Poll();
+                   return message.HasConnection() || message.IsFinished();
+               }) &&
+               message.HasConnection();
     }
 
     // Polls until the message finished.
@@ -195,7 +196,8 @@ TEST_F(AsyncNetworkMessageTest, ConnectFailuresAreReportedByPhaseAndKind) {
         const wchar_t* line;
         R finished;
     } cases[] = {
-        {R::ProxyUnavailable, L"test_request failure: 'Cannot connect', 'ProxyUnavailable', cannot connect to proxy server",
+        {R::ProxyUnavailable,
+         L"test_request failure: 'Cannot connect', 'ProxyUnavailable', cannot connect to proxy server",
          R::ProxyUnavailable},
         {R::UnknownServerError, L"test_request failure: 'Cannot connect', 'UnknownServerError', Cannot resolve host",
          R::UnknownServerError},

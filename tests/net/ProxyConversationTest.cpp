@@ -124,7 +124,9 @@ TEST_F(ProxyConversationTest, Socks5WithAuthenticationSendsTheUserNameAndPasswor
     UseProxy("SOCKS5", ProxyServer(), "alice", "s3cret");
     auto connected = StartConnect();
     test::ScopedFd peer = Play({{"\x05\x02\x00\x02"s, "\x05\x02"s},
-                                {"\x01\x05" "alice\x06s3cret"s, "\x01\x00"s},
+                                {"\x01\x05"
+                                 "alice\x06s3cret"s,
+                                 "\x01\x00"s},
                                 {SocksConnectRequest(), kSocksConnected}});
     ASSERT_EQ(connected.get(), R::Success);
     ExpectCarries(peer.Get());
@@ -135,9 +137,9 @@ TEST_F(ProxyConversationTest, Socks5ServerNamesGoAsDomains) {
     UseProxy("SOCKS5", ProxyServer());
     m_server = CNetworkLocation{};
     m_server.text = "sn.talvik.test:28225";
-    EXPECT_EQ(Converse({{"\x05\x01\x00"s, "\x05\x00"s},
-                        {"\x05\x01\x00\x03\x0esn.talvik.test\x6e\x41"s, kSocksConnected}}),
-              R::Success);
+    EXPECT_EQ(
+        Converse({{"\x05\x01\x00"s, "\x05\x00"s}, {"\x05\x01\x00\x03\x0esn.talvik.test\x6e\x41"s, kSocksConnected}}),
+        R::Success);
 }
 
 TEST_F(ProxyConversationTest, Socks5FailuresByStep) {
@@ -154,13 +156,18 @@ TEST_F(ProxyConversationTest, Socks5FailuresByStep) {
         {"an HTTP proxy", false, {{"\x05\x01\x00"s, "HTTP/1.1 400 Bad Request\r\n\r\n"}}, R::ProxyUnavailable},
         {"credentials refused",
          true,
-         {{"\x05\x02\x00\x02"s, "\x05\x02"s}, {"\x01\x05" "alice\x06s3cret"s, "\x01\x01"s}},
+         {{"\x05\x02\x00\x02"s, "\x05\x02"s},
+          {"\x01\x05"
+           "alice\x06s3cret"s,
+           "\x01\x01"s}},
          R::ProxyAuthError},
         {"connect refused",
          false,
          {{"\x05\x01\x00"s, "\x05\x00"s}, {"", ""}, {"", "\x05\x05\x00\x01\x00\x00\x00\x00\x00\x00"s}},
          R::ConnectionError},
-        {"connect reply cut short", false, {{"\x05\x01\x00"s, "\x05\x00"s}, {"", ""}, {"", "\x05\x00\x00"s}},
+        {"connect reply cut short",
+         false,
+         {{"\x05\x01\x00"s, "\x05\x00"s}, {"", ""}, {"", "\x05\x00\x00"s}},
          R::ConnectionError},
     };
     for (const auto& entry : cases) {
@@ -200,8 +207,9 @@ TEST_F(ProxyConversationTest, HttpConnectAcceptsBothStatusLineVersions) {
 TEST_F(ProxyConversationTest, A407BodyIsDrainedBeforeTheAuthenticatedRequest) {
     UseProxy("HTTPS", ProxyServer(), "alice", "s3cret");
     const std::string body(300, 'b');
-    const std::string header = "HTTP/1.1 407 Proxy auth required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
-                               "Content-Length: 300\r\n\r\n";
+    const std::string header =
+        "HTTP/1.1 407 Proxy auth required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+        "Content-Length: 300\r\n\r\n";
     auto connected = StartConnect();
     test::ScopedFd peer = Play({{ConnectRequest(), header + body.substr(0, 100)}});
     // The rest of the body comes only once the connection has read the first part, so that it must be drained.
@@ -392,8 +400,7 @@ TEST_F(BrowserProxyFallbackTest, AFailedDirectConnectGoesThroughTheBrowsersHttps
     test::ScopedEnvironment https("https_proxy", ("http://" + ProxyServer()).c_str());
     test::ScopedEnvironment all("all_proxy", "socks5://127.0.0.1:1");
     auto connected = StartFallback();
-    test::ScopedFd peer =
-        Play({{"CONNECT sn.talvik.test:28225 HTTP/1.1\r\nUser-Agent: Orvan\r\n\r\n", kEstablished}});
+    test::ScopedFd peer = Play({{"CONNECT sn.talvik.test:28225 HTTP/1.1\r\nUser-Agent: Orvan\r\n\r\n", kEstablished}});
     ASSERT_EQ(connected.get(), R::Success);
     EXPECT_TRUE(m_settings->GetProxyOverrideFlag());
     EXPECT_TRUE(m_settings->GetProxyEnable());

@@ -45,7 +45,10 @@ TEST(ProxyRequests, Socks5GreetingOffersUserNameAndPasswordOnlyWithAuthenticatio
 }
 
 TEST(ProxyRequests, Socks5CredentialsCarryTheirLengthsUpTo255Bytes) {
-    EXPECT_EQ(Socks5Credentials("alice", "s3cret"), BytesOf("\x01\x05" "alice" "\x06" "s3cret"));
+    EXPECT_EQ(Socks5Credentials("alice", "s3cret"), BytesOf("\x01\x05"
+                                                            "alice"
+                                                            "\x06"
+                                                            "s3cret"));
     EXPECT_EQ(Socks5Credentials("", ""), (Bytes{0x01, 0x00, 0x00}));
 
     const std::string longest(255, 'x');
@@ -71,7 +74,11 @@ TEST(ProxyRequests, Socks5ConnectNamesAnAddressOrADomain) {
                    {"sn.example:x", std::string_view("\x00\x50", 2)},
                    {"sn.example:65535", "\xff\xff"}};
     for (const auto& domain : domains) {
-        const std::string expected = std::string("\x05\x01\x00\x03\x0a" "sn.example", 15) + std::string(domain.port);
+        const std::string expected = std::string(
+                                         "\x05\x01\x00\x03\x0a"
+                                         "sn.example",
+                                         15) +
+                                     std::string(domain.port);
         EXPECT_EQ(Socks5ConnectRequest(Unresolved(domain.text)), BytesOf(expected)) << domain.text;
     }
 

@@ -83,7 +83,8 @@ protected:
         for (const bool stepwise : {false, true}) {
             SCOPED_TRACE(stepwise ? "step-wise" : "blocking");
             CTcpConnectionWin32 connection(&m_client, false);
-            const R result = stepwise ? ConnectStepwise(connection, m_echoLocation) : connection.Connect(&m_echoLocation);
+            const R result =
+                stepwise ? ConnectStepwise(connection, m_echoLocation) : connection.Connect(&m_echoLocation);
             ASSERT_EQ(result, R::Success);
             EXPECT_EQ(EchoOf(connection, "through the proxy"), "through the proxy");
         }
@@ -98,8 +99,8 @@ protected:
     CNetworkLocation m_echoLocation = test::LocationOf(m_echo.Address());
 };
 
-#define REQUIRE_RUNNING(proxy, program)                                     \
-    if (!(proxy) || !(proxy)->IsRunning()) {                                \
+#define REQUIRE_RUNNING(proxy, program)                                  \
+    if (!(proxy) || !(proxy)->IsRunning()) {                             \
         GTEST_SKIP() << program << " is not installed or did not start"; \
     }
 

@@ -135,9 +135,10 @@ TEST(ErrorTextToCode, ServerErrorTextsMapToResultCodes) {
     const struct {
         const char* text;
         int code;
-    } cases[] = {{"", 1},          {"success", 0},         {"SUCCESS", 0},         {"no permission", 25},
-                 {"No Permission", 25}, {"not found", 22}, {"NOT FOUND", 22},      {"invalid username", 4},
-                 {"Invalid UserName", 4}, {"not found ", 1}, {"busy", 1}};
+    } cases[] = {
+        {"", 1},           {"success", 0},    {"SUCCESS", 0},          {"no permission", 25},   {"No Permission", 25},
+        {"not found", 22}, {"NOT FOUND", 22}, {"invalid username", 4}, {"Invalid UserName", 4}, {"not found ", 1},
+        {"busy", 1}};
     for (const auto& entry : cases) {
         EXPECT_EQ(ErrorTextToCode(entry.text), entry.code) << entry.text;
     }

@@ -179,9 +179,8 @@ TEST(WinsockTest, GatheredSendSendsThePiecesInOrderThroughSmallBuffers) {
     EXPECT_TRUE(received == header + body);
 
     pair.peer.Reset();
-    EXPECT_TRUE(test::Eventually([&] {
-        return plat::WSASend(pair.socket.Get(), pieces, 1, nullptr, 0) == plat::SOCKET_ERROR;
-    }));
+    EXPECT_TRUE(test::Eventually(
+        [&] { return plat::WSASend(pair.socket.Get(), pieces, 1, nullptr, 0) == plat::SOCKET_ERROR; }));
 }
 
 TEST(WinsockTest, SystemErrorsMapToWinsockCodes) {

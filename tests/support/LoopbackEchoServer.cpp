@@ -9,8 +9,7 @@
 
 namespace test {
 
-LoopbackEchoServer::LoopbackEchoServer()
-    : m_stop(::eventfd(0, EFD_CLOEXEC)), m_thread([this] { Run(); }) {}
+LoopbackEchoServer::LoopbackEchoServer() : m_stop(::eventfd(0, EFD_CLOEXEC)), m_thread([this] { Run(); }) {}
 
 LoopbackEchoServer::~LoopbackEchoServer() {
     const std::uint64_t one = 1;
