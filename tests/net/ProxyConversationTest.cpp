@@ -2,6 +2,7 @@
 #include <poll.h>
 
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,12 +57,7 @@ protected:
 
     std::future<R> StartConnect(bool stepwise = false) {
         return std::async(std::launch::async, [this, stepwise] {
-            if (!stepwise) {
-                return m_connection.Connect(&m_server);
-            }
-            R result = R::InProgress;
-            test::Eventually([&] { return (result = m_connection.ConnectAsync(&m_server)) != R::InProgress; });
-            return result;
+            return stepwise ? test::ConnectStepwise(m_connection, m_server) : m_connection.Connect(&m_server);
         });
     }
 
@@ -78,11 +74,22 @@ protected:
         return peer;
     }
 
-    // The whole conversation: the connect's result once the proxy said its part.
-    R Converse(const std::vector<Turn>& turns) {
+    // The whole conversation: the connect's result once the proxy said its part; the proxy's side goes to `kept`
+    // when given.
+    R Converse(const std::vector<Turn>& turns, test::ScopedFd* kept = nullptr) {
         auto connected = StartConnect();
         test::ScopedFd peer = Play(turns);
-        return connected.get();
+        const R result = connected.get();
+        if (kept) {
+            *kept = std::move(peer);
+        }
+        return result;
+    }
+
+    // Closes the connection of an earlier case and sets the proxy of the next.
+    void Afresh(const std::string& type) {
+        m_connection.Close();
+        UseProxy(type, ProxyServer());
     }
 
     // Whether bytes go both ways between the connection and the proxy's side.
@@ -143,45 +150,47 @@ TEST_F(ProxyConversationTest, Socks5ServerNamesGoAsDomains) {
 }
 
 TEST_F(ProxyConversationTest, Socks5FailuresByStep) {
+    const std::string greeting = "\x05\x01\x00"s;
+    const std::string greetingWithCredentials = "\x05\x02\x00\x02"s;
     const struct {
         const char* name;
         bool authenticate;
         std::vector<Turn> turns;
+        // The answer to the connect request that follows the turns, when the conversation gets that far.
+        std::optional<std::string> connectAnswer;
         R result;
     } cases[] = {
-        {"no acceptable method", false, {{"\x05\x01\x00"s, "\x05\xff"s}}, R::ProxyAuthError},
-        {"method FF to an offer with credentials", true, {{"\x05\x02\x00\x02"s, "\x05\xff"s}}, R::ProxyAuthError},
-        {"a greeting of another version", false, {{"\x05\x01\x00"s, "\x04\x00"s}}, R::ProxyUnavailable},
-        {"a greeting of three bytes", false, {{"\x05\x01\x00"s, "\x05\x00\x00"s}}, R::ProxyUnavailable},
-        {"an HTTP proxy", false, {{"\x05\x01\x00"s, "HTTP/1.1 400 Bad Request\r\n\r\n"}}, R::ProxyUnavailable},
+        {"no acceptable method", false, {{greeting, "\x05\xff"s}}, {}, R::ProxyAuthError},
+        {"method FF to an offer with credentials",
+         true,
+         {{greetingWithCredentials, "\x05\xff"s}},
+         {},
+         R::ProxyAuthError},
+        {"a greeting of another version", false, {{greeting, "\x04\x00"s}}, {}, R::ProxyUnavailable},
+        {"a greeting of three bytes", false, {{greeting, "\x05\x00\x00"s}}, {}, R::ProxyUnavailable},
+        {"an HTTP proxy", false, {{greeting, "HTTP/1.1 400 Bad Request\r\n\r\n"}}, {}, R::ProxyUnavailable},
         {"credentials refused",
          true,
-         {{"\x05\x02\x00\x02"s, "\x05\x02"s},
+         {{greetingWithCredentials, "\x05\x02"s},
           {"\x01\x05"
            "alice\x06s3cret"s,
            "\x01\x01"s}},
+         {},
          R::ProxyAuthError},
         {"connect refused",
          false,
-         {{"\x05\x01\x00"s, "\x05\x00"s}, {"", ""}, {"", "\x05\x05\x00\x01\x00\x00\x00\x00\x00\x00"s}},
+         {{greeting, "\x05\x00"s}},
+         "\x05\x05\x00\x01\x00\x00\x00\x00\x00\x00"s,
          R::ConnectionError},
-        {"connect reply cut short",
-         false,
-         {{"\x05\x01\x00"s, "\x05\x00"s}, {"", ""}, {"", "\x05\x00\x00"s}},
-         R::ConnectionError},
+        {"connect reply cut short", false, {{greeting, "\x05\x00"s}}, "\x05\x00\x00"s, R::ConnectionError},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
         m_connection.Close();
-        if (entry.authenticate) {
-            UseProxy("SOCKS5", ProxyServer(), "alice", "s3cret");
-        } else {
-            UseProxy("SOCKS5", ProxyServer());
-        }
+        UseProxy("SOCKS5", ProxyServer(), entry.authenticate ? "alice" : "", "s3cret");
         std::vector<Turn> turns = entry.turns;
-        if (turns.size() > 1 && turns[1].expect.empty()) {
-            // The connect request is read in the last turn.
-            turns = {turns[0], {SocksConnectRequest(), turns[2].answer}};
+        if (entry.connectAnswer) {
+            turns.push_back({SocksConnectRequest(), *entry.connectAnswer});
         }
         EXPECT_EQ(Converse(turns), entry.result);
     }
@@ -190,11 +199,9 @@ TEST_F(ProxyConversationTest, Socks5FailuresByStep) {
 TEST_F(ProxyConversationTest, HttpConnectAcceptsBothStatusLineVersions) {
     for (const char* answer : {"HTTP/1.0 200 Connection established\r\n\r\n", "HTTP/1.1 200 OK\r\n\r\n"}) {
         SCOPED_TRACE(answer);
-        m_connection.Close();
-        UseProxy("HTTP", ProxyServer());
-        auto connected = StartConnect();
-        test::ScopedFd peer = Play({{ConnectRequest(), answer}});
-        ASSERT_EQ(connected.get(), R::Success);
+        Afresh("HTTP");
+        test::ScopedFd peer;
+        ASSERT_EQ(Converse({{ConnectRequest(), answer}}, &peer), R::Success);
         EXPECT_FALSE(m_connection.IsTunnelled());
         ExpectCarries(peer.Get());
     }
@@ -260,8 +267,7 @@ TEST_F(ProxyConversationTest, AProxyThatRefusesConnectIsTunnelledThroughWithOneP
     for (const char* refusal : {"HTTP/1.1 403 Forbidden\r\n\r\n", "HTTP/1.0 405 Method Not Allowed\r\n\r\n",
                                 "HTTP/1.1 502 Proxy Error\r\n\r\n"}) {
         SCOPED_TRACE(refusal);
-        m_connection.Close();
-        UseProxy("HTTP", ProxyServer());
+        Afresh("HTTP");
         auto connected = StartConnect();
         Play({{ConnectRequest(), refusal}});
         test::ScopedFd tunnel = m_proxy.Accept();
@@ -303,11 +309,8 @@ TEST_F(ProxyConversationTest, ATlsConnectionIsNeverTunnelledInTheClear) {
 TEST_F(ProxyConversationTest, UnexpectedAnswersGiveProxyUnavailable) {
     for (const char* answer : {"HTTP/1.1 500 Internal Server Error\r\n\r\n", "HTTP/1.1 20", "SSH-2.0-OpenSSH_9\r\n"}) {
         SCOPED_TRACE(answer);
-        m_connection.Close();
-        UseProxy("HTTP", ProxyServer());
-        auto connected = StartConnect();
-        test::ScopedFd peer = Play({{ConnectRequest(), answer}});
-        EXPECT_EQ(connected.get(), R::ProxyUnavailable);
+        Afresh("HTTP");
+        EXPECT_EQ(Converse({{ConnectRequest(), answer}}), R::ProxyUnavailable);
     }
     EXPECT_EQ(Logged(L"(NETWORK) Error from proxy: HTTP/1.1 500 Internal Server Error"), 1u);
 }
@@ -352,22 +355,13 @@ TEST_F(ProxyConversationTest, TheStepwiseConnectRunsTheProxyConversationToo) {
 
     CTcpConnectionWin32 socks(&m_client, false);
     UseProxy("SOCKS5", ProxyServer());
-    auto socksConnected = std::async(std::launch::async, [&] {
-        R result = R::InProgress;
-        test::Eventually([&] { return (result = socks.ConnectAsync(&m_server)) != R::InProgress; });
-        return result;
-    });
+    auto socksConnected = std::async(std::launch::async, [&] { return test::ConnectStepwise(socks, m_server); });
     Play({{"\x05\x01\x00"s, "\x05\x00"s}, {SocksConnectRequest(), kSocksConnected}});
     EXPECT_EQ(socksConnected.get(), R::Success);
 
     CTcpConnectionWin32 other(&m_client, false);
     UseProxy("SOCKS4", ProxyServer());
-    auto otherConnected = std::async(std::launch::async, [&] {
-        R result = R::InProgress;
-        test::Eventually([&] { return (result = other.ConnectAsync(&m_server)) != R::InProgress; });
-        return result;
-    });
-    EXPECT_EQ(otherConnected.get(), R::ProxyAuthError);
+    EXPECT_EQ(test::ConnectStepwise(other, m_server), R::ProxyAuthError);
 }
 
 TEST_F(ProxyConversationTest, AStepwiseConnectToAnUnreachableProxyGivesProxyUnavailable) {

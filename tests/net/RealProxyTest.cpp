@@ -57,36 +57,15 @@ protected:
         });
     }
 
-    static R ConnectStepwise(CTcpConnectionWin32& connection, const CNetworkLocation& location) {
-        R result = R::InProgress;
-        test::Eventually([&] { return (result = connection.ConnectAsync(&location)) != R::InProgress; });
-        return result;
-    }
-
-    // Sends `text` and reads until as many bytes came back.
-    static std::string EchoOf(CTcpConnectionWin32& connection, const std::string& text) {
-        EXPECT_EQ(connection.SendShared(test::BytesOf(text), text.size(), false, true), R::Success);
-        std::string echoed;
-        while (echoed.size() < text.size()) {
-            SharedBytes buffer;
-            std::size_t size = 0;
-            if (connection.Read(buffer, size, true) != R::Success || size == 0) {
-                break;
-            }
-            echoed += test::TextOf(buffer, size);
-        }
-        return echoed;
-    }
-
     // Connects through the configured proxy to the echo server, blocking or step-wise, and checks the round trip.
     void ExpectEchoThroughProxy() {
         for (const bool stepwise : {false, true}) {
             SCOPED_TRACE(stepwise ? "step-wise" : "blocking");
             CTcpConnectionWin32 connection(&m_client, false);
             const R result =
-                stepwise ? ConnectStepwise(connection, m_echoLocation) : connection.Connect(&m_echoLocation);
+                stepwise ? test::ConnectStepwise(connection, m_echoLocation) : connection.Connect(&m_echoLocation);
             ASSERT_EQ(result, R::Success);
-            EXPECT_EQ(EchoOf(connection, "through the proxy"), "through the proxy");
+            EXPECT_EQ(test::EchoOf(connection, "through the proxy"), "through the proxy");
         }
     }
 
@@ -165,11 +144,12 @@ TEST_F(RealProxyTest, TlsRunsEndToEndThroughBothProxies) {
             SCOPED_TRACE(std::string(socks ? "SOCKS5 " : "HTTP ") + (stepwise ? "step-wise" : "blocking"));
             test::FixedServerRealm realm(kRealm);
             CTcpConnectionWin32 connection(&m_client, true);
-            ASSERT_EQ(stepwise ? ConnectStepwise(connection, location) : connection.Connect(&location), R::Success);
+            ASSERT_EQ(stepwise ? test::ConnectStepwise(connection, location) : connection.Connect(&location),
+                      R::Success);
             EXPECT_EQ(server.TakeHandshake(), true);
             ASSERT_NE(connection.GetTlsSession(), nullptr);
             EXPECT_TRUE(test::IsBlocking(connection.GetSocket()));
-            EXPECT_EQ(EchoOf(connection, "sealed"), "sealed");
+            EXPECT_EQ(test::EchoOf(connection, "sealed"), "sealed");
         }
     }
     // A certificate for another name is refused through the proxy as it is directly.
