@@ -88,6 +88,15 @@ int WSAConnect(SOCKET s, const sockaddr* address, socklen_t length);
 int send(SOCKET s, const void* buffer, int length, int flags);
 int recv(SOCKET s, void* buffer, int length, int flags);
 
+// One piece of a gathered send.
+struct WSABUF {
+    unsigned long len = 0;
+    const char* buf = nullptr;
+};
+// Sends the pieces in order as one stream, as `send` does with their concatenation; `sent` (when given) gets the
+// count of bytes sent. Gives 0 on success.
+int WSASend(SOCKET s, const WSABUF* buffers, DWORD count, DWORD* sent, DWORD flags);
+
 // Manual-reset events for event selection.
 WSAEVENT WSACreateEvent();
 bool WSACloseEvent(WSAEVENT event);

@@ -205,7 +205,7 @@ TEST_F(CHttpWrapperTest, SecureWrapperChecksTheHostsCertificate) {
 }
 
 TEST_F(CHttpWrapperTest, TinyproxyTunnelsTheSecureRequestWithItsBasicAuthentication) {
-    if (!test::ProgramExists("tinyproxy")) {
+    if (!test::ProxyProcess::IsInstalled("tinyproxy")) {
         GTEST_SKIP() << "tinyproxy is not installed";
     }
     test::TempFolder folder;
@@ -215,10 +215,10 @@ TEST_F(CHttpWrapperTest, TinyproxyTunnelsTheSecureRequestWithItsBasicAuthenticat
     LoopbackHttpServer origin([](const HttpRequestRecord& request) { return TextReply("origin " + request.body); },
                               authority.IssueFor({"web.example"}));
     const auto tinyproxy = test::StartTinyproxy(folder, test::kProxyUser, test::kProxyPassword);
-    ASSERT_TRUE(tinyproxy->Started());
+    ASSERT_TRUE(tinyproxy->IsRunning());
     // The tunnel is asked for the route's address, so that tinyproxy reaches the loopback origin.
     m_routes.Add("web.example", plat::INTERNET_DEFAULT_HTTPS_PORT, "127.0.0.1", origin.Port());
-    const auto wrapper = WrapperFor(L"web.example", true, test::ProxySettings(tinyproxy->Address(), true));
+    const auto wrapper = WrapperFor(L"web.example", true, test::ProxySettings(tinyproxy->ServerText(), true));
     int status = 0;
     std::string text;
 

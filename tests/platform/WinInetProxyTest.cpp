@@ -115,7 +115,7 @@ TEST_F(WinInetProxyTest, HostsWithoutADotBypassTheProxyOnlyWithLocalInTheList) {
 }
 
 TEST_F(WinInetProxyTest, HttpsThroughTinyproxyAnswersItsChallengeWithTheCredentials) {
-    if (!test::ProgramExists("tinyproxy")) {
+    if (!test::ProxyProcess::IsInstalled("tinyproxy")) {
         GTEST_SKIP() << "tinyproxy is not installed";
     }
     test::TempFolder folder;
@@ -125,8 +125,8 @@ TEST_F(WinInetProxyTest, HttpsThroughTinyproxyAnswersItsChallengeWithTheCredenti
     LoopbackHttpServer origin([](const HttpRequestRecord&) { return TextReply("secure origin"); },
                               authority.IssueFor({"IP:127.0.0.1"}));
     const auto tinyproxy = test::StartTinyproxy(folder, test::kProxyUser, test::kProxyPassword);
-    ASSERT_TRUE(tinyproxy->Started());
-    InternetHandle session(ProxySession(tinyproxy->Address()));
+    ASSERT_TRUE(tinyproxy->IsRunning());
+    InternetHandle session(ProxySession(tinyproxy->ServerText()));
     InternetHandle request(Request(session.get(), "127.0.0.1", origin.Port(), "/doc", INTERNET_FLAG_SECURE));
 
     ASSERT_TRUE(HttpSendRequest(request.get(), "", ""));
@@ -144,13 +144,13 @@ TEST_F(WinInetProxyTest, HttpsThroughTinyproxyAnswersItsChallengeWithTheCredenti
 }
 
 TEST_F(WinInetProxyTest, SocksProxyCarriesTheConnection) {
-    if (!test::ProgramExists("microsocks")) {
+    if (!test::ProxyProcess::IsInstalled("microsocks")) {
         GTEST_SKIP() << "microsocks is not installed";
     }
     LoopbackHttpServer origin([](const HttpRequestRecord&) { return TextReply("through socks"); });
     const auto microsocks = test::StartMicrosocks();
-    ASSERT_TRUE(microsocks->Started());
-    InternetHandle session(ProxySession("socks=" + microsocks->Address()));
+    ASSERT_TRUE(microsocks->IsRunning());
+    InternetHandle session(ProxySession("socks=" + microsocks->ServerText()));
     InternetHandle request(InternetOpenUrl(session.get(), origin.Url("/s"), "", 0));
     ASSERT_TRUE(request);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
+#include <netinet/in.h>
 
 #include <cstdint>
 #include <functional>
@@ -8,48 +8,47 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
 namespace test {
 
-// A proxy program of the system's packages (tinyproxy, microsocks) run on a free loopback port for the life of a
-// test, and stopped by its process id at the end.
+// A proxy program from the system's packages (tinyproxy, microsocks) listening on a loopback port found free for
+// it; ended with the object.
 class ProxyProcess {
 public:
-    using Arguments = std::function<std::vector<std::string>(std::uint16_t port)>;
+    // The program's argument vector for a port.
+    using Command = std::function<std::vector<std::string>(std::uint16_t port)>;
 
-    // Starts the program that `arguments` name for a port, trying other ports while one is taken.
-    explicit ProxyProcess(const Arguments& arguments);
-    ~ProxyProcess();
-    ProxyProcess(const ProxyProcess&) = delete;
-    ProxyProcess& operator=(const ProxyProcess&) = delete;
+    // Starts the program and waits, up to 10 s of real time, until it accepts connections; a port that another
+    // process took meanwhile is given up for a new one. Not running when the program never listened.
+    explicit ProxyProcess(const Command& command);
 
-    // Whether it runs and accepts connections.
-    bool Started() const { return m_pid > 0; }
-    std::uint16_t Port() const { return m_port; }
-    // "127.0.0.1:port".
-    std::string Address() const;
+    bool IsRunning() const { return m_process != nullptr; }
+    const sockaddr_in& Address() const { return m_address; }
+    // "127.0.0.1:port", as the proxy settings name it.
+    std::string ServerText() const;
+
+    // Whether `program` is found on PATH.
+    static bool IsInstalled(const std::string& program);
 
 private:
-    bool TryStart(const std::vector<std::string>& argv);
-    void Stop();
+    bool WaitUntilListening(ChildProcess& process) const;
 
-    pid_t m_pid = -1;
-    std::uint16_t m_port = 0;
+    std::unique_ptr<ChildProcess> m_process;
+    sockaddr_in m_address{};
 };
 
-// Whether `program` is on PATH.
-bool ProgramExists(const std::string& program);
+// tinyproxy admitting loopback clients, its configuration and log in `folder`; with a user name it demands Basic
+// authentication. Null when the program is not installed.
+std::unique_ptr<ProxyProcess> StartTinyproxy(const TempFolder& folder, const std::string& user = "",
+                                             const std::string& password = "");
+// microsocks, a SOCKS5 proxy, asking for the user name and password when one is given. Null when the program is not
+// installed.
+std::unique_ptr<ProxyProcess> StartMicrosocks(const std::string& user = "", const std::string& password = "");
 
 // Removes the proxy variables of the environment, which a request with the system's proxy settings honours, so
 // that loopback requests of a test go straight to their server. Call before the test starts threads.
 void ClearProxyEnvironment();
-
-// tinyproxy admitting loopback clients; with a user name it demands Basic authentication. Its configuration file
-// goes into `folder`.
-std::unique_ptr<ProxyProcess> StartTinyproxy(const TempFolder& folder, const std::string& user = "",
-                                             const std::string& password = "");
-// microsocks, a SOCKS5 proxy without authentication.
-std::unique_ptr<ProxyProcess> StartMicrosocks();
 
 }  // namespace test
