@@ -149,7 +149,11 @@ HANDLE AddHandle(std::shared_ptr<NamedEventObject> object, bool existed) {
 }
 
 bool OpenFolder(const std::wstring& name, FolderFiles& files) {
-    files.folder = RuntimeFolder() / detail::ObjectFileName("event-", name);
+    const std::filesystem::path runtime = RuntimeFolder();
+    if (runtime.empty()) {
+        return false;
+    }
+    files.folder = runtime / detail::ObjectFileName("event-", name);
     if (!CreatePrivateFolder(files.folder)) {
         return false;
     }

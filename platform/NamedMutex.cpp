@@ -34,6 +34,10 @@ int OpenPrivate(const std::filesystem::path& path) {
 
 HANDLE CreateMutex(const std::wstring& name) {
     const std::filesystem::path folder = RuntimeFolder();
+    if (folder.empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     const std::string fileName = detail::ObjectFileName("mutex-", name);
     const std::filesystem::path file = folder / fileName;
     // The guard serialises the test-and-register step between processes: flock cannot turn an exclusive lock
