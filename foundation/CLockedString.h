@@ -4,19 +4,23 @@
 
 #include "foundation/CLock.h"
 
-// A narrow string read and written by several threads.
-class CLockedString {
+// A text read and written by several threads.
+template <class Text>
+class CLockedText {
 public:
-    std::string Get() const {
+    Text Get() const {
         THREAD_MISC::CGuard guard(m_lock);
         return m_value;
     }
-    void Set(std::string value) {
+    void Set(Text value) {
         THREAD_MISC::CGuard guard(m_lock);
         m_value = std::move(value);
     }
 
 private:
     mutable THREAD_MISC::CLock m_lock;
-    std::string m_value;
+    Text m_value;
 };
+
+using CLockedString = CLockedText<std::string>;
+using CLockedWideString = CLockedText<std::wstring>;

@@ -10,14 +10,13 @@
 
 namespace {
 
-constexpr const char* kMachineKey = "SOFTWARE\\Orvan Inc\\OrvanTeam";
 constexpr std::size_t kMaxInstallDirCharacters = 259;
 
 }  // namespace
 
 bool IsAutoUpdateDisabledByMachine() {
     plat::HKEY key = nullptr;
-    if (plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, kMachineKey, plat::KEY_READ, &key) != plat::ERROR_SUCCESS) {
+    if (plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, kMachineKeyPath, plat::KEY_READ, &key) != plat::ERROR_SUCCESS) {
         return false;
     }
     plat::DWORD disabled = 0;

@@ -176,6 +176,10 @@ bool CProtocolParser::NextPacket() {
     return false;
 }
 
+void CProtocolParser::SetBufferSize(std::size_t size) {
+    m_buffer.resize(std::max<std::size_t>({size, m_fill, 1}));
+}
+
 std::size_t CProtocolParser::SkipGarbage() {
     if (m_fill == 0) {
         Reset();

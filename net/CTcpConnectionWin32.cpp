@@ -3,26 +3,30 @@
 #include <algorithm>
 #include <climits>
 
-#include "foundation/ClientLog.h"
+#include "app/CClient.h"
+#include "foundation/CUserSettingsWin32.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/TextConvert.h"
 #include "net/CConnectionSettings.h"
+#include "net/CProxyHandshake.h"
 #include "net/CTlsSession.h"
 #include "net/ConnectWithEvents.h"
 #include "net/GetAddrInf.h"
+#include "net/NetworkLog.h"
 #include "net/OpenSslErrors.h"
+#include "net/ProxyRequests.h"
 #include "net/ServerRealm.h"
 #include "net/TlsHandshake.h"
+#include "platform/BrowserProxy.h"
+#include "platform/Sync.h"
 
 namespace {
 
 constexpr plat::DWORD kReadWaitMs = 15000;
+constexpr plat::DWORD kProxyPollMs = 100;
+constexpr int kProxyPolls = 15;
+constexpr std::size_t kMaxBrowserProxyLength = 260;
 constexpr std::size_t kMaxTransfer = INT_MAX;
-
-template <class... Args>
-void LogNetwork(CClient* client, int level, const wchar_t* format, const Args&... args) {
-    LogTagToClient(client, L"NETWORK", level, format, args...);
-}
 
 ConnectionResult ReceiveFailure(int error) {
     switch (error) {
@@ -54,9 +58,92 @@ ConnectionResult CTcpConnectionWin32::Connect(const CNetworkLocation* location) 
         return ConnectionResult::NetworkError;
     }
     m_server = *location;
-    // A connection through a proxy takes its own road from here.
-    const ConnectionResult connected = ConnectDirect();
+    m_proxy = ReadProxySettings(m_client);
+    const ConnectionResult connected = m_proxy.InUse() ? ConnectThroughProxy() : ConnectDirect();
     return connected == ConnectionResult::Success ? NegotiateTls() : connected;
+}
+
+// A proxy of a type that is neither SOCKS5 nor HTTP is taken for a plain forwarder: the connection goes on over
+// the socket connected to it.
+ConnectionResult CTcpConnectionWin32::ConnectThroughProxy() {
+    const ConnectionResult connected = ConnectToProxy();
+    if (connected != ConnectionResult::Success || m_proxy.GetKind() == ProxySettings::Kind::Other) {
+        return connected;
+    }
+    return ProxyHandshake();
+}
+
+ConnectionResult CTcpConnectionWin32::ConnectToProxy() {
+    sockaddr_in address{};
+    if (!ResolveProxy(address)) {
+        return ConnectionResult::ProxyUnavailable;
+    }
+    if (!ConnectWithEvents(m_socket, address)) {
+        if (!ConnectWithEvents(m_socket, address)) {
+            LogNetwork(m_client, 2, L"Failed to connect to proxy server");
+            m_socket.Close();
+            return ConnectionResult::ProxyUnavailable;
+        }
+        LogNetwork(m_client, 0, L"Connected to proxy after second attempt");
+    }
+    return ConnectionResult::Success;
+}
+
+bool CTcpConnectionWin32::ResolveProxy(sockaddr_in& address) {
+    if (GetAddrInf(ClientLogger(m_client), address, m_proxy.server, "80")) {
+        return true;
+    }
+    LogNetwork(m_client, 2, L"Failed to resolve proxy server");
+    return false;
+}
+
+ConnectionResult CTcpConnectionWin32::ReopenToProxy() {
+    m_socket.Close();
+    if (m_socket.Create(true) == plat::INVALID_SOCKET) {
+        return ConnectionResult::NetworkError;
+    }
+    return ConnectToProxy();
+}
+
+// The SOCKS5 greeting and CONNECT, or the HTTP CONNECT, on the socket connected to the proxy. A TLS connection
+// never falls back to tunnelling, whose POST requests cannot carry the TLS handshake.
+ConnectionResult CTcpConnectionWin32::ProxyHandshake() {
+    CProxyHandshake handshake(*this, m_client, m_proxy, m_server, !m_tls);
+    switch (m_proxy.GetKind()) {
+        case ProxySettings::Kind::Socks5: {
+            const ConnectionResult greeted = handshake.Socks5Handshake();
+            return greeted == ConnectionResult::Success ? handshake.Socks5Connect() : greeted;
+        }
+        case ProxySettings::Kind::Http: {
+            const ConnectionResult connected = handshake.HttpProxyConnect();
+            m_tunnel = connected == ConnectionResult::Success && handshake.IsTunnelled();
+            return connected;
+        }
+        case ProxySettings::Kind::Other:
+            break;
+    }
+    return ConnectionResult::ProxyAuthError;
+}
+
+ConnectionResult CTcpConnectionWin32::ReadSystemProxySettings(const CNetworkLocation* location) {
+    const ConnectionResult connected = Connect(location);
+    if (connected == ConnectionResult::Success) {
+        return connected;
+    }
+    const auto settings = m_client ? m_client->GetSettings() : nullptr;
+    if (!settings || (settings->GetProxyEnable() && !settings->GetProxyOverrideFlag())) {
+        return connected;
+    }
+    std::string value;
+    if (!plat::GetBrowserProxyServer(value)) {
+        return connected;
+    }
+    value.resize(std::min(value.size(), kMaxBrowserProxyLength));
+    const BrowserProxy proxy = ChooseBrowserProxy(value);
+    settings->SetProxyOverrideFlag(true);
+    settings->SetAlternativeProxyType(proxy.type);
+    settings->SetAlternativeProxyServer(proxy.server);
+    return Connect(location) == ConnectionResult::Success ? ConnectionResult::Success : connected;
 }
 
 ConnectionResult CTcpConnectionWin32::ConnectDirect() {
@@ -104,9 +191,16 @@ ConnectionResult CTcpConnectionWin32::ConnectAsync(const CNetworkLocation* locat
         if (m_server.address.sin_port == 0 && !ResolveServer()) {
             return ConnectionResult::UnknownServerError;
         }
-        // A proxy in use is resolved here, and the steps below then run towards it.
+        m_proxyAddress = sockaddr_in{};
+        m_proxy = ReadProxySettings(m_client);
+        if (m_proxy.InUse() && !ResolveProxy(m_proxyAddress)) {
+            return ConnectionResult::ProxyUnavailable;
+        }
     }
-    const ConnectionResult result = m_socket.AsyncConnectStep(m_server.address, m_tls);
+    // TLS is negotiated with the server, never with the proxy: through a proxy it follows the proxy's handshake.
+    const bool proxied = m_proxyAddress.sin_port != 0;
+    const ConnectionResult result =
+        m_socket.AsyncConnectStep(proxied ? m_proxyAddress : m_server.address, m_tls && !proxied);
     if (result == ConnectionResult::InProgress) {
         return result;
     }
@@ -114,7 +208,13 @@ ConnectionResult CTcpConnectionWin32::ConnectAsync(const CNetworkLocation* locat
         LogNetwork(m_client, 2, L"Async connect to server [%s] has failed [%d]", ServerText(),
                    static_cast<int>(result));
         m_socket.Close();
-        return result;
+        return proxied ? ConnectionResult::ProxyUnavailable : result;
+    }
+    if (proxied) {
+        // The proxy's conversation runs on the blocking socket, the TLS handshake after it in its own mode.
+        SetBlocking(true);
+        const ConnectionResult handshaken = ProxyHandshake();
+        return handshaken == ConnectionResult::Success ? NegotiateTls() : handshaken;
     }
     if (m_tls && !VerifyServer()) {
         LogNetwork(m_client, 2, L"TLS handshake failed [%s]", ServerText());
@@ -153,6 +253,7 @@ void CTcpConnectionWin32::Close() {
     // A send still pending belonged to the closed socket: its rest must never reach the next one.
     m_pending = PendingSend{};
     m_nonBlocking = false;
+    m_tunnel = false;
 }
 
 ConnectionResult CTcpConnectionWin32::Reconnect(const CNetworkLocation* locations, std::size_t count) {
@@ -213,7 +314,10 @@ ConnectionResult CTcpConnectionWin32::Send(const SharedBytes& buffer, std::size_
         LogNetwork(m_client, 2, L"CTcpConn::Send: %u bytes at %u are outside the buffer", length, offset);
         return ConnectionResult::NetworkError;
     }
-    // Sends through an HTTP tunnel are wrapped here.
+    if (m_tunnel && IsProxyEnabled(m_client)) {
+        m_sendState = SendTunnelled(buffer->data() + offset, length);
+        return m_sendState;
+    }
     if (blocking) {
         if (m_nonBlocking) {
             LogNetwork(m_client, 2, L"CTcpConn::Send: socket is in non-blocking mode");
@@ -250,6 +354,17 @@ ConnectionResult CTcpConnectionWin32::SendBlocking(const std::uint8_t* bytes, st
     }
     if (plat::send(m_socket.Handle(), bytes, static_cast<int>(length), 0) == plat::SOCKET_ERROR) {
         LogNetwork(m_client, 2, L"CTcpConn::Send::send#3GLE:%x", plat::WSAGetLastError());
+        return ConnectionResult::ServerError;
+    }
+    return ConnectionResult::Success;
+}
+
+// One POST request through the proxy carrying the bytes, header and bytes in one gathered send.
+ConnectionResult CTcpConnectionWin32::SendTunnelled(const std::uint8_t* bytes, std::size_t length) {
+    const std::string header = TunnelRequestHeader(ProxyTarget(m_server).value_or(std::string()), length);
+    const plat::WSABUF pieces[] = {{header.size(), header.data()}, {length, reinterpret_cast<const char*>(bytes)}};
+    if (plat::WSASend(m_socket.Handle(), pieces, 2, nullptr, 0) == plat::SOCKET_ERROR) {
+        LogNetwork(m_client, 2, L"CTcpConn::Send::WSASend#2GLE:%x", plat::WSAGetLastError());
         return ConnectionResult::ServerError;
     }
     return ConnectionResult::Success;
@@ -354,6 +469,63 @@ ConnectionResult CTcpConnectionWin32::Receive(std::uint8_t* bytes, std::size_t& 
     }
     size = static_cast<std::size_t>(count);
     return ConnectionResult::Success;
+}
+
+void CTcpConnectionWin32::ReadProxyReply(SharedBytes& bytes, std::size_t& count, long expected) {
+    count = 0;
+    if (!m_socket.IsOpen()) {
+        LogNetwork(m_client, 2, L"CTcpConn::ReadProxyReply::invsocket");
+        return;
+    }
+    if (plat::WaitForSocket(m_socket.Handle(), plat::SocketWait::Read, kReadWaitMs) != 1) {
+        LogNetwork(m_client, 2, L"CTcpConn::ReadProxyReply -  can't read from socket");
+        return;
+    }
+    std::vector<std::uint8_t> received;
+    bool open = ReadAvailable(received);
+    for (int polls = 0;; ++polls) {
+        if (expected > 0 && received.size() == static_cast<std::size_t>(expected)) {
+            LogNetwork(m_client, 0, L"PROXY: succ read %d bytes reply bytes ", received.size());
+            break;
+        }
+        if (!open || polls == kProxyPolls) {
+            break;
+        }
+        plat::Sleep(kProxyPollMs);
+        open = ReadAvailable(received);
+    }
+    if (received.empty()) {
+        LogNetwork(m_client, 2, L"CTcpConn::ReadProxyReply -  can't read buffered data from socket");
+        return;
+    }
+    count = received.size();
+    bytes = MakeSharedBytes(received);
+}
+
+// Appends every byte the socket holds now; false once the socket ended or failed.
+bool CTcpConnectionWin32::ReadAvailable(std::vector<std::uint8_t>& received) {
+    while (plat::WaitForSocket(m_socket.Handle(), plat::SocketWait::Read, 0) == 1) {
+        unsigned long available = 0;
+        plat::ioctlsocket(m_socket.Handle(), FIONREAD, &available);
+        // Readable with nothing to count: reading one byte tells the end or the failure.
+        const std::size_t offset = received.size();
+        received.resize(offset + std::max<unsigned long>(available, 1));
+        const int count =
+            plat::recv(m_socket.Handle(), received.data() + offset, static_cast<int>(received.size() - offset), 0);
+        received.resize(offset + static_cast<std::size_t>(std::max(count, 0)));
+        if (count == plat::SOCKET_ERROR) {
+            LogNetwork(m_client, 2, L"CTcpConn::ReadProxyReply::recvGLE:%x / %d", plat::WSAGetLastError(), count);
+        }
+        if (count <= 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CTcpConnectionWin32::ResetStates() {
+    m_readState = ConnectionResult::Success;
+    m_sendState = ConnectionResult::Success;
 }
 
 std::string CTcpConnectionWin32::GetName() {

@@ -5,12 +5,16 @@
 #include "net/CConnection.h"
 #include "net/CNetSocket.h"
 #include "net/CNetworkLocation.h"
+#include "net/ProxySettings.h"
 
 class CClient;
 
 // A TCP connection to one server, optionally over TLS: blocking or step-wise connect (10 s to connect, 30 s for
 // the handshake, the peer's certificate checked against the realm), blocking and non-blocking sends, reads that
-// wait up to 15 s. Used by one thread at a time; the TLS session serialises the supernode link's threads.
+// wait up to 15 s. It reaches the server directly or through the proxy of the settings (SOCKS5, HTTP CONNECT, or
+// HTTP tunnelling with one POST request per send when the proxy refuses CONNECT); TLS then runs end to end with
+// the server through the proxy, with the same checks. Used by one thread at a time; the TLS session serialises the
+// supernode link's threads.
 class CTcpConnectionWin32 : public CConnection {
 public:
     // `tls` comes from CClient::IsTlsAllowed at the creator.
@@ -51,6 +55,25 @@ public:
     void SetTls(bool tls) override;
     bool IsTls() override;
 
+    // Connect, and when that fails, once more through the browser's proxy unless a proxy of the settings is in
+    // charge; a proxy taken over that way stays in use (the settings' override) until the settings clear it.
+    ConnectionResult ReadSystemProxySettings(const CNetworkLocation* location);
+    // Whether sends go out as HTTP POST requests through the proxy; set by a proxy that refused CONNECT.
+    bool IsTunnelled() const { return m_tunnel; }
+
+    // For the proxy conversation (CProxyHandshake), on the connecting thread.
+    // Connects the open main socket to the proxy of the settings read at the connect, trying twice: Success, or
+    // ProxyUnavailable (the socket is closed when the connect failed).
+    ConnectionResult ConnectToProxy();
+    // Closes the main socket and connects a new one to the proxy: NetworkError when no socket can be made, else as
+    // ConnectToProxy.
+    ConnectionResult ReopenToProxy();
+    // Reads what the proxy sends, waiting up to 15 s for the first bytes, until `expected` bytes came (when
+    // positive) or nothing more came for 1.5 s; `count` is 0 when nothing came.
+    void ReadProxyReply(SharedBytes& bytes, std::size_t& count, long expected);
+    // Sets the read and send states back to Success.
+    void ResetStates();
+
 private:
     struct PendingSend {
         SharedBytes buffer;
@@ -59,6 +82,11 @@ private:
     };
 
     ConnectionResult ConnectDirect();
+    ConnectionResult ConnectThroughProxy();
+    bool ResolveProxy(sockaddr_in& address);
+    ConnectionResult ProxyHandshake();
+    ConnectionResult SendTunnelled(const std::uint8_t* bytes, std::size_t length);
+    bool ReadAvailable(std::vector<std::uint8_t>& received);
     ConnectionResult NegotiateTls();
     bool ResolveServer();
     bool VerifyServer();
@@ -73,10 +101,14 @@ private:
     CClient* m_client;
     CNetSocket m_socket;
     CNetworkLocation m_server;
+    // The proxy settings of the last connect, and the proxy's address during a step-wise connect through it.
+    ProxySettings m_proxy;
+    sockaddr_in m_proxyAddress{};
     ConnectionResult m_readState = ConnectionResult::Success;
     ConnectionResult m_sendState = ConnectionResult::Success;
     bool m_tls;
     // The connection is in non-blocking mode: a non-blocking send is under way.
     bool m_nonBlocking = false;
     PendingSend m_pending;
+    bool m_tunnel = false;
 };

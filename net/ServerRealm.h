@@ -2,8 +2,8 @@
 
 #include <string>
 
-// What the TLS layer reads of the server configuration, which is owned above this layer: its owner implements this
-// and installs it for the process at start-up.
+// What the TLS layer reads of the server configuration: CServers implements it, and the controller that owns the
+// configuration installs it for the process at start-up.
 class IServerRealm {
 public:
     virtual ~IServerRealm() = default;

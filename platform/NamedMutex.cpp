@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/Thread.h"
 #include "platform/detail/Kernel.h"
+#include "platform/detail/ObjectNames.h"
 
 namespace plat {
 namespace {
@@ -25,24 +26,6 @@ private:
     int m_fd;
 };
 
-// Names may hold any character; the file name keeps letters and digits and encodes the rest, so that no name
-// can reach outside the runtime folder.
-std::string FileNameOf(const std::wstring& name) {
-    static const char* kHex = "0123456789abcdef";
-    std::string file = "mutex-";
-    for (wchar_t c : name) {
-        if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_') {
-            file += static_cast<char>(c);
-            continue;
-        }
-        file += '%';
-        for (int shift = 28; shift >= 0; shift -= 4) {
-            file += kHex[(static_cast<std::uint32_t>(c) >> shift) & 0xF];
-        }
-    }
-    return file;
-}
-
 int OpenPrivate(const std::filesystem::path& path) {
     return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 }
@@ -51,10 +34,15 @@ int OpenPrivate(const std::filesystem::path& path) {
 
 HANDLE CreateMutex(const std::wstring& name) {
     const std::filesystem::path folder = RuntimeFolder();
-    const std::filesystem::path file = folder / FileNameOf(name);
+    if (folder.empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    const std::string fileName = detail::ObjectFileName("mutex-", name);
+    const std::filesystem::path file = folder / fileName;
     // The guard serialises the test-and-register step between processes: flock cannot turn an exclusive lock
     // into a shared one atomically.
-    const int guard = OpenPrivate(folder / (FileNameOf(name) + ".guard"));
+    const int guard = OpenPrivate(folder / (fileName + ".guard"));
     const int fd = OpenPrivate(file);
     if (guard < 0 || fd < 0) {
         for (int open : {guard, fd}) {

@@ -53,7 +53,15 @@ std::filesystem::path RuntimeFolder() {
         folder = std::filesystem::temp_directory_path() / ("talvik-" + std::to_string(::getuid()));
     }
     CreatePrivateFolder(folder);
-    return folder;
+    // In a shared temporary folder another user may have made the folder first: a folder that is not ours alone
+    // is refused, so that nobody else can replace our named objects.
+    return IsPrivateFolder(folder) ? folder : std::filesystem::path();
+}
+
+bool IsPrivateFolder(const std::filesystem::path& folder) {
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & 077) == 0;
 }
 
 }  // namespace plat

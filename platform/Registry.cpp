@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/Json.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 #include "platform/Thread.h"
+#include "platform/detail/AsciiText.h"
 #include "platform/detail/AutostartEntry.h"
-#include "platform/Json.h"
 
 namespace plat {
 
@@ -65,19 +66,6 @@ std::set<const HKEY__*>& LiveKeys() {
     return *keys;
 }
 
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::vector<std::string> SplitPath(std::string_view path) {
     std::vector<std::string> names;
     while (!path.empty()) {
@@ -116,7 +104,7 @@ bool IsRunKey(const Resolved& key) {
         return false;
     }
     for (std::size_t i = 0; i < run.size(); ++i) {
-        if (!EqualsAsciiNoCase(key.path[i], run[i])) {
+        if (!detail::EqualsAsciiNoCase(key.path[i], run[i])) {
             return false;
         }
     }
@@ -126,7 +114,7 @@ bool IsRunKey(const Resolved& key) {
 // The name of the member of `object` that equals `name` ignoring ASCII case.
 std::optional<std::string> FindMemberName(const Json::Value& object, std::string_view name) {
     for (const std::string& member : object.getMemberNames()) {
-        if (EqualsAsciiNoCase(member, name)) {
+        if (detail::EqualsAsciiNoCase(member, name)) {
             return member;
         }
     }

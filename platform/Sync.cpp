@@ -5,40 +5,29 @@
 
 #include "platform/Clock.h"
 #include "platform/Thread.h"
+#include "platform/detail/EventObject.h"
 #include "platform/detail/Kernel.h"
 
 namespace plat {
 namespace {
 
-class Event final : public detail::KernelObject {
-public:
-    Event(bool manualReset, bool state) : m_manualReset(manualReset), m_state(state) {}
-
-    bool IsSignalled() const override { return m_state; }
-    void Consume() override {
-        if (!m_manualReset) {
-            m_state = false;
+// Changes the event's state, then lets a shared event tell the other processes that hold it.
+bool ChangeEvent(HANDLE handle, bool set) {
+    std::shared_ptr<detail::EventObject> event;
+    {
+        std::lock_guard lock(detail::KernelMutex());
+        event = detail::GetObject<detail::EventObject>(handle);
+        if (!event) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return false;
+        }
+        if (set) {
+            event->Set();
+        } else {
+            event->Reset();
         }
     }
-    void Set() {
-        m_state = true;
-        NotifyWaiters();
-    }
-    void Reset() { m_state = false; }
-
-private:
-    bool m_manualReset;
-    bool m_state;
-};
-
-bool WithEvent(HANDLE handle, void (Event::*action)()) {
-    std::lock_guard lock(detail::KernelMutex());
-    auto event = detail::GetObject<Event>(handle);
-    if (!event) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return false;
-    }
-    ((*event).*action)();
+    event->Publish(set);
     return true;
 }
 
@@ -69,15 +58,15 @@ DWORD TrySatisfy(const std::vector<detail::Waitable*>& objects, bool waitAll) {
 
 HANDLE CreateEvent(bool manualReset, bool initialState) {
     std::lock_guard lock(detail::KernelMutex());
-    return detail::Handles().Add(std::make_shared<Event>(manualReset, initialState));
+    return detail::Handles().Add(std::make_shared<detail::EventObject>(manualReset, initialState));
 }
 
 bool SetEvent(HANDLE event) {
-    return WithEvent(event, &Event::Set);
+    return ChangeEvent(event, true);
 }
 
 bool ResetEvent(HANDLE event) {
-    return WithEvent(event, &Event::Reset);
+    return ChangeEvent(event, false);
 }
 
 bool CloseHandle(HANDLE handle) {

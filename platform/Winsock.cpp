@@ -6,10 +6,13 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/Sync.h"
 #include "platform/detail/SocketPoller.h"
@@ -298,6 +301,49 @@ int send(SOCKET s, const void* buffer, int length, int flags) {
         }
     }
     return Succeed(sent);
+}
+
+int WSASend(SOCKET s, const WSABUF* buffers, DWORD count, DWORD* sent, DWORD flags) {
+    std::vector<iovec> pieces;
+    for (DWORD i = 0; i < count; ++i) {
+        if (buffers[i].len != 0) {
+            pieces.push_back(iovec{const_cast<char*>(buffers[i].buf), buffers[i].len});
+        }
+    }
+    const bool all = IsBlocking(s);
+    std::size_t total = 0;
+    std::size_t first = 0;
+    while (first < pieces.size()) {
+        msghdr message{};
+        message.msg_iov = pieces.data() + first;
+        message.msg_iovlen = pieces.size() - first;
+        const ssize_t written = ::sendmsg(s, &message, static_cast<int>(flags) | MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            return Fail();
+        }
+        total += static_cast<std::size_t>(written);
+        // Drops what went out: whole pieces, then the sent front of a piece that went out in part.
+        for (auto left = static_cast<std::size_t>(written); left > 0 && first < pieces.size();) {
+            iovec& piece = pieces[first];
+            const std::size_t taken = std::min(left, piece.iov_len);
+            piece.iov_base = static_cast<char*>(piece.iov_base) + taken;
+            piece.iov_len -= taken;
+            left -= taken;
+            if (piece.iov_len == 0) {
+                ++first;
+            }
+        }
+        if (!all) {
+            break;
+        }
+    }
+    if (sent) {
+        *sent = static_cast<DWORD>(total);
+    }
+    return Succeed(0);
 }
 
 int recv(SOCKET s, void* buffer, int length, int flags) {

@@ -98,6 +98,15 @@ int getsockname(SOCKET s, sockaddr* address, socklen_t* length);
 // Reads a numeric address text; 1 when it is one of `family`, 0 when it is not, -1 for an unknown family.
 int inet_pton(int family, const char* text, void* address);
 
+// One piece of a gathered send.
+struct WSABUF {
+    unsigned long len = 0;
+    const char* buf = nullptr;
+};
+// Sends the pieces in order as one stream, as `send` does with their concatenation; `sent` (when given) gets the
+// count of bytes sent. Gives 0 on success.
+int WSASend(SOCKET s, const WSABUF* buffers, DWORD count, DWORD* sent, DWORD flags);
+
 // Manual-reset events for event selection.
 WSAEVENT WSACreateEvent();
 bool WSACloseEvent(WSAEVENT event);

@@ -4,6 +4,7 @@
 
 #include "foundation/DeviceId.h"
 #include "net/CNetworkList.h"
+#include "net/CountAdaptersWithAddress.h"
 #include "net/NetworkDeviceId.h"
 #include "platform/ScopedNetInterfaces.h"
 
@@ -45,6 +46,15 @@ TEST(NetworkList, OneRecordPerAdapterAndAddress) {
         // An adapter without an address is listed, but has none.
         EXPECT_EQ(list.HasAddress(i), i < 4);
     }
+}
+
+TEST(NetworkList, AdaptersWithAnAddressAreCountedOnceEach) {
+    plat::ScopedNetInterfaces net;
+    net.SetInterfaces({Link("eth0", {Ipv4("192.168.1.20"), Ipv4("192.168.7.3")}), Link("eth1", {Ipv4("10.0.0.5")}),
+                       Link("eth2", {}), Link("eth3", {Ipv4("0.0.0.0")})});
+    EXPECT_EQ(CountAdaptersWithAddress(), 2);
+    net.SetInterfaces({});
+    EXPECT_EQ(CountAdaptersWithAddress(), 0);
 }
 
 TEST(NetworkList, OutOfRangeGivesEmptyAnswers) {

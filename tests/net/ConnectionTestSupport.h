@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <netinet/in.h>
 
 #include <cstdint>
@@ -9,7 +11,9 @@
 #include "foundation/NetworkAddressText.h"
 #include "foundation/SharedBytes.h"
 #include "net/CNetworkLocation.h"
+#include "net/CTcpConnectionWin32.h"
 #include "net/ServerRealm.h"
+#include "tests/support/VirtualTime.h"
 
 namespace test {
 
@@ -38,6 +42,28 @@ inline SharedBytes BytesOf(const std::string& text) {
 
 inline std::string TextOf(const SharedBytes& bytes, std::size_t size) {
     return bytes ? std::string(reinterpret_cast<const char*>(bytes->data()), size) : std::string();
+}
+
+// Steps a step-wise connect as a job runner would, until it gives other than InProgress.
+inline ConnectionResult ConnectStepwise(CTcpConnectionWin32& connection, const CNetworkLocation& location) {
+    ConnectionResult result = ConnectionResult::InProgress;
+    Eventually([&] { return (result = connection.ConnectAsync(&location)) != ConnectionResult::InProgress; });
+    return result;
+}
+
+// Sends `text` and reads until as many bytes came back (fewer when a read failed).
+inline std::string EchoOf(CConnection& connection, const std::string& text) {
+    EXPECT_EQ(connection.SendShared(BytesOf(text), text.size(), false, true), ConnectionResult::Success);
+    std::string echoed;
+    while (echoed.size() < text.size()) {
+        SharedBytes buffer;
+        std::size_t size = 0;
+        if (connection.Read(buffer, size, true) != ConnectionResult::Success || size == 0) {
+            break;
+        }
+        echoed += TextOf(buffer, size);
+    }
+    return echoed;
 }
 
 // The server configuration's realm for the length of a scope.

@@ -36,14 +36,7 @@ protected:
     }
 
     // Steps a step-wise connect as a job runner would, until it gives other than InProgress.
-    R ConnectStepwise(const CNetworkLocation& location) {
-        R result = R::InProgress;
-        test::Eventually([&] {
-            result = m_connection.ConnectAsync(&location);
-            return result != R::InProgress;
-        });
-        return result;
-    }
+    R ConnectStepwise(const CNetworkLocation& location) { return test::ConnectStepwise(m_connection, location); }
 
     // Connects to a peer that reads slowly: small buffers on both sides keep a large send from fitting.
     test::ScopedFd ConnectToSlowPeer(test::LoopbackListener& listener) {

@@ -40,29 +40,10 @@ protected:
     }
 
     R ConnectStepwise(const sockaddr_in& address) {
-        const CNetworkLocation location = test::LocationOf(address);
-        R result = R::InProgress;
-        test::Eventually([&] {
-            result = m_connection.ConnectAsync(&location);
-            return result != R::InProgress;
-        });
-        return result;
+        return test::ConnectStepwise(m_connection, test::LocationOf(address));
     }
 
-    // Sends `text` and reads until as many bytes came back.
-    std::string EchoOf(const std::string& text) {
-        EXPECT_EQ(m_connection.SendShared(test::BytesOf(text), text.size(), false, true), R::Success);
-        std::string echoed;
-        while (echoed.size() < text.size()) {
-            SharedBytes buffer;
-            std::size_t size = 0;
-            if (m_connection.Read(buffer, size, true) != R::Success || size == 0) {
-                break;
-            }
-            echoed += test::TextOf(buffer, size);
-        }
-        return echoed;
-    }
+    std::string EchoOf(const std::string& text) { return test::EchoOf(m_connection, text); }
 
     std::size_t Logged(const std::wstring& text) { return m_client.Log().Count(text); }
 
@@ -88,7 +69,7 @@ TEST_F(TlsConnectionTest, PeersThatFailTheCheckAreRefused) {
     const auto& trusted = TestCertificateAuthority::Trusted();
     struct Case {
         const char* name;
-        test::PemIdentity identity;
+        test::TlsIdentity identity;
         int onlyVersion;
         const wchar_t* logged;
     };
@@ -237,9 +218,9 @@ TEST_F(TlsConnectionTest, SendingToAPeerThatLeftFailsWithoutASignal) {
 
 TEST_F(TlsConnectionTest, TalksToTheOpenSslReferenceServer) {
     test::TempFolder folder;
-    const test::PemIdentity identity = TestCertificateAuthority::Trusted().Issue(kRealm);
-    std::ofstream(folder / "server.pem") << identity.certificate;
-    std::ofstream(folder / "server.key") << identity.privateKey;
+    const test::TlsIdentity identity = TestCertificateAuthority::Trusted().Issue(kRealm);
+    std::ofstream(folder / "server.pem") << identity.CertificatePem();
+    std::ofstream(folder / "server.key") << identity.PrivateKeyPem();
     test::ChildProcess server({"openssl", "s_server", "-accept", "127.0.0.1:0", "-cert",
                                (folder / "server.pem").string(), "-key", (folder / "server.key").string(), "-www",
                                "-naccept", "1"});

@@ -251,6 +251,29 @@ TEST(WinsockTest, EventSelectionReportsArrivalsToRead) {
     plat::WSACloseEvent(event);
 }
 
+TEST(WinsockTest, GatheredSendSendsThePiecesInOrderThroughSmallBuffers) {
+    ConnectedPair pair;
+    const int small = 16384;
+    ASSERT_EQ(plat::setsockopt(pair.socket.Get(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    const std::string header = "POST / HTTP/1.1\r\n\r\n";
+    std::string body(1 << 20, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        body[i] = static_cast<char>(i * 11);
+    }
+    const plat::WSABUF pieces[] = {{header.size(), header.data()}, {0, nullptr}, {body.size(), body.data()}};
+    std::string received;
+    std::thread reader([&] { received = test::ReadExactly(pair.peer.Get(), header.size() + body.size()); });
+    plat::DWORD sent = 0;
+    EXPECT_EQ(plat::WSASend(pair.socket.Get(), pieces, 3, &sent, 0), 0);
+    reader.join();
+    EXPECT_EQ(sent, header.size() + body.size());
+    EXPECT_TRUE(received == header + body);
+
+    pair.peer.Reset();
+    EXPECT_TRUE(test::Eventually(
+        [&] { return plat::WSASend(pair.socket.Get(), pieces, 1, nullptr, 0) == plat::SOCKET_ERROR; }));
+}
+
 TEST(WinsockTest, SystemErrorsMapToWinsockCodes) {
     const std::pair<int, int> cases[] = {
         {0, 0},

@@ -42,6 +42,13 @@ ChildProcess::~ChildProcess() {
     }
 }
 
+bool ChildProcess::HasExited() {
+    if (m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+        m_pid = -1;
+    }
+    return m_pid <= 0;
+}
+
 std::string ChildProcess::ReadLine() {
     for (;;) {
         if (const auto end = m_buffered.find('\n'); end != std::string::npos) {

@@ -64,6 +64,19 @@ std::string ReadExactly(int fd, std::size_t count) {
     return bytes;
 }
 
+std::string ReadUntil(int fd, const std::string& terminator) {
+    std::string bytes;
+    // One byte at a time, so that nothing after the terminator is taken from the socket.
+    while (!bytes.ends_with(terminator) && WaitReadable(fd)) {
+        char byte = 0;
+        if (::recv(fd, &byte, 1, 0) != 1) {
+            break;
+        }
+        bytes += byte;
+    }
+    return bytes;
+}
+
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {

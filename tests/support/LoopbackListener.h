@@ -30,6 +30,9 @@ private:
 // Descriptor helpers with generous real-time bounds, for the peer's side of a test.
 // Reads exactly `count` bytes; fewer when the peer closed or nothing came for 10 s.
 std::string ReadExactly(int fd, std::size_t count);
+// Reads up to and with `terminator` (an HTTP header's blank line, say); what came when the peer closed or nothing
+// came for 10 s.
+std::string ReadUntil(int fd, const std::string& terminator);
 // Writes everything; false on failure.
 bool WriteAll(int fd, const std::string& bytes);
 // Closes with a reset instead of an orderly close.

@@ -12,18 +12,10 @@
 namespace test {
 namespace {
 
-SSL_CTX* MakeContext(const PemIdentity& identity, int onlyVersion) {
+SSL_CTX* MakeContext(const TlsIdentity& identity, int onlyVersion) {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    std::unique_ptr<BIO, decltype(&BIO_free)> certificate(
-        BIO_new_mem_buf(identity.certificate.data(), static_cast<int>(identity.certificate.size())), BIO_free);
-    std::unique_ptr<BIO, decltype(&BIO_free)> key(
-        BIO_new_mem_buf(identity.privateKey.data(), static_cast<int>(identity.privateKey.size())), BIO_free);
-    X509* x509 = PEM_read_bio_X509(certificate.get(), nullptr, nullptr, nullptr);
-    EVP_PKEY* pkey = PEM_read_bio_PrivateKey(key.get(), nullptr, nullptr, nullptr);
-    SSL_CTX_use_certificate(context, x509);
-    SSL_CTX_use_PrivateKey(context, pkey);
-    X509_free(x509);
-    EVP_PKEY_free(pkey);
+    SSL_CTX_use_certificate(context, identity.certificate.get());
+    SSL_CTX_use_PrivateKey(context, identity.key.get());
     if (onlyVersion != 0) {
         SSL_CTX_set_security_level(context, 0);
         SSL_CTX_set_cipher_list(context, "DEFAULT:@SECLEVEL=0");
@@ -43,7 +35,7 @@ bool WaitFor(int fd, int stop) {
 
 }  // namespace
 
-LoopbackTlsServer::LoopbackTlsServer(const PemIdentity& identity, int onlyVersion)
+LoopbackTlsServer::LoopbackTlsServer(const TlsIdentity& identity, int onlyVersion)
     : m_context(MakeContext(identity, onlyVersion)),
       m_stop(::eventfd(0, EFD_CLOEXEC)),
       m_thread(&LoopbackTlsServer::Run, this) {}

@@ -20,7 +20,7 @@ namespace test {
 // version (TLS1_1_VERSION, ...), for which it lowers its security level so that old versions are offered at all.
 class LoopbackTlsServer {
 public:
-    explicit LoopbackTlsServer(const PemIdentity& identity, int onlyVersion = 0);
+    explicit LoopbackTlsServer(const TlsIdentity& identity, int onlyVersion = 0);
     ~LoopbackTlsServer();
     LoopbackTlsServer(const LoopbackTlsServer&) = delete;
     LoopbackTlsServer& operator=(const LoopbackTlsServer&) = delete;

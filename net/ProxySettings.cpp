@@ -1,0 +1,65 @@
+#include "net/ProxySettings.h"
+
+#include "app/CClient.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "foundation/CaseFold.h"
+
+#include <optional>
+#include <string_view>
+
+bool ProxySettings::InUse() const {
+    return enabled && !server.empty() && server.front() != ':';
+}
+
+ProxySettings::Kind ProxySettings::GetKind() const {
+    if (IsEqualNoCaseA(type, "SOCKS5")) {
+        return Kind::Socks5;
+    }
+    if (type.size() >= 4 && IsEqualNoCaseA(std::string_view(type).substr(0, 4), "HTTP")) {
+        return Kind::Http;
+    }
+    return Kind::Other;
+}
+
+ProxySettings ReadProxySettings(CClient* client) {
+    ProxySettings proxy;
+    const auto settings = client ? client->GetSettings() : nullptr;
+    if (!settings) {
+        return proxy;
+    }
+    proxy.enabled = settings->GetProxyEnable();
+    proxy.type = settings->GetProxyType();
+    proxy.server = settings->GetProxyServer();
+    proxy.authenticate = settings->GetProxyEnableAuth();
+    proxy.userName = settings->GetProxyAuthUsername();
+    proxy.password = settings->GetProxyAuthPassword();
+    return proxy;
+}
+
+bool IsProxyEnabled(CClient* client) {
+    const auto settings = client ? client->GetSettings() : nullptr;
+    return settings && settings->GetProxyEnable();
+}
+
+namespace {
+
+std::optional<std::string> PartOf(const std::string& value, std::string_view name) {
+    const auto start = value.find(name);
+    if (start == std::string::npos) {
+        return std::nullopt;
+    }
+    const auto from = start + name.size();
+    return value.substr(from, value.find(';', from) - from);
+}
+
+}  // namespace
+
+BrowserProxy ChooseBrowserProxy(const std::string& value) {
+    if (auto https = PartOf(value, "https=")) {
+        return {"HTTPS", std::move(*https)};
+    }
+    if (auto socks = PartOf(value, "socks=")) {
+        return {"SOCKS5", std::move(*socks)};
+    }
+    return {"HTTPS", value};
+}

@@ -1,0 +1,11 @@
+#include "net/ServiceHostSettings.h"
+
+ServiceHostSettings DefaultServiceHostSettings() {
+    ServiceHostSettings settings;
+    settings.profilesHost = "profiles.talvik.example";
+    settings.searchHost = "search.talvik.example";
+    settings.trendsHost = "trends.talvik.example";
+    settings.businessTlsHost = "login.talvik.example";
+    settings.discovery = DefaultServerDiscoverySettings();
+    return settings;
+}

@@ -1,0 +1,211 @@
+#include "platform/NamedEvent.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/Paths.h"
+#include "platform/Thread.h"
+#include "platform/detail/EventObject.h"
+#include "platform/detail/NamedEventListener.h"
+#include "platform/detail/ObjectNames.h"
+#include "platform/detail/PeerSocket.h"
+
+namespace plat {
+namespace {
+
+// A named event is a folder in the runtime folder holding one listening socket per process that holds the event,
+// and a guard file. Each process keeps its own copy of the state; a change made by one process is sent to every
+// other socket and answered before SetEvent or ResetEvent returns. Opening, and sending a change, happen under an
+// exclusive lock on the guard, so an opener reads a state that no change is half-way through.
+constexpr const char* kGuardName = "guard";
+
+// A request to every other holder; a socket whose holder died is removed on the way. Whether any answered.
+bool SendToPeers(int folderFd, const std::filesystem::path& folder, const std::string& own, char command, char& reply) {
+    std::error_code error;
+    std::vector<std::string> peers;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_socket(error) && entry.path().filename() != own) {
+            peers.push_back(entry.path().filename().string());
+        }
+    }
+    bool answered = false;
+    for (const auto& peer : peers) {
+        char answer = 0;
+        const detail::ExchangeResult result = detail::Exchange(folderFd, peer, command, answer);
+        if (result == detail::ExchangeResult::Gone) {
+            ::unlinkat(folderFd, peer.c_str(), 0);
+        } else if (result == detail::ExchangeResult::Replied && !answered) {
+            answered = true;
+            reply = answer;
+        }
+    }
+    return answered;
+}
+
+// Holds the guard of a named event's folder exclusively for the length of a scope.
+class GuardLock {
+public:
+    explicit GuardLock(int guardFd) : m_fd(guardFd) { ::flock(m_fd, LOCK_EX); }
+    ~GuardLock() { ::flock(m_fd, LOCK_UN); }
+    GuardLock(const GuardLock&) = delete;
+    GuardLock& operator=(const GuardLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+// The open files of a named event's folder.
+struct FolderFiles {
+    std::filesystem::path folder;
+    int folderFd = -1;
+    int guardFd = -1;
+
+    void Close() {
+        for (int fd : {folderFd, guardFd}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+};
+
+// This process's share of a named event.
+class NamedEventObject final : public detail::EventObject {
+public:
+    NamedEventObject(bool state, FolderFiles files, std::string socketName, int socket)
+        : EventObject(true, state),
+          m_files(std::move(files)),
+          m_socketName(std::move(socketName)),
+          m_socket(socket),
+          m_owner(::getpid()) {}
+
+    // May run with the kernel mutex held: it only unregisters and removes files. In a forked child the socket
+    // belongs to the parent and stays.
+    ~NamedEventObject() override {
+        if (::getpid() == m_owner) {
+            detail::NamedEventListener::Instance().Remove(m_socket);
+            ::unlinkat(m_files.folderFd, m_socketName.c_str(), 0);
+        }
+        m_files.Close();
+    }
+
+    void Publish(bool state) override {
+        GuardLock lock(m_files.guardFd);
+        char reply = 0;
+        SendToPeers(m_files.folderFd, m_files.folder, m_socketName,
+                    state ? detail::kNamedEventSet : detail::kNamedEventReset, reply);
+    }
+
+private:
+    FolderFiles m_files;
+    std::string m_socketName;
+    int m_socket;
+    pid_t m_owner;
+};
+
+std::mutex& RegistryMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+// This process's named events by name; two handles of one name share one object, as they do on Windows.
+std::map<std::wstring, std::weak_ptr<NamedEventObject>>& Registry() {
+    static auto* registry = new std::map<std::wstring, std::weak_ptr<NamedEventObject>>;
+    return *registry;
+}
+
+// A forked child holds none of its parent's named events: it starts with an empty registry and listener. The locks
+// are taken in the order that CreateNamedEvent takes them.
+void PrepareFork() {
+    RegistryMutex().lock();
+    detail::NamedEventListener::Instance().LockForFork();
+}
+
+void ResumeParent() {
+    detail::NamedEventListener::Instance().UnlockInParent();
+    RegistryMutex().unlock();
+}
+
+void ResetChild() {
+    detail::NamedEventListener::Instance().ResetInChild();
+    Registry().clear();
+    RegistryMutex().unlock();
+}
+
+HANDLE AddHandle(std::shared_ptr<NamedEventObject> object, bool existed) {
+    std::lock_guard lock(detail::KernelMutex());
+    HANDLE handle = detail::Handles().Add(std::move(object));
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
+}
+
+bool OpenFolder(const std::wstring& name, FolderFiles& files) {
+    const std::filesystem::path runtime = RuntimeFolder();
+    if (runtime.empty()) {
+        return false;
+    }
+    files.folder = runtime / detail::ObjectFileName("event-", name);
+    if (!CreatePrivateFolder(files.folder)) {
+        return false;
+    }
+    files.folderFd = ::open(files.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    files.guardFd = files.folderFd < 0 ? -1 : ::openat(files.folderFd, kGuardName, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    return files.guardFd >= 0;
+}
+
+// Unique among the sockets of this process, and across processes through the process id.
+std::string NextSocketName() {
+    static std::atomic<unsigned> counter{0};
+    return std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+}  // namespace
+
+HANDLE CreateNamedEvent(const std::wstring& name) {
+    static std::once_flag forkHandlers;
+    std::call_once(forkHandlers, [] { ::pthread_atfork(PrepareFork, ResumeParent, ResetChild); });
+    std::lock_guard registryLock(RegistryMutex());
+    if (auto existing = Registry()[name].lock()) {
+        return AddHandle(std::move(existing), true);
+    }
+    FolderFiles files;
+    if (!OpenFolder(name, files)) {
+        files.Close();
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    std::shared_ptr<NamedEventObject> object;
+    bool existed = false;
+    {
+        GuardLock lock(files.guardFd);
+        char state = '0';
+        const std::string socketName = NextSocketName();
+        existed = SendToPeers(files.folderFd, files.folder, socketName, detail::kNamedEventQuery, state);
+        if (const int socket = detail::ListenAt(files.folderFd, socketName); socket >= 0) {
+            object = std::make_shared<NamedEventObject>(state == '1', files, socketName, socket);
+            detail::NamedEventListener::Instance().Add(socket, object);
+        }
+    }
+    if (!object) {
+        files.Close();
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    Registry()[name] = object;
+    return AddHandle(std::move(object), existed);
+}
+
+void SetNamedEventPeerUser(std::optional<uid_t> user) {
+    detail::NamedEventListener::Instance().SetAcceptedUser(user);
+}
+
+}  // namespace plat

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <string>
+
+#include "net/CPacketWriter.h"
+#include "net/CProtocolParser.h"
+#include "net/CTcpConnectionWin32.h"
+#include "net/ErrorTextToCode.h"
+#include "net/ReplyReading.h"
+#include "platform/VirtualClock.h"
+#include "tests/net/ConnectionTestSupport.h"
+#include "tests/net/EnvelopeTestHelpers.h"
+#include "tests/support/LoopbackListener.h"
+#include "tests/support/RecordingClient.h"
+#include "tests/support/VirtualTime.h"
+
+namespace {
+
+std::string Envelope(const std::string& body) {
+    CPacketWriter writer("json");
+    EXPECT_TRUE(writer.Serialize(body));
+    return test::EnvelopeOf(writer);
+}
+
+// Advances the clock in steps whenever the reader waits on it, until the reader returned.
+template <class T>
+bool DriveUntilReady(plat::VirtualClock& clock, const std::future<T>& result, std::uint64_t stepMs) {
+    return test::Eventually(
+        [&] {
+            if (!test::IsReady(result) && clock.WaitForSleepers(1, 10)) {
+                clock.Advance(stepMs);
+            }
+            return test::IsReady(result);
+        },
+        30000);
+}
+
+// A connected TCP connection and the server's side of it.
+class ReplyReadingTest : public ::testing::Test {
+protected:
+    ReplyReadingTest() {
+        const CNetworkLocation location = test::LocationOf(m_listener.Address());
+        EXPECT_EQ(m_connection.Connect(&location), ConnectionResult::Success);
+        m_peer = m_listener.Accept();
+    }
+
+    std::size_t Logged(const std::wstring& text) { return m_client.Log().Count(text); }
+
+    test::RecordingClient m_client;
+    test::LoopbackListener m_listener;
+    CTcpConnectionWin32 m_connection{&m_client, false};
+    test::ScopedFd m_peer;
+    CProtocolParser m_parser;
+};
+
+TEST_F(ReplyReadingTest, ReadReplyUntilDoneReadsAWholeEnvelopeInPieces) {
+    const std::string reply = Envelope(R"({"status":"success"})");
+    auto done = std::async(std::launch::async, [&] { return ReadReplyUntilDone(m_parser, m_connection, 20000); });
+    ASSERT_TRUE(test::WriteAll(m_peer.Get(), reply.substr(0, 5)));
+    ASSERT_TRUE(test::WriteAll(m_peer.Get(), reply.substr(5)));
+    EXPECT_EQ(done.get(), 0);
+    EXPECT_TRUE(m_parser.IsDone());
+}
+
+TEST_F(ReplyReadingTest, ReadReplyUntilDoneTellsAClosedFromABrokenConnection) {
+    ASSERT_TRUE(test::WriteAll(m_peer.Get(), Envelope("{}").substr(0, 9)));
+    m_peer.Reset();
+    EXPECT_EQ(ReadReplyUntilDone(m_parser, m_connection, 20000), 33);
+
+    CTcpConnectionWin32 other(&m_client, false);
+    const CNetworkLocation location = test::LocationOf(m_listener.Address());
+    ASSERT_EQ(other.Connect(&location), ConnectionResult::Success);
+    test::ScopedFd peer = m_listener.Accept();
+    test::CloseWithReset(peer);
+    CProtocolParser parser;
+    EXPECT_EQ(ReadReplyUntilDone(parser, other, 20000), 34);
+}
+
+TEST_F(ReplyReadingTest, ReadReplyUntilDoneGivesUpWhenNothingComesInTime) {
+    plat::ScopedVirtualClock clock;
+    auto done = std::async(std::launch::async, [&] { return ReadReplyUntilDone(m_parser, m_connection, 1000); });
+    ASSERT_TRUE(DriveUntilReady(*clock, done, 1000));
+    EXPECT_EQ(done.get(), 1);
+}
+
+TEST_F(ReplyReadingTest, ReadAndParseReportsAReadErrorWithItsCode) {
+    ASSERT_TRUE(test::WriteAll(m_peer.Get(), Envelope("{}").substr(0, 9)));
+    m_peer.Reset();
+    EXPECT_FALSE(ReadAndParse(m_parser, m_connection, 20000, {}));
+    EXPECT_EQ(Logged(L"R&P: read error 10"), 1u);
+}
+
+TEST_F(ReplyReadingTest, ReadAndParseRecoversAnEnvelopeBehindGarbage) {
+    ASSERT_TRUE(test::WriteAll(m_peer.Get(), "HTTP/1.1 200 OK\r\n\r\n" + Envelope(R"({"a":1})")));
+    EXPECT_TRUE(ReadAndParse(m_parser, m_connection, 20000, {}));
+    EXPECT_EQ(Logged(L"R&P: parser has failed yet recovered"), 1u);
+    const auto body = m_parser.GetBody();
+    EXPECT_EQ(std::string(body.begin(), body.end()), R"({"a":1})");
+}
+
+TEST_F(ReplyReadingTest, ReadAndParseStopsWhenInterrupted) {
+    plat::ScopedVirtualClock clock;
+    ASSERT_TRUE(test::WriteAll(m_peer.Get(), "no envelope at all\r\n"));
+    std::atomic<int> asked = 0;
+    auto done = std::async(std::launch::async,
+                           [&] { return ReadAndParse(m_parser, m_connection, 60000, [&] { return ++asked == 2; }); });
+    ASSERT_TRUE(DriveUntilReady(*clock, done, 1000));
+    EXPECT_FALSE(done.get());
+    EXPECT_EQ(Logged(L"R&P: parser has failed, unable to continue"), 1u);
+    EXPECT_EQ(Logged(L"R&P: parser has been interrupted"), 1u);
+}
+
+TEST_F(ReplyReadingTest, ReadAndParseEndsAtItsDeadlineWithAPartialReply) {
+    plat::ScopedVirtualClock clock;
+    const std::string reply = Envelope("{}");
+    auto done = std::async(std::launch::async, [&] { return ReadAndParse(m_parser, m_connection, 1000, {}); });
+    ASSERT_TRUE(test::WriteAll(m_peer.Get(), reply.substr(0, 3)));
+    ASSERT_TRUE(DriveUntilReady(*clock, done, 500));
+    EXPECT_FALSE(done.get());
+}
+
+TEST(EnsureCapacity, GrowsPastTheLimitKeepingWhatWasReceived) {
+    CProtocolParser parser(16, 32);
+    ASSERT_TRUE(parser.Feed("MB\nct:json", 10));
+    EXPECT_TRUE(EnsureCapacity(parser, 8));
+    EXPECT_TRUE(EnsureCapacity(parser, 100));
+    EXPECT_GE(parser.Reserve(100), 100u);
+    const auto filled = parser.GetFilled();
+    EXPECT_EQ(std::string(filled.begin(), filled.end()), "MB\nct:json");
+}
+
+TEST(ErrorTextToCode, ServerErrorTextsMapToResultCodes) {
+    const struct {
+        const char* text;
+        int code;
+    } cases[] = {
+        {"", 1},           {"success", 0},    {"SUCCESS", 0},          {"no permission", 25},   {"No Permission", 25},
+        {"not found", 22}, {"NOT FOUND", 22}, {"invalid username", 4}, {"Invalid UserName", 4}, {"not found ", 1},
+        {"busy", 1}};
+    for (const auto& entry : cases) {
+        EXPECT_EQ(ErrorTextToCode(entry.text), entry.code) << entry.text;
+    }
+}
+
+}  // namespace
