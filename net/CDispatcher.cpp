@@ -633,8 +633,11 @@ void CDispatcher::FeedPending(const SharedBytes& buffer, const std::atomic<bool>
     }
 }
 
+// The subscription hears of the end once; the keep-alive's wait ends with the pipe, as it would otherwise report
+// the supernode again 20 s later, and then whatever new pipe the reconnect brought.
 void CDispatcher::EndPipe(const std::shared_ptr<CConnection>& connection, const std::atomic<bool>& stop) {
     m_pipeContext.Reset();
+    m_keepAlives.OnPipeEnded();
     ReportUnresponsive(stop);
     m_pipe.DropIf(connection);
 }

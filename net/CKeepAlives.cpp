@@ -240,6 +240,11 @@ void CKeepAlives::OnPipeData() {
     }
 }
 
+void CKeepAlives::OnPipeEnded() {
+    THREAD_MISC::CGuard guard(m_lock);
+    m_waitingForSupernode = false;
+}
+
 void CKeepAlives::RunCycle(const std::atomic<bool>& stop) {
     RelayStep();
     SupernodeStep(stop);

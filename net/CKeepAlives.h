@@ -57,6 +57,8 @@ public:
     void OnAlNotification(std::span<const std::uint8_t> datagram);
     // Bytes arrived on the pipe.
     void OnPipeData();
+    // The pipe ended and was reported: the answer to a keep-alive sent on it can no longer come.
+    void OnPipeEnded();
 
     // One cycle of the receiving thread, with its run's stop flag: the relay step, the supernode step and the
     // meter's resume.
