@@ -237,10 +237,16 @@ TEST_F(LinkKeepAliveTest, AKeepAliveThatCannotGoIsReportedOncePerPeriod) {
 enum class Sender { Supernode, Relay, Stranger };
 
 struct RawDatagram {
+    const char* name;
     const char* bytes;
     // The line logged when it counts.
     const wchar_t* effect;
 };
+
+std::string DatagramAndSenderName(const ::testing::TestParamInfo<std::tuple<RawDatagram, Sender>>& info) {
+    constexpr std::array<const char*, 3> kSenders = {"FromSupernode", "FromRelay", "FromStranger"};
+    return std::get<0>(info.param).name + std::string(kSenders[static_cast<std::size_t>(std::get<1>(info.param))]);
+}
 
 class LinkRawDatagramTest : public LinkKeepAliveTest,
                             public ::testing::WithParamInterface<std::tuple<RawDatagram, Sender>> {};
@@ -265,12 +271,13 @@ TEST_P(LinkRawDatagramTest, CountsOnlyFromTheSupernodeOrTheRelay) {
     EXPECT_EQ(m_link->TakeAlReceived(), counts && bytes.starts_with("AL "));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Senders, LinkRawDatagramTest,
-    ::testing::Combine(::testing::Values(RawDatagram{"SN", L"(CONNECTION) receiving SN keep-alive"},
-                                         RawDatagram{"RL1234", L"receiving RL keep-alive"},
-                                         RawDatagram{"AL 7", L"receiving AL notification"}),
-                       ::testing::Values(Sender::Supernode, Sender::Relay, Sender::Stranger)));
+INSTANTIATE_TEST_SUITE_P(Senders, LinkRawDatagramTest,
+                         ::testing::Combine(::testing::Values(RawDatagram{"Sn", "SN",
+                                                                          L"(CONNECTION) receiving SN keep-alive"},
+                                                              RawDatagram{"Rl", "RL1234", L"receiving RL keep-alive"},
+                                                              RawDatagram{"Al", "AL 7", L"receiving AL notification"}),
+                                            ::testing::Values(Sender::Supernode, Sender::Relay, Sender::Stranger)),
+                         DatagramAndSenderName);
 
 // "AL " is echoed unchanged to the supernode, also when the relay sent it, and noted until the client node takes
 // the note; from 21 bytes on it is no notification. An envelope "snal" on the pipe is noted as well.
@@ -337,8 +344,7 @@ TEST_P(LinkRelayLossTest, GivesUpUdpAfterItsRetries) {
     const std::uint64_t first = Now();
 
     for (std::size_t send = 1; send < loss.sends; ++send) {
-        EXPECT_EQ(TickWhen([&] { return RelayKeepAlives() == send + 1; }, 1000, 60000),
-                  first + send * loss.intervalMs);
+        EXPECT_EQ(TickWhen([&] { return RelayKeepAlives() == send + 1; }, 1000, 60000), first + send * loss.intervalMs);
     }
     EXPECT_EQ(Logged(L"retrying RL keep-alive via udp, 6 bytes sent"), loss.sends - 1);
     EXPECT_EQ(TickWhen([&] { return Logged(L"Relay is unreliable") == 1; }, 1000, 60000),
@@ -356,7 +362,11 @@ TEST_P(LinkRelayLossTest, GivesUpUdpAfterItsRetries) {
 
 INSTANTIATE_TEST_SUITE_P(Periods, LinkRelayLossTest,
                          ::testing::Values(RelayLoss{30000, 30000, 5, 5000}, RelayLoss{3000, 30000, 5, 3000},
-                                           RelayLoss{4000, 6000, 3, 4000}));
+                                           RelayLoss{4000, 6000, 3, 4000}),
+                         [](const auto& info) {
+                             return "Period" + std::to_string(info.param.period) + "Extra" +
+                                    std::to_string(info.param.extraTime);
+                         });
 
 // While UDP works, every retry of an unanswered relay keep-alive tells the meter of a lost round trip (the first
 // unanswered keep-alive does not). Giving up UDP drops the relay's samples, so that the supernode's alone rate the
