@@ -23,6 +23,8 @@ const std::wstring kEnvelopeAnswer = L"***   receiving SN keep-alive";
 const std::wstring kDatagramAnswer = L"(CONNECTION) receiving SN keep-alive";
 const std::wstring kUnresponsive = L"Supernode is inresponsive";
 const std::wstring kRelayKeepAlive = L"RL keep-alive via udp";
+// Logged once the answer has been dealt with, the meter included.
+const std::wstring kRelayAnswer = L"***   receiving RL keep-alive";
 
 std::wstring NextPeriodLine(std::uint64_t period, std::uint64_t configured) {
     return L"Next snka timeout " + std::to_wstring(period) + L" (config " + std::to_wstring(configured) + L")";
@@ -47,10 +49,12 @@ protected:
     // The service as the relay, echoing: the first relay keep-alive goes in the next cycle and its echo makes UDP
     // reliable without the clock moving on.
     void AnsweringRelay() {
+        const std::size_t answers = Logged(kRelayAnswer);
         m_service.EchoRelay(true);
         m_link->RestartRlKeepAlive(m_service.UdpLocation());
         AdvanceBy(kCycleMs);
-        ASSERT_TRUE(test::Eventually([&] { return m_link->IsUdpReliable(); }));
+        ASSERT_TRUE(test::Eventually([&] { return Logged(kRelayAnswer) == answers + 1; }));
+        ASSERT_TRUE(m_link->IsUdpReliable());
     }
 
     std::size_t PipeKeepAlives() { return Logged(kPipeKeepAlive); }
@@ -314,8 +318,8 @@ TEST_F(LinkKeepAliveTest, OnlyAnExactEchoAnswersTheRelay) {
         EXPECT_FALSE(m_link->IsUdpReliable()) << echo;
     }
     m_service.SendDatagram("RL1234", LinkAddress());
-    ASSERT_TRUE(test::Eventually([&] { return m_link->IsUdpReliable(); }));
-    EXPECT_EQ(Logged(L"***   receiving RL keep-alive"), 1u);
+    ASSERT_TRUE(test::Eventually([&] { return Logged(kRelayAnswer) == 1; }));
+    EXPECT_TRUE(m_link->IsUdpReliable());
 }
 
 struct RelayLoss {
