@@ -470,4 +470,26 @@ TEST_F(UdpConnectionTest, TheReplyConnectionOfACommandAnswersItsSender) {
     EXPECT_TRUE(SameAddress(address.address, m_service.UdpAddress()));
 }
 
+// Commands of many senders share the pipe: each one's reply connection goes to the route it names, or nowhere.
+TEST_F(UdpConnectionTest, EachCommandOnThePipeIsAnsweredAtItsOwnRoute) {
+    ASSERT_TRUE(StartLink());
+    ConnectPipe();
+    const sockaddr_in route = m_service.UdpAddress();
+    const std::string routeText = "UDP 127.0.0.1:" + std::to_string(ntohs(route.sin_port));
+    ASSERT_TRUE(m_service.SendOnPipe(test::JsonEnvelope(R"({"n":1})", "c1", "r1", "bob", routeText)));
+    ASSERT_TRUE(m_service.SendOnPipe(test::JsonEnvelope(R"({"n":2})", "c2", "r2", "carol")));
+    ASSERT_TRUE(CycleUntil([&] { return m_subscription.Commands().size() == 2; }));
+    const auto commands = m_subscription.Commands();
+    CNetworkLocation address;
+    commands[0].reply->GetAddress(address);
+    EXPECT_TRUE(SameAddress(address.address, route));
+    commands[1].reply->GetAddress(address);
+    EXPECT_EQ(address.address.sin_port, 0);
+    EXPECT_EQ(address.address.sin_addr.s_addr, 0u);
+    EXPECT_TRUE(commands[1].reply->IsConnected());
+    EXPECT_EQ(commands[1].reply->GetName(), "c2");
+    // Nothing was looked up for it.
+    EXPECT_EQ(Logged(L"GetAddrInf"), 0u);
+}
+
 }  // namespace
