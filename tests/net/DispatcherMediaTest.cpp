@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "foundation/HexMd5.h"
 #include "net/CPacketInfo.h"
