@@ -752,6 +752,10 @@ void CDispatcher::ParseMessages(CReceiveContext& context, std::size_t chunkLengt
 
 void CDispatcher::OnMessage(CReceiveContext& context, const std::atomic<bool>& stop) {
     const CProtocolParser& parser = *context.parser;
+    // The pipe carries the messages of many senders: none answers to the route an earlier one named.
+    if (context.isPipe) {
+        context.replyAddress = sockaddr_in{};
+    }
     // A route to a numeric address is taken as it stands; no name is resolved on this thread.
     if (const std::string& route = parser.GetRt(); route.starts_with("UDP ")) {
         CNetworkLocation location;
@@ -832,9 +836,10 @@ void CDispatcher::DeliverCommand(CReceiveContext& context, const std::atomic<boo
         return;
     }
     auto reply = std::make_shared<CUdpConnectionWin32>(m_client, self);
+    // The sender's address as it stands: a command without one (on the pipe, without a route) has nothing to resolve.
     CNetworkLocation sender;
     sender.address = context.replyAddress;
-    reply->ConnectTo(sender);
+    reply->Reconnect(&sender, 1);
     reply->SetReplyName(cid);
     CConnectionSubscription* subscription = Subscription(stop);
     Json::Value command;

@@ -5,30 +5,12 @@
 
 #include "platform/Sync.h"
 #include "tests/net/LinkTestSupport.h"
-#include "tests/support/ScopedFd.h"
+#include "tests/net/TestDatagramSocket.h"
 
 namespace {
 
 using test::LinkTest;
-
-// A datagram socket of the test's own on 127.0.0.1.
-struct TestDatagramSocket {
-    explicit TestDatagramSocket(std::uint16_t port = 0, bool reuse = false) {
-        const int one = 1;
-        if (reuse) {
-            ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        }
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        socklen_t length = sizeof address;
-        ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-    }
-
-    test::ScopedFd fd{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
-    sockaddr_in address{};
-};
+using test::TestDatagramSocket;
 
 TEST_F(LinkTest, CommandsArriveByDatagram) {
     ASSERT_TRUE(StartLink());

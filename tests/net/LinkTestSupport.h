@@ -4,8 +4,11 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "foundation/Clocks.h"
 #include "net/CDispatcher.h"
@@ -23,11 +26,12 @@ constexpr std::uint32_t kLoopbackHostOrder = INADDR_LOOPBACK;
 
 // The supernode link against the local supernode on loopback, on virtual time. The link's two threads are the
 // clock's only sleepers, so that a step of the clock runs exactly one cycle of each once both have reached their
-// waits again.
+// waits again. A thread that finds one of the link's locks taken also pauses on the clock before it tries again,
+// so whatever waits for the link's threads in real time lets the clock run meanwhile.
 class LinkTest : public ::testing::Test {
 protected:
     LinkTest() { m_link->SetNetworkName("network"); }
-    ~LinkTest() override { m_link->Stop(); }
+    ~LinkTest() override { StopLink(); }
 
     SocketServerStart Parameters() {
         SocketServerStart start;
@@ -56,6 +60,26 @@ protected:
     bool CycleUntil(const std::function<bool()>& done, std::uint64_t maxMs = 60000) {
         return AdvanceUntil(*m_clock, done, 20, maxMs, 2);
     }
+    // Waits in real time, up to 10 s, until `done` holds, with the clock running no faster than real time: a link
+    // thread that paused on the clock goes on, and no time-out of the link passes sooner than it would for real.
+    bool WaitForLink(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_clock->Advance(1);
+        }
+        return true;
+    }
+    // Stops the link, with the clock running meanwhile for its threads' last pauses and the stop's waits for them.
+    void StopLink() {
+        auto stopped = std::async(std::launch::async, [this] { return m_link->Stop(); });
+        while (stopped.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+            m_clock->Advance(1);
+        }
+    }
 
     std::uint64_t Now() { return m_clock->TickMs(); }
     std::size_t Logged(const std::wstring& text) { return m_client.Log().Count(text); }
@@ -79,10 +103,11 @@ protected:
         return connection;
     }
 
-    // Makes UDP usable: the relay, at the service's address, echoes a keep-alive.
+    // Makes UDP usable: the relay, at the service's address, echoes a keep-alive, which goes out in the next cycle.
     void MakeUdpReliable() {
         m_link->RestartRlKeepAlive(m_service.UdpLocation());
-        EXPECT_TRUE(CycleUntil([&] { return m_link->IsUdpReliable(); }));
+        AdvanceBy(20);
+        EXPECT_TRUE(WaitForLink([&] { return m_link->IsUdpReliable(); }));
     }
 
     static SharedBytes BytesOf(const std::string& text) {

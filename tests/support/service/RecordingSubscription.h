@@ -31,6 +31,8 @@ public:
         std::string pid;
         std::string body;
         int duration = 0;
+
+        bool operator==(const TunnelPacket&) const = default;
     };
 
     // What OnPeerLocation answers (false unless set).
