@@ -29,7 +29,7 @@ bool RecordingSocketSubscription::WaitUntil(const std::function<bool()>& done) c
     std::unique_lock lock(m_mutex);
     while (true) {
         // A change between the test and the wait is not missed: the wait looks for any change since `seen`.
-        const unsigned seen = m_changes;
+        const std::uint64_t seen = m_changes;
         lock.unlock();
         if (done()) {
             return true;

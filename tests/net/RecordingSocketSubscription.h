@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -33,7 +34,7 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
-    unsigned m_changes = 0;
+    std::uint64_t m_changes = 0;
     int m_delivered = 0;
     std::vector<ConnectionResult> m_sendFailures;
     std::vector<std::string> m_packets;

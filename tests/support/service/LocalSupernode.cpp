@@ -138,12 +138,14 @@ bool LocalSupernode::WaitUntil(const std::function<bool()>& done) const {
     const auto until = std::chrono::steady_clock::now() + kRealWait;
     std::unique_lock lock(m_mutex);
     while (true) {
+        // A change between the test and the wait is not missed: the wait looks for any change since `seen`.
+        const std::uint64_t seen = m_changes;
         lock.unlock();
         if (done()) {
             return true;
         }
         lock.lock();
-        if (m_changed.wait_until(lock, until) == std::cv_status::timeout) {
+        if (!m_changed.wait_until(lock, until, [&] { return m_changes != seen; })) {
             lock.unlock();
             return done();
         }
@@ -197,6 +199,7 @@ void LocalSupernode::AcceptPipe() {
     {
         std::lock_guard lock(m_mutex);
         m_pipe = std::move(accepted);
+        ++m_changes;
     }
     m_pipeParser->Reset();
     m_changed.notify_all();
@@ -278,6 +281,7 @@ void LocalSupernode::Record(ServiceMessage message) {
     {
         std::lock_guard lock(m_mutex);
         m_received.push_back(std::move(message));
+        ++m_changes;
     }
     m_changed.notify_all();
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -113,6 +114,8 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
+    // Counts the changes that waiters look for.
+    std::uint64_t m_changes = 0;
     sockaddr_in m_client{};
     std::vector<ServiceMessage> m_received;
     // The pipe: written under the mutex, read on the service's thread.

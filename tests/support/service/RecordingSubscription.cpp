@@ -30,12 +30,14 @@ bool RecordingSubscription::WaitUntil(const std::function<bool()>& done) const {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::unique_lock lock(m_mutex);
     while (true) {
+        // A change between the test and the wait is not missed: the wait looks for any change since `seen`.
+        const std::uint64_t seen = m_changes;
         lock.unlock();
         if (done()) {
             return true;
         }
         lock.lock();
-        if (m_changed.wait_until(lock, until) == std::cv_status::timeout) {
+        if (!m_changed.wait_until(lock, until, [&] { return m_changes != seen; })) {
             lock.unlock();
             return done();
         }
@@ -82,6 +84,7 @@ bool RecordingSubscription::OnPeerLocation(const std::string& senderName, const 
 
 void RecordingSubscription::Changed() {
     std::lock_guard lock(m_mutex);
+    ++m_changes;
     m_changed.notify_all();
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,8 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
+    // Counts the changes that waiters look for.
+    std::uint64_t m_changes = 0;
     std::vector<Command> m_commands;
     std::vector<TunnelPacket> m_tunnelPackets;
     std::vector<std::pair<std::string, sockaddr_in>> m_peerLocations;
