@@ -15,10 +15,14 @@ namespace test {
 class DeliveryLinkTest : public LinkTest {
 protected:
     // Starts the link and makes UDP usable.
-    void StartWithUdp() {
+    void StartWithUdp() { StartWithUdp(Parameters()); }
+    void StartWithUdp(const SocketServerStart& start) {
         m_service.ConfirmDeliveries(false);
-        ASSERT_TRUE(StartLink());
+        ASSERT_TRUE(StartLink(start));
         MakeUdpReliable();
+        // Every relay keep-alive sent so far was answered and the answer handled: nothing is on its way to the link.
+        ASSERT_TRUE(Eventually([&] { return Logged(L"receiving RL keep-alive") == Logged(L"RL keep-alive via udp"); }));
+        ASSERT_TRUE(m_clock->WaitForSleepers(2));
     }
 
     // The envelope of a message of the link's user.
@@ -55,28 +59,42 @@ protected:
         return Arrived(id, viaPipe) == count;
     }
 
-    // Sends the link a command named `name` by datagram, with `id` as both of its ids.
-    void SendCommand(const std::string& name, const std::string& id) {
-        m_service.SendDatagram(JsonEnvelope(R"({"command":")" + name + R"("})", id, id, "supernode"), LinkAddress());
-    }
     std::size_t Commands(const std::string& name) {
         const auto commands = m_subscription.Commands();
         return static_cast<std::size_t>(std::count_if(commands.begin(), commands.end(), [&](const auto& command) {
             return command.value["command"].asString() == name;
         }));
     }
-    // Commands are handled one after the other, so once this one was handed on, everything the service sent
-    // before it by datagram was handled too. Each barrier has ids of its own, so that none is taken for a repeat.
-    void Barrier() {
+
+    // Sends `envelopes` to the link in one datagram with a command of its own at the end, waits until that command
+    // was handed on (the envelopes of a datagram are handled in order, so all of them were handled) and until the
+    // link waits again. With no envelopes it runs one cycle at the present time: a step of the clock shorter than
+    // the receiving thread's wait of 20 ms wakes nobody.
+    //
+    // Whatever the tests send to the link goes this way, one datagram at a time while the link waits: a datagram
+    // that arrives while the receiving thread takes the queue, or a call of the test that meets that thread in a
+    // lock, makes the thread pause in its timed lock, and the pause waits on the test's clock. Each closing command
+    // has ids of its own, so that none is taken for a repeat.
+    void Handle(const std::string& envelopes = {}) {
         const std::size_t count = ++m_barriers;
-        SendCommand("barrier", "barrier" + std::to_string(count));
+        const std::string id = "barrier" + std::to_string(count);
+        m_service.SendDatagram(envelopes + JsonEnvelope(R"({"command":"barrier"})", id, id, "supernode"),
+                               LinkAddress());
         ASSERT_TRUE(m_subscription.WaitUntil([&] { return Commands("barrier") >= count; }));
-    }
-    // Runs a cycle of the receiving thread at the present time, woken by a command, and waits until it is over:
-    // a step of the clock shorter than the thread's wait of 20 ms wakes nobody.
-    void CycleNow() {
-        Barrier();
         ASSERT_TRUE(m_clock->WaitForSleepers(2));
+    }
+    void CycleNow() { Handle(); }
+
+    // Waits in real time until `done` holds, moving the clock by 1 ms at each look, so that a receiving thread that
+    // paused in a contended lock goes on; for tests that do not count cycles.
+    bool WaitMovingTheClock(const std::function<bool()>& done) {
+        return Eventually([&] {
+            if (done()) {
+                return true;
+            }
+            m_clock->Advance(1);
+            return false;
+        });
     }
 
 private:

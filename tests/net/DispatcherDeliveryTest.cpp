@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,16 +145,17 @@ TEST_F(DeliveryLinkTest, AConfirmationWithAnotherRequestIdLeavesTheMessage) {
     ASSERT_TRUE(Send("c1", "r1", subscription));
     AdvanceBy(20);
     ASSERT_TRUE(ArrivedExactly("c1", 1));
+    std::string others;
     for (const auto& [cid, rid] : {std::pair{"c1", "r2"}, {"c1", "R1"}, {"C1", "r1"}, {"c2", "r1"}, {"c1", ""}}) {
-        m_service.SendDatagram(test::ConfirmEnvelope(cid, rid), LinkAddress());
+        others += test::ConfirmEnvelope(cid, rid);
     }
-    Barrier();
+    Handle(others);
     EXPECT_EQ(subscription->Delivered(), 0);
     AdvanceBy(2000);
     EXPECT_TRUE(ArrivedExactly("c1", 2));
 
-    m_service.SendDatagram(test::ConfirmEnvelope("c1", "r1"), LinkAddress());
-    ASSERT_TRUE(subscription->WaitUntil([&] { return subscription->Delivered() == 1; }));
+    Handle(test::ConfirmEnvelope("c1", "r1"));
+    EXPECT_EQ(subscription->Delivered(), 1);
     AdvanceBy(2000);
     AdvanceBy(30000);
     EXPECT_EQ(Arrived("c1"), 2u);
@@ -164,31 +166,32 @@ TEST_F(DeliveryLinkTest, AConfirmationWithAnotherRequestIdLeavesTheMessage) {
 // that the sender stops. After 30 s the pair is forgotten.
 TEST_F(DeliveryLinkTest, ARepeatedCommandIsHandedOnOnceWithinThirtySeconds) {
     ASSERT_TRUE(StartLink());
-    const auto send = [&](const std::string& cid, const std::string& rid) {
-        m_service.SendDatagram(test::JsonEnvelope(R"({"command":"repeated"})", cid, rid, "bob"), LinkAddress());
+    const auto command = [&](const std::string& cid, const std::string& rid) {
+        return test::JsonEnvelope(R"({"command":"repeated"})", cid, rid, "bob");
     };
-    send("AbC", "DeadBeef");
-    send("AbC", "DeadBeef");
-    send("abc", "deadbeef");
-    send("ABC", "DEADBEEF");
-    Barrier();
+    const auto confirmations = [&] {
+        const auto received = m_service.Received();
+        return std::count_if(received.begin(), received.end(), [](const auto& message) {
+            return message.contentType == "confirm" && !message.cid.starts_with("barrier");
+        });
+    };
+    Handle(command("AbC", "DeadBeef") + command("AbC", "DeadBeef"));
+    Handle(command("abc", "deadbeef"));
+    Handle(command("ABC", "DEADBEEF"));
     EXPECT_EQ(Commands("repeated"), 1u);
-    EXPECT_TRUE(m_service.WaitUntil([&] { return m_service.Count("confirm") == 5; }));
+    EXPECT_TRUE(m_service.WaitUntil([&] { return confirmations() == 4; }));
 
-    send("abc", "other");
-    Barrier();
+    Handle(command("abc", "other"));
     EXPECT_EQ(Commands("repeated"), 2u);
 
     // The first pair was entered when the clock read what it reads now; the filter is pruned after the cycle's
     // datagrams.
     AdvanceBy(30000);
-    send("abc", "DEADBEEF");
-    Barrier();
+    Handle(command("abc", "DEADBEEF"));
     EXPECT_EQ(Commands("repeated"), 2u);
     m_clock->Advance(1);
     CycleNow();
-    send("abc", "DEADBEEF");
-    Barrier();
+    Handle(command("abc", "DEADBEEF"));
     EXPECT_EQ(Commands("repeated"), 3u);
 }
 
@@ -201,7 +204,7 @@ TEST_F(DeliveryLinkTest, AConfirmationGoesToTheSourceOrANumericRoute) {
     const std::string port = std::to_string(ntohs(peer.UdpAddress().sin_port));
     ASSERT_TRUE(StartLink());
 
-    m_service.SendDatagram(test::JsonEnvelope("{}", "c1", "r1", " bob ", "UDP 127.0.0.1:" + port), LinkAddress());
+    Handle(test::JsonEnvelope("{}", "c1", "r1", " bob ", "UDP 127.0.0.1:" + port));
     ASSERT_TRUE(peer.WaitUntil([&] { return peer.Count("confirm") == 1; }));
     const auto confirmation = peer.Received().back();
     EXPECT_EQ(confirmation.cid, "c1");
@@ -210,10 +213,10 @@ TEST_F(DeliveryLinkTest, AConfirmationGoesToTheSourceOrANumericRoute) {
     ASSERT_EQ(m_subscription.PeerLocations().size(), 1u);
     EXPECT_EQ(m_subscription.PeerLocations()[0].first, "bob");
 
-    m_service.SendDatagram(test::JsonEnvelope("{}", "c2", "r2", "bob", "UDP peer.example:" + port), LinkAddress());
-    m_service.SendDatagram(test::JsonEnvelope("{}", "c3", "r3", "bob"), LinkAddress());
-    ASSERT_TRUE(m_service.WaitUntil([&] { return m_service.Count("confirm") == 2; }));
-    Barrier();
+    Handle(test::JsonEnvelope("{}", "c2", "r2", "bob", "UDP peer.example:" + port) +
+           test::JsonEnvelope("{}", "c3", "r3", "bob"));
+    // The closing commands of both datagrams were confirmed to the service too.
+    ASSERT_TRUE(m_service.WaitUntil([&] { return m_service.Count("confirm") == 4; }));
     EXPECT_EQ(peer.Count("confirm"), 1u);
     EXPECT_TRUE(resolver.Requests().empty());
 }
@@ -224,7 +227,7 @@ TEST_F(DeliveryLinkTest, ACommandOverThePipeIsNotConfirmedByDatagram) {
     ConnectPipe();
     ASSERT_TRUE(m_service.SendOnPipe(test::JsonEnvelope(R"({"command":"piped"})", "c1", "r1", "bob")));
     ASSERT_TRUE(CycleUntil([&] { return Commands("piped") == 1; }));
-    Barrier();
+    CycleNow();
     EXPECT_TRUE(m_service.WaitUntil([&] { return m_service.Count("confirm") == 1; }));
     EXPECT_EQ(m_service.Received().back().cid, "barrier1");
 }
@@ -246,11 +249,101 @@ TEST_F(DeliveryLinkTest, MessagesOutliveAStopAndTheirSubscriptionsDoNot) {
     EXPECT_TRUE(watched.expired());
 
     ASSERT_TRUE(StartLink());
-    m_service.ConfirmDeliveries(true);
     AdvanceBy(2000);
-    ASSERT_TRUE(kept->WaitUntil([&] { return kept->Delivered() == 1; }));
+    ASSERT_TRUE(ArrivedExactly("kept", 2));
+    Handle(test::ConfirmEnvelope("kept", "r1"));
+    EXPECT_EQ(kept->Delivered(), 1);
     AdvanceBy(30001);
     EXPECT_TRUE(kept->SendFailures().empty());
+    EXPECT_TRUE(ArrivedExactly("released", 2));
+}
+
+// Lost, repeated and reordered messages on the way to the service: every message is resent until it is confirmed,
+// and is reported delivered once. Each round runs one cycle of resends, waits until the service has taken all of
+// them and then confirms, in one datagram, every copy that got through, so that the rounds are the same in every
+// run.
+TEST_F(DeliveryLinkTest, MessagesThroughAFaultyLinkAreDeliveredOnce) {
+    SocketServerStart start = Parameters();
+    start.relayPeriod = 600000;
+    StartWithUdp(start);
+    test::FaultyLink& incoming = m_service.Incoming();
+    incoming.SetPlan({.lossPercent = 40, .duplicatePercent = 30, .maxLossBurst = 2, .reorder = true, .seed = 7});
+
+    std::vector<std::shared_ptr<RecordingSocketSubscription>> subscriptions;
+    for (int i = 0; i < 5; ++i) {
+        subscriptions.push_back(std::make_shared<RecordingSocketSubscription>());
+        ASSERT_TRUE(Send("m" + std::to_string(i), "r" + std::to_string(i), subscriptions.back(), 30000));
+    }
+    const auto pending = [&] {
+        return static_cast<unsigned>(
+            std::count_if(subscriptions.begin(), subscriptions.end(),
+                          [](const auto& subscription) { return subscription->Delivered() == 0; }));
+    };
+    unsigned sent = incoming.Seen();
+    std::size_t confirmed = 0;
+    for (int round = 0; round < 14 && pending() > 0; ++round) {
+        sent += pending();
+        AdvanceBy(round == 0 ? 20 : 2000);
+        ASSERT_TRUE(test::Eventually([&] { return incoming.Handled() == sent; })) << round;
+        auto received = m_service.Received();
+        std::erase_if(received, [](const auto& message) { return message.contentType != "json"; });
+        std::string confirmations;
+        for (; confirmed < received.size(); ++confirmed) {
+            confirmations += test::ConfirmEnvelope(received[confirmed].cid, received[confirmed].rid);
+        }
+        Handle(confirmations);
+        // The link confirmed the closing command too.
+        ++sent;
+        for (std::size_t i = 0; i < subscriptions.size(); ++i) {
+            EXPECT_EQ(subscriptions[i]->Delivered(), Arrived("m" + std::to_string(i)) > 0 ? 1 : 0) << round;
+        }
+    }
+    EXPECT_GT(incoming.Lost(), 0u);
+    EXPECT_GT(confirmed, subscriptions.size());
+    AdvanceBy(30001);
+    AdvanceBy(20);
+    for (std::size_t i = 0; i < subscriptions.size(); ++i) {
+        EXPECT_EQ(subscriptions[i]->Delivered(), 1) << i;
+        EXPECT_TRUE(subscriptions[i]->SendFailures().empty()) << i;
+    }
+}
+
+// Commands sent three times each, some copies with their ids in upper case, through a link that loses, repeats and
+// reorders them: each is handed on once.
+TEST_F(DeliveryLinkTest, CommandsThroughAFaultyLinkAreHandedOnOnce) {
+    ASSERT_TRUE(StartLink());
+    m_service.Outgoing().SetPlan(
+        {.lossPercent = 40, .duplicatePercent = 30, .maxLossBurst = 2, .reorder = true, .seed = 5});
+    constexpr int kCommands = 8;
+    const auto command = [](int n, bool upper) {
+        const std::string id = (upper ? "F" : "f") + std::to_string(n);
+        return test::JsonEnvelope(R"({"command":"faulty","n":)" + std::to_string(n) + "}", id, "rid-" + id.substr(1),
+                                  "bob");
+    };
+    for (int n = 0; n <= kCommands; ++n) {
+        // The last command ends the series: of its six copies at least two get through, and the first of those
+        // releases any copy held back before it.
+        for (int copy = 0; copy < (n == kCommands ? 6 : 3); ++copy) {
+            m_service.SendDatagram(command(n, copy == 1), LinkAddress());
+        }
+    }
+    const auto handedOn = [&](int n) {
+        const auto commands = m_subscription.Commands();
+        return std::count_if(commands.begin(), commands.end(), [&](const auto& c) { return c.value["n"] == n; });
+    };
+    // The datagrams come in bursts: the wait moves the clock.
+    ASSERT_TRUE(WaitMovingTheClock([&] {
+        for (int n = 0; n <= kCommands; ++n) {
+            if (handedOn(n) == 0) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    EXPECT_GT(m_service.Outgoing().Lost(), 0u);
+    for (int n = 0; n <= kCommands; ++n) {
+        EXPECT_EQ(handedOn(n), 1) << n;
+    }
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ constexpr auto kFailed = ConnectionResult::ServerError;
 
 class LinkReplyTest : public test::DeliveryLinkTest {
 protected:
-    void Reply(const std::string& cid, const std::string& rid, const std::string& status = "success") {
-        m_service.SendDatagram(test::JsonEnvelope(R"({"status":")" + status + R"("})", cid, rid, "bob"), LinkAddress());
+    static std::string Reply(const std::string& cid, const std::string& rid, const std::string& status = "success") {
+        return test::JsonEnvelope(R"({"status":")" + status + R"("})", cid, rid, "bob");
     }
     // Commands handed on other than the barriers.
     std::vector<test::RecordingSubscription::Command> OtherCommandList() {
@@ -43,8 +43,7 @@ TEST_F(LinkReplyTest, AReplyBeforeTheWaitIsKeptAndHandedOverAtIt) {
     const auto sender = std::make_shared<RecordingSocketSubscription>();
     ASSERT_TRUE(Send("c1", "r1", sender));
     CycleNow();
-    Reply("c1", "x1", "first");
-    Barrier();
+    Handle(Reply("c1", "x1", "first"));
     EXPECT_EQ(sender->Delivered(), 1);
     EXPECT_TRUE(sender->Packets().empty());
     EXPECT_EQ(OtherCommands(), 0u);
@@ -54,8 +53,7 @@ TEST_F(LinkReplyTest, AReplyBeforeTheWaitIsKeptAndHandedOverAtIt) {
     EXPECT_THAT(reader->Packets()[0], HasSubstr(R"({"status":"first"})"));
     EXPECT_THAT(reader->Packets()[0], HasSubstr("cid:c1\n"));
 
-    Reply("c1", "x2", "second");
-    Barrier();
+    Handle(Reply("c1", "x2", "second"));
     EXPECT_EQ(reader->Packets().size(), 1u);
     const auto next = Wait("c1");
     ASSERT_EQ(next->Packets().size(), 1u);
@@ -69,9 +67,7 @@ TEST_F(LinkReplyTest, AWaitingSubscriptionGetsOneReplyPerWait) {
     ASSERT_TRUE(Send("c1", "r1", sender));
     CycleNow();
     const auto reader = Wait("c1");
-    Reply("c1", "x1", "first");
-    Reply("c1", "x2", "second");
-    Barrier();
+    Handle(Reply("c1", "x1", "first") + Reply("c1", "x2", "second"));
     ASSERT_EQ(reader->Packets().size(), 1u);
     EXPECT_THAT(reader->Packets()[0], HasSubstr("first"));
     EXPECT_EQ(Wait("c1")->Packets().size(), 1u);
@@ -93,12 +89,10 @@ TEST_F(LinkReplyTest, AWaitWithoutReplyExpires) {
     EXPECT_EQ(reader->ReadFailures(), std::vector{kFailed});
 
     AdvanceBy(start + 30000 - Now());
-    Reply("c1", "x1", "kept");
-    Barrier();
+    Handle(Reply("c1", "x1", "kept"));
     EXPECT_EQ(OtherCommands(), 0u);
     AdvanceBy(30001);
-    Reply("c1", "x2", "late");
-    Barrier();
+    Handle(Reply("c1", "x2", "late"));
     EXPECT_EQ(OtherCommands(), 1u);
     EXPECT_EQ(reader->ReadFailures().size(), 1u);
 }
@@ -110,9 +104,7 @@ TEST_F(LinkReplyTest, AnEnvelopeNobodyWaitsForIsACommand) {
     const auto sender = std::make_shared<RecordingSocketSubscription>();
     ASSERT_TRUE(Send("c1", "r1", sender));
     CycleNow();
-    Reply("C1", "x1");
-    Reply("other", "x2");
-    Barrier();
+    Handle(Reply("C1", "x1") + Reply("other", "x2"));
     const auto commands = OtherCommandList();
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].reply->GetName(), "C1");
@@ -141,8 +133,7 @@ TEST_F(LinkReplyTest, AnEnvelopeWithoutIdsIsNeitherConfirmedNorRouted) {
     EXPECT_FALSE(m_link->WaitForReply("", std::make_shared<RecordingSocketSubscription>(), 10000));
     for (const auto& c : cases) {
         const std::size_t before = OtherCommands();
-        m_service.SendDatagram(test::JsonEnvelope(R"({"command":"anonymous"})", c.cid, c.rid), LinkAddress());
-        Barrier();
+        Handle(test::JsonEnvelope(R"({"command":"anonymous"})", c.cid, c.rid));
         EXPECT_EQ(Logged(c.line), 1u);
         EXPECT_EQ(OtherCommands(), before + c.handedOn);
     }
@@ -169,16 +160,13 @@ TEST_F(LinkReplyTest, ForgetEndsTheNewestMessageAndWaitSilently) {
     ASSERT_TRUE(ArrivedExactly("c1", 3));
     EXPECT_EQ(Arrivals("c1").back().rid, "older");
 
-    m_service.SendDatagram(test::ConfirmEnvelope("c1", "older"), LinkAddress());
-    ASSERT_TRUE(older->WaitUntil([&] { return older->Delivered() == 1; }));
-    Reply("c1", "x1");
-    Barrier();
+    Handle(test::ConfirmEnvelope("c1", "older") + Reply("c1", "x1"));
+    EXPECT_EQ(older->Delivered(), 1);
     EXPECT_EQ(OtherCommands(), 0u);
     EXPECT_EQ(Wait("c1")->Packets().size(), 1u);
 
     EXPECT_TRUE(m_link->Forget("c1"));
-    Reply("c1", "x2");
-    Barrier();
+    Handle(Reply("c1", "x2"));
     EXPECT_EQ(OtherCommands(), 1u);
     AdvanceBy(30001);
     AdvanceBy(20);
@@ -198,8 +186,7 @@ TEST_F(LinkReplyTest, DetachKeepsTheMessageAndWaitButTellsNobody) {
     AdvanceBy(2000);
     EXPECT_TRUE(ArrivedExactly("c1", 2));
 
-    Reply("c1", "x1");
-    Barrier();
+    Handle(Reply("c1", "x1"));
     EXPECT_TRUE(reader->Packets().empty());
     EXPECT_EQ(sender->Delivered(), 0);
     EXPECT_EQ(OtherCommands(), 0u);

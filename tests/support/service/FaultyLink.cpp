@@ -43,10 +43,17 @@ unsigned FaultyLink::Lost() const {
     return m_lost;
 }
 
+unsigned FaultyLink::Handled() const {
+    std::lock_guard lock(m_mutex);
+    return m_handled;
+}
+
 void FaultyLink::Pass(const std::string& bytes, const sockaddr_in& peer) {
     for (const auto& [out, to] : Admit(bytes, peer)) {
         m_deliver(out, to);
     }
+    std::lock_guard lock(m_mutex);
+    ++m_handled;
 }
 
 bool FaultyLink::Draw(unsigned percent) {

@@ -44,6 +44,8 @@ public:
     // Datagrams handed to the link so far, and those of them it lost.
     unsigned Seen() const;
     unsigned Lost() const;
+    // Datagrams handed to the link whose passing on is over: lost, held, or delivered with all that delivering did.
+    unsigned Handled() const;
 
 private:
     using Datagram = std::pair<std::string, sockaddr_in>;
@@ -60,6 +62,7 @@ private:
     unsigned m_lossBurst = 0;
     unsigned m_seen = 0;
     unsigned m_lost = 0;
+    unsigned m_handled = 0;
     bool m_holding = false;
     std::deque<Datagram> m_held;
     std::optional<Datagram> m_reordered;
