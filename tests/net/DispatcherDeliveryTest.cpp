@@ -251,11 +251,28 @@ TEST_F(DeliveryLinkTest, MessagesOutliveAStopAndTheirSubscriptionsDoNot) {
     ASSERT_TRUE(StartLink());
     AdvanceBy(2000);
     ASSERT_TRUE(ArrivedExactly("kept", 2));
-    Handle(test::ConfirmEnvelope("kept", "r1"));
+    // A reply confirms the message and waits in the wait that sending made.
+    Handle(test::JsonEnvelope(R"({"status":"success"})", "kept", "x1", "bob"));
     EXPECT_EQ(kept->Delivered(), 1);
+    const auto reader = std::make_shared<RecordingSocketSubscription>();
+    ASSERT_TRUE(m_link->WaitForReply("kept", reader, 10000));
+    EXPECT_EQ(reader->Packets().size(), 1u);
     AdvanceBy(30001);
     EXPECT_TRUE(kept->SendFailures().empty());
     EXPECT_TRUE(ArrivedExactly("released", 2));
+}
+
+// A stop forgets the commands seen: after the next start the same command is handed on again.
+TEST_F(DeliveryLinkTest, AStopForgetsTheCommandsSeen) {
+    ASSERT_TRUE(StartLink());
+    const std::string command = test::JsonEnvelope(R"({"command":"again"})", "c1", "r1", "bob");
+    Handle(command);
+    Handle(command);
+    EXPECT_EQ(Commands("again"), 1u);
+    ASSERT_TRUE(m_link->Stop());
+    ASSERT_TRUE(StartLink());
+    Handle(command);
+    EXPECT_EQ(Commands("again"), 2u);
 }
 
 // Lost, repeated and reordered messages on the way to the service: every message is resent until it is confirmed,

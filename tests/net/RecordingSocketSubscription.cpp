@@ -1,7 +1,5 @@
 #include "tests/net/RecordingSocketSubscription.h"
 
-#include <chrono>
-
 namespace test {
 
 int RecordingSocketSubscription::Delivered() const {
@@ -25,21 +23,7 @@ std::vector<ConnectionResult> RecordingSocketSubscription::ReadFailures() const 
 }
 
 bool RecordingSocketSubscription::WaitUntil(const std::function<bool()>& done) const {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::unique_lock lock(m_mutex);
-    while (true) {
-        // A change between the test and the wait is not missed: the wait looks for any change since `seen`.
-        const std::uint64_t seen = m_changes;
-        lock.unlock();
-        if (done()) {
-            return true;
-        }
-        lock.lock();
-        if (!m_changed.wait_until(lock, until, [&] { return m_changes != seen; })) {
-            lock.unlock();
-            return done();
-        }
-    }
+    return m_changed.WaitUntil(done);
 }
 
 void RecordingSocketSubscription::OnDelivered() {
@@ -63,9 +47,8 @@ void RecordingSocketSubscription::Record(Change change) {
     {
         std::lock_guard lock(m_mutex);
         change();
-        ++m_changes;
     }
-    m_changed.notify_all();
+    m_changed.Changed();
 }
 
 }  // namespace test

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "net/CSocketSubscription.h"
+#include "tests/support/ChangeSignal.h"
 
 namespace test {
 
@@ -33,8 +32,7 @@ private:
     void Record(Change change);
 
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    std::uint64_t m_changes = 0;
+    ChangeSignal m_changed;
     int m_delivered = 0;
     std::vector<ConnectionResult> m_sendFailures;
     std::vector<std::string> m_packets;

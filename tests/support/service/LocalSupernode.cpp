@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include "net/CProtocolParser.h"
 #include "tests/support/service/ServiceEnvelopes.h"
@@ -17,7 +16,6 @@ namespace {
 
 constexpr std::size_t kDatagramSize = 65536;
 constexpr std::size_t kPipeReadSize = 16384;
-constexpr auto kRealWait = std::chrono::seconds(10);
 
 sockaddr_in Loopback() {
     sockaddr_in address{};
@@ -104,8 +102,10 @@ bool LocalSupernode::SendOnPipe(const std::string& bytes) {
 }
 
 bool LocalSupernode::WaitForPipe() const {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, kRealWait, [this] { return m_pipe.IsValid(); });
+    return m_changed.WaitUntil([this] {
+        std::lock_guard lock(m_mutex);
+        return m_pipe.IsValid();
+    });
 }
 
 void LocalSupernode::ClosePipe() {
@@ -135,21 +135,7 @@ std::size_t LocalSupernode::CountRaw(std::string_view prefix) const {
 }
 
 bool LocalSupernode::WaitUntil(const std::function<bool()>& done) const {
-    const auto until = std::chrono::steady_clock::now() + kRealWait;
-    std::unique_lock lock(m_mutex);
-    while (true) {
-        // A change between the test and the wait is not missed: the wait looks for any change since `seen`.
-        const std::uint64_t seen = m_changes;
-        lock.unlock();
-        if (done()) {
-            return true;
-        }
-        lock.lock();
-        if (!m_changed.wait_until(lock, until, [&] { return m_changes != seen; })) {
-            lock.unlock();
-            return done();
-        }
-    }
+    return m_changed.WaitUntil(done);
 }
 
 void LocalSupernode::Run() {
@@ -199,10 +185,9 @@ void LocalSupernode::AcceptPipe() {
     {
         std::lock_guard lock(m_mutex);
         m_pipe = std::move(accepted);
-        ++m_changes;
     }
     m_pipeParser->Reset();
-    m_changed.notify_all();
+    m_changed.Changed();
 }
 
 void LocalSupernode::ReadPipe() {
@@ -281,9 +266,8 @@ void LocalSupernode::Record(ServiceMessage message) {
     {
         std::lock_guard lock(m_mutex);
         m_received.push_back(std::move(message));
-        ++m_changes;
     }
-    m_changed.notify_all();
+    m_changed.Changed();
 }
 
 std::vector<ServiceMessage> LocalSupernode::Parse(CProtocolParser& parser, bool viaPipe, const sockaddr_in& source) {

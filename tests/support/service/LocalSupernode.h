@@ -3,9 +3,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "net/CNetworkLocation.h"
+#include "tests/support/ChangeSignal.h"
 #include "tests/support/ScopedFd.h"
 #include "tests/support/service/FaultyLink.h"
 
@@ -113,9 +112,7 @@ private:
     std::atomic<PipeAnswer> m_pipeAnswer = PipeAnswer::Envelope;
 
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    // Counts the changes that waiters look for.
-    std::uint64_t m_changes = 0;
+    ChangeSignal m_changed;
     sockaddr_in m_client{};
     std::vector<ServiceMessage> m_received;
     // The pipe: written under the mutex, read on the service's thread.

@@ -1,7 +1,5 @@
 #include "tests/support/service/RecordingSubscription.h"
 
-#include <chrono>
-
 #include "net/CPacketInfo.h"
 
 namespace test {
@@ -27,21 +25,7 @@ std::vector<std::pair<std::string, sockaddr_in>> RecordingSubscription::PeerLoca
 }
 
 bool RecordingSubscription::WaitUntil(const std::function<bool()>& done) const {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::unique_lock lock(m_mutex);
-    while (true) {
-        // A change between the test and the wait is not missed: the wait looks for any change since `seen`.
-        const std::uint64_t seen = m_changes;
-        lock.unlock();
-        if (done()) {
-            return true;
-        }
-        lock.lock();
-        if (!m_changed.wait_until(lock, until, [&] { return m_changes != seen; })) {
-            lock.unlock();
-            return done();
-        }
-    }
+    return m_changed.WaitUntil(done);
 }
 
 void RecordingSubscription::OnCommand(const std::shared_ptr<CConnection>& reply,
@@ -56,7 +40,7 @@ void RecordingSubscription::OnCommand(const std::shared_ptr<CConnection>& reply,
     if (handler) {
         handler(recorded);
     }
-    Changed();
+    m_changed.Changed();
 }
 
 void RecordingSubscription::OnTunnelPacket(const std::string& messageId, const std::string& packetId,
@@ -65,12 +49,12 @@ void RecordingSubscription::OnTunnelPacket(const std::string& messageId, const s
         std::lock_guard lock(m_mutex);
         m_tunnelPackets.push_back({messageId, packetId, std::string(body->begin(), body->begin() + length), duration});
     }
-    Changed();
+    m_changed.Changed();
 }
 
 void RecordingSubscription::OnSupernodeUnresponsive() {
     ++m_unresponsive;
-    Changed();
+    m_changed.Changed();
 }
 
 bool RecordingSubscription::OnPeerLocation(const std::string& senderName, const sockaddr_in& address) {
@@ -78,14 +62,8 @@ bool RecordingSubscription::OnPeerLocation(const std::string& senderName, const 
         std::lock_guard lock(m_mutex);
         m_peerLocations.emplace_back(senderName, address);
     }
-    Changed();
+    m_changed.Changed();
     return m_peerLocationAnswer;
-}
-
-void RecordingSubscription::Changed() {
-    std::lock_guard lock(m_mutex);
-    ++m_changes;
-    m_changed.notify_all();
 }
 
 }  // namespace test

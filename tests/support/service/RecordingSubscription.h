@@ -5,8 +5,6 @@
 #include <json/value.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "net/CConnectionSubscription.h"
+#include "tests/support/ChangeSignal.h"
 
 namespace test {
 
@@ -64,12 +63,8 @@ public:
     void SetPortMappings(const std::vector<CPortBinding>&) override {}
 
 private:
-    void Changed();
-
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    // Counts the changes that waiters look for.
-    std::uint64_t m_changes = 0;
+    ChangeSignal m_changed;
     std::vector<Command> m_commands;
     std::vector<TunnelPacket> m_tunnelPackets;
     std::vector<std::pair<std::string, sockaddr_in>> m_peerLocations;
