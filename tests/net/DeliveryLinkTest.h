@@ -10,11 +10,10 @@
 
 namespace test {
 
-// The supernode link sending messages to the local supernode and receiving commands and replies from it. The
-// service confirms nothing unless a test asks it to, so that every resend can be counted.
+// The supernode link sending messages to the local supernode and receiving commands and replies from it.
 class DeliveryLinkTest : public LinkTest {
 protected:
-    // Starts the link and makes UDP usable.
+    // Starts the link and makes UDP usable; the service confirms nothing, so that every resend can be counted.
     void StartWithUdp() { StartWithUdp(Parameters()); }
     void StartWithUdp(const SocketServerStart& start) {
         m_service.ConfirmDeliveries(false);
@@ -76,7 +75,7 @@ protected:
     // lock, makes the thread pause in its timed lock, and the pause waits on the test's clock. Each closing command
     // has ids of its own, so that none is taken for a repeat.
     void Handle(const std::string& envelopes = {}) {
-        const std::size_t count = ++m_barriers;
+        const std::size_t count = ++m_closings;
         const std::string id = "barrier" + std::to_string(count);
         m_service.SendDatagram(envelopes + JsonEnvelope(R"({"command":"barrier"})", id, id, "supernode"),
                                LinkAddress());
@@ -98,7 +97,7 @@ protected:
     }
 
 private:
-    std::size_t m_barriers = 0;
+    std::size_t m_closings = 0;
 };
 
 }  // namespace test

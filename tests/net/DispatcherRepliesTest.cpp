@@ -22,7 +22,7 @@ protected:
     static std::string Reply(const std::string& cid, const std::string& rid, const std::string& status = "success") {
         return test::JsonEnvelope(R"({"status":")" + status + R"("})", cid, rid, "bob");
     }
-    // Commands handed on other than the barriers.
+    // Commands handed on other than those that close the datagrams of Handle.
     std::vector<test::RecordingSubscription::Command> OtherCommandList() {
         auto commands = m_subscription.Commands();
         std::erase_if(commands, [](const auto& command) { return command.value["command"] == "barrier"; });
@@ -137,7 +137,7 @@ TEST_F(LinkReplyTest, AnEnvelopeWithoutIdsIsNeitherConfirmedNorRouted) {
         EXPECT_EQ(Logged(c.line), 1u);
         EXPECT_EQ(OtherCommands(), before + c.handedOn);
     }
-    // Only the barriers were confirmed.
+    // Only the closing commands were confirmed.
     EXPECT_TRUE(m_service.WaitUntil([&] { return m_service.Count("confirm") == Commands("barrier"); }));
     for (const auto& message : m_service.Received()) {
         EXPECT_TRUE(message.contentType != "confirm" || message.cid.starts_with("barrier")) << message.cid;
