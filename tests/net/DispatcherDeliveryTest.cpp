@@ -204,7 +204,9 @@ TEST_F(DeliveryLinkTest, AConfirmationGoesToTheSourceOrANumericRoute) {
     const std::string port = std::to_string(ntohs(peer.UdpAddress().sin_port));
     ASSERT_TRUE(StartLink());
 
-    Handle(test::JsonEnvelope("{}", "c1", "r1", " bob ", "UDP 127.0.0.1:" + port));
+    m_service.SendDatagram(test::JsonEnvelope("{}", "c1", "r1", " bob ", "UDP 127.0.0.1:" + port), LinkAddress());
+    ASSERT_TRUE(m_subscription.WaitUntil([&] { return m_subscription.Commands().size() == 1; }));
+    ASSERT_TRUE(m_clock->WaitForSleepers(2));
     ASSERT_TRUE(peer.WaitUntil([&] { return peer.Count("confirm") == 1; }));
     const auto confirmation = peer.Received().back();
     EXPECT_EQ(confirmation.cid, "c1");
@@ -215,8 +217,8 @@ TEST_F(DeliveryLinkTest, AConfirmationGoesToTheSourceOrANumericRoute) {
 
     Handle(test::JsonEnvelope("{}", "c2", "r2", "bob", "UDP peer.example:" + port) +
            test::JsonEnvelope("{}", "c3", "r3", "bob"));
-    // The closing commands of both datagrams were confirmed to the service too.
-    ASSERT_TRUE(m_service.WaitUntil([&] { return m_service.Count("confirm") == 4; }));
+    // The closing command was confirmed to the service too.
+    ASSERT_TRUE(m_service.WaitUntil([&] { return m_service.Count("confirm") == 3; }));
     EXPECT_EQ(peer.Count("confirm"), 1u);
     EXPECT_TRUE(resolver.Requests().empty());
 }

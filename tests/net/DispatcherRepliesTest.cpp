@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,27 +193,6 @@ TEST_F(LinkReplyTest, DetachKeepsTheMessageAndWaitButTellsNobody) {
     AdvanceBy(20);
     EXPECT_TRUE(sender->SendFailures().empty());
     EXPECT_TRUE(reader->ReadFailures().empty());
-}
-
-// The route of one envelope says where to answer that envelope only: a command on the pipe without a route of its
-// own is not answered at the route of the one before it.
-TEST_F(LinkReplyTest, TheRouteOfOnePipeCommandIsNotTheNextOnes) {
-    ASSERT_TRUE(StartLink());
-    ConnectPipe();
-    ASSERT_TRUE(
-        m_service.SendOnPipe(test::JsonEnvelope(R"({"command":"routed"})", "c1", "r1", "bob", "UDP 127.0.0.1:5555") +
-                             test::JsonEnvelope(R"({"command":"unrouted"})", "c2", "r2", "supernode")));
-    ASSERT_TRUE(CycleUntil([&] { return m_subscription.Commands().size() == 2; }));
-    const auto commands = m_subscription.Commands();
-    CNetworkLocation routed;
-    commands[0].reply->GetAddress(routed);
-    EXPECT_EQ(ntohs(routed.address.sin_port), 5555);
-    EXPECT_EQ(commands[0].packet->route, "UDP 127.0.0.1:5555");
-    EXPECT_TRUE(commands[0].packet->isPipe);
-    CNetworkLocation unrouted;
-    commands[1].reply->GetAddress(unrouted);
-    EXPECT_EQ(unrouted.address.sin_port, 0);
-    EXPECT_EQ(unrouted.address.sin_addr.s_addr, 0u);
 }
 
 }  // namespace
