@@ -70,10 +70,11 @@ protected:
     // link waits again. With no envelopes it runs one cycle at the present time: a step of the clock shorter than
     // the receiving thread's wait of 20 ms wakes nobody.
     //
-    // Whatever the tests send to the link goes this way, one datagram at a time while the link waits: a datagram
-    // that arrives while the receiving thread takes the queue, or a call of the test that meets that thread in a
-    // lock, makes the thread pause in its timed lock, and the pause waits on the test's clock. Each closing command
-    // has ids of its own, so that none is taken for a repeat.
+    // Whatever the tests send to the link goes this way, one datagram at a time while the link waits, and the clock
+    // stands still meanwhile, so that the cycle runs at a time the test knows. A datagram that arrived while the
+    // receiving thread takes the queue, or a call of the test that met that thread in a lock, would make the thread
+    // pause in its timed lock until the clock moves. Each closing command has ids of its own, so that none is taken
+    // for a repeat.
     void Handle(const std::string& envelopes = {}) {
         const std::size_t count = ++m_closings;
         const std::string id = "barrier" + std::to_string(count);
@@ -83,18 +84,6 @@ protected:
         ASSERT_TRUE(m_clock->WaitForSleepers(2));
     }
     void CycleNow() { Handle(); }
-
-    // Waits in real time until `done` holds, moving the clock by 1 ms at each look, so that a receiving thread that
-    // paused in a contended lock goes on; for tests that do not count cycles.
-    bool WaitMovingTheClock(const std::function<bool()>& done) {
-        return Eventually([&] {
-            if (done()) {
-                return true;
-            }
-            m_clock->Advance(1);
-            return false;
-        });
-    }
 
 private:
     std::size_t m_closings = 0;

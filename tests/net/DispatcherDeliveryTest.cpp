@@ -351,7 +351,7 @@ TEST_F(DeliveryLinkTest, CommandsThroughAFaultyLinkAreHandedOnOnce) {
         return std::count_if(commands.begin(), commands.end(), [&](const auto& c) { return c.value["n"] == n; });
     };
     // The datagrams come in bursts: the wait moves the clock.
-    ASSERT_TRUE(WaitMovingTheClock([&] {
+    ASSERT_TRUE(WaitForLink([&] {
         for (int n = 0; n <= kCommands; ++n) {
             if (handedOn(n) == 0) {
                 return false;
