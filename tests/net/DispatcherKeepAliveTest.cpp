@@ -66,7 +66,9 @@ protected:
         const std::size_t commands = m_subscription.Commands().size();
         sender.SendDatagram(bytes, LinkAddress());
         sender.SendDatagram(test::JsonEnvelope("{}", "mark", std::to_string(commands)), LinkAddress());
-        ASSERT_TRUE(m_subscription.WaitUntil([&] { return m_subscription.Commands().size() == commands + 1; }));
+        // Two datagrams at once may meet the accepting thread at the queue, where the receiving thread pauses on the
+        // clock: the wait lets the clock run.
+        ASSERT_TRUE(WaitForLink([&] { return m_subscription.Commands().size() == commands + 1; }));
     }
 };
 
@@ -179,7 +181,7 @@ TEST_F(LinkKeepAliveTest, OnlyTheTwoBytesSnAnswer) {
     const std::uint64_t sent = Now();
     m_service.SendDatagram("SNx", LinkAddress());
     m_service.SendDatagram(std::string("SN\x01\x00\x00\x00\x00\x00", 8), LinkAddress());
-    ASSERT_TRUE(test::Eventually([&] { return Logged(L"AssumMediaContent rejected by cl 20051") == 1; }));
+    ASSERT_TRUE(WaitForLink([&] { return Logged(L"AssumMediaContent rejected by cl 20051") == 1; }));
     EXPECT_EQ(Logged(kDatagramAnswer), 0u);
 
     AdvanceTo(sent + kAnswerWaitMs + kCycleMs);
