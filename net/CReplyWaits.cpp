@@ -34,16 +34,12 @@ void CReplyWaits::Attach(const std::string& id, const std::shared_ptr<CSocketSub
 
 void CReplyWaits::Forget(const std::string& id) {
     THREAD_MISC::CGuard guard(m_lock);
-    if (const auto it = FindNewest(m_waits, id); it != m_waits.end()) {
-        m_waits.erase(it);
-    }
+    EraseNewest(m_waits, id);
 }
 
 void CReplyWaits::Detach(const std::string& id) {
     THREAD_MISC::CGuard guard(m_lock);
-    if (const auto it = FindNewest(m_waits, id); it != m_waits.end()) {
-        it->subscription.reset();
-    }
+    DetachNewest(m_waits, id);
 }
 
 void CReplyWaits::Expire(std::uint64_t now, const std::atomic<bool>& stop) {

@@ -15,16 +15,12 @@ void CSendRecords::Insert(CSendRecord record) {
 
 void CSendRecords::Forget(const std::string& id) {
     THREAD_MISC::CGuard guard(m_lock);
-    if (const auto it = FindNewest(m_records, id); it != m_records.end()) {
-        m_records.erase(it);
-    }
+    EraseNewest(m_records, id);
 }
 
 void CSendRecords::Detach(const std::string& id) {
     THREAD_MISC::CGuard guard(m_lock);
-    if (const auto it = FindNewest(m_records, id); it != m_records.end()) {
-        it->subscription.reset();
-    }
+    DetachNewest(m_records, id);
 }
 
 void CSendRecords::DropFinished(std::uint64_t now, const std::atomic<bool>& stop) {

@@ -20,3 +20,18 @@ void InsertNewest(std::vector<T>& items, T item) {
                                      [](const T& other, const std::string& key) { return other.id < key; });
     items.insert(it, std::move(item));
 }
+
+template <class T>
+void EraseNewest(std::vector<T>& items, const std::string& id) {
+    if (const auto it = FindNewest(items, id); it != items.end()) {
+        items.erase(it);
+    }
+}
+
+// The newest record of `id` keeps its place but tells its subscription nothing more.
+template <class T>
+void DetachNewest(std::vector<T>& items, const std::string& id) {
+    if (const auto it = FindNewest(items, id); it != items.end()) {
+        it->subscription.reset();
+    }
+}
