@@ -262,6 +262,7 @@ public:
                                      std::int64_t adHocListTime) = 0;
     virtual void ResetLocationUpdate() = 0;
     virtual void AddInfoNotification(const std::wstring& text) = 0;
+    virtual void OnUdpDisabled(bool sendStatus) = 0;
     virtual void OnConnectionQualityChanged() = 0;
     virtual bool IsTcpOnly() = 0;
     virtual void OnServerKeyMismatch() = 0;

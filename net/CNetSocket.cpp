@@ -39,9 +39,9 @@ plat::SOCKET CNetSocket::Create(bool stream) {
         return m_socket;
     }
     m_created = GetTickCount64Ms();
+    // A datagram socket does not reuse addresses: on this system that would let it share a port another socket
+    // holds, splitting the arrivals between them, where the caller expects the bind to fail and moves on.
     if (!stream) {
-        const int one = 1;
-        plat::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         plat::setsockopt(m_socket, SOL_SOCKET, SO_SNDBUF, &kDatagramBufferSize, sizeof kDatagramBufferSize);
         plat::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &kDatagramBufferSize, sizeof kDatagramBufferSize);
     }

@@ -23,7 +23,7 @@ public:
     CNetSocket(const CNetSocket&) = delete;
     CNetSocket& operator=(const CNetSocket&) = delete;
 
-    // Opens an IPv4 socket unless one is open: TCP when `stream`, else UDP with address reuse and 64 KiB buffers.
+    // Opens an IPv4 socket unless one is open: TCP when `stream`, else UDP with 64 KiB buffers.
     // Gives the handle, or the invalid handle.
     plat::SOCKET Create(bool stream);
     // Frees the TLS session and shuts down and closes the socket. The step-wise connect state stays.

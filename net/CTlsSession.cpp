@@ -73,6 +73,11 @@ int CTlsSession::Pending() {
     return SSL_pending(m_ssl);
 }
 
+void CTlsSession::StopAutoRetry() {
+    std::lock_guard lock(m_mutex);
+    SSL_clear_mode(m_ssl, SSL_MODE_AUTO_RETRY);
+}
+
 long CTlsSession::VerifyResult() {
     std::lock_guard lock(m_mutex);
     return SSL_get_verify_result(m_ssl);

@@ -26,6 +26,10 @@ public:
     int Read(void* bytes, int length, int& error);
     // The count of decrypted bytes waiting to be read.
     int Pending();
+    // From now on a read that takes a record without application data (a session ticket, say) returns with
+    // SSL_ERROR_WANT_READ rather than waiting on the socket for the next record: a reader that polls the socket
+    // before it reads never waits in the read for data that may not come.
+    void StopAutoRetry();
     // The certificate verification result of the handshake (X509_V_OK when it verified).
     long VerifyResult();
     // Whether the peer presented a certificate, and the UTF-8 text of its subject's first common name, if any.

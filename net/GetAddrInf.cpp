@@ -12,18 +12,9 @@ namespace {
 
 constexpr unsigned kHighestPort = 65535;
 
-// The port text after the colon: its leading digits as a decimal number from 1 to 65535, else `fallback`.
+// The port text after the colon, else `fallback`.
 std::string PortText(const std::string& digits, const std::string& fallback) {
-    unsigned port = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            break;
-        }
-        port = port * 10 + static_cast<unsigned>(c - '0');
-        if (port > kHighestPort) {
-            return fallback;
-        }
-    }
+    const std::uint16_t port = LeadingPort(digits);
     return port == 0 ? fallback : std::to_string(port);
 }
 
@@ -35,6 +26,20 @@ void LogFailure(CLogger* log, const wchar_t* format, const Args&... args) {
 }
 
 }  // namespace
+
+std::uint16_t LeadingPort(std::string_view digits) {
+    unsigned port = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        port = port * 10 + static_cast<unsigned>(c - '0');
+        if (port > kHighestPort) {
+            return 0;
+        }
+    }
+    return static_cast<std::uint16_t>(port);
+}
 
 bool GetAddrInf(CLogger* log, sockaddr_in& address, const std::string& text, const std::string& defaultPort) {
     const auto colon = text.find(':');

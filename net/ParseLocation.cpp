@@ -1,10 +1,14 @@
 #include "net/ParseLocation.h"
 
+#include <netinet/in.h>
+
 #include <charconv>
+#include <cstring>
 
 #include "foundation/CaseFold.h"
 #include "net/CNetworkLocation.h"
 #include "net/GetAddrInf.h"
+#include "platform/Winsock.h"
 
 namespace {
 
@@ -31,13 +35,36 @@ int RankOf(const std::string& text) {
     return rank;
 }
 
-}  // namespace
-
-bool ParseLocation(CNetworkLocation& location, const std::string& text, CLogger* log) {
+// The protocol, text and rank of a location text.
+void ReadLocationText(CNetworkLocation& location, const std::string& text) {
     // "TCP " alone is no location of either kind: its text is taken whole and fails to resolve.
     location.tcp = HasPrefix(text, "TCP ", kPrefixLength + 1);
     const bool prefixed = location.tcp || HasPrefix(text, "UDP ", kPrefixLength);
     location.text = text.substr(prefixed ? kPrefixLength : 0);
     location.rank = RankOf(location.text);
+}
+
+}  // namespace
+
+bool ParseLocation(CNetworkLocation& location, const std::string& text, CLogger* log) {
+    ReadLocationText(location, text);
     return GetAddrInf(log, location.address, location.text, "");
+}
+
+bool ParseNumericLocation(CNetworkLocation& location, const std::string& text) {
+    ReadLocationText(location, text);
+    std::memset(&location.address, 0, sizeof location.address);
+    const auto colon = location.text.find(':');
+    if (colon == std::string::npos) {
+        return false;
+    }
+    in_addr host{};
+    const std::uint16_t port = LeadingPort(std::string_view(location.text).substr(colon + 1));
+    if (plat::inet_pton(AF_INET, location.text.substr(0, colon).c_str(), &host) != 1 || port == 0) {
+        return false;
+    }
+    location.address.sin_family = AF_INET;
+    location.address.sin_addr = host;
+    location.address.sin_port = htons(port);
+    return true;
 }

@@ -67,10 +67,10 @@ ResolvedAddress MakeAnswer(const std::string& address, const std::string& servic
     const auto port = htons(static_cast<std::uint16_t>(std::atoi(service.c_str())));
     auto* ipv4 = reinterpret_cast<sockaddr_in*>(&result.address);
     auto* ipv6 = reinterpret_cast<sockaddr_in6*>(&result.address);
-    if (inet_pton(AF_INET, address.c_str(), &ipv4->sin_addr) == 1) {
+    if (::inet_pton(AF_INET, address.c_str(), &ipv4->sin_addr) == 1) {
         result.family = ipv4->sin_family = AF_INET;
         ipv4->sin_port = port;
-    } else if (inet_pton(AF_INET6, address.c_str(), &ipv6->sin6_addr) == 1) {
+    } else if (::inet_pton(AF_INET6, address.c_str(), &ipv6->sin6_addr) == 1) {
         result.family = ipv6->sin6_family = AF_INET6;
         ipv6->sin6_port = port;
     }

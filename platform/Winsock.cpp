@@ -1,5 +1,6 @@
 #include "platform/Winsock.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/uio.h>
@@ -27,6 +28,9 @@ struct Selection {
     long networkEvents = 0;
     WSANETWORKEVENTS recorded;
     std::uint64_t connectWatch = 0;
+    std::uint64_t readWatch = 0;
+    // A read watch is registered and has not fired.
+    bool readArmed = false;
 };
 
 std::mutex g_selectionsMutex;
@@ -49,13 +53,16 @@ void EndSelection(SOCKET s) {
         selection = std::move(it->second);
         g_selections.erase(it);
     }
-    std::uint64_t watch = 0;
+    std::uint64_t watches[2] = {};
     {
         std::lock_guard lock(selection->mutex);
-        watch = selection->connectWatch;
+        watches[0] = selection->connectWatch;
+        watches[1] = selection->readWatch;
     }
-    if (watch != 0) {
-        detail::SocketPoller::Instance().Unwatch(watch);
+    for (const std::uint64_t watch : watches) {
+        if (watch != 0) {
+            detail::SocketPoller::Instance().Unwatch(watch);
+        }
     }
 }
 
@@ -86,6 +93,40 @@ void WatchConnect(SOCKET s) {
     });
     std::lock_guard lock(selection->mutex);
     selection->connectWatch = watch;
+}
+
+// Runs on the poller's thread once the socket has something to read.
+void RecordRead(const std::shared_ptr<Selection>& selection) {
+    std::lock_guard lock(selection->mutex);
+    selection->readArmed = false;
+    selection->recorded.lNetworkEvents |= FD_READ;
+    selection->recorded.iErrorCode[FD_READ_BIT] = 0;
+    SetEvent(selection->event);
+}
+
+// Watches for the next arrival unless a watch is already waiting, as Winsock re-enables FD_READ after a read. The
+// poller is never called under the selection's lock, which its thread takes while a watch fires.
+void ArmRead(SOCKET s, const std::shared_ptr<Selection>& selection) {
+    {
+        std::lock_guard lock(selection->mutex);
+        if ((selection->networkEvents & FD_READ) == 0 || selection->readArmed) {
+            return;
+        }
+        selection->readArmed = true;
+    }
+    const auto watch = detail::SocketPoller::Instance().Watch(s, POLLIN, [weak = std::weak_ptr(selection)](short) {
+        if (const auto alive = weak.lock()) {
+            RecordRead(alive);
+        }
+    });
+    std::lock_guard lock(selection->mutex);
+    selection->readWatch = watch;
+}
+
+void RearmRead(SOCKET s) {
+    if (const auto selection = FindSelection(s)) {
+        ArmRead(s, selection);
+    }
 }
 
 int Fail() {
@@ -306,8 +347,13 @@ int WSASend(SOCKET s, const WSABUF* buffers, DWORD count, DWORD* sent, DWORD fla
 }
 
 int recv(SOCKET s, void* buffer, int length, int flags) {
+    return recvfrom(s, buffer, length, flags, nullptr, nullptr);
+}
+
+int sendto(SOCKET s, const void* buffer, int length, int flags, const sockaddr* address, socklen_t addressLength) {
     for (;;) {
-        const ssize_t count = ::recv(s, buffer, static_cast<std::size_t>(length), flags);
+        const ssize_t count =
+            ::sendto(s, buffer, static_cast<std::size_t>(length), flags | MSG_NOSIGNAL, address, addressLength);
         if (count >= 0) {
             return Succeed(static_cast<int>(count));
         }
@@ -315,6 +361,46 @@ int recv(SOCKET s, void* buffer, int length, int flags) {
             return Fail();
         }
     }
+}
+
+int recvfrom(SOCKET s, void* buffer, int length, int flags, sockaddr* address, socklen_t* addressLength) {
+    iovec part{buffer, static_cast<std::size_t>(length)};
+    msghdr message{};
+    message.msg_name = address;
+    message.msg_namelen = addressLength ? *addressLength : 0;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    ssize_t count = 0;
+    do {
+        count = ::recvmsg(s, &message, flags);
+    } while (count < 0 && errno == EINTR);
+    const int error = errno;
+    RearmRead(s);
+    if (count < 0) {
+        errno = error;
+        return Fail();
+    }
+    if (addressLength) {
+        *addressLength = message.msg_namelen;
+    }
+    if ((message.msg_flags & MSG_TRUNC) != 0) {
+        WSASetLastError(WSAEMSGSIZE);
+        return SOCKET_ERROR;
+    }
+    return Succeed(static_cast<int>(count));
+}
+
+int bind(SOCKET s, const sockaddr* address, socklen_t length) {
+    return ::bind(s, address, length) != 0 ? Fail() : Succeed(0);
+}
+
+int getsockname(SOCKET s, sockaddr* address, socklen_t* length) {
+    return ::getsockname(s, address, length) != 0 ? Fail() : Succeed(0);
+}
+
+int inet_pton(int family, const char* text, void* address) {
+    const int result = ::inet_pton(family, text, address);
+    return result < 0 ? Fail() : Succeed(result);
 }
 
 WSAEVENT WSACreateEvent() {
@@ -336,8 +422,12 @@ int WSAEventSelect(SOCKET s, WSAEVENT event, long networkEvents) {
     auto selection = std::make_shared<Selection>();
     selection->event = event;
     selection->networkEvents = networkEvents;
-    std::lock_guard lock(g_selectionsMutex);
-    g_selections[s] = std::move(selection);
+    {
+        std::lock_guard lock(g_selectionsMutex);
+        g_selections[s] = selection;
+    }
+    // What is already waiting is reported at once.
+    ArmRead(s, selection);
     return Succeed(0);
 }
 

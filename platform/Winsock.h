@@ -60,7 +60,9 @@ constexpr SOCKET INVALID_SOCKET = -1;
 constexpr int SOCKET_ERROR = -1;
 constexpr int SD_BOTH = SHUT_RDWR;
 
-// Network events of an event selection; only the completion of a connect is reported here.
+// Network events of an event selection: arrivals to read, and the completion of a connect.
+constexpr int FD_READ_BIT = 0;
+constexpr long FD_READ = 1L << FD_READ_BIT;
 constexpr int FD_CONNECT_BIT = 4;
 constexpr long FD_CONNECT = 1L << FD_CONNECT_BIT;
 constexpr int FD_MAX_EVENTS = 10;
@@ -87,6 +89,14 @@ int WSAConnect(SOCKET s, const sockaddr* address, socklen_t length);
 // Never raises SIGPIPE.
 int send(SOCKET s, const void* buffer, int length, int flags);
 int recv(SOCKET s, void* buffer, int length, int flags);
+// One datagram to `address`, or the next one received with its sender (`*addressLength` in, the sender's length
+// out). A datagram longer than `length` is cut, as Winsock does, and gives WSAEMSGSIZE.
+int sendto(SOCKET s, const void* buffer, int length, int flags, const sockaddr* address, socklen_t addressLength);
+int recvfrom(SOCKET s, void* buffer, int length, int flags, sockaddr* address, socklen_t* addressLength);
+int bind(SOCKET s, const sockaddr* address, socklen_t length);
+int getsockname(SOCKET s, sockaddr* address, socklen_t* length);
+// Reads a numeric address text; 1 when it is one of `family`, 0 when it is not, -1 for an unknown family.
+int inet_pton(int family, const char* text, void* address);
 
 // One piece of a gathered send.
 struct WSABUF {
@@ -100,9 +110,10 @@ int WSASend(SOCKET s, const WSABUF* buffers, DWORD count, DWORD* sent, DWORD fla
 // Manual-reset events for event selection.
 WSAEVENT WSACreateEvent();
 bool WSACloseEvent(WSAEVENT event);
-// Associates `event` with the socket's `networkEvents` (FD_CONNECT) and makes the socket non-blocking; the event
-// is set when a connect started after this call completes, successfully or not. A null event or no events ends
-// the selection. Event selection stands on the socket poller: the event is set from the poller's thread.
+// Associates `event` with the socket's `networkEvents` (FD_READ, FD_CONNECT) and makes the socket non-blocking.
+// The event is set when bytes or a datagram wait to be read (reported again after each recv or recvfrom that
+// leaves more), and when a connect started after this call completes, successfully or not. A null event or no
+// events ends the selection. Event selection stands on the socket poller: the event is set from its thread.
 int WSAEventSelect(SOCKET s, WSAEVENT event, long networkEvents);
 // Hands out and forgets the events recorded since the last call, and resets `event` when given.
 int WSAEnumNetworkEvents(SOCKET s, WSAEVENT event, WSANETWORKEVENTS* events);

@@ -160,6 +160,97 @@ TEST(WinsockTest, BlockingSendSendsEverythingThroughSmallBuffers) {
     EXPECT_TRUE(received == payload);
 }
 
+// A UDP socket of the layer bound to a port of the system's choice on 127.0.0.1.
+struct BoundDatagramSocket {
+    BoundDatagramSocket() {
+        address.sin_family = AF_INET;
+        EXPECT_EQ(plat::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr), 1);
+        EXPECT_EQ(plat::bind(socket.Get(), AsAddress(address), sizeof address), 0);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(plat::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+        EXPECT_NE(address.sin_port, 0);
+    }
+
+    int SendTo(const BoundDatagramSocket& to, const std::string& bytes) const {
+        return plat::sendto(socket.Get(), bytes.data(), static_cast<int>(bytes.size()), 0, AsAddress(to.address),
+                            sizeof to.address);
+    }
+
+    test::ScopedFd socket{plat::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)};
+    sockaddr_in address{};
+};
+
+TEST(WinsockTest, DatagramsTravelWholeWithTheirSender) {
+    BoundDatagramSocket a;
+    BoundDatagramSocket b;
+    EXPECT_EQ(a.SendTo(b, "hello"), 5);
+    ASSERT_EQ(plat::WaitForSocket(b.socket.Get(), plat::SocketWait::Read, 10000), 1);
+    char bytes[16];
+    sockaddr_in sender{};
+    socklen_t length = sizeof sender;
+    EXPECT_EQ(plat::recvfrom(b.socket.Get(), bytes, sizeof bytes, 0, reinterpret_cast<sockaddr*>(&sender), &length), 5);
+    EXPECT_EQ(std::string(bytes, 5), "hello");
+    EXPECT_EQ(length, sizeof sender);
+    EXPECT_EQ(sender.sin_port, a.address.sin_port);
+    EXPECT_EQ(sender.sin_addr.s_addr, a.address.sin_addr.s_addr);
+
+    // A datagram longer than the buffer is cut and reported, and the next one is not touched.
+    EXPECT_EQ(a.SendTo(b, "0123456789"), 10);
+    EXPECT_EQ(a.SendTo(b, "xy"), 2);
+    ASSERT_EQ(plat::WaitForSocket(b.socket.Get(), plat::SocketWait::Read, 10000), 1);
+    EXPECT_EQ(plat::recvfrom(b.socket.Get(), bytes, 4, 0, nullptr, nullptr), plat::SOCKET_ERROR);
+    EXPECT_EQ(plat::WSAGetLastError(), plat::WSAEMSGSIZE);
+    EXPECT_EQ(std::string(bytes, 4), "0123");
+    EXPECT_EQ(plat::recvfrom(b.socket.Get(), bytes, sizeof bytes, 0, nullptr, nullptr), 2);
+}
+
+TEST(WinsockTest, AddressTextsAndBindingFailuresAreReported) {
+    in_addr address{};
+    EXPECT_EQ(plat::inet_pton(AF_INET, "10.1.2.3", &address), 1);
+    EXPECT_EQ(ntohl(address.s_addr), 0x0A010203u);
+    EXPECT_EQ(plat::inet_pton(AF_INET, "host.example", &address), 0);
+    EXPECT_EQ(plat::inet_pton(12345, "10.1.2.3", &address), -1);
+
+    BoundDatagramSocket taken;
+    test::ScopedFd second(plat::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+    EXPECT_EQ(plat::bind(second.Get(), AsAddress(taken.address), sizeof taken.address), plat::SOCKET_ERROR);
+    EXPECT_EQ(plat::WSAGetLastError(), plat::WSAEADDRINUSE);
+}
+
+// Read events follow Winsock: reported once, and again after a read that leaves more waiting.
+TEST(WinsockTest, EventSelectionReportsArrivalsToRead) {
+    plat::ScopedVirtualClock clock;
+    BoundDatagramSocket sender;
+    BoundDatagramSocket receiver;
+    const plat::WSAEVENT event = plat::WSACreateEvent();
+    ASSERT_EQ(plat::WSAEventSelect(receiver.socket.Get(), event, plat::FD_READ), 0);
+    EXPECT_FALSE(test::IsBlocking(receiver.socket.Get()));
+    EXPECT_EQ(plat::WaitForSingleObject(event, 0), plat::WAIT_TIMEOUT);
+
+    EXPECT_EQ(sender.SendTo(receiver, "one"), 3);
+    EXPECT_EQ(sender.SendTo(receiver, "two"), 3);
+    char bytes[8];
+    for (const char* expected : {"one", "two"}) {
+        ASSERT_EQ(plat::WaitForSingleObject(event, 10000), plat::WAIT_OBJECT_0) << expected;
+        plat::WSANETWORKEVENTS events;
+        ASSERT_EQ(plat::WSAEnumNetworkEvents(receiver.socket.Get(), event, &events), 0);
+        EXPECT_EQ(events.lNetworkEvents, plat::FD_READ);
+        EXPECT_EQ(events.iErrorCode[plat::FD_READ_BIT], 0);
+        EXPECT_EQ(plat::recvfrom(receiver.socket.Get(), bytes, sizeof bytes, 0, nullptr, nullptr), 3);
+        EXPECT_EQ(std::string(bytes, 3), expected);
+    }
+    // Nothing is left: a read finds nothing and the event stays clear while the clock runs on.
+    EXPECT_EQ(plat::recvfrom(receiver.socket.Get(), bytes, sizeof bytes, 0, nullptr, nullptr), plat::SOCKET_ERROR);
+    EXPECT_EQ(plat::WSAGetLastError(), plat::WSAEWOULDBLOCK);
+    auto waited = std::async(std::launch::async, [&] { return plat::WaitForSingleObject(event, 20); });
+    EXPECT_TRUE(test::HoldsOnlyAfter(
+        *clock, [&] { return test::IsReady(waited); }, 20));
+    EXPECT_EQ(waited.get(), plat::WAIT_TIMEOUT);
+
+    plat::WSAEventSelect(receiver.socket.Get(), nullptr, 0);
+    plat::WSACloseEvent(event);
+}
+
 TEST(WinsockTest, GatheredSendSendsThePiecesInOrderThroughSmallBuffers) {
     ConnectedPair pair;
     const int small = 16384;

@@ -655,6 +655,9 @@ void RecordingClient::ResetLocationUpdate() {
 void RecordingClient::AddInfoNotification(const std::wstring& text) {
     Record<void>("AddInfoNotification", text);
 }
+void RecordingClient::OnUdpDisabled(bool sendStatus) {
+    Record<void>("OnUdpDisabled", sendStatus);
+}
 void RecordingClient::OnConnectionQualityChanged() {
     Record<void>("OnConnectionQualityChanged");
 }

@@ -257,6 +257,7 @@ public:
                              std::int64_t adHocListTime) override;
     void ResetLocationUpdate() override;
     void AddInfoNotification(const std::wstring& text) override;
+    void OnUdpDisabled(bool sendStatus) override;
     void OnConnectionQualityChanged() override;
     bool IsTcpOnly() override;
     void OnServerKeyMismatch() override;

@@ -1,0 +1,190 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/CLock.h"
+#include "foundation/CLockedString.h"
+#include "net/CDuplicateFilter.h"
+#include "net/CKeepAlives.h"
+#include "net/CNetSocket.h"
+#include "net/CReceiveContext.h"
+#include "net/CReplyWaits.h"
+#include "net/CSendRecords.h"
+#include "net/CSocketServer.h"
+#include "net/CSupernodePipe.h"
+#include "net/IKeepAliveLink.h"
+#include "platform/Thread.h"
+
+class CClient;
+
+// The supernode link: the client's datagram socket and its pipe to the supernode. Every command and media packet
+// the network pushes arrives here, is parsed, confirmed, filtered for duplicates and handed to the connection
+// subscription; every message to a contact's locations and every live media packet leaves through it. It runs the
+// keep-alives, the delivery confirmations, the resends and the routing of replies.
+//
+// Each run, from Start to Stop, has two threads: the accepting thread receives datagrams and queues them; the
+// receiving thread reads the pipe and the queue, parses, confirms, resends, keeps alive and calls the subscription,
+// each cycling at most every 20 ms. Each run's threads share a stop flag of their own, replaced at every start and
+// stop, and take their locks through timed guards with it, so that a stop never waits behind a held lock. Any
+// other thread may send, wait for replies, set the pipe and change the keep-alives. Made with make_shared: the
+// reply connections it makes hold it weakly.
+class CDispatcher : public CSocketServer, public std::enable_shared_from_this<CDispatcher>, private IKeepAliveLink {
+public:
+    explicit CDispatcher(CClient* client);
+    ~CDispatcher() override;
+    CDispatcher(const CDispatcher&) = delete;
+    CDispatcher& operator=(const CDispatcher&) = delete;
+
+    bool Start(const SocketServerStart& start) override;
+    bool Stop() override;
+    bool SendTo(const std::string& id, const std::string& replyId, const CNetworkLocation* locations, std::size_t count,
+                const SharedBytes& payload, std::size_t length,
+                const std::shared_ptr<CSocketSubscription>& subscription, bool expectReply,
+                std::uint32_t timeoutMs) override;
+    bool SendMedia(const std::string& mid, const std::string& pid, const CNetworkLocation* location,
+                   const SharedBytes& payload, std::size_t length, unsigned duration) override;
+    bool WaitForReply(const std::string& id, const std::shared_ptr<CSocketSubscription>& subscription,
+                      std::uint32_t timeoutMs) override;
+    bool Forget(const std::string& id) override;
+    bool DetachSubscription(const std::string& id) override;
+    std::string NewRequestId() override;
+    std::uint16_t GetUdpPort() override;
+    void SetPipe(const std::shared_ptr<CConnection>& connection, const SharedBytes& initialData) override;
+    bool IsReceiving() override;
+    bool HasPipe() override;
+    void ClosePipeSocket() override;
+    void SwitchToTcpOnly(bool sendStatus) override;
+    bool IsUdpReliable() override;
+
+    // The network name ("nw") of the supernode keep-alive.
+    void SetNetworkName(const std::string& name);
+    // The local address of the datagram socket as the system reports it, with an empty text.
+    CNetworkLocation GetLocalUdpAddress();
+
+    void ResetKeepAlivePeriods(std::uint32_t supernodePeriod, std::uint32_t supernodeExtraTime,
+                               std::uint32_t relayPeriod, std::uint32_t relayExtraTime);
+    void RestartSnKeepAlive(const CNetworkLocation& location);
+    void RestartRlKeepAlive(const CNetworkLocation& location);
+    void PauseRelayKeepAlive();
+    void ResumeRelayKeepAlive();
+    // Whether the supernode sent an "AL " notification since the last call.
+    bool TakeAlReceived();
+
+protected:
+    // The accepting thread's wait for the datagram socket's event; a seam for tests of a failing wait.
+    virtual plat::DWORD WaitForDatagrams(plat::HANDLE event, plat::DWORD milliseconds);
+
+private:
+    using StopFlag = std::shared_ptr<std::atomic<bool>>;
+    struct ThreadStart;
+
+    static plat::DWORD AcceptingThreadProc(void* argument);
+    static plat::DWORD ReceivingThreadProc(void* argument);
+    plat::HANDLE StartRunThread(plat::THREAD_START_ROUTINE routine, const StopFlag& stop);
+    void EndRunThread(plat::HANDLE& thread);
+    StopFlag CurrentStop() const;
+    void InstallFreshStop();
+
+    // Accepting thread.
+    plat::DWORD AccThread(const std::atomic<bool>& stop);
+    plat::DWORD FailStart(int error, const wchar_t* text, plat::DWORD exitCode);
+    bool BindDatagramSocket(plat::SOCKET socket);
+    bool ReceiveDatagram(plat::SOCKET socket, std::vector<std::uint8_t>& buffer);
+
+    // Receiving thread.
+    plat::DWORD ReceivingThread(const std::atomic<bool>& stop);
+    SharedBytes BuildKeepAliveEnvelope();
+    bool GrabDatagrams(std::vector<std::shared_ptr<CReceiveContext>>& own, const std::atomic<bool>& stop);
+    void ServeDatagrams(std::vector<std::shared_ptr<CReceiveContext>>& own, const std::atomic<bool>& stop);
+    void ServePipe(const std::atomic<bool>& stop);
+    void FeedPending(const SharedBytes& buffer, const std::atomic<bool>& stop);
+    void EndPipe(const std::shared_ptr<CConnection>& connection, const std::atomic<bool>& stop);
+    void RunResends(const std::atomic<bool>& stop);
+    int Transmit(const CSendRecord& record, const std::atomic<bool>& stop);
+
+    // Received bytes.
+    void OnReceivedChunk(CReceiveContext& context, std::span<const std::uint8_t> chunk, const std::atomic<bool>& stop);
+    bool OnRawDatagram(CReceiveContext& context, std::span<const std::uint8_t> chunk);
+    void ParseMessages(CReceiveContext& context, std::size_t chunkLength, const std::atomic<bool>& stop);
+    void OnMessage(CReceiveContext& context, const std::atomic<bool>& stop);
+    void ConfirmDelivery(CReceiveContext& context, const std::atomic<bool>& stop);
+    void OnConfirmation(CReceiveContext& context, bool asReply, const std::atomic<bool>& stop);
+    void DeliverCommand(CReceiveContext& context, const std::atomic<bool>& stop);
+    void OnMediaPacket(CReceiveContext& context, const std::atomic<bool>& stop);
+    CConnectionSubscription* Subscription(const std::atomic<bool>& stop) const;
+
+    // Sending.
+    std::size_t CountUsableLocations(std::span<const CNetworkLocation> locations);
+    void BuildPipeHeader(CSendRecord& record, std::span<const CNetworkLocation> locations);
+    bool SendMediaOnPipe(const std::string& mid, const std::string& pid, const CNetworkLocation& location,
+                         const SharedBytes& payload, std::size_t length, unsigned duration);
+    bool SendMediaFrame(const std::string& mid, const std::string& pid, const CNetworkLocation& location,
+                        const SharedBytes& payload, std::size_t length);
+
+    // IKeepAliveLink, on the receiving thread.
+    std::optional<ConnectionResult> SendKeepAliveOnPipe(const SharedBytes& envelope, std::size_t length,
+                                                        const std::atomic<bool>& stop) override;
+    int SendDatagram(const void* bytes, std::size_t length, const sockaddr_in& to) override;
+    void ReportUnresponsive(const std::atomic<bool>& stop) override;
+
+    CClient* m_client;
+
+    // Start and stop.
+    THREAD_MISC::CLock m_mainLock;
+    std::atomic<bool> m_started = false;
+    mutable THREAD_MISC::CLock m_stopLock;
+    StopFlag m_stop;
+    plat::HANDLE m_acceptingThread = nullptr;
+    plat::HANDLE m_receivingThread = nullptr;
+    // Threads of earlier runs that did not end in time; the destructor waits for them.
+    std::vector<plat::HANDLE> m_lingering;
+    std::atomic<std::uint64_t> m_cycleStart = 0;
+
+    // Run parameters; set by Start before the threads start.
+    std::atomic<CConnectionSubscription*> m_subscription = nullptr;
+    std::uint32_t m_bindAddress = 0;
+    std::atomic<std::uint16_t> m_requestedPort = 0;
+    std::atomic<std::uint16_t> m_boundPort = 0;
+    std::shared_ptr<Crypt::CRsa> m_keyPair;
+    CLockedString m_networkName;
+
+    // The datagram socket: owned by the accepting thread while it runs, closed by Stop.
+    CNetSocket m_udp;
+    std::atomic<plat::SOCKET> m_udpHandle = plat::INVALID_SOCKET;
+    plat::HANDLE m_udpEvent;
+    plat::HANDLE m_arrivalEvent;
+    plat::HANDLE m_startupEvent;
+    // The accepting thread's start-up failure, written before it sets the start-up event.
+    bool m_acceptFailed = false;
+    int m_lastSocketError = 0;
+    std::wstring m_errorText;
+
+    // Datagrams queued by the accepting thread for the receiving thread.
+    THREAD_MISC::CLock m_queueLock;
+    std::vector<std::shared_ptr<CReceiveContext>> m_datagrams;
+
+    CSupernodePipe m_pipe;
+    // The pipe's reading state and buffer, the receiving thread's alone.
+    CReceiveContext m_pipeContext;
+    std::uint64_t m_pipeGeneration = 0;
+    std::vector<std::uint8_t> m_readBuffer;
+
+    CSendRecords m_sendRecords;
+    CReplyWaits m_replyWaits;
+    // The receiving thread's alone while a run is on.
+    CDuplicateFilter m_filter;
+    CKeepAlives m_keepAlives;
+
+    // Media sending: the run's user name and the work buffer.
+    THREAD_MISC::CLock m_mediaLock;
+    std::string m_userName;
+    std::vector<std::uint8_t> m_work;
+    // Where the last UDP message or media frame went, for diagnosis.
+    CLockedString m_lastUdpTarget;
+};

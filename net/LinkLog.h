@@ -1,0 +1,9 @@
+#pragma once
+
+#include "foundation/ClientLog.h"
+
+// Every line of the supernode link goes under the tag "CONNECTION".
+template <class... Args>
+void LogLink(CClient* client, int level, const wchar_t* format, const Args&... args) {
+    LogTagToClient(client, L"CONNECTION", level, format, args...);
+}

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <regex>
+
+#include "platform/Sync.h"
+#include "tests/net/LinkTestSupport.h"
+#include "tests/net/TestDatagramSocket.h"
+
+namespace {
+
+using test::LinkTest;
+using test::TestDatagramSocket;
+
+TEST_F(LinkTest, CommandsArriveByDatagram) {
+    ASSERT_TRUE(StartLink());
+    m_service.SendDatagram(test::JsonEnvelope(R"({"command":"ping"})", "c1", "r1", "bob"), LinkAddress());
+    ASSERT_TRUE(m_subscription.WaitUntil([&] { return m_subscription.Commands().size() == 1; }));
+    EXPECT_EQ(m_subscription.Commands()[0].value["command"].asString(), "ping");
+    EXPECT_TRUE(Logged(L"Client UDP port "));
+}
+
+TEST_F(LinkTest, AStartNeedsAUserNameAndASubscription) {
+    SocketServerStart withoutName = Parameters();
+    withoutName.userName.clear();
+    SocketServerStart withoutSubscription = Parameters();
+    withoutSubscription.subscription = nullptr;
+    EXPECT_FALSE(m_link->Start(withoutName));
+    EXPECT_FALSE(m_link->Start(withoutSubscription));
+    EXPECT_TRUE(m_client.Log().Entries().empty());
+    EXPECT_EQ(m_clock->Sleepers(), 0u);
+}
+
+TEST_F(LinkTest, ASecondStartIsRefused) {
+    ASSERT_TRUE(StartLink());
+    EXPECT_FALSE(m_link->Start(Parameters()));
+    EXPECT_EQ(Logged(L"Dispatcher already started"), 1u);
+}
+
+// Another socket holding the port, even one that allows address reuse, sends the link to a port of the system's
+// choice rather than sharing the port and its arrivals.
+TEST_F(LinkTest, ATakenPortFallsBackToOneOfTheSystemsChoice) {
+    const TestDatagramSocket holder(0, true);
+    const std::uint16_t taken = ntohs(holder.address.sin_port);
+    SocketServerStart start = Parameters();
+    start.udpPort = taken;
+    EXPECT_EQ(m_link->GetUdpPort(), 0u);
+    ASSERT_TRUE(StartLink(start));
+    const std::uint16_t bound = m_link->GetUdpPort();
+    EXPECT_NE(bound, taken);
+    EXPECT_NE(bound, 0u);
+    const CNetworkLocation local = m_link->GetLocalUdpAddress();
+    EXPECT_TRUE(local.text.empty());
+    EXPECT_EQ(ntohs(local.address.sin_port), bound);
+    EXPECT_EQ(ntohl(local.address.sin_addr.s_addr), INADDR_LOOPBACK);
+
+    m_service.SendDatagram(test::JsonEnvelope("{}", "c1", "r1"), LinkAddress());
+    EXPECT_TRUE(m_subscription.WaitUntil([&] { return m_subscription.Commands().size() == 1; }));
+}
+
+TEST_F(LinkTest, AFreePortIsTaken) {
+    std::uint16_t port = 0;
+    {
+        const TestDatagramSocket probe;
+        port = ntohs(probe.address.sin_port);
+    }
+    SocketServerStart start = Parameters();
+    start.udpPort = port;
+    ASSERT_TRUE(StartLink(start));
+    EXPECT_EQ(m_link->GetUdpPort(), port);
+}
+
+// A socket that cannot be bound fails the start after the accepting thread's pause of a second; the receiving
+// thread runs anyway and the link stops as usual.
+TEST_F(LinkTest, AnAcceptingThreadThatCannotBindFailsTheStart) {
+    SocketServerStart start = Parameters();
+    start.bindAddress = 0xC0000201;  // 192.0.2.1: documentation only, never a local address
+    auto started = std::async(std::launch::async, [&] { return m_link->Start(start); });
+    // The start's own wait and the accepting thread's pause.
+    ASSERT_TRUE(m_clock->WaitForSleepers(2));
+    EXPECT_TRUE(test::HoldsOnlyAfter(
+        *m_clock, [&] { return test::IsReady(started); }, 1000));
+    EXPECT_FALSE(started.get());
+    EXPECT_EQ(Logged(L"Accepting thread start failure 0x2741"), 1u);
+    EXPECT_EQ(Logged(L"Failed to setup dgram socket"), 1u);
+    // Only the receiving thread runs.
+    EXPECT_TRUE(m_clock->WaitForSleepers(1));
+    EXPECT_TRUE(m_link->Stop());
+    EXPECT_TRUE(m_link->Start(Parameters()));
+}
+
+// The accepting thread that fails to wait for its socket says so and keeps receiving.
+class FailingWaitDispatcher : public CDispatcher {
+public:
+    using CDispatcher::CDispatcher;
+
+protected:
+    plat::DWORD WaitForDatagrams(plat::HANDLE event, plat::DWORD milliseconds) override {
+        if (m_failures.fetch_sub(1) > 0) {
+            plat::SetLastError(plat::ERROR_INVALID_HANDLE);
+            return plat::WAIT_FAILED;
+        }
+        return CDispatcher::WaitForDatagrams(event, milliseconds);
+    }
+
+private:
+    std::atomic<int> m_failures = 1;
+};
+
+TEST_F(LinkTest, AFailedWaitIsLoggedAndReceivingGoesOn) {
+    m_link = std::make_shared<FailingWaitDispatcher>(&m_client);
+    m_link->SetNetworkName("network");
+    ASSERT_TRUE(StartLink());
+    AdvanceBy(20);
+    EXPECT_EQ(Logged(L"AccThread: recv wait error #6"), 1u);
+    m_service.SendDatagram(test::JsonEnvelope("{}", "c1", "r1"), LinkAddress());
+    EXPECT_TRUE(m_subscription.WaitUntil([&] { return m_subscription.Commands().size() == 1; }));
+}
+
+TEST_F(LinkTest, TheLinkStartsAgainAfterAStop) {
+    ASSERT_TRUE(StartLink());
+    EXPECT_TRUE(m_link->IsReceiving());
+    EXPECT_TRUE(m_link->Stop());
+    EXPECT_TRUE(m_link->Stop());
+    EXPECT_EQ(m_clock->Sleepers(), 0u);
+    m_clock->Advance(10000);
+    EXPECT_TRUE(m_link->IsReceiving());
+    m_clock->Advance(1);
+    EXPECT_FALSE(m_link->IsReceiving());
+
+    ASSERT_TRUE(StartLink());
+    EXPECT_TRUE(m_link->IsReceiving());
+    m_service.SendDatagram(test::JsonEnvelope("{}", "c1", "r1"), LinkAddress());
+    EXPECT_TRUE(m_subscription.WaitUntil([&] { return m_subscription.Commands().size() == 1; }));
+}
+
+TEST_F(LinkTest, RequestIdsAreFreshGuidsInLowerCaseHex) {
+    const std::string first = m_link->NewRequestId();
+    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{32}"))) << first;
+    EXPECT_NE(m_link->NewRequestId(), first);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "foundation/Clocks.h"
+#include "net/CDispatcher.h"
+#include "net/CTcpConnectionWin32.h"
+#include "platform/VirtualClock.h"
+#include "tests/support/RecordingClient.h"
+#include "tests/support/VirtualTime.h"
+#include "tests/support/service/LocalSupernode.h"
+#include "tests/support/service/RecordingSubscription.h"
+#include "tests/support/service/ServiceEnvelopes.h"
+
+namespace test {
+
+constexpr std::uint32_t kLoopbackHostOrder = INADDR_LOOPBACK;
+
+// The supernode link against the local supernode on loopback, on virtual time. The link's two threads are the
+// clock's only sleepers, so that a step of the clock runs exactly one cycle of each once both have reached their
+// waits again. A thread that finds one of the link's locks taken also pauses on the clock before it tries again,
+// so whatever waits for the link's threads in real time lets the clock run meanwhile.
+class LinkTest : public ::testing::Test {
+protected:
+    LinkTest() { m_link->SetNetworkName("network"); }
+    ~LinkTest() override { StopLink(); }
+
+    SocketServerStart Parameters() {
+        SocketServerStart start;
+        start.userName = "alice";
+        start.subscription = &m_subscription;
+        start.bindAddress = kLoopbackHostOrder;
+        start.relayToken = "1234";
+        return start;
+    }
+
+    // Starts the link and lets both threads reach their first wait.
+    bool StartLink(const SocketServerStart& start) {
+        const bool started = m_link->Start(start);
+        EXPECT_TRUE(m_clock->WaitForSleepers(2));
+        return started;
+    }
+    bool StartLink() { return StartLink(Parameters()); }
+
+    // Moves the clock by `ms` and waits until both threads have run their cycle and wait again.
+    void AdvanceBy(std::uint64_t ms) {
+        ASSERT_TRUE(m_clock->WaitForSleepers(2));
+        m_clock->Advance(ms);
+        ASSERT_TRUE(m_clock->WaitForSleepers(2));
+    }
+    // Runs cycles until `done` holds, up to `maxMs`.
+    bool CycleUntil(const std::function<bool()>& done, std::uint64_t maxMs = 60000) {
+        return AdvanceUntil(*m_clock, done, 20, maxMs, 2);
+    }
+    // Waits in real time, up to 10 s, until `done` holds, with the clock running no faster than real time: a link
+    // thread that paused on the clock goes on, and no time-out of the link passes sooner than it would for real.
+    bool WaitForLink(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_clock->Advance(1);
+        }
+        return true;
+    }
+    // Stops the link, with the clock running meanwhile for its threads' last pauses and the stop's waits for them.
+    void StopLink() {
+        auto stopped = std::async(std::launch::async, [this] { return m_link->Stop(); });
+        while (stopped.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+            m_clock->Advance(1);
+        }
+    }
+
+    std::uint64_t Now() { return m_clock->TickMs(); }
+    std::size_t Logged(const std::wstring& text) { return m_client.Log().Count(text); }
+
+    // The link's address on loopback, where the service sends its datagrams.
+    sockaddr_in LinkAddress() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(kLoopbackHostOrder);
+        address.sin_port = htons(m_link->GetUdpPort());
+        return address;
+    }
+
+    // Connects a pipe to the service and hands it to the link with `initial` bytes.
+    std::shared_ptr<CTcpConnectionWin32> ConnectPipe(const std::string& initial = {}) {
+        auto connection = std::make_shared<CTcpConnectionWin32>(&m_client, false);
+        const CNetworkLocation location = TcpLocationOf(m_service.TcpAddress(), 0);
+        EXPECT_EQ(connection->Connect(&location), ConnectionResult::Success);
+        EXPECT_TRUE(m_service.WaitForPipe());
+        m_link->SetPipe(connection, initial.empty() ? nullptr : BytesOf(initial));
+        return connection;
+    }
+
+    // Makes UDP usable: the relay, at the service's address, echoes a keep-alive, which goes out in the next cycle.
+    void MakeUdpReliable() {
+        m_link->RestartRlKeepAlive(m_service.UdpLocation());
+        AdvanceBy(20);
+        EXPECT_TRUE(WaitForLink([&] { return m_link->IsUdpReliable(); }));
+    }
+
+    static SharedBytes BytesOf(const std::string& text) {
+        return MakeSharedBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    }
+
+    plat::ScopedVirtualClock m_clock;
+    RecordingClient m_client;
+    LocalSupernode m_service;
+    RecordingSubscription m_subscription;
+    std::shared_ptr<CDispatcher> m_link = std::make_shared<CDispatcher>(&m_client);
+};
+
+}  // namespace test

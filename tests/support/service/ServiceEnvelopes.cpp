@@ -1,0 +1,76 @@
+#include "tests/support/service/ServiceEnvelopes.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/NetworkAddressText.h"
+#include "net/CPacketWriter.h"
+#include "net/EnvelopeTemplates.h"
+#include "net/MediaFrame.h"
+
+namespace test {
+namespace {
+
+constexpr std::size_t kHeaderBufferSize = 1024;
+
+std::string Serialized(CPacketWriter& writer, const std::string& body) {
+    if (!writer.Serialize(body)) {
+        return {};
+    }
+    const auto& bytes = writer.GetBody();
+    return writer.GetHeader() + std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::string JsonEnvelope(const std::string& body, const std::string& cid, const std::string& rid,
+                         const std::string& userName, const std::string& route) {
+    CPacketWriter writer("json");
+    writer.SetCid(cid);
+    writer.SetRid(rid);
+    writer.SetUserName(userName);
+    writer.SetRt(route);
+    return Serialized(writer, body);
+}
+
+std::string ConfirmEnvelope(const std::string& cid, const std::string& rid) {
+    char text[kHeaderBufferSize];
+    return std::string(text, FormatConfirmHeader(text, sizeof text, "confirm", cid.c_str(), rid.c_str(), 0));
+}
+
+std::string KeepAliveEnvelope(const std::string& contentType, const std::string& userName, const std::string& network) {
+    char text[kHeaderBufferSize];
+    return std::string(
+        text, FormatUserNetworkHeader(text, sizeof text, contentType.c_str(), userName.c_str(), network.c_str()));
+}
+
+std::string MediaEnvelope(const std::string& mid, const std::string& pid, unsigned duration,
+                          const std::string& payload) {
+    char text[kHeaderBufferSize];
+    const std::size_t length = FormatMediaHeader(text, sizeof text, "supernode", nullptr, "a", mid.c_str(), pid.c_str(),
+                                                 duration, static_cast<unsigned>(payload.size()));
+    return std::string(text, length) + payload;
+}
+
+std::string MediaFrame(int mid, int pid, const std::string& payload) {
+    std::uint8_t header[MediaFrameHeader::kSize];
+    WriteMediaFrame(header, sizeof header, static_cast<std::int16_t>(payload.size()), mid,
+                    static_cast<std::uint16_t>(pid));
+    return std::string(header, header + sizeof header) + payload;
+}
+
+CNetworkLocation UdpLocationOf(const sockaddr_in& address) {
+    CNetworkLocation location;
+    location.address = address;
+    location.text = FormatAddress(address, 0, false, true);
+    return location;
+}
+
+CNetworkLocation TcpLocationOf(const sockaddr_in& address, int rank) {
+    CNetworkLocation location = UdpLocationOf(address);
+    location.tcp = true;
+    location.rank = rank;
+    return location;
+}
+
+}  // namespace test

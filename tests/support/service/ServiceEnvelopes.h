@@ -1,0 +1,31 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <string>
+
+#include "net/CNetworkLocation.h"
+
+namespace test {
+
+// What the local service and the tests send: envelopes written with the network library's own writer.
+
+// A JSON envelope; the ids, sender and route are written only when given.
+std::string JsonEnvelope(const std::string& body, const std::string& cid = {}, const std::string& rid = {},
+                         const std::string& userName = {}, const std::string& route = {});
+// A delivery confirmation of (cid, rid).
+std::string ConfirmEnvelope(const std::string& cid, const std::string& rid);
+// A body-less envelope of a content type naming a user and network, as keep-alives are.
+std::string KeepAliveEnvelope(const std::string& contentType, const std::string& userName = "supernode",
+                              const std::string& network = "network");
+// A media envelope over the pipe.
+std::string MediaEnvelope(const std::string& mid, const std::string& pid, unsigned duration,
+                          const std::string& payload);
+// A compact media frame for UDP.
+std::string MediaFrame(int mid, int pid, const std::string& payload);
+
+// The UDP location of an address, and its TCP location with a rank.
+CNetworkLocation UdpLocationOf(const sockaddr_in& address);
+CNetworkLocation TcpLocationOf(const sockaddr_in& address, int rank);
+
+}  // namespace test
