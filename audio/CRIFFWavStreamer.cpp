@@ -1,10 +1,9 @@
 #include "audio/CRIFFWavStreamer.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -17,6 +16,13 @@ namespace {
 
 constexpr std::uint64_t kMinFileSize = 44;
 constexpr std::uint32_t kMaxFormatChunk = 131071;
+
+// Sound files may pass 2 GiB: positions are plain longs only where those are 64 bits wide.
+static_assert(sizeof(long) >= sizeof(std::int64_t));
+
+bool SeekTo(std::FILE* file, std::uint64_t position) {
+    return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
+}
 
 std::uint32_t LittleEndian32(const BYTE* at) {
     return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
@@ -53,12 +59,16 @@ CRIFFWavStreamer::~CRIFFWavStreamer() {
 // has a format chunk out of range or beyond the end, no format or no data. A data chunk that claims more than the
 // file holds is cut to the file.
 std::optional<plat::WaveFormatRecord> CRIFFWavStreamer::Recognise() {
-    m_file = std::fopen(PathFromText(FileName()).c_str(), "rbe");
-    struct stat status {};
-    if (m_file == nullptr || ::fstat(::fileno(m_file), &status) != 0 || !S_ISREG(status.st_mode)) {
+    const std::filesystem::path path = PathFromText(FileName());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
         return std::nullopt;
     }
-    m_fileSize = static_cast<std::uint64_t>(status.st_size);
+    m_fileSize = std::filesystem::file_size(path, error);
+    m_file = std::fopen(path.c_str(), "rbe");
+    if (m_file == nullptr || error) {
+        return std::nullopt;
+    }
     std::array<BYTE, 12> header;
     if (m_fileSize < kMinFileSize || !ReadAt(0, header.data(), header.size()) || !IsId(&header[0], "RIFF") ||
         !IsId(&header[8], "WAVE")) {
@@ -93,7 +103,7 @@ std::optional<plat::WaveFormatRecord> CRIFFWavStreamer::Recognise() {
 }
 
 bool CRIFFWavStreamer::ReadAt(std::uint64_t position, void* buffer, std::size_t size) {
-    return ::fseeko(m_file, static_cast<off_t>(position), SEEK_SET) == 0 && std::fread(buffer, 1, size, m_file) == size;
+    return SeekTo(m_file, position) && std::fread(buffer, 1, size, m_file) == size;
 }
 
 DWORD CRIFFWavStreamer::ReadRaw(BYTE* buffer, DWORD maximum) {
@@ -111,14 +121,13 @@ DWORD CRIFFWavStreamer::ReadRaw(BYTE* buffer, DWORD maximum) {
 }
 
 std::int64_t CRIFFWavStreamer::Tell() const {
-    return m_file == nullptr ? -1 : static_cast<std::int64_t>(::ftello(m_file));
+    return m_file == nullptr ? -1 : static_cast<std::int64_t>(std::ftell(m_file));
 }
 
 bool CRIFFWavStreamer::Seek(std::int64_t position) {
     const std::uint64_t dataEnd = m_dataStart + m_dataSize;
     if (m_file == nullptr || position < 0 || static_cast<std::uint64_t>(position) < m_dataStart ||
-        static_cast<std::uint64_t>(position) > dataEnd ||
-        ::fseeko(m_file, static_cast<off_t>(position), SEEK_SET) != 0) {
+        static_cast<std::uint64_t>(position) > dataEnd || !SeekTo(m_file, static_cast<std::uint64_t>(position))) {
         return false;
     }
     m_dataLeft = dataEnd - static_cast<std::uint64_t>(position);

@@ -1,7 +1,5 @@
 #include "foundation/SettingsFolder.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "foundation/Autostart.h"
@@ -88,7 +86,7 @@ std::wstring RoamingSettingsFolder(CLogger* log, std::wstring_view folderName) {
             MigrateConfigFolder(log, folder, folderName);
         }
     } else {
-        ::mkdir(path.c_str(), 0700);
+        plat::CreatePrivateFolder(path);
         Note(log, 2, L"Unable to load the settings: %s => %X; will do the migrate", folder, attributes);
         MigrateConfigFolder(log, folder, folderName);
     }
