@@ -8,7 +8,6 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "foundation/Clocks.h"
 #include "net/CDispatcher.h"
@@ -63,15 +62,13 @@ protected:
     // Waits in real time, up to 10 s, until `done` holds, with the clock running no faster than real time: a link
     // thread that paused on the clock goes on, and no time-out of the link passes sooner than it would for real.
     bool WaitForLink(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
+        return Eventually([&] {
+            if (done()) {
+                return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             m_clock->Advance(1);
-        }
-        return true;
+            return false;
+        });
     }
     // Stops the link, with the clock running meanwhile for its threads' last pauses and the stop's waits for them.
     void StopLink() {
