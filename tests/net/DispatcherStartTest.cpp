@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <future>
 #include <regex>
 
 #include "platform/Sync.h"
@@ -75,16 +74,14 @@ TEST_F(LinkTest, AFreePortIsTaken) {
 TEST_F(LinkTest, AnAcceptingThreadThatCannotBindFailsTheStart) {
     SocketServerStart start = Parameters();
     start.bindAddress = 0xC0000201;  // 192.0.2.1: documentation only, never a local address
-    auto started = std::async(std::launch::async, [&] { return m_link->Start(start); });
-    // The start's own wait and the accepting thread's pause.
-    ASSERT_TRUE(m_clock->WaitForSleepers(2));
+    auto started = test::CallOnLayerThread([&] { return m_link->Start(start); });
     EXPECT_TRUE(test::HoldsOnlyAfter(
         *m_clock, [&] { return test::IsReady(started); }, 1000));
     EXPECT_FALSE(started.get());
     EXPECT_EQ(Logged(L"Accepting thread start failure 0x2741"), 1u);
     EXPECT_EQ(Logged(L"Failed to setup dgram socket"), 1u);
     // Only the receiving thread runs.
-    EXPECT_TRUE(m_clock->WaitForSleepers(1));
+    EXPECT_TRUE(m_clock->WaitUntilIdle());
     EXPECT_TRUE(m_link->Stop());
     EXPECT_TRUE(m_link->Start(Parameters()));
 }
