@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/InputFileStream.h"
 #include "platform/Json.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
@@ -206,8 +206,8 @@ public:
 
 private:
     void Load() {
-        std::ifstream in(m_file, std::ios::binary);
-        if (!in) {
+        InputFileStream in(m_file);
+        if (!in.IsOpen()) {
             return;
         }
         std::ostringstream text;
