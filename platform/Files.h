@@ -10,7 +10,10 @@
 namespace plat {
 
 // Opens a file of private data as fopen would with `mode` ("wb", "ab", "rb", "r+b", ...), creating it with
-// mode 0600 when it does not exist. Null on failure.
+// mode 0600 when it does not exist. A link is not followed, and an existing file that another user owns or that
+// others may use (any group or other permission) is refused before anything in it changes: private data written
+// there would reach them, and data read from there could be theirs. Null on failure, with errno set (EACCES for a
+// refused file).
 std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode);
 
 // The step at which WriteFileAtomically failed.
