@@ -1,9 +1,11 @@
 #include "foundation/CLogger.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "foundation/CLogDevCache.h"
 #include "foundation/TextConvert.h"
+#include "platform/Diagnostics.h"
 #include "platform/Time.h"
 
 namespace {
@@ -25,6 +27,11 @@ CLogger*& CLogger::DefaultLogger() {
 }
 
 CLogger::CLogger() {
+    // The platform layer's own notes (a key file it refused, say) join the process log as failures.
+    static std::once_flag layerNotes;
+    std::call_once(layerNotes, [] {
+        plat::SetDiagnosticReporter([](std::string_view line) { LogGlobal(2, L"%s", Utf8ToWide(line)); });
+    });
     std::unique_lock lock(DefaultMutex());
     DefaultLogger() = this;
 }
