@@ -69,6 +69,12 @@ UniqueFd OpenPrivateFolder(const std::filesystem::path& path) {
     return PrivateOrNothing(UniqueFd(::open(path.c_str(), kFolderFlags)));
 }
 
+bool IsUsersOwnFolder(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 UniqueFd OpenRuntimeFolder() {
     if (const std::filesystem::path root = RootFolder(); !root.empty()) {
         const UniqueFd base(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

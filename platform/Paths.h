@@ -22,6 +22,10 @@ UniqueFd OpenPrivateFolderAt(int parent, const char* name);
 // The same for the folder at `path`, which is never made here; only its last part must not be a link.
 UniqueFd OpenPrivateFolder(const std::filesystem::path& path);
 
+// Whether `path` names a directory (links followed) of this process's effective user that nobody else may write
+// to: a folder whose files this user may trust as their own.
+bool IsUsersOwnFolder(const std::filesystem::path& path);
+
 // Redirects every per-user file of the layer below `root` (tests and portable installs); empty restores the
 // defaults.
 void SetRootFolder(const std::filesystem::path& root);
