@@ -85,7 +85,8 @@ std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode) 
     return file;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileWriteFailure* failure) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileWriteFailure* failure,
+                         mode_t mode) {
     if (failure) {
         *failure = FileWriteFailure::None;
     }
@@ -97,7 +98,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (fd < 0) {
         return Fail(FileWriteFailure::Create, errno, failure);
     }
-    bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && written) {
         written = false;

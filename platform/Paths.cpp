@@ -49,15 +49,22 @@ std::filesystem::path RootFolder() {
     return Root();
 }
 
-bool CreatePrivateFolder(const std::filesystem::path& folder) {
+bool CreateFolder(const std::filesystem::path& folder, mode_t mode) {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) {
         return true;
     }
-    if (folder.has_parent_path() && folder.parent_path() != folder && !CreatePrivateFolder(folder.parent_path())) {
+    if (folder.has_parent_path() && folder.parent_path() != folder && !CreateFolder(folder.parent_path(), mode)) {
         return false;
     }
-    return ::mkdir(folder.c_str(), 0700) == 0 || std::filesystem::is_directory(folder, error);
+    if (::mkdir(folder.c_str(), mode) == 0) {
+        return ::chmod(folder.c_str(), mode) == 0;
+    }
+    return std::filesystem::is_directory(folder, error);
+}
+
+bool CreatePrivateFolder(const std::filesystem::path& folder) {
+    return CreateFolder(folder, 0700);
 }
 
 UniqueFd OpenPrivateFolderAt(int parent, const char* name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 
 #include "platform/UniqueFd.h"
@@ -31,7 +33,10 @@ bool IsUsersOwnFolder(const std::filesystem::path& path);
 void SetRootFolder(const std::filesystem::path& root);
 std::filesystem::path RootFolder();
 
-// Creates `folder` and its missing parents with mode 0700.
+// Creates `folder` and its missing parents with exactly `mode` (whatever the umask); folders already there are left
+// as they are.
+bool CreateFolder(const std::filesystem::path& folder, mode_t mode);
+// The same with mode 0700.
 bool CreatePrivateFolder(const std::filesystem::path& folder);
 
 }  // namespace plat

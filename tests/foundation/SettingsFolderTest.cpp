@@ -13,6 +13,7 @@
 #include "foundation/TextConvert.h"
 #include "platform/Paths.h"
 #include "tests/foundation/SettingsFixture.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {
@@ -85,14 +86,13 @@ TEST_F(SettingsFolderTest, ATempdirFolderOthersMayWriteToIsRefused) {
 }
 
 TEST_F(SettingsFolderTest, AFolderOfAnotherUserIsNeverTheSettingsFolder) {
-    if (::geteuid() != 0) {
+    if (!test::CanActAsOtherUser()) {
         GTEST_SKIP() << "needs root to make a folder of another user";
     }
-    constexpr uid_t kNobody = 65534;
     const auto theirs = m_root / "theirs";
     std::filesystem::create_directory(theirs);
     test::WriteFileBytes(theirs / "talvik.config", R"({"ProxyServer":"attacker.example:3128"})");
-    ASSERT_EQ(::chown(theirs.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), test::kOtherUser, test::kOtherUser), 0);
     SetTempFolderOption(PathToText(theirs));
     EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), PathToText(SettingsFolder()) + L"/");
 
@@ -102,13 +102,13 @@ TEST_F(SettingsFolderTest, AFolderOfAnotherUserIsNeverTheSettingsFolder) {
     const auto old = m_root / "data" / "OrvanTeam";
     std::filesystem::create_directories(old);
     test::WriteFileBytes(old / "ls2.config", "servers");
-    ASSERT_EQ(::chown(old.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(old.c_str(), test::kOtherUser, test::kOtherUser), 0);
     EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), PathToText(SettingsFolder()) + L"/");
     EXPECT_EQ(test::FolderEntries(old), std::vector<std::string>{"ls2.config"});
     EXPECT_TRUE(test::FolderEntries(SettingsFolder()).empty());
 
     test::WriteFileBytes(SettingsFolder() / "talvik.config_", "");
-    ASSERT_EQ(::chown(SettingsFolder().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(SettingsFolder().c_str(), test::kOtherUser, test::kOtherUser), 0);
     EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), GetModuleFolder());
     EXPECT_TRUE(std::filesystem::exists(SettingsFolder() / "talvik.config_")) << "its autostart marker is not taken";
     for (const std::wstring& folder : {PathToText(theirs) + L"/", PathToText(old), PathToText(SettingsFolder())}) {

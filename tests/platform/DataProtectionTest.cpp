@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Thread.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -164,12 +165,12 @@ TEST_F(DataProtectionKeyTest, AKeyFileOthersMayReadIsRefusedAndReplaced) {
 }
 
 TEST_F(DataProtectionKeyTest, AKeyFileOfAnotherUserIsRefusedAndReplaced) {
-    if (::geteuid() != 0) {
+    if (!test::CanActAsOtherUser()) {
         GTEST_SKIP() << "needs root to give a file to another user";
     }
     const std::vector<std::uint8_t> blob = Protected();
     const std::string key = test::ReadFileBytes(Key());
-    ASSERT_EQ(::chown(Key().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(Key().c_str(), test::kOtherUser, test::kOtherUser), 0);
     ExpectRefusedAndReplaced(blob, key);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/Thread.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -59,15 +60,14 @@ TEST(OpenPrivateFile, RefusesALinkAndAFileOthersMayUseWithoutChangingIt) {
 }
 
 TEST(OpenPrivateFile, RefusesAFileOfAnotherUserWithoutChangingIt) {
-    if (::geteuid() != 0) {
+    if (!test::CanActAsOtherUser()) {
         GTEST_SKIP() << "needs root to give a file to another user";
     }
-    constexpr uid_t kNobody = 65534;
     test::TempFolder folder;
     const auto planted = folder / "planted";
     test::WriteFileBytes(planted, "theirs");
     std::filesystem::permissions(planted, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    ASSERT_EQ(::chown(planted.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(planted.c_str(), test::kOtherUser, test::kOtherUser), 0);
     for (const char* mode : {"rb", "wb", "ab", "r+b"}) {
         EXPECT_FALSE(OpensPrivately(planted, mode)) << mode;
     }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace plat;
-
-constexpr uid_t kNobody = 65534;
 
 // Whether the open folder is the one at `path`.
 bool IsFolderAt(const UniqueFd& folder, const fs::path& path) {
@@ -90,7 +88,7 @@ TEST_F(UsersRuntimeFolderTest, XdgRuntimeDirIsTakenOnlyWhenItIsThisUsersPrivateF
 }
 
 TEST_F(UsersRuntimeFolderTest, AnotherUsersXdgRuntimeDirIsNeverUsed) {
-    if (::geteuid() != 0) {
+    if (!test::CanActAsOtherUser()) {
         GTEST_SKIP() << "needs root to make a folder of another user";
     }
     // As after su or sudo -E: the variable still names the folder of the user who started the session, who may
@@ -98,7 +96,7 @@ TEST_F(UsersRuntimeFolderTest, AnotherUsersXdgRuntimeDirIsNeverUsed) {
     const fs::path theirs = Home() / "theirs";
     fs::create_directory(theirs);
     fs::permissions(theirs, fs::perms::owner_all);
-    ASSERT_EQ(::chown(theirs.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), test::kOtherUser, test::kOtherUser), 0);
     test::ScopedEnvironment variable("XDG_RUNTIME_DIR", theirs.c_str());
 
     HANDLE marker = CreateMutex(L"talvik_Marker");
@@ -109,25 +107,17 @@ TEST_F(UsersRuntimeFolderTest, AnotherUsersXdgRuntimeDirIsNeverUsed) {
 }
 
 TEST_F(UsersRuntimeFolderTest, TheFolderBelongsToTheEffectiveUser) {
-    if (::geteuid() != 0) {
+    if (!test::CanActAsOtherUser()) {
         GTEST_SKIP() << "needs root to take another effective user";
     }
-    ASSERT_EQ(::chown(Home().c_str(), kNobody, kNobody), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // The real user stays root, as in a program that set its effective user alone.
-        if (::setresgid(-1, kNobody, -1) != 0 || ::setresuid(-1, kNobody, -1) != 0) {
-            ::_exit(2);
-        }
-        HANDLE marker = CreateMutex(L"talvik_Marker");
-        ::_exit(marker ? 0 : 1);
-    }
-    int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(::chown(Home().c_str(), test::kOtherUser, test::kOtherUser), 0);
+    // The real user stays root, as in a program that set its effective user alone.
+    EXPECT_EQ(test::RunAsUser(
+                  test::kOtherUser, [] { return CreateMutex(L"talvik_Marker") ? 0 : 1; }, true),
+              0);
     struct stat info {};
     ASSERT_EQ(::stat(StateRuntime().c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_uid, test::kOtherUser);
 }
 
 }  // namespace
