@@ -187,10 +187,13 @@ std::size_t CProtocolParser::SkipGarbage() {
     }
     const std::size_t count = m_fill;
     const std::string_view received(reinterpret_cast<const char*>(m_buffer.data()), count);
-    std::size_t position = received.find(kMagicLine, 1);
+    // A complete envelope whose body did not open is skipped whole: its body is the sender's bytes, not the stream,
+    // and an envelope hidden in it must not be read as a real one.
+    const std::size_t from = m_done ? m_tailOffset : 1;
+    std::size_t position = received.find(kMagicLine, from);
     if (position == std::string_view::npos) {
         // The next envelope's magic line may have been cut off by the end of the bytes received so far.
-        for (std::size_t tail = std::min(kMagicLine.size() - 1, count - 1); tail > 0; --tail) {
+        for (std::size_t tail = std::min(kMagicLine.size() - 1, count - from); tail > 0; --tail) {
             if (received.ends_with(kMagicLine.substr(0, tail))) {
                 position = count - tail;
                 break;

@@ -74,8 +74,9 @@ public:
     // Goes on to the bytes after the current envelope, or past garbage after a failure; true when bytes remain
     // and were taken up again.
     bool NextPacket();
-    // Drops everything before the next "MB\n" (a magic line cut off by the end of the bytes counts) and gives the
-    // count of bytes kept at the buffer start, which the caller passes to `SetWritten`.
+    // Drops everything before the next "MB\n" (a magic line cut off by the end of the bytes counts), searching
+    // behind the envelope when it was complete, and gives the count of bytes kept at the buffer start, which the
+    // caller passes to `SetWritten`.
     std::size_t SkipGarbage();
     // Moves `size` bytes at `offset` to the buffer start and resets the parser.
     void ApplyTail(std::size_t offset, std::size_t size);
