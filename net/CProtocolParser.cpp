@@ -108,8 +108,9 @@ void CProtocolParser::ParseHeaderIfComplete() {
         m_failed = true;
         return;
     }
-    // The whole envelope must fit the buffer at its largest, or it could never complete.
-    if (static_cast<std::size_t>(m_header.cl) > m_limit - bodyOffset) {
+    // The whole envelope must fit the buffer at its largest, or it could never complete. cl is a non-negative int,
+    // so the sum cannot wrap.
+    if (bodyOffset + static_cast<std::size_t>(m_header.cl) > m_limit) {
         LogGlobal(2, L"(PP) CProtocolParser: cl %d beyond the buffer limit %d", m_header.cl, m_limit);
         m_failed = true;
         return;
@@ -177,7 +178,7 @@ bool CProtocolParser::NextPacket() {
 }
 
 void CProtocolParser::SetBufferSize(std::size_t size) {
-    m_buffer.resize(std::max<std::size_t>({size, m_fill, 1}));
+    m_buffer.resize(std::clamp<std::size_t>(size, std::max<std::size_t>(m_fill, 1), m_limit));
 }
 
 std::size_t CProtocolParser::SkipGarbage() {

@@ -84,8 +84,7 @@ public:
     void Reset();
     // The bytes received so far, valid until the buffer next changes.
     std::span<const std::uint8_t> GetFilled() const { return {m_buffer.data(), m_fill}; }
-    // Gives the buffer `size` bytes (never fewer than it holds); the growth limit stays, so that a reader that
-    // must take more than the limit at once can make room for it.
+    // Gives the buffer `size` bytes, never fewer than it holds nor more than its growth limit.
     void SetBufferSize(std::size_t size);
     // A copy of the done envelope's bytes as they stand in the buffer; null while it is not done.
     SharedBytes CopyPacket() const;

@@ -121,12 +121,42 @@ TEST_F(ReplyReadingTest, ReadAndParseEndsAtItsDeadlineWithAPartialReply) {
     EXPECT_FALSE(done.get());
 }
 
-TEST(EnsureCapacity, GrowsPastTheLimitKeepingWhatWasReceived) {
-    CProtocolParser parser(16, 32);
+// A reply whose header passes the parser's limit, whether it never ends or ends there with a length up to the largest
+// integer, is given up once the limit is reached rather than held whole.
+TEST_F(ReplyReadingTest, BothReadersGiveUpAHeaderLongerThanTheLimit) {
+    plat::ScopedVirtualClock clock;
+    constexpr std::size_t kLimit = 64;
+    const std::string header = "MB\nct:json\nun:" + std::string(200, 'x');
+    for (const std::string& reply : {header, header + "\ncl:2147483647\n\n"}) {
+        for (const bool parse : {false, true}) {
+            CTcpConnectionWin32 connection(&m_client, false);
+            const CNetworkLocation location = test::LocationOf(m_listener.Address());
+            ASSERT_EQ(connection.Connect(&location), ConnectionResult::Success);
+            const test::ScopedFd peer = m_listener.Accept();
+            ASSERT_TRUE(test::WriteAll(peer.Get(), reply));
+            CProtocolParser parser(16, kLimit);
+            auto done = std::async(std::launch::async, [&] {
+                return parse ? ReadAndParse(parser, connection, 20000, {})
+                             : ReadReplyUntilDone(parser, connection, 20000) == 0;
+            });
+            ASSERT_TRUE(DriveUntilReady(*clock, done, 1000));
+            EXPECT_FALSE(done.get());
+            EXPECT_LE(parser.GetFilled().size(), kLimit) << reply.size() << (parse ? " parsing" : " reading");
+        }
+    }
+    EXPECT_EQ(Logged(L"R&P: failed to allocate"), 2u);
+}
+
+// Doubling stops short of a limit that is no power-of-two multiple of the capacity; the rest of the way is made up
+// to the limit and no further.
+TEST(EnsureCapacity, GrowsUpToTheLimitKeepingWhatWasReceived) {
+    CProtocolParser parser(16, 40);
     ASSERT_TRUE(parser.Feed("MB\nct:json", 10));
     EXPECT_TRUE(EnsureCapacity(parser, 8));
-    EXPECT_TRUE(EnsureCapacity(parser, 100));
-    EXPECT_GE(parser.Reserve(100), 100u);
+    EXPECT_TRUE(EnsureCapacity(parser, 30));
+    EXPECT_GE(parser.Reserve(30), 30u);
+    EXPECT_FALSE(EnsureCapacity(parser, 31));
+    EXPECT_FALSE(EnsureCapacity(parser, 100));
     const auto filled = parser.GetFilled();
     EXPECT_EQ(std::string(filled.begin(), filled.end()), "MB\nct:json");
 }
