@@ -24,19 +24,6 @@ std::string Envelope(const std::string& body) {
     return test::EnvelopeOf(writer);
 }
 
-// Advances the clock in steps whenever the reader waits on it, until the reader returned.
-template <class T>
-bool DriveUntilReady(plat::VirtualClock& clock, const std::future<T>& result, std::uint64_t stepMs) {
-    return test::Eventually(
-        [&] {
-            if (!test::IsReady(result) && clock.WaitForSleepers(1, 10)) {
-                clock.Advance(stepMs);
-            }
-            return test::IsReady(result);
-        },
-        30000);
-}
-
 // A connected TCP connection and the server's side of it.
 class ReplyReadingTest : public ::testing::Test {
 protected:
@@ -81,7 +68,7 @@ TEST_F(ReplyReadingTest, ReadReplyUntilDoneTellsAClosedFromABrokenConnection) {
 TEST_F(ReplyReadingTest, ReadReplyUntilDoneGivesUpWhenNothingComesInTime) {
     plat::ScopedVirtualClock clock;
     auto done = std::async(std::launch::async, [&] { return ReadReplyUntilDone(m_parser, m_connection, 1000); });
-    ASSERT_TRUE(DriveUntilReady(*clock, done, 1000));
+    ASSERT_TRUE(test::DriveUntilReady(*clock, done, 1000));
     EXPECT_EQ(done.get(), 1);
 }
 
@@ -106,7 +93,7 @@ TEST_F(ReplyReadingTest, ReadAndParseStopsWhenInterrupted) {
     std::atomic<int> asked = 0;
     auto done = std::async(std::launch::async,
                            [&] { return ReadAndParse(m_parser, m_connection, 60000, [&] { return ++asked == 2; }); });
-    ASSERT_TRUE(DriveUntilReady(*clock, done, 1000));
+    ASSERT_TRUE(test::DriveUntilReady(*clock, done, 1000));
     EXPECT_FALSE(done.get());
     EXPECT_EQ(Logged(L"R&P: parser has failed, unable to continue"), 1u);
     EXPECT_EQ(Logged(L"R&P: parser has been interrupted"), 1u);
@@ -117,7 +104,7 @@ TEST_F(ReplyReadingTest, ReadAndParseEndsAtItsDeadlineWithAPartialReply) {
     const std::string reply = Envelope("{}");
     auto done = std::async(std::launch::async, [&] { return ReadAndParse(m_parser, m_connection, 1000, {}); });
     ASSERT_TRUE(test::WriteAll(m_peer.Get(), reply.substr(0, 3)));
-    ASSERT_TRUE(DriveUntilReady(*clock, done, 500));
+    ASSERT_TRUE(test::DriveUntilReady(*clock, done, 500));
     EXPECT_FALSE(done.get());
 }
 
@@ -139,7 +126,7 @@ TEST_F(ReplyReadingTest, BothReadersGiveUpAHeaderLongerThanTheLimit) {
                 return parse ? ReadAndParse(parser, connection, 20000, {})
                              : ReadReplyUntilDone(parser, connection, 20000) == 0;
             });
-            ASSERT_TRUE(DriveUntilReady(*clock, done, 1000));
+            ASSERT_TRUE(test::DriveUntilReady(*clock, done, 1000));
             EXPECT_FALSE(done.get());
             EXPECT_LE(parser.GetFilled().size(), kLimit) << reply.size() << (parse ? " parsing" : " reading");
         }
