@@ -140,8 +140,10 @@ protected:
     LinkBlockedHandlerTest() {
         m_subscription.SetCommandHandler([this](const auto&) { plat::WaitForSingleObject(m_release, plat::INFINITE); });
     }
+    // The link stops before the subscriptions it calls go.
     ~LinkBlockedHandlerTest() override {
         Release();
+        StopLink();
         plat::CloseHandle(m_release);
     }
 
@@ -153,6 +155,8 @@ protected:
     }
 
     plat::HANDLE m_release = plat::CreateEvent(true, false);
+    // The subscription of the run after the stop.
+    test::RecordingSubscription m_next;
 };
 
 // A receiving thread that stays in a handler past the stop's wait for it: the stop gives up and says so, the link
@@ -175,9 +179,8 @@ TEST_F(LinkBlockedHandlerTest, AThreadThatOutlivesItsStopLeavesTheNextRunAlone) 
     EXPECT_GE(Now() - stopAt, 5000u);
     EXPECT_EQ(Logged(L"Dispatcher stop gave up waiting for the receiving thread after 5000 ms"), 1u);
 
-    test::RecordingSubscription next;
     SocketServerStart start = Parameters();
-    start.subscription = &next;
+    start.subscription = &m_next;
     ASSERT_TRUE(StartLink(start));
     const std::string command = test::JsonEnvelope(R"({"n":3})", "c3", "r3");
     m_link->SetPipe(m_pipe, BytesOf(command.substr(0, 20)));
@@ -185,8 +188,8 @@ TEST_F(LinkBlockedHandlerTest, AThreadThatOutlivesItsStopLeavesTheNextRunAlone) 
     Release();
 
     ServiceSays(command.substr(20));
-    ASSERT_TRUE(next.WaitUntil([&] { return next.Commands().size() == 1; }));
-    EXPECT_EQ(next.Commands()[0].value["n"].asInt(), 3);
+    ASSERT_TRUE(m_next.WaitUntil([&] { return m_next.Commands().size() == 1; }));
+    EXPECT_EQ(m_next.Commands()[0].value["n"].asInt(), 3);
     ASSERT_EQ(m_subscription.Commands().size(), 1u);
     EXPECT_EQ(m_subscription.Commands()[0].value["n"].asInt(), 1);
 }
