@@ -91,8 +91,8 @@ TEST_F(ReplyReadingTest, ReadAndParseStopsWhenInterrupted) {
     plat::ScopedVirtualClock clock;
     ASSERT_TRUE(test::WriteAll(m_peer.Get(), "no envelope at all\r\n"));
     std::atomic<int> asked = 0;
-    auto done =
-        test::CallOnLayerThread([&] { return ReadAndParse(m_parser, m_connection, 60000, [&] { return ++asked == 2; }); });
+    auto done = test::CallOnLayerThread(
+        [&] { return ReadAndParse(m_parser, m_connection, 60000, [&] { return ++asked == 2; }); });
     ASSERT_TRUE(test::DriveUntilReady(*clock, done, 1000));
     EXPECT_FALSE(done.get());
     EXPECT_EQ(Logged(L"R&P: parser has failed, unable to continue"), 1u);
