@@ -16,7 +16,7 @@
 #include "tests/support/RecordingClient.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/service/LocalSupernode.h"
-#include "tests/support/service/RecordingSubscription.h"
+#include "tests/net/RecordingSubscription.h"
 #include "tests/support/service/ServiceEnvelopes.h"
 
 namespace test {
