@@ -211,6 +211,7 @@ TEST_F(DeliveryLinkTest, AConfirmationGoesToTheSourceOrANumericRoute) {
     const auto confirmation = peer.Received().back();
     EXPECT_EQ(confirmation.cid, "c1");
     EXPECT_EQ(confirmation.rid, "r1");
+    EXPECT_EQ(confirmation.bytes, "MB\nct:confirm\ncid:c1\nrid:r1\ncl:0\n\n");
     EXPECT_EQ(ntohs(confirmation.source.sin_port), m_link->GetUdpPort());
     ASSERT_EQ(m_subscription.PeerLocations().size(), 1u);
     EXPECT_EQ(m_subscription.PeerLocations()[0].first, "bob");

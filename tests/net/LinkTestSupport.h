@@ -13,10 +13,10 @@
 #include "net/CDispatcher.h"
 #include "net/CTcpConnectionWin32.h"
 #include "platform/VirtualClock.h"
+#include "tests/net/RecordingSubscription.h"
 #include "tests/support/RecordingClient.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/service/LocalSupernode.h"
-#include "tests/net/RecordingSubscription.h"
 #include "tests/support/service/ServiceEnvelopes.h"
 
 namespace test {
@@ -66,9 +66,10 @@ protected:
             return false;
         });
     }
-    // Stops the link, with the clock running meanwhile for its threads' last pauses and the stop's waits for them.
-    void StopLink() {
-        auto stopped = std::async(std::launch::async, [this] { return m_link->Stop(); });
+    // Stops a link, with the clock running meanwhile for its threads' last pauses and the stop's waits for them.
+    void StopLink() { StopLink(*m_link); }
+    void StopLink(CDispatcher& link) {
+        auto stopped = std::async(std::launch::async, [&link] { return link.Stop(); });
         while (stopped.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
             m_clock->Advance(1);
         }

@@ -75,10 +75,12 @@ ServiceHost::~ServiceHost() {
 }
 
 void ServiceHost::On(const std::string& contentType, Handler handler) {
+    std::lock_guard lock(m_mutex);
     m_contentHandlers[contentType].push_back(std::move(handler));
 }
 
 void ServiceHost::OnCommand(const std::string& command, Handler handler) {
+    std::lock_guard lock(m_mutex);
     m_commandHandlers[command].push_back(std::move(handler));
 }
 
@@ -275,11 +277,17 @@ void ServiceHost::Dispatch(const ServiceMessage& message) {
     }
 }
 
+// Runs the handlers without the lock, so that they may call the host.
 void ServiceHost::RunHandlers(const HandlerTable& table, const std::string& name, const ServiceMessage& message) {
-    if (const auto it = table.find(name); it != table.end()) {
-        for (const Handler& handler : it->second) {
-            handler(message);
+    std::vector<Handler> handlers;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto it = table.find(name); it != table.end()) {
+            handlers = it->second;
         }
+    }
+    for (const Handler& handler : handlers) {
+        handler(message);
     }
 }
 

@@ -90,7 +90,7 @@ private:
     void EndConnection(int id);
     void OnDatagram(const std::string& bytes, const sockaddr_in& source);
     void Dispatch(const ServiceMessage& message);
-    static void RunHandlers(const HandlerTable& table, const std::string& name, const ServiceMessage& message);
+    void RunHandlers(const HandlerTable& table, const std::string& name, const ServiceMessage& message);
     void SendNow(const std::string& bytes, const sockaddr_in& to);
     std::shared_ptr<HostConnection> FindConnection(int id) const;
 
@@ -103,10 +103,10 @@ private:
     FaultyLink m_outgoing;
     FaultyLink m_incoming;
     Directory m_directory;
-    HandlerTable m_contentHandlers;
-    HandlerTable m_commandHandlers;
 
     mutable std::mutex m_mutex;
+    HandlerTable m_contentHandlers;
+    HandlerTable m_commandHandlers;
     ChangeSignal m_changed;
     std::map<int, std::shared_ptr<HostConnection>> m_connections;
     int m_lastId = 0;
