@@ -39,7 +39,7 @@ protected:
     }
 
     // Starts the link with UDP usable towards the service; the relay's keep-alives then pause, so that only the
-    // test's messages travel. Once both threads wait again the link is idle: it transmits what it is given at the
+    // test's messages travel. Once its threads wait again the link is idle: it transmits what it is given at the
     // next step of the clock.
     void StartWithUdp() {
         ASSERT_TRUE(StartLink());
