@@ -96,8 +96,8 @@ TEST_F(ExecutorTest, StartWhileRunningReturnsFalseAndStartsNoSecondThread) {
     for (int i = 0; i < 4; ++i) {
         executor.Post(std::make_shared<RecordingJob>(m_journal, i));
     }
-    ASSERT_TRUE(test::AdvanceUntil(
-        *m_clock, [&] { return m_journal.Size() == 4; }, 50, 1000));
+    ASSERT_TRUE(test::RunUntil(
+        *m_clock, [&] { return m_journal.Size() == 4; }, 1000));
     EXPECT_EQ(std::set<plat::DWORD>(m_journal.threads.begin(), m_journal.threads.end()).size(), 1u);
     executor.Stop(false);
 }
@@ -112,8 +112,8 @@ TEST_F(ExecutorTest, StopWithoutWaitingThenStartLeavesExactlyOneWorker) {
     for (int i = 0; i < 6; ++i) {
         executor.Post(std::make_shared<RecordingJob>(m_journal, i));
     }
-    ASSERT_TRUE(test::AdvanceUntil(
-        *m_clock, [&] { return m_journal.Size() == 6; }, 50, 2000));
+    ASSERT_TRUE(test::RunUntil(
+        *m_clock, [&] { return m_journal.Size() == 6; }, 2000));
     EXPECT_EQ(m_journal.order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(m_journal.maxRunning, 1);
     EXPECT_EQ(std::set<plat::DWORD>(m_journal.threads.begin(), m_journal.threads.end()).size(), 1u);
@@ -140,8 +140,7 @@ TEST_F(ExecutorTest, ClearQueueDuringAJobReleasesOnlyTheQueuedJobs) {
     EXPECT_FALSE(executor.WaitIdle(0));
     plat::SetEvent(gate);
     ASSERT_TRUE(test::Eventually([&] { return executor.IsIdle(); }));
-    test::AdvanceUntil(
-        *m_clock, [] { return false; }, 50, 200);  // a few more passes: nothing else runs
+    test::RunFor(*m_clock, 200);  // a few more passes: nothing else runs
     EXPECT_EQ(m_journal.order, (std::vector<int>{1}));
     executor.Stop(false);
     plat::CloseHandle(gate);
@@ -154,8 +153,8 @@ TEST_F(ExecutorTest, QueuedJobsSurviveStopAndRunAfterTheNextStart) {
     ASSERT_TRUE(executor.Stop(true));
     executor.Post(std::make_shared<RecordingJob>(m_journal, 2));
     ASSERT_TRUE(executor.Start());
-    ASSERT_TRUE(test::AdvanceUntil(
-        *m_clock, [&] { return m_journal.Size() == 2; }, 50, 1000));
+    ASSERT_TRUE(test::RunUntil(
+        *m_clock, [&] { return m_journal.Size() == 2; }, 1000));
     EXPECT_EQ(m_journal.order, (std::vector<int>{1, 2}));
 }
 
@@ -171,11 +170,12 @@ struct SetThreadTimer : ASYNC::CJob {
 };
 
 TEST_F(ExecutorTest, TheWorkerPumpsItsThreadMessagesBetweenJobs) {
+    g_timerFired = 0;
     CAsyncExecutor executor(&m_logger);
     executor.Post(std::make_shared<SetThreadTimer>());
     ASSERT_TRUE(executor.Start());
-    ASSERT_TRUE(test::AdvanceUntil(
-        *m_clock, [] { return g_timerFired == 1; }, 50, 1000));
+    ASSERT_TRUE(test::RunUntil(
+        *m_clock, [] { return g_timerFired == 1; }, 1000));
     executor.Stop(false);
 }
 

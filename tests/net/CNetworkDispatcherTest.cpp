@@ -35,8 +35,8 @@ protected:
     void TearDown() override {
         m_runner->SetExiting();
         if (m_started) {
-            EXPECT_TRUE(test::AdvanceUntil(
-                *m_clock, [&] { return m_executor.IsIdle(); }, kPassMs, 10000));
+            EXPECT_TRUE(test::RunUntil(
+                *m_clock, [&] { return m_executor.IsIdle(); }, 10000));
         }
         m_executor.Stop(true);
     }
@@ -225,8 +225,8 @@ TEST_F(NetworkDispatcherTest, ExitingCancelsEveryJobEndsTheLoopAndRefusesLaterJo
     m_runner->SetExiting();
     auto lastMinute = MakeJob(1);
     m_runner->AddJob(lastMinute);
-    ASSERT_TRUE(test::AdvanceUntil(
-        *m_clock, [&] { return m_executor.IsIdle(); }, kPassMs, 1000));
+    ASSERT_TRUE(test::RunUntil(
+        *m_clock, [&] { return m_executor.IsIdle(); }, 1000));
 
     EXPECT_EQ(active->GetResult(), JobResult::kCancelled);
     EXPECT_EQ(lastMinute->Steps(), 0);
@@ -269,12 +269,12 @@ TEST(NetworkSerialDispatcher, RunsJobsLikeTheNetworkRunner) {
     runner->AddJob(job);
     executor.Post(runner);
     ASSERT_TRUE(executor.Start());
-    EXPECT_TRUE(test::AdvanceUntil(
-        *clock, [&] { return job->IsDone(); }, kPassMs, 1000));
+    EXPECT_TRUE(test::RunUntil(
+        *clock, [&] { return job->IsDone(); }, 1000));
     EXPECT_EQ(job->Steps(), 2);
     runner->SetExiting();
-    EXPECT_TRUE(test::AdvanceUntil(
-        *clock, [&] { return executor.IsIdle(); }, kPassMs, 1000));
+    EXPECT_TRUE(test::RunUntil(
+        *clock, [&] { return executor.IsIdle(); }, 1000));
     executor.Stop(true);
 }
 

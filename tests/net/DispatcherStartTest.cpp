@@ -171,7 +171,7 @@ TEST_F(LinkBlockedHandlerTest, AThreadThatOutlivesItsStopLeavesTheNextRunAlone) 
 
     const std::uint64_t stopAt = Now();
     auto stopped = test::CallOnLayerThread([&] { return m_link->Stop(); });
-    ASSERT_TRUE(test::DriveUntilReady(*m_clock, stopped, 1000));
+    ASSERT_TRUE(test::RunUntilReturned(*m_clock, stopped));
     EXPECT_GE(Now() - stopAt, 5000u);
     EXPECT_EQ(Logged(L"Dispatcher stop gave up waiting for the receiving thread after 5000 ms"), 1u);
 

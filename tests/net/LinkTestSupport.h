@@ -53,7 +53,7 @@ protected:
     void AdvanceBy(std::uint64_t ms) { ASSERT_TRUE(AdvanceWhenIdle(*m_clock, ms)); }
     // Runs cycles until `done` holds, up to `maxMs`.
     bool CycleUntil(const std::function<bool()>& done, std::uint64_t maxMs = 60000) {
-        return AdvanceUntil(*m_clock, done, 20, maxMs);
+        return RunUntil(*m_clock, done, maxMs);
     }
     // Waits in real time, up to 10 s, until `done` holds, with the clock running no faster than real time: a link
     // thread that paused on the clock goes on, and no time-out of the link passes sooner than it would for real.

@@ -68,7 +68,7 @@ TEST_F(ReplyReadingTest, ReadReplyUntilDoneTellsAClosedFromABrokenConnection) {
 TEST_F(ReplyReadingTest, ReadReplyUntilDoneGivesUpWhenNothingComesInTime) {
     plat::ScopedVirtualClock clock;
     auto done = test::CallOnLayerThread([&] { return ReadReplyUntilDone(m_parser, m_connection, 1000); });
-    ASSERT_TRUE(test::DriveUntilReady(*clock, done, 1000));
+    ASSERT_TRUE(test::RunUntilReturned(*clock, done));
     EXPECT_EQ(done.get(), 1);
 }
 
@@ -93,7 +93,7 @@ TEST_F(ReplyReadingTest, ReadAndParseStopsWhenInterrupted) {
     std::atomic<int> asked = 0;
     auto done = test::CallOnLayerThread(
         [&] { return ReadAndParse(m_parser, m_connection, 60000, [&] { return ++asked == 2; }); });
-    ASSERT_TRUE(test::DriveUntilReady(*clock, done, 1000));
+    ASSERT_TRUE(test::RunUntilReturned(*clock, done));
     EXPECT_FALSE(done.get());
     EXPECT_EQ(Logged(L"R&P: parser has failed, unable to continue"), 1u);
     EXPECT_EQ(Logged(L"R&P: parser has been interrupted"), 1u);
@@ -104,7 +104,7 @@ TEST_F(ReplyReadingTest, ReadAndParseEndsAtItsDeadlineWithAPartialReply) {
     const std::string reply = Envelope("{}");
     auto done = test::CallOnLayerThread([&] { return ReadAndParse(m_parser, m_connection, 1000, {}); });
     ASSERT_TRUE(test::WriteAll(m_peer.Get(), reply.substr(0, 3)));
-    ASSERT_TRUE(test::DriveUntilReady(*clock, done, 500));
+    ASSERT_TRUE(test::RunUntilReturned(*clock, done));
     EXPECT_FALSE(done.get());
 }
 
@@ -126,7 +126,7 @@ TEST_F(ReplyReadingTest, BothReadersGiveUpAHeaderLongerThanTheLimit) {
                 return parse ? ReadAndParse(parser, connection, 20000, {})
                              : ReadReplyUntilDone(parser, connection, 20000) == 0;
             });
-            ASSERT_TRUE(test::DriveUntilReady(*clock, done, 1000));
+            ASSERT_TRUE(test::RunUntilReturned(*clock, done));
             EXPECT_FALSE(done.get());
             EXPECT_LE(parser.GetFilled().size(), kLimit) << reply.size() << (parse ? " parsing" : " reading");
         }

@@ -81,12 +81,11 @@ LayerCall<std::invoke_result_t<F>> CallOnLayerThread(F call) {
     return started;
 }
 
-// Advances `clock` by `stepMs` whenever every thread is idle, until `call` has returned, for at most ten minutes of
-// virtual time.
+// Runs virtual time, as RunUntil, until `call` has returned, for at most ten minutes.
 template <class T>
-bool DriveUntilReady(plat::VirtualClock& clock, const LayerCall<T>& call, std::uint64_t stepMs) {
-    return AdvanceUntil(
-        clock, [&] { return call.IsReady(); }, stepMs, 600000);
+bool RunUntilReturned(plat::VirtualClock& clock, const LayerCall<T>& call) {
+    return RunUntil(
+        clock, [&] { return call.IsReady(); }, 600000);
 }
 
 }  // namespace test
