@@ -12,7 +12,8 @@
 
 // Driving the threads of the platform layer on virtual time. Each step waits until every thread the layer started
 // is idle (VirtualClock::WaitUntilIdle), so a test needs to know nothing of how many threads the parts it drives
-// run. Each helper is false when the threads did not become idle within the real-time bound of that wait.
+// run. The helpers that move the clock are false when the threads did not become idle within the real-time bound
+// of that wait.
 namespace test {
 
 // Moves `clock` by `ms` in one step once every thread is idle, and waits until all are idle again: each thread
