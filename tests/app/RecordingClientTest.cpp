@@ -110,10 +110,10 @@ TEST(RecordingClient, CountsCallsFromSeveralThreads) {
     EXPECT_EQ(client.Log().Entries().size(), 2000u);
 }
 
-TEST(ClientLogger, GivesTheLoggerCreatedWithTheClient) {
+TEST(RecordingClient, GivesTheLoggerCreatedWithTheClient) {
     test::RecordingClient first;
     test::RecordingClient second;
-    CClientLogger& base = first;
+    CClient& base = first;
 
     ASSERT_NE(base.GetLog(), nullptr);
     EXPECT_EQ(base.GetLog(), first.GetLog());

@@ -10,7 +10,8 @@
 #include <string>
 #include <tuple>
 
-#include "app/CClientLogger.h"
+#include "app/CClient.h"
+#include "foundation/CLogger.h"
 #include "tests/support/LogSink.h"
 
 namespace test {
@@ -19,11 +20,13 @@ namespace test {
 // application. A call keeps the operation's name and its arguments as a tuple of their decayed types; out
 // parameters, and records whose type is only declared so far, are kept by address. An operation answers the value
 // set for its name, or a default value, and fills its out parameter with the value set by SetOut, if any. The
-// overloads of an operation share its name. GetLog answers the client's own logger, whose lines go to Log(); it is
-// not recorded. Calls may come from any thread.
-class RecordingClient : public CClientLogger {
+// overloads of an operation share its name. GetLog answers the client's own logger, created with the client, whose
+// lines go to Log(); it is not recorded. Calls may come from any thread.
+class RecordingClient : public CClient {
 public:
     RecordingClient();
+
+    CLogger* GetLog() override { return &m_logger; }
 
     std::size_t Calls(const std::string& name) const;
 
@@ -353,6 +356,7 @@ private:
     template <class T>
     static const T* Find(const std::map<std::string, std::any>& values, const std::string& name);
 
+    CLogger m_logger;
     std::shared_ptr<LogSink> m_sink = std::make_shared<LogSink>();
     mutable std::mutex m_mutex;
     std::map<std::string, std::size_t> m_calls;
