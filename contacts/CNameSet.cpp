@@ -1,8 +1,8 @@
 #include "contacts/CNameSet.h"
 
-#include "contacts/vocabulary/JsonEscape.h"
 #include "foundation/CaseFold.h"
 #include "foundation/TextConvert.h"
+#include "foundation/vocabulary/JsonEscape.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "audio/vocabulary/CHotKeyDataSimple.h"
-#include "contacts/vocabulary/AsciiNoCase.h"
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/CLogger.h"
 #include "foundation/CSettingsTextWriter.h"
@@ -14,6 +13,7 @@
 #include "foundation/StartOptions.h"
 #include "foundation/StoredPassword.h"
 #include "foundation/TextConvert.h"
+#include "foundation/vocabulary/AsciiText.h"
 #include "platform/Thread.h"
 
 namespace {
@@ -228,7 +228,7 @@ void CUserSettingsValues::ReadWindowAndNetwork(const Json::Value& root, CLogger*
     windowRect.right = Edge(windowRect.left, JsonReadUInt(root["WindowWidth"], 0));
     windowRect.bottom = Edge(windowRect.top, JsonReadUInt(root["WindowHeight"], 0));
     const Json::Value& style = root["ContactsStyle"];
-    contactsStyleCompact = style.isString() && EqualsAsciiNoCase(style.asString(), "Compact");
+    contactsStyleCompact = style.isString() && foundation::EqualsAsciiNoCase(style.asString(), "Compact");
     keepAlive = JsonReadUInt(root["KeepAlive"], 230000);
     udpKeepAlive = JsonReadUInt(root["UdpKeepAlive"], 30000);
     proxyEnable = JsonReadBool(root["ProxyEnable"], false);

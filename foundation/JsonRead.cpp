@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "contacts/vocabulary/AsciiNoCase.h"
+#include "foundation/vocabulary/AsciiText.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ bool JsonReadBool(const Json::Value& value, bool defaultValue) {
     }
     if (IsNonEmptyJsonText(value)) {
         const std::string text = value.asString();
-        return defaultValue ? !EqualsAsciiNoCase(text, "false") : EqualsAsciiNoCase(text, "true");
+        return defaultValue ? !foundation::EqualsAsciiNoCase(text, "false")
+                            : foundation::EqualsAsciiNoCase(text, "true");
     }
     return defaultValue;
 }

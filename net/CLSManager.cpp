@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "contacts/vocabulary/JsonEscape.h"
 #include "foundation/CLogger.h"
 #include "foundation/CaseFold.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/SettingsFolder.h"
 #include "foundation/TextConvert.h"
 #include "foundation/WholeFile.h"
+#include "foundation/vocabulary/JsonEscape.h"
 #include "net/CConnectionSettings.h"
 #include "net/GetAddrInf.h"
 #include "net/LoadServerSource.h"
