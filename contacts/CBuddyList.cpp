@@ -10,7 +10,7 @@
 #include "contacts/CMetaContact.h"
 #include "contacts/CrosslinkInfo.h"
 #include "contacts/Md5Text.h"
-#include "contacts/StatusCodes.h"
+#include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/CaseFold.h"
 #include "foundation/ClientLog.h"
 #include "foundation/TextConvert.h"
@@ -246,7 +246,7 @@ std::shared_ptr<CChannel> CBuddyList::AddChannel(const std::wstring& name, int r
     channel->SetOwner(weak_from_this());
     channel->SetPasswordHash(passwordHash);
     channel->SetSecuredPassword(securedPassword);
-    if (role == kOwnerRole && (!passwordHash.empty() || !securedPassword.empty())) {
+    if (role == CChannel::kOwnerRole && (!passwordHash.empty() || !securedPassword.empty())) {
         channel->SetHasPassword(true);
     }
     SetModified(true);

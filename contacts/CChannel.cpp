@@ -2,7 +2,7 @@
 
 #include "contacts/CSubChannel.h"
 #include "contacts/CrosslinkInfo.h"
-#include "contacts/StatusCodes.h"
+#include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/Clocks.h"
 
 namespace BUDDY_ {

@@ -33,6 +33,9 @@ public:
     static constexpr int kModerators = 1;
     static constexpr int kMuted = 2;
 
+    // The user's role in a channel the user owns.
+    static constexpr int kOwnerRole = 5;
+
     CChannel(std::wstring name, int role, ModelLock lock);
     ~CChannel() override;
 

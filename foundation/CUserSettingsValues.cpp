@@ -265,7 +265,7 @@ void CUserSettingsValues::ReadLimits(const Json::Value& root) {
 void CUserSettingsValues::ReadStatusAndLists(const Json::Value& root, CLogger* log, const LocationTextParser& parser) {
     ReadTextOrClear(root["Language"], language);
     const Json::Value& status = root["LastStatus"];
-    lastStatus = status.isString() ? StatusCodeFromText(status.asString()) : kStatusOnline;
+    lastStatus = status.isString() ? StatusCodeFromText(status.asString()) : BUDDY_::kStatusOnline;
     for (const StatusMessageKey& message : StatusMessageKeyTable) {
         customStatusMessages.erase(message.status);
     }
