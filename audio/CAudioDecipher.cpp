@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "audio/AudioLog.h"
 #include "foundation/Base64.h"
+#include "foundation/CLogger.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ bool CAudioDecipher::SetInitString(const std::string& text, IContentKeyWrap* rsa
 }
 
 bool CAudioDecipher::Fail(const wchar_t* reason) {
-    AudioLog(m_log, 2, reason);
+    Log(m_log, kLogError, reason);
     return false;
 }
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "audio/AudioLog.h"
 #include "foundation/Base64.h"
+#include "foundation/CLogger.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr std::uint32_t kLengthFieldBytes = 2;
 CAudioEncipher::CAudioEncipher(CLogger* log) : m_log(log) {
     std::vector<std::uint8_t> key(kRandomKeyBytes);
     if (RAND_priv_bytes(key.data(), static_cast<int>(key.size())) != 1) {
-        AudioLog(m_log, 2, L"Can't make audio key");
+        Log(m_log, kLogError, L"Can't make audio key");
         return;
     }
     UseKey(key);
@@ -33,7 +33,7 @@ void CAudioEncipher::UseKey(std::span<const std::uint8_t> key) {
     int error = 0;
     m_cipher = CAesBlockCipher::Create(key, true, error);
     if (!m_cipher) {
-        AudioLog(m_log, 2, L"Can't restore key, error %d", error);
+        Log(m_log, kLogError, L"Can't restore key, error %d", error);
         m_key.clear();
         return;
     }
@@ -75,7 +75,7 @@ void CAudioEncipher::ProcessBuffer(AudioBufferDesc buffer) {
         const AudioHeaderDesc packet = EncryptPacket(buffer.data.get(), buffer.size);
         if (packet.IsEmpty()) {
             // Never let a packet through in the clear on a stream the peer expects enciphered.
-            AudioLog(m_log, 2, L"Can't encipher audio packet %u of %u bytes", buffer.index, buffer.size);
+            Log(m_log, kLogError, L"Can't encipher audio packet %u of %u bytes", buffer.index, buffer.size);
         }
         buffer.data = packet.data;
         buffer.size = packet.length;

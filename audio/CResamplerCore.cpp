@@ -60,10 +60,8 @@ AudioHeaderDesc CResamplerCore::Process(const BYTE* data, std::uint32_t bytes) {
     if (Plausible(acm.length, expected)) {
         return acm;
     }
-    if (m_log != nullptr) {
-        Log(m_log, 2, L"Resampling %d=>%d failure, src %d,acm%d,spx%d,ver%d", inputRate, outputRate, bytes, acm.length,
-            speex.length, expected);
-    }
+    Log(m_log, kLogError, L"Resampling %d=>%d failure, src %d,acm%d,spx%d,ver%d", inputRate, outputRate, bytes,
+        acm.length, speex.length, expected);
     return Plausible(speex.length, expected) ? speex : acm;
 }
 

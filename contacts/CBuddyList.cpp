@@ -451,7 +451,7 @@ void CBuddyList::OnNewMessage(const std::shared_ptr<CItem>& item, const std::str
         }
         total = m_unreadTotal;
     }
-    LogToClient(m_client, 2, L"+++TNMC%d : buddy %s push ref to the new message %s", total, item->GetName(),
+    LogToClient(m_client, kLogError, L"+++TNMC%d : buddy %s push ref to the new message %s", total, item->GetName(),
                 Utf8ToWide(messageId));
 }
 
@@ -467,8 +467,8 @@ void CBuddyList::RemoveHistoryMessageRef(const std::shared_ptr<CItem>& item, con
         }
         total = --m_unreadTotal;
     }
-    LogToClient(m_client, 2, L"+++TNMC%d : buddy %s removed ref to the history message %s", total, item->GetName(),
-                Utf8ToWide(id));
+    LogToClient(m_client, kLogError, L"+++TNMC%d : buddy %s removed ref to the history message %s", total,
+                item->GetName(), Utf8ToWide(id));
 }
 
 void CBuddyList::ClearNewMessageRefs(const std::shared_ptr<CItem>& item) {
@@ -486,7 +486,8 @@ void CBuddyList::ClearNewMessageRefs(const std::shared_ptr<CItem>& item) {
         m_unreadTotal = std::max(0, m_unreadTotal - held);
         total = m_unreadTotal;
     }
-    LogToClient(m_client, 2, L"+++TNMC%d : buddy %s removed all ref to the new messages", total, item->GetName());
+    LogToClient(m_client, kLogError, L"+++TNMC%d : buddy %s removed all ref to the new messages", total,
+                item->GetName());
 }
 
 int CBuddyList::GetNewMessageCountOf(const std::shared_ptr<CItem>& item) const {

@@ -30,7 +30,7 @@ std::shared_ptr<const Json::Value> LoadDefaultTexts(CClient* client) {
     const auto bytes = plat::LoadResourceBytes(kDefaultTextsType, kDefaultTextsId);
     if (!bytes ||
         !ParseLanguageJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), *root)) {
-        LogToClient(client, 2, L"Failed to load def strings");
+        LogToClient(client, kLogError, L"Failed to load def strings");
         *root = Json::Value(Json::objectValue);
     }
     return root;

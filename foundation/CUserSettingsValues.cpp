@@ -66,9 +66,7 @@ void ReadPassword(const Json::Value& value, const wchar_t* key, CLogger* log, st
             *repaired = true;
             break;
         case StoredPasswordForm::Unreadable:
-            if (log) {
-                Log(log, 2, L"The stored %s was protected for another user or changed; it is ignored", key);
-            }
+            Log(log, kLogError, L"The stored %s was protected for another user or changed; it is ignored", key);
             break;
     }
 }
@@ -77,7 +75,7 @@ void ReadPassword(const Json::Value& value, const wchar_t* key, CLogger* log, st
 std::string PasswordText(const std::string& password, const wchar_t* key, CLogger* log) {
     std::string stored = ProtectStoredPassword(password);
     if (stored.empty() && !password.empty() && log) {
-        Log(log, 2, L"The %s cannot be protected: %08X; it is not stored", key, plat::GetLastError());
+        Log(log, kLogError, L"The %s cannot be protected: %08X; it is not stored", key, plat::GetLastError());
     }
     return W::Text(stored);
 }

@@ -181,9 +181,7 @@ bool CUserSettingsWin32::SetOrvanGatewayDefaults(const std::wstring& port) {
         if (!CheckDefaultsRequired(m_values, playback, recording, port, m_log)) {
             return false;
         }
-        if (m_log) {
-            Log(m_log, 0, L"SetOrvanGatewayDefaults will load OG defaults");
-        }
+        Log(m_log, kLogInfo, L"SetOrvanGatewayDefaults will load OG defaults");
         choice = ApplyGatewayDefaults(m_values, playback, recording, port);
         m_modified = true;
     }
@@ -277,10 +275,8 @@ void CUserSettingsWin32::KeepUnreadableFileAside(const std::wstring& path) {
     const std::wstring aside = path + kUnreadableSuffix;
     std::error_code error;
     std::filesystem::rename(PathFromText(path), PathFromText(aside), error);
-    if (m_log) {
-        Log(m_log, 2, L"The settings file %s cannot be read; %s", path,
-            error ? L"it could not be kept aside" : L"kept as " + aside);
-    }
+    Log(m_log, kLogError, L"The settings file %s cannot be read; %s", path,
+        error ? L"it could not be kept aside" : L"kept as " + aside);
 }
 
 // The writer.
@@ -295,12 +291,10 @@ bool CUserSettingsWin32::WriteSettingsFile(const std::wstring& path) {
     if (plat::WriteFileAtomically(PathFromText(file), std::string(kByteOrderMark) + m_values.Write(m_log), &failure)) {
         return true;
     }
-    if (m_log) {
-        if (failure == plat::FileWriteFailure::Write) {
-            Log(m_log, 2, L"Failed to write to file: %08X", plat::GetLastError());
-        } else {
-            Log(m_log, 2, L"Failed to open settings file %s: %08X", file, plat::GetLastError());
-        }
+    if (failure == plat::FileWriteFailure::Write) {
+        Log(m_log, kLogError, L"Failed to write to file: %08X", plat::GetLastError());
+    } else {
+        Log(m_log, kLogError, L"Failed to open settings file %s: %08X", file, plat::GetLastError());
     }
     return false;
 }

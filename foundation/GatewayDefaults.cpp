@@ -15,13 +15,6 @@ constexpr std::int32_t kGatewayActivationThreshold = -30;
 constexpr std::int32_t kGatewayDeactivationThreshold = -35;
 constexpr std::array<std::wstring_view, 3> kCodecWords{L"usb", L"audio", L"codec"};
 
-template <class... Args>
-void LogStep(CLogger* log, const wchar_t* format, const Args&... args) {
-    if (log) {
-        Log(log, 0, format, args...);
-    }
-}
-
 struct DeviceTexts {
     const wchar_t* analyse;
     const wchar_t* test;
@@ -36,13 +29,13 @@ constexpr DeviceTexts kRecordingTexts{L"Analyse recording device id=%s", L"Test 
 // Whether the stored device of one direction is the codec.
 bool StoredDeviceIsCodec(const std::vector<GatewaySoundDevice>& devices, const std::wstring& stored,
                          const DeviceTexts& texts, CLogger* log) {
-    LogStep(log, texts.analyse, stored);
+    Log(log, kLogInfo, texts.analyse, stored);
     bool found = false;
     for (const GatewaySoundDevice& device : devices) {
-        LogStep(log, texts.test, device.displayName, device.key);
+        Log(log, kLogInfo, texts.test, device.displayName, device.key);
         found = found || (IsEqualNoCase(device.key, stored) && IsGatewayCodec(device.displayName));
     }
-    LogStep(log, texts.result, found ? L"found" : L"not found");
+    Log(log, kLogInfo, texts.result, found ? L"found" : L"not found");
     return found;
 }
 
@@ -65,22 +58,23 @@ bool IsGatewayCodec(const std::wstring& displayName) {
 bool CheckDefaultsRequired(const CUserSettingsValues& settings, const std::vector<GatewaySoundDevice>& playback,
                            const std::vector<GatewaySoundDevice>& recording, const std::wstring& port, CLogger* log) {
     if (settings.skipGatewayAutoTune) {
-        LogStep(log, L"Skip CheckOrvanGateway: skip auto tune is set");
+        Log(log, kLogInfo, L"Skip CheckOrvanGateway: skip auto tune is set");
         return false;
     }
-    LogStep(log, L"CheckDefaultsRequired, OG port %s", port);
+    Log(log, kLogInfo, L"CheckDefaultsRequired, OG port %s", port);
     const CRadioPortSettings& tx = settings.radio.tx;
     bool required = false;
     const bool keyedByRts = tx.keying == kRadioKeyingCom && tx.comSignal == kSerialLineRts && tx.comSignalLevel;
-    LogStep(log, keyedByRts ? L"CheckDefaultsRequired, TxProps match" : L"CheckDefaultsRequired, TxProps mismatch");
+    Log(log, kLogInfo,
+        keyedByRts ? L"CheckDefaultsRequired, TxProps match" : L"CheckDefaultsRequired, TxProps mismatch");
     required = required || !keyedByRts;
     const bool samePort = IsEqualNoCase(tx.comDevice, port);
-    LogStep(log, samePort ? L"CheckDefaultsRequired, port %s match" : L"CheckDefaultsRequired, port %s mismatch",
-            tx.comDevice);
+    Log(log, kLogInfo, samePort ? L"CheckDefaultsRequired, port %s match" : L"CheckDefaultsRequired, port %s mismatch",
+        tx.comDevice);
     required = required || !samePort;
     required = !StoredDeviceIsCodec(playback, settings.playbackDevice, kPlaybackTexts, log) || required;
     required = !StoredDeviceIsCodec(recording, settings.recordingDevice, kRecordingTexts, log) || required;
-    LogStep(log, L"CheckDefaultsRequired result: '%s'", required ? L"load defaults" : L"settings valid");
+    Log(log, kLogInfo, L"CheckDefaultsRequired result: '%s'", required ? L"load defaults" : L"settings valid");
     return required;
 }
 

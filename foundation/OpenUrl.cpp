@@ -36,11 +36,11 @@ void OpenUrl(std::wstring_view url) {
         return;
     }
     if (!HasAllowedScheme(url) || !HasOnlyLinkCharacters(url)) {
-        LogGlobal(2, L"OpenUrl: refused a link with scheme '%s'; only http, https and mailto links are opened",
+        LogGlobal(kLogError, L"OpenUrl: refused a link with scheme '%s'; only http, https and mailto links are opened",
                   SchemeOf(url));
         return;
     }
     if (!plat::StartProcess({"xdg-open", WideToUtf8(url)})) {
-        LogGlobal(2, L"OpenUrl: could not start xdg-open");
+        LogGlobal(kLogError, L"OpenUrl: could not start xdg-open");
     }
 }

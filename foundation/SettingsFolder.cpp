@@ -20,16 +20,8 @@
 
 namespace {
 
-constexpr const wchar_t* kTag = L"SETTINGS";
 constexpr const wchar_t* kLoadServerList = L"ls2.config";
 constexpr const wchar_t* kAutostartMarkerSuffix = L"_";
-
-template <class... Args>
-void Note(CLogger* log, int level, const wchar_t* format, const Args&... args) {
-    if (log) {
-        LogTag(log, kTag, level, format, args...);
-    }
-}
 
 bool IsDirectory(plat::DWORD attributes) {
     return attributes != plat::INVALID_FILE_ATTRIBUTES && (attributes & plat::FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -46,15 +38,15 @@ std::wstring TempFolderOverride(CLogger* log) {
     plat::DWORD attributes = plat::GetFileAttributes(path);
     if (!IsDirectory(attributes)) {
         const bool created = plat::CreatePrivateFolder(path);
-        Note(log, 0, L"App settings path attr %d, createPath returned %d, path value '%s'",
-             static_cast<int>(attributes), created ? 1 : 0, folder);
+        LogTag(log, kLogTagSettings, kLogInfo, L"App settings path attr %d, createPath returned %d, path value '%s'",
+               static_cast<int>(attributes), created ? 1 : 0, folder);
         attributes = plat::GetFileAttributes(path);
     }
     if (IsDirectory(attributes)) {
-        Note(log, 0, L"App settings path override %s", folder);
+        LogTag(log, kLogTagSettings, kLogInfo, L"App settings path override %s", folder);
         return folder;
     }
-    Note(log, 0, L"App settings path cannot be set to %s, proceed to default", folder);
+    LogTag(log, kLogTagSettings, kLogInfo, L"App settings path cannot be set to %s, proceed to default", folder);
     return {};
 }
 
@@ -82,12 +74,13 @@ std::wstring RoamingSettingsFolder(CLogger* log, std::wstring_view folderName) {
     } else if (const plat::DWORD attributes = plat::GetFileAttributes(path); IsDirectory(attributes)) {
         const std::wstring list = WithTrailingSlash(folder) + kLoadServerList;
         if (plat::GetFileAttributes(PathFromText(list)) == plat::INVALID_FILE_ATTRIBUTES) {
-            Note(log, 2, L"Doesn't exist %s; will do the migrate", list);
+            LogTag(log, kLogTagSettings, kLogError, L"Doesn't exist %s; will do the migrate", list);
             MigrateConfigFolder(log, folder, folderName);
         }
     } else {
         plat::CreatePrivateFolder(path);
-        Note(log, 2, L"Unable to load the settings: %s => %X; will do the migrate", folder, attributes);
+        LogTag(log, kLogTagSettings, kLogError, L"Unable to load the settings: %s => %X; will do the migrate", folder,
+               attributes);
         MigrateConfigFolder(log, folder, folderName);
     }
     ConsumeAutostartMarker(WithTrailingSlash(folder));
@@ -119,7 +112,7 @@ std::wstring GetSettingsFolder(CLogger* log, std::wstring_view folderName) {
     if (folder.empty()) {
         folder = GetModuleFolder();
     }
-    Note(log, 0, L"App settings path set to %s", folder);
+    LogTag(log, kLogTagSettings, kLogInfo, L"App settings path set to %s", folder);
     return folder;
 }
 
@@ -129,15 +122,16 @@ bool GetAppDataFolder(CLogger* log, std::wstring& path, bool roaming) {
         roaming ? plat::SpecialFolder::RoamingAppData : plat::SpecialFolder::LocalAppData;
     std::filesystem::path found;
     if (!plat::GetSpecialFolderPath(folder, &found, false)) {
-        Note(log, 2, L"Unable to get %s folder path by means of SHGetFolderPath: %Xh", kind, plat::GetLastError());
+        LogTag(log, kLogTagSettings, kLogError, L"Unable to get %s folder path by means of SHGetFolderPath: %Xh", kind,
+               plat::GetLastError());
         if (!plat::GetSpecialFolderPath(folder, &found, true)) {
-            Note(log, 2, L"Unable to get %s folder path by means of SHGetSpecialFolderPath: %Xh", kind,
-                 plat::GetLastError());
+            LogTag(log, kLogTagSettings, kLogError,
+                   L"Unable to get %s folder path by means of SHGetSpecialFolderPath: %Xh", kind, plat::GetLastError());
             return false;
         }
     }
     path = PathToText(found);
-    Note(log, 0, L"Acquired %s folder path: %s", kind, path);
+    LogTag(log, kLogTagSettings, kLogInfo, L"Acquired %s folder path: %s", kind, path);
     return true;
 }
 
@@ -152,7 +146,7 @@ void MigrateConfigFolder(CLogger* log, std::wstring_view newFolder, std::wstring
     const std::filesystem::path to = PathFromText(newFolder);
     std::error_code error;
     if (!std::filesystem::is_directory(from, error)) {
-        Note(log, 2, L"MigrateConfigFolder: src dir %s doesn't exist; term", old);
+        LogTag(log, kLogTagSettings, kLogError, L"MigrateConfigFolder: src dir %s doesn't exist; term", old);
         return;
     }
     // Both places may be one folder when the user points them at each other; deleting it would lose the settings.
@@ -161,21 +155,21 @@ void MigrateConfigFolder(CLogger* log, std::wstring_view newFolder, std::wstring
     }
     const std::wstring list = WithTrailingSlash(old) + kLoadServerList;
     if (plat::GetFileAttributes(PathFromText(list)) == plat::INVALID_FILE_ATTRIBUTES) {
-        Note(log, 2, L"MigrateConfigFolder: target dir %s doesn't exist; term", list);
+        LogTag(log, kLogTagSettings, kLogError, L"MigrateConfigFolder: target dir %s doesn't exist; term", list);
         return;
     }
     int result = MoveFolderContent(from, to);
-    Note(log, result == 0 ? 0 : 2, L"op: %d, from %s, to %s", result, WithTrailingSlash(old) + L"*",
-         WithTrailingSlash(newFolder));
+    LogTag(log, kLogTagSettings, result == 0 ? kLogInfo : kLogError, L"op: %d, from %s, to %s", result,
+           WithTrailingSlash(old) + L"*", WithTrailingSlash(newFolder));
     if (result == 0) {
         DeleteFolderTree(from);
         return;
     }
     result = MoveFolderContent(from, to);
-    Note(log, result == 0 ? 0 : 2, L"MigrateConfigFolder op2: %d", result);
+    LogTag(log, kLogTagSettings, result == 0 ? kLogInfo : kLogError, L"MigrateConfigFolder op2: %d", result);
     if (result == 0) {
         return;
     }
     result = CopyFolderContent(from, to);
-    Note(log, result == 0 ? 0 : 2, L"MigrateConfigFolder op2: %d", result);
+    LogTag(log, kLogTagSettings, result == 0 ? kLogInfo : kLogError, L"MigrateConfigFolder op2: %d", result);
 }

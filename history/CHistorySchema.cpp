@@ -10,9 +10,6 @@ using namespace history_schema;
 
 namespace {
 
-constexpr wchar_t kTag[] = L"HISTORY";
-constexpr int kInfo = 0;
-
 // Writes one version row with a prepared version insert or replace.
 void WriteVersion(Kompex::SQLiteStatement& statement, int version, const char* table) {
     statement.BindInteger(1, version);
@@ -141,22 +138,22 @@ void CHistorySchema::LogVersion(const std::string& table, int version, int& entr
     if (table == kEntries) {
         entriesVersion = version;
         if (version == kEntriesVersion) {
-            LogTag(m_logger, kTag, kInfo, L"SQLite: items table version %u match", stored);
+            LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite: items table version %u match", stored);
         } else if (version < kEntriesVersion) {
-            LogTag(m_logger, kTag, kInfo, L"SQLite: items table require upgrade %u > %u", stored,
+            LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite: items table require upgrade %u > %u", stored,
                    static_cast<unsigned>(kEntriesVersion));
         }
     } else if (table == kAdditionalRecipients) {
         if (version == kRecipientsVersion) {
-            LogTag(m_logger, kTag, kInfo, L"SQLite: recipients table version %u match", stored);
+            LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite: recipients table version %u match", stored);
         } else if (version == 0) {
-            LogTag(m_logger, kTag, kInfo, L"SQLite: recipients table requires upgrade %u > %u", stored,
+            LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite: recipients table requires upgrade %u > %u", stored,
                    static_cast<unsigned>(kRecipientsVersion));
         }
     } else if (version == kRecentsVersion) {
-        LogTag(m_logger, kTag, kInfo, L"SQLite: recents table version %u match", stored);
+        LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite: recents table version %u match", stored);
     } else if (version == 0) {
-        LogTag(m_logger, kTag, kInfo, L"SQLite: recents table requires upgrade %u < %u", stored,
+        LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite: recents table requires upgrade %u < %u", stored,
                static_cast<unsigned>(kRecentsVersion));
     }
 }
@@ -188,7 +185,7 @@ void CHistorySchema::ExportStorageTable(Kompex::SQLiteDatabase& database,
     if (!CStorageTableExport(m_logger).Run(database, writePayload)) {
         return;
     }
-    LogTag(m_logger, kTag, kInfo, L"SQLite storage table has been exported in %dmsec", ElapsedMs(start));
+    LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite storage table has been exported in %dmsec", ElapsedMs(start));
     Compact(database);
 }
 
@@ -201,7 +198,7 @@ void CHistorySchema::Compact(Kompex::SQLiteDatabase& database) const {
         LogSqliteError(m_logger, L"SQLite has failed to rebuild the db; RC %d, Info: %s", error);
         return;
     }
-    LogTag(m_logger, kTag, kInfo, L"SQLite compacted db in %dmsec", ElapsedMs(start));
+    LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite compacted db in %dmsec", ElapsedMs(start));
     SaveMaintenanceInfo(database);
 }
 

@@ -16,5 +16,5 @@ inline std::wstring SqliteErrorInfo(const Kompex::SQLiteException& error) {
 template <class... Leading>
 void LogSqliteError(CLogger* logger, const wchar_t* format, const Kompex::SQLiteException& error,
                     const Leading&... leading) {
-    LogTag(logger, L"HISTORY", 2, format, leading..., error.GetCode(), SqliteErrorInfo(error));
+    LogTag(logger, kLogTagHistory, kLogError, format, leading..., error.GetCode(), SqliteErrorInfo(error));
 }

@@ -167,7 +167,7 @@ void CAsyncNetworkMessage::Reset() {
 }
 
 void CAsyncNetworkMessage::OnFailure(int phase, ConnectionResult kind) {
-    LogNetwork(m_owner, 2, L"%s failure: '%s', %s", m_name, PhaseText(phase), KindText(kind));
+    LogNetwork(m_owner, kLogError, L"%s failure: '%s', %s", m_name, PhaseText(phase), KindText(kind));
     OnFinished(FailureKind(phase, kind));
 }
 

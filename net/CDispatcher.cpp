@@ -99,7 +99,7 @@ bool CDispatcher::Start(const SocketServerStart& start) {
     }
     THREAD_MISC::CGuard main(m_mainLock);
     if (m_started) {
-        LogLink(m_client, 2, L"Dispatcher already started");
+        LogLink(m_client, kLogError, L"Dispatcher already started");
         return false;
     }
     m_started = true;
@@ -128,8 +128,8 @@ bool CDispatcher::Start(const SocketServerStart& start) {
                          plat::WaitForSingleObject(m_startupEvent, kStartupWaitMs) == plat::WAIT_OBJECT_0 &&
                          !m_acceptFailed;
     if (!started) {
-        LogLink(m_client, 2, L"Accepting thread start failure 0x%X", m_lastSocketError);
-        LogLink(m_client, 2, L"%s", m_errorText);
+        LogLink(m_client, kLogError, L"Accepting thread start failure 0x%X", m_lastSocketError);
+        LogLink(m_client, kLogError, L"%s", m_errorText);
     }
     m_receivingThread = StartRunThread(ReceivingThreadProc, stop);
     return started;
@@ -225,7 +225,7 @@ bool CDispatcher::SendTo(const std::string& id, const std::string& replyId, cons
     const std::span<const CNetworkLocation> targets(locations, count);
     if (CountUsableLocations(targets) == 0) {
         const CNetworkLocation& first = targets.front();
-        LogLink(m_client, 2,
+        LogLink(m_client, kLogError,
                 L"Dispatcher cannot send data to %s(%d total): no valid locations. TcpOnly=%d, UdpReliable=%d, "
                 L"havePipe=%d, SendViaTcpPipe=%d",
                 Utf8ToWide(FormatAddress(first.address, first.rank, first.tcp, false)), count,
@@ -244,7 +244,7 @@ bool CDispatcher::SendTo(const std::string& id, const std::string& replyId, cons
     record.maxSends = CSendRecord::MaxSendsFor(timeoutMs);
     BuildPipeHeader(record, targets);
     if (!record.pipeHeader.empty() && length <= CSendRecord::kReplacedBytes) {
-        LogLink(m_client, 2, L"Dispatcher cannot send short message %d bytes over tcp pipe: missing MB header?",
+        LogLink(m_client, kLogError, L"Dispatcher cannot send short message %d bytes over tcp pipe: missing MB header?",
                 length);
     }
     m_sendRecords.Insert(std::move(record));
@@ -427,7 +427,7 @@ plat::DWORD CDispatcher::AccThread(const std::atomic<bool>& stop) {
         return FailStart(plat::WSAGetLastError(), L"Failed to setup dgram socket", kSetupFailedExit);
     }
     m_udpHandle = socket;
-    LogLink(m_client, 1, L"Client UDP port %u", static_cast<unsigned>(m_boundPort.load()));
+    LogLink(m_client, kLogNotice, L"Client UDP port %u", static_cast<unsigned>(m_boundPort.load()));
     plat::SetEvent(m_startupEvent);
     std::vector<std::uint8_t> buffer(kDatagramBufferSize);
     while (!stop) {
@@ -437,7 +437,7 @@ plat::DWORD CDispatcher::AccThread(const std::atomic<bool>& stop) {
         }
         if (wait == plat::WAIT_FAILED) {
             // Datagrams keep coming after a failed wait: give up this one, pause, and go on waiting.
-            LogLink(m_client, 2, L"AccThread: recv wait error #%X", plat::GetLastError());
+            LogLink(m_client, kLogError, L"AccThread: recv wait error #%X", plat::GetLastError());
             plat::Sleep(kCycleWaitMs);
             continue;
         }
@@ -504,7 +504,7 @@ bool CDispatcher::ReceiveDatagram(plat::SOCKET socket, std::vector<std::uint8_t>
         return false;
     }
     if (error == plat::WSAECONNRESET) {
-        LogLink(m_client, 2, L"WSAECR, consider 'port unreachable' for %s", Utf8ToWide(m_lastUdpTarget.Get()));
+        LogLink(m_client, kLogError, L"WSAECR, consider 'port unreachable' for %s", Utf8ToWide(m_lastUdpTarget.Get()));
     }
     return true;
 }
@@ -536,7 +536,7 @@ CConnectionSubscription* CDispatcher::Subscription(const std::atomic<bool>& stop
 
 plat::DWORD CDispatcher::ReceivingThread(const std::atomic<bool>& stop) {
     const auto [supernode, relay] = m_keepAlives.BeginThread(BuildKeepAliveEnvelope());
-    LogLink(m_client, 0, L"KA init status: SNKA - %s, RLKA - %s", supernode ? L"enabled" : L"disabled",
+    LogLink(m_client, kLogInfo, L"KA init status: SNKA - %s, RLKA - %s", supernode ? L"enabled" : L"disabled",
             relay ? L"enabled" : L"disabled");
     std::vector<std::shared_ptr<CReceiveContext>> own;
     while (!stop) {
@@ -610,11 +610,11 @@ void CDispatcher::ServePipe(const std::atomic<bool>& stop) {
             OnReceivedChunk(m_pipeContext, {m_readBuffer.data(), read.count}, stop);
             break;
         case PipeRead::Kind::Closed:
-            LogLink(m_client, 2, L"Supernode via Tcp Pipe has closed connection%X", Identity(connection.get()));
+            LogLink(m_client, kLogError, L"Supernode via Tcp Pipe has closed connection%X", Identity(connection.get()));
             EndPipe(connection, stop);
             break;
         case PipeRead::Kind::Failed:
-            LogLink(m_client, 2, L"Supernode via Tcp Pipe is inresponsive(0x%X), connection%X", read.error,
+            LogLink(m_client, kLogError, L"Supernode via Tcp Pipe is inresponsive(0x%X), connection%X", read.error,
                     Identity(connection.get()));
             EndPipe(connection, stop);
             break;
@@ -673,7 +673,7 @@ int CDispatcher::Transmit(const CSendRecord& record, const std::atomic<bool>& st
             continue;
         }
         if (SendDatagram(record.payload->data(), record.length, target.address) == plat::SOCKET_ERROR) {
-            LogLink(m_client, 2, L"SEND::SendData GLE:%x", plat::WSAGetLastError());
+            LogLink(m_client, kLogError, L"SEND::SendData GLE:%x", plat::WSAGetLastError());
         }
         m_lastUdpTarget.Set(FormatAddress(target.address, target.rank, target.tcp, false));
         sentByUdp = true;
@@ -734,10 +734,10 @@ void CDispatcher::ParseMessages(CReceiveContext& context, std::size_t chunkLengt
         }
         if (!parser.IsDone()) {
             if (!context.isPipe) {
-                LogLink(m_client, 2, L"Incomplete message");
+                LogLink(m_client, kLogError, L"Incomplete message");
                 context.finished = true;
             } else if (!completed && chunkLength > kIncompleteLogAbove) {
-                LogLink(m_client, 2, L"Incomplete message received from tcp pipe(%d bytes read)", chunkLength);
+                LogLink(m_client, kLogError, L"Incomplete message received from tcp pipe(%d bytes read)", chunkLength);
             }
             return;
         }
@@ -788,7 +788,7 @@ void CDispatcher::ConfirmDelivery(CReceiveContext& context, const std::atomic<bo
     const std::string& cid = parser.GetCid();
     const std::string& rid = parser.GetRid();
     if (cid.empty() || rid.empty()) {
-        LogLink(m_client, 2, L"Cannot confirm delivery: connection id(%s)/confirmation id(%s)",
+        LogLink(m_client, kLogError, L"Cannot confirm delivery: connection id(%s)/confirmation id(%s)",
                 cid.empty() ? L"<empty>" : L"<ok>", rid.empty() ? L"<empty>" : L"<ok>");
         return;
     }

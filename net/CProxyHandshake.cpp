@@ -35,7 +35,7 @@ ConnectionResult CProxyHandshake::Socks5Handshake() {
     }
     const std::optional<ProxyBytes> credentials = Socks5Credentials(m_proxy.userName, m_proxy.password);
     if (!credentials) {
-        LogNetwork(m_client, 2, L"PROXY: the user name or password is longer than SOCKS5 allows");
+        LogNetwork(m_client, kLogError, L"PROXY: the user name or password is longer than SOCKS5 allows");
         return ConnectionResult::ProxyAuthError;
     }
     const std::string verdict = Exchange(*credentials);
@@ -55,20 +55,20 @@ ConnectionResult CProxyHandshake::HttpProxyConnect() {
     m_connection.ResetStates();
     const std::optional<std::string> target = ProxyTarget(m_server);
     if (!target) {
-        LogNetwork(m_client, 2, L"PROXY: the server's name cannot go into a request");
+        LogNetwork(m_client, kLogError, L"PROXY: the server's name cannot go into a request");
         return ConnectionResult::ConnectionError;
     }
     const std::string request = HttpConnectRequest(*target, nullptr);
     const bool sent = SendBytes(request.data(), request.size());
-    LogNetwork(m_client, 0, L"PROXY: Sent connect to proxy: '%s'", Utf8ToWide(request));
+    LogNetwork(m_client, kLogInfo, L"PROXY: Sent connect to proxy: '%s'", Utf8ToWide(request));
     if (!sent) {
         return ConnectionResult::ProxyUnavailable;
     }
     std::string reply;
     const ConnectionResult read = Receive(reply);
     if (!reply.empty()) {
-        LogNetwork(m_client, 0, L"PROXY: Got connect reply(%d) %d bytes: '%s'", static_cast<int>(read), reply.size(),
-                   Excerpt(reply, kLoggedReplyLength));
+        LogNetwork(m_client, kLogInfo, L"PROXY: Got connect reply(%d) %d bytes: '%s'", static_cast<int>(read),
+                   reply.size(), Excerpt(reply, kLoggedReplyLength));
     }
     if (reply.size() < kMinStatusLength) {
         return ConnectionResult::ProxyUnavailable;
@@ -89,17 +89,18 @@ void CProxyHandshake::DrainAuthenticationRequest(const std::string& reply) {
     const ProxyReplyLength length = MeasureProxyReply(reply);
     long remaining = -1;
     if (length.contentLength >= 0) {
-        LogNetwork(m_client, 0, L"Parsed CL %dbytes, HTTP hdrs %dbytes", length.contentLength, length.headerLength);
+        LogNetwork(m_client, kLogInfo, L"Parsed CL %dbytes, HTTP hdrs %dbytes", length.contentLength,
+                   length.headerLength);
         remaining = std::max(length.contentLength + length.headerLength - static_cast<long>(reply.size()), 0L);
     }
     if (remaining == 0) {
-        LogNetwork(m_client, 0, L"PROXY: further reading isn't required");
+        LogNetwork(m_client, kLogInfo, L"PROXY: further reading isn't required");
         return;
     }
     SharedBytes rest;
     std::size_t count = 0;
     m_connection.ReadProxyReply(rest, count, remaining);
-    LogNetwork(m_client, 0, L"PROXY: read %d bytes more", count);
+    LogNetwork(m_client, kLogInfo, L"PROXY: read %d bytes more", count);
 }
 
 // The CONNECT with Basic credentials; a proxy that closed the connection after its 407 is connected to again.
@@ -108,7 +109,8 @@ ConnectionResult CProxyHandshake::ConnectAuthenticated(const std::string& target
     const std::string credentials = m_proxy.userName + ":" + m_proxy.password;
     const std::string request = HttpConnectRequest(target, &credentials);
     const bool sent = SendBytes(request.data(), request.size());
-    LogNetwork(m_client, 0, L"PROXY: Sent connect#2 to proxy: '%s'", Utf8ToWide(RedactProxyAuthorization(request)));
+    LogNetwork(m_client, kLogInfo, L"PROXY: Sent connect#2 to proxy: '%s'",
+               Utf8ToWide(RedactProxyAuthorization(request)));
     if (!sent) {
         if (const ConnectionResult resent = ResendOnNewSocket(request); resent != ConnectionResult::Success) {
             return resent;
@@ -123,7 +125,7 @@ ConnectionResult CProxyHandshake::ConnectAuthenticated(const std::string& target
         read = Receive(reply);
     }
     if (!reply.empty()) {
-        LogNetwork(m_client, 0, L"PROXY: Got reply#2(%d) %d bytes: '%s'", static_cast<int>(read), reply.size(),
+        LogNetwork(m_client, kLogInfo, L"PROXY: Got reply#2(%d) %d bytes: '%s'", static_cast<int>(read), reply.size(),
                    Excerpt(reply, kLoggedReplyLength));
     }
     return reply.size() < kMinStatusLength ? ConnectionResult::ProxyUnavailable : ConnectionResult::Success;
@@ -146,7 +148,7 @@ ConnectionResult CProxyHandshake::Evaluate(const std::string& reply, ConnectionR
     if (status == 200) {
         return ConnectionResult::Success;
     }
-    LogNetwork(m_client, 2, L"Error from proxy: %s", Excerpt(reply, kLoggedErrorLength));
+    LogNetwork(m_client, kLogError, L"Error from proxy: %s", Excerpt(reply, kLoggedErrorLength));
     if (status == 403 || status == 405 || status == 502) {
         return FallBackToTunnel(failure);
     }
@@ -156,7 +158,7 @@ ConnectionResult CProxyHandshake::Evaluate(const std::string& reply, ConnectionR
 // Tunnelling sends every request on a fresh connection to the proxy.
 ConnectionResult CProxyHandshake::FallBackToTunnel(ConnectionResult failure) {
     if (!m_allowTunnel) {
-        LogNetwork(m_client, 2, L"PROXY: a TLS connection cannot be tunnelled through HTTP requests");
+        LogNetwork(m_client, kLogError, L"PROXY: a TLS connection cannot be tunnelled through HTTP requests");
         return failure;
     }
     const ConnectionResult reopened = m_connection.ReopenToProxy();

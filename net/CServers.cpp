@@ -308,7 +308,7 @@ bool CServers::OnTrendServiceFailure(CClient* client) {
 
 bool CServers::OnServiceFailure(const wchar_t* report, CServiceAddressList& first, CServiceAddressList& second,
                                 CServiceAddressList& failing, CClient* client) {
-    Log(m_log, 2, report);
+    Log(m_log, kLogError, report);
     FailOverServiceList(first, client);
     FailOverServiceList(second, client);
     return FailOverServiceList(failing, client);

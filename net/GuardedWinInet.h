@@ -19,9 +19,7 @@ std::invoke_result_t<Call> GuardWinInet(CLogger* log, const wchar_t* name, Call&
     try {
         return call();
     } catch (...) {
-        if (log) {
-            LogTag(log, L"WININET", 2, L"Exception in %s", name);
-        }
+        LogTag(log, kLogTagWinInet, kLogError, L"Exception in %s", name);
         return {};
     }
 }

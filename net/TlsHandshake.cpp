@@ -24,18 +24,18 @@ bool Handshake(CNetSocket& socket, CTlsSession& session, const std::wstring& pee
             return true;
         }
         if (attempt >= kFirstTimedAttempt && GetTickCount64Ms() - socket.TlsStartTime() > kTlsHandshakeLimitMs) {
-            LogTagToClient(client, L"SOCKET", 2, L"ssl connect to %s has failed to complete in time", peer);
+            LogTagToClient(client, kLogTagSocket, kLogError, L"ssl connect to %s has failed to complete in time", peer);
             return false;
         }
         if (!IsSslWait(error)) {
-            LogTagToClient(client, L"SOCKET", 2, L"ssl connect to %s: unexpected errcode %d(%d) GLE0x%X", peer, error,
-                           result, plat::WSAGetLastError());
+            LogTagToClient(client, kLogTagSocket, kLogError, L"ssl connect to %s: unexpected errcode %d(%d) GLE0x%X",
+                           peer, error, result, plat::WSAGetLastError());
             return false;
         }
         const int ready = plat::WaitForSocket(socket.Handle(), SslWaitFor(error), kSelectWaitMs);
         if (ready != 1) {
-            LogTagToClient(client, L"SOCKET", 2, L"ssl connect to %s: select failure(%d) GLE0x%X", peer, ready,
-                           plat::WSAGetLastError());
+            LogTagToClient(client, kLogTagSocket, kLogError, L"ssl connect to %s: select failure(%d) GLE0x%X", peer,
+                           ready, plat::WSAGetLastError());
             return false;
         }
     }
@@ -59,7 +59,7 @@ bool TlsConnect(CNetSocket& socket) {
     CClient* client = socket.Client();
     CTlsContext* context = GetTlsContext(client);
     if (!context) {
-        LogTagToClient(client, L"NETWORK", 2, L"TLS not initialized");
+        LogTagToClient(client, kLogTagNetwork, kLogError, L"TLS not initialized");
         return false;
     }
     const std::wstring peer = Utf8ToWide(socket.PeerText());
@@ -67,7 +67,7 @@ bool TlsConnect(CNetSocket& socket) {
     if (session && Handshake(socket, *session, peer)) {
         return true;
     }
-    LogTagToClient(client, L"SOCKET", 2, L"ssl err log %s", Utf8ToWide(CollectOpenSslErrors()));
-    LogTagToClient(client, L"SOCKET", 2, L"ssl connect to %s has FAILED", peer);
+    LogTagToClient(client, kLogTagSocket, kLogError, L"ssl err log %s", Utf8ToWide(CollectOpenSslErrors()));
+    LogTagToClient(client, kLogTagSocket, kLogError, L"ssl connect to %s has FAILED", peer);
     return false;
 }
