@@ -10,8 +10,8 @@
 #include "tests/net/ConnectionTestSupport.h"
 #include "tests/net/LinkTestSupport.h"
 #include "tests/net/TestDatagramSocket.h"
-#include "tests/net/TestKeys.h"
 #include "tests/support/LoopbackTlsServer.h"
+#include "tests/support/TestKeys.h"
 
 namespace {
 

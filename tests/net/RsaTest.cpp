@@ -9,7 +9,7 @@
 #include "net/OpenSslInit.h"
 #include "net/RsaKeySize.h"
 #include "net/ServerKeys.h"
-#include "tests/net/TestKeys.h"
+#include "tests/support/TestKeys.h"
 
 namespace {
 
