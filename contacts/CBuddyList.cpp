@@ -531,12 +531,16 @@ bool CBuddyList::SetMuted(bool mute, const std::wstring& name, bool multiUser, b
         if (!item) {
             item = multiUser ? NewChannel(name) : NewBuddy(name);
         }
-        if (m_client) {
-            m_client->OnContactMuteChanged(item, mute);
-        }
+        ReportMuteChanged(item, mute);
         result = true;
     }
     return result;
+}
+
+void CBuddyList::ReportMuteChanged(const std::shared_ptr<CItem>& item, bool muted) {
+    if (m_client) {
+        m_client->OnContactMuteChanged(item, muted);
+    }
 }
 
 int CBuddyList::GetAmplification(const std::wstring& name) const {

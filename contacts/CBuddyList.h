@@ -116,6 +116,8 @@ public:
     // Changes the muted names of that kind and, with `updateItem`, the item; the controller learns of a change
     // of the names, with a temporary item when the list holds none of that name.
     bool SetMuted(bool mute, const std::wstring& name, bool multiUser, bool updateItem);
+    // Tells the controller that the mutes of an item changed.
+    void ReportMuteChanged(const std::shared_ptr<CItem>& item, bool muted);
 
     // Playback gain per contact in dB; 0 when none, and storing 0 erases it.
     int GetAmplification(const std::wstring& name) const;
