@@ -13,6 +13,7 @@
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/CaseFold.h"
 #include "foundation/ClientLog.h"
+#include "foundation/RequiredServices.h"
 #include "foundation/TextConvert.h"
 #include "net/CNetworkJob.h"
 #include "net/CNetworkSerialDispatcher.h"
@@ -44,7 +45,9 @@ CBuddyList::CBuddyList(CClient* client, Services services)
       m_favourites(std::make_shared<CHiddenGroup>(kFavouritesName, m_modelLock, this)),
       m_ignored(m_modelLock, true),
       m_muted(m_modelLock, false),
-      m_mutedChannels(m_modelLock, false) {}
+      m_mutedChannels(m_modelLock, false) {
+    foundation::RequireServices(m_services.makeProfileRequest && m_services.isInDisconnectList, "BUDDY_::CBuddyList");
+}
 
 CBuddyList::~CBuddyList() {
     m_favourites->Detach();
@@ -313,7 +316,7 @@ void CBuddyList::ApplyMyChannelList(const std::vector<ChannelListEntry>& entries
             continue;
         }
         AttachToList(*channel);
-        if (m_services.isInDisconnectList && m_services.isInDisconnectList(entry.name)) {
+        if (m_services.isInDisconnectList(entry.name)) {
             channel->SetConnected(false);
         }
         SetModified(true);
@@ -715,7 +718,7 @@ void CBuddyList::RequestProfileIfStale(const std::shared_ptr<CItem>& item, std::
 
 bool CBuddyList::PostProfileRequest(const Items& items, bool withCallback) {
     const auto dispatcher = m_client ? m_client->GetSerialDispatcher() : nullptr;
-    if (!m_services.makeProfileRequest || !dispatcher) {
+    if (!dispatcher) {
         return false;
     }
     std::unique_ptr<IConsequence> callback;

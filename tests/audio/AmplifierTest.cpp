@@ -8,6 +8,7 @@
 #include "contacts/CChannel.h"
 #include "tests/audio/ClientSettings.h"
 #include "tests/audio/RecordingFilter.h"
+#include "tests/contacts/QuietBuddyListServices.h"
 #include "tests/support/RecordingClient.h"
 
 namespace {
@@ -25,7 +26,8 @@ struct Contacts {
     AmplifiedVoice InChannel(const std::wstring& author, bool muteCheck) const { return {channel, author, muteCheck}; }
 
     test::RecordingClient client;
-    std::shared_ptr<BUDDY_::CBuddyList> list = std::make_shared<BUDDY_::CBuddyList>(&client);
+    std::shared_ptr<BUDDY_::CBuddyList> list =
+        std::make_shared<BUDDY_::CBuddyList>(&client, test::QuietBuddyListServices());
     std::shared_ptr<BUDDY_::CChannel> channel =
         std::make_shared<BUDDY_::CChannel>(L"Ops channel", 1, std::make_shared<THREAD_MISC::CLock>());
 };
