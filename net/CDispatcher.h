@@ -14,11 +14,11 @@
 #include "net/CKeepAlives.h"
 #include "net/CNetSocket.h"
 #include "net/CReceiveContext.h"
-#include "net/CReplyWaits.h"
-#include "net/CSendRecords.h"
 #include "net/CSocketServer.h"
 #include "net/CSupernodePipe.h"
 #include "net/IKeepAliveLink.h"
+#include "net/ReplyWaitTable.h"
+#include "net/SendRecordTable.h"
 #include "platform/Thread.h"
 
 class CClient;
@@ -175,8 +175,8 @@ private:
     std::uint64_t m_pipeGeneration = 0;
     std::vector<std::uint8_t> m_readBuffer;
 
-    CSendRecords m_sendRecords;
-    CReplyWaits m_replyWaits;
+    SendRecordTable m_sendRecords;
+    ReplyWaitTable m_replyWaits;
     // The receiving thread's alone while a run is on.
     CDuplicateFilter m_filter;
     CKeepAlives m_keepAlives;
