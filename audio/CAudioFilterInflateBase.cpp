@@ -122,7 +122,7 @@ void CAudioFilterInflateBase::SetParams(std::uint32_t sampleRate, std::uint32_t 
 }
 
 void CAudioFilterInflateBase::SetOwnHeader(const void* bytes, std::uint32_t length) {
-    m_header = CopyBytes(bytes, length);
+    m_header = audio::CopyBytes(bytes, length);
 }
 
 void CAudioFilterInflateBase::Flush() {}

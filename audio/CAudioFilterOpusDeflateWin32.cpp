@@ -93,7 +93,7 @@ AudioHeaderDesc CAudioFilterOpusDeflateWin32::Decode(const std::uint8_t* data, s
     } else {
         produced += static_cast<std::uint32_t>(decoded);
     }
-    return CopySamples(pcm, produced);
+    return audio::CopySamples(pcm, produced);
 }
 
 AudioHeaderDesc CAudioFilterOpusDeflateWin32::Conceal(std::uint32_t samples) {
@@ -114,7 +114,7 @@ AudioHeaderDesc CAudioFilterOpusDeflateWin32::ConcealPendingLoss() {
         return {};
     }
     const int concealed = opus_decode(m_decoder, nullptr, 0, pcm.data(), static_cast<int>(pcm.size()), 0);
-    return concealed > 0 ? CopySamples(pcm, static_cast<std::size_t>(concealed)) : AudioHeaderDesc();
+    return concealed > 0 ? audio::CopySamples(pcm, static_cast<std::size_t>(concealed)) : AudioHeaderDesc();
 }
 
 std::wstring CAudioFilterOpusDeflateWin32::GetCodecName() {

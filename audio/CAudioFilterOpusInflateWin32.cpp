@@ -173,7 +173,7 @@ void CAudioFilterOpusInflateWin32::LogErrors() {
 
 AudioHeaderDesc CAudioFilterOpusInflateWin32::FinishPacket(int lastFrameBytes) {
     if (m_repacketizer == nullptr) {
-        return lastFrameBytes > 0 ? CopyBytes(m_packetArea.data(), static_cast<std::uint32_t>(lastFrameBytes))
+        return lastFrameBytes > 0 ? audio::CopyBytes(m_packetArea.data(), static_cast<std::uint32_t>(lastFrameBytes))
                                   : AudioHeaderDesc();
     }
     AudioHeaderDesc packet;
@@ -182,7 +182,7 @@ AudioHeaderDesc CAudioFilterOpusInflateWin32::FinishPacket(int lastFrameBytes) {
         const opus_int32 length =
             opus_repacketizer_out(m_repacketizer, out.data(), static_cast<opus_int32>(out.size()));
         if (length > 0) {
-            packet = CopyBytes(out.data(), static_cast<std::uint32_t>(length));
+            packet = audio::CopyBytes(out.data(), static_cast<std::uint32_t>(length));
         }
     }
     opus_repacketizer_init(m_repacketizer);

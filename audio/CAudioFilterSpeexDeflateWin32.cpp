@@ -114,7 +114,7 @@ AudioHeaderDesc CAudioFilterSpeexDeflateWin32::Decode(const std::uint8_t* data, 
             break;
         }
     }
-    return CopySamples(pcm, produced);
+    return audio::CopySamples(pcm, produced);
 }
 
 AudioHeaderDesc CAudioFilterSpeexDeflateWin32::Conceal(std::uint32_t) {
@@ -129,7 +129,7 @@ AudioHeaderDesc CAudioFilterSpeexDeflateWin32::Conceal(std::uint32_t) {
         }
         produced += m_frameSize;
     }
-    return CopySamples(pcm, produced);
+    return audio::CopySamples(pcm, produced);
 }
 
 AudioHeaderDesc CAudioFilterSpeexDeflateWin32::DrainDecoder() {

@@ -105,7 +105,7 @@ std::optional<MpegFrameHeader> CMP3Streamer::PeekHeader() {
     if (!m_file.read(bytes.data(), bytes.size()) || !m_file.seekg(-4, std::ios::cur)) {
         return std::nullopt;
     }
-    return DecodeMpegFrameHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    return audio::DecodeMpegFrameHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()));
 }
 
 // The header at the current position, or at the next frame sync when the position holds none.

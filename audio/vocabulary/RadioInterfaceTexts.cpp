@@ -51,11 +51,11 @@ const char* Cm108LineName(std::int32_t line) {
     return NameOf(kCm108LineNames, line);
 }
 
-bool ParseSignalLevelHigh(std::string_view text) {
+bool audio::ParseSignalLevelHigh(std::string_view text) {
     return !foundation::EqualsAsciiNoCase(text, "low");
 }
 
-const char* SignalLevelName(bool high) {
+const char* audio::SignalLevelName(bool high) {
     return high ? "high" : "low";
 }
 

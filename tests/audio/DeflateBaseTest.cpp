@@ -56,7 +56,7 @@ public:
 
 private:
     static AudioHeaderDesc Pcm(const std::vector<std::int16_t>& samples) {
-        return CopySamples(samples, samples.size());
+        return audio::CopySamples(samples, samples.size());
     }
 
     bool m_ready = false;

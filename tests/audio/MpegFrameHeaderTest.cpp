@@ -32,7 +32,7 @@ TEST(MpegFrameHeader, DecodesVersionLayerRateChannelsAndLength) {
         {"free bitrate Layer I with padding", {0xFF, 0xFF, 0x02, 0x00}, Version::Mpeg1, 1, 44100, 2, 0, 0},
     };
     for (const auto& c : cases) {
-        const auto header = DecodeMpegFrameHeader(c.bytes);
+        const auto header = audio::DecodeMpegFrameHeader(c.bytes);
         ASSERT_TRUE(header) << c.name;
         EXPECT_EQ(header->version, c.version) << c.name;
         EXPECT_EQ(header->layer, c.layer) << c.name;
@@ -46,7 +46,7 @@ TEST(MpegFrameHeader, DecodesVersionLayerRateChannelsAndLength) {
 TEST(MpegFrameHeader, NeedsTheFrameSync) {
     const std::uint8_t cases[][4] = {{0xFE, 0xFB, 0x90, 0x00}, {0xFF, 0xEB, 0x90, 0x00}, {0x00, 0x00, 0x00, 0x00}};
     for (const auto& bytes : cases) {
-        EXPECT_FALSE(DecodeMpegFrameHeader(bytes));
+        EXPECT_FALSE(audio::DecodeMpegFrameHeader(bytes));
     }
 }
 
