@@ -42,7 +42,7 @@ void CHistorySchema::CreateTables(Kompex::SQLiteDatabase& database) const {
             statement.RunSql(sql);
         }
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite can't db table. RC %d, info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite can't db table. RC %d, info: %s", error);
     }
 }
 
@@ -54,7 +54,7 @@ void CHistorySchema::InsertVersions(Kompex::SQLiteDatabase& database) const {
         statement.ResetStatement();
         WriteVersion(statement, kRecipientsVersion, kAdditionalRecipients);
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite can't init db version. RC %d, info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite can't init db version. RC %d, info: %s", error);
     }
 }
 
@@ -67,7 +67,7 @@ void CHistorySchema::CreateRecentsTable(Kompex::SQLiteDatabase& database) const 
         statement.Prepare(InsertVersionSql());
         WriteVersion(statement, kRecentsVersion, kRecents);
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite has failed to create recents table. RC %d, info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite has failed to create recents table. RC %d, info: %s", error);
     }
 }
 
@@ -76,8 +76,8 @@ void CHistorySchema::CreateIndex(Kompex::SQLiteDatabase& database, const IndexSp
         Kompex::SQLiteStatement statement(&database);
         statement.RunSql(CreateIndexSql(index));
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite has failed to create index %s. RC %d, info: %s", error,
-                       Utf8ToWide(index.name));
+        history::LogSqliteError(m_logger, L"SQLite has failed to create index %s. RC %d, info: %s", error,
+                                Utf8ToWide(index.name));
     }
 }
 
@@ -109,7 +109,7 @@ bool CHistorySchema::Exists(Kompex::SQLiteDatabase& database, const char* type, 
         statement.BindText(2, name);
         return statement.FetchRow();
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite can't check schema. RC %d, info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite can't check schema. RC %d, info: %s", error);
         return false;
     }
 }
@@ -128,7 +128,7 @@ int CHistorySchema::CheckVersions(Kompex::SQLiteDatabase& database) const {
         }
         return entriesVersion;
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite can't init db version. RC %d, info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite can't init db version. RC %d, info: %s", error);
         return kEntriesVersion;
     }
 }
@@ -164,7 +164,8 @@ void CHistorySchema::UpgradeEntriesTable(Kompex::SQLiteDatabase& database, int s
             Kompex::SQLiteStatement statement(&database);
             statement.RunSql(AddEmergencyIdColumnSql());
         } catch (const Kompex::SQLiteException& error) {
-            LogSqliteError(m_logger, L"SQLite can't add emergencyId column to table entries. RC %d, info: %s", error);
+            history::LogSqliteError(m_logger, L"SQLite can't add emergencyId column to table entries. RC %d, info: %s",
+                                    error);
         }
         CreateIndex(database, kEmergencyIdIndex);
     }
@@ -173,7 +174,7 @@ void CHistorySchema::UpgradeEntriesTable(Kompex::SQLiteDatabase& database, int s
         statement.Prepare(ReplaceVersionSql());
         WriteVersion(statement, kEntriesVersion, kEntries);
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite can't save the upgraded db version. RC %d, info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite can't save the upgraded db version. RC %d, info: %s", error);
     }
 }
 
@@ -195,7 +196,7 @@ void CHistorySchema::Compact(Kompex::SQLiteDatabase& database) const {
         Kompex::SQLiteStatement statement(&database);
         statement.RunSql("VACUUM");
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite has failed to rebuild the db; RC %d, Info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite has failed to rebuild the db; RC %d, Info: %s", error);
         return;
     }
     LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite compacted db in %dmsec", ElapsedMs(start));
@@ -217,7 +218,7 @@ bool CHistorySchema::SaveMaintenanceInfo(Kompex::SQLiteDatabase& database) const
         statement.Step();
         return true;
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite has failed to save db maintenance info; RC %d, Info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite has failed to save db maintenance info; RC %d, Info: %s", error);
         return false;
     }
 }
