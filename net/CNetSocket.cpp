@@ -178,13 +178,13 @@ ConnectionResult CNetSocket::TlsStep() {
                            peer);
             return ConnectionResult::ConnectionTimedOut;
         }
-        if (!IsSslWait(error)) {
+        if (!net::IsSslWait(error)) {
             LogTagToClient(m_client, kLogTagSocket, kLogError,
                            L"ssl connect to %s: unexpected errcode %d(%d) err[%d] GLE0x%X", peer, error, result,
                            ERR_peek_error(), plat::WSAGetLastError());
             return ConnectionResult::ServerError;
         }
-        const int ready = plat::WaitForSocket(m_socket, SslWaitFor(error), kTlsStepWaitMs);
+        const int ready = plat::WaitForSocket(m_socket, net::SslWaitFor(error), kTlsStepWaitMs);
         if (ready == 0) {
             return ConnectionResult::InProgress;
         }

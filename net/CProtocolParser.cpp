@@ -95,7 +95,7 @@ std::size_t CProtocolParser::SetWritten(std::size_t n) {
 
 void CProtocolParser::ParseHeaderIfComplete() {
     const std::span<const std::uint8_t> received(m_buffer.data(), m_fill);
-    switch (ScanEnvelopeHeader(received, m_headerScanFrom)) {
+    switch (net::ScanEnvelopeHeader(received, m_headerScanFrom)) {
         case HeaderScan::Incomplete:
             m_headerScanFrom = m_fill > kHeaderEndOverlap ? m_fill - kHeaderEndOverlap : 1;
             return;
@@ -106,7 +106,7 @@ void CProtocolParser::ParseHeaderIfComplete() {
             break;
     }
     std::size_t bodyOffset = 0;
-    if (!ParseEnvelopeHeader(received, m_header, bodyOffset)) {
+    if (!net::ParseEnvelopeHeader(received, m_header, bodyOffset)) {
         m_failed = true;
         return;
     }
@@ -123,7 +123,7 @@ bool CProtocolParser::AssumMediaContent() {
     if (m_fill < MediaFrameHeader::kSize) {
         return false;
     }
-    const MediaFrameHeader frame = ReadMediaFrameHeader(
+    const MediaFrameHeader frame = net::ReadMediaFrameHeader(
         std::span<const std::uint8_t, MediaFrameHeader::kSize>(m_buffer.data(), MediaFrameHeader::kSize));
     if (frame.cl < 1 || frame.mid <= 0) {
         LogGlobal(kLogError, L"(PP) CProtocolParser::AssumMediaContent rejected %d/%d/%d", frame.cl, frame.mid,

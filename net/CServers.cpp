@@ -274,7 +274,7 @@ bool CServers::DiscoverServiceHosts(CClient* client) {
 
 void CServers::UseDiscoveredEntry(const BackupHole& entry) {
     m_discovered = true;
-    m_source->loginAddress.Set(WithLoginPort(WideToUtf8(entry.login)));
+    m_source->loginAddress.Set(net::WithLoginPort(WideToUtf8(entry.login)));
     if (m_loadServers) {
         m_loadServers->ResetToLogin(true);
     }

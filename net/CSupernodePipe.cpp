@@ -100,7 +100,7 @@ PipeRead CSupernodePipe::Read(CConnection& connection, std::span<std::uint8_t> b
     if (CTlsSession* tls = connection.GetTlsSession()) {
         int error = 0;
         count = tls->Read(buffer.data(), static_cast<int>(buffer.size()), error);
-        if (count < 0 && IsSslWait(error)) {
+        if (count < 0 && net::IsSslWait(error)) {
             return {};
         }
     } else {

@@ -149,7 +149,7 @@ ConnectionResult CUdpConnectionWin32::Send(const SharedBytes& buffer, std::size_
     }
     // A message is one datagram: the range is sent on its own.
     if (offset > buffer->size() || length > buffer->size() - offset) {
-        LogNetwork(m_client, kLogError, L"CUdpConn::Send: %u bytes at %u are outside the buffer", length, offset);
+        net::LogNetwork(m_client, kLogError, L"CUdpConn::Send: %u bytes at %u are outside the buffer", length, offset);
         return ConnectionResult::NetworkError;
     }
     return SendShared(MakeSharedBytes({buffer->data() + offset, length}), length, expectReply, wait);
@@ -170,7 +170,7 @@ ConnectionResult CUdpConnectionWin32::SendShared(const SharedBytes& buffer, std:
             return ConnectionResult::Success;
         }
         if (m_busy) {
-            LogNetwork(m_client, kLogError, L"CUdpConn::Send::NR_NetworkError");
+            net::LogNetwork(m_client, kLogError, L"CUdpConn::Send::NR_NetworkError");
             return ConnectionResult::NetworkError;
         }
         targets = m_targets;
@@ -212,7 +212,7 @@ ConnectionResult CUdpConnectionWin32::SendShared(const SharedBytes& buffer, std:
 ConnectionResult CUdpConnectionWin32::WaitForDelivery(CSocketServer& server, plat::HANDLE event,
                                                       const std::string& name) {
     if (!WaitForCallback(event)) {
-        LogNetwork(m_client, kLogError, L"CUdpConn::Send::NR_NetworkError+Timeout");
+        net::LogNetwork(m_client, kLogError, L"CUdpConn::Send::NR_NetworkError+Timeout");
         {
             THREAD_MISC::CGuard guard(m_lock);
             m_sendState = ConnectionResult::NetworkError;
@@ -235,11 +235,11 @@ ConnectionResult CUdpConnectionWin32::Read(SharedBytes& buffer, std::size_t& siz
             return HandOutReply(buffer, size);
         }
         if (m_targets.empty()) {
-            LogNetwork(m_client, kLogError, L"CUdpConn::Read::NR_UnknownServerError");
+            net::LogNetwork(m_client, kLogError, L"CUdpConn::Read::NR_UnknownServerError");
             return ConnectionResult::UnknownServerError;
         }
         if (m_busy) {
-            LogNetwork(m_client, kLogError, L"CUdpConn::Read::NR_InProgress");
+            net::LogNetwork(m_client, kLogError, L"CUdpConn::Read::NR_InProgress");
             return ConnectionResult::InProgress;
         }
         name = m_name;
@@ -247,7 +247,7 @@ ConnectionResult CUdpConnectionWin32::Read(SharedBytes& buffer, std::size_t& siz
     }
     const auto server = m_server.lock();
     if (!server) {
-        LogNetwork(m_client, kLogError, L"CUdpConn::Read::NR_NetworkError");
+        net::LogNetwork(m_client, kLogError, L"CUdpConn::Read::NR_NetworkError");
         return ConnectionResult::NetworkError;
     }
     const plat::HANDLE event = PrepareEvent();
@@ -268,7 +268,7 @@ ConnectionResult CUdpConnectionWin32::Read(SharedBytes& buffer, std::size_t& siz
         return ConnectionResult::InProgress;
     }
     if (!WaitForCallback(event)) {
-        LogNetwork(m_client, kLogError, L"CUdpConn::Read::NR_NetworkError+Timeout");
+        net::LogNetwork(m_client, kLogError, L"CUdpConn::Read::NR_NetworkError+Timeout");
         {
             THREAD_MISC::CGuard guard(m_lock);
             m_readState = ConnectionResult::NetworkError;

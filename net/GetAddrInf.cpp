@@ -14,13 +14,13 @@ constexpr unsigned kHighestPort = 65535;
 
 // The port text after the colon, else `fallback`.
 std::string PortText(const std::string& digits, const std::string& fallback) {
-    const std::uint16_t port = LeadingPort(digits);
+    const std::uint16_t port = net::LeadingPort(digits);
     return port == 0 ? fallback : std::to_string(port);
 }
 
 }  // namespace
 
-std::uint16_t LeadingPort(std::string_view digits) {
+std::uint16_t net::LeadingPort(std::string_view digits) {
     unsigned port = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9') {

@@ -13,6 +13,8 @@
 // the same arguments (wide texts converted to UTF-8), whose failures are its result. Should the call throw, it
 // gives a null handle or false and, when `log` is given, logs "Exception in <name>" under "WININET" at level 2.
 
+namespace net {
+
 // The guard itself: `call()`, or a value-initialised result after an exception.
 template <class Call>
 std::invoke_result_t<Call> GuardWinInet(CLogger* log, const wchar_t* name, Call&& call) {
@@ -23,6 +25,8 @@ std::invoke_result_t<Call> GuardWinInet(CLogger* log, const wchar_t* name, Call&
         return {};
     }
 }
+
+}  // namespace net
 
 plat::HINTERNET GuardedInternetOpen(const std::wstring& agent, plat::DWORD accessType, const std::wstring& proxy,
                                     const std::wstring& bypass, CLogger* log);

@@ -31,14 +31,14 @@ ConnectionResult ReadInto(CProtocolParser& parser, CConnection& connection, std:
     grown = EnsureCapacity(parser, size);
     if (grown) {
         std::copy_n(buffer->data(), size, parser.GetWriteBuffer());
-        AccountReplyBytes(parser, size, onFailure);
+        net::AccountReplyBytes(parser, size, onFailure);
     }
     return read;
 }
 
 }  // namespace
 
-void AccountReplyBytes(CProtocolParser& parser, std::size_t size, const std::function<void(bool)>& onFailure) {
+void net::AccountReplyBytes(CProtocolParser& parser, std::size_t size, const std::function<void(bool)>& onFailure) {
     parser.SetWritten(size);
     while (parser.IsFailed()) {
         const std::size_t kept = parser.SkipGarbage();

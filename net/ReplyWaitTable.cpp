@@ -7,16 +7,16 @@
 
 void ReplyWaitTable::Insert(const std::string& id, std::uint64_t now) {
     THREAD_MISC::CGuard guard(m_lock);
-    InsertNewest(m_waits, CReplyWait{id, {}, now, CReplyWait::kDefaultTimeoutMs, {}});
+    net::InsertNewest(m_waits, CReplyWait{id, {}, now, CReplyWait::kDefaultTimeoutMs, {}});
 }
 
 void ReplyWaitTable::Attach(const std::string& id, const std::shared_ptr<CSocketSubscription>& subscription,
                             std::uint32_t timeoutMs, std::uint64_t now) {
     THREAD_MISC::CGuard guard(m_lock);
-    const auto it = FindNewest(m_waits, id);
+    const auto it = net::FindNewest(m_waits, id);
     if (it == m_waits.end()) {
         const std::uint32_t timeout = timeoutMs == 0 ? CReplyWait::kDefaultTimeoutMs : timeoutMs;
-        InsertNewest(m_waits, CReplyWait{id, subscription, now, timeout, {}});
+        net::InsertNewest(m_waits, CReplyWait{id, subscription, now, timeout, {}});
         return;
     }
     it->tick = now;
@@ -34,12 +34,12 @@ void ReplyWaitTable::Attach(const std::string& id, const std::shared_ptr<CSocket
 
 void ReplyWaitTable::Forget(const std::string& id) {
     THREAD_MISC::CGuard guard(m_lock);
-    EraseNewest(m_waits, id);
+    net::EraseNewest(m_waits, id);
 }
 
 void ReplyWaitTable::Detach(const std::string& id) {
     THREAD_MISC::CGuard guard(m_lock);
-    DetachNewest(m_waits, id);
+    net::DetachNewest(m_waits, id);
 }
 
 void ReplyWaitTable::Expire(std::uint64_t now, const std::atomic<bool>& stop) {
@@ -67,7 +67,7 @@ bool ReplyWaitTable::Route(const std::string& id, const SharedBytes& envelope, s
     if (!guard.IsAcquired()) {
         return false;
     }
-    const auto it = FindNewest(m_waits, id);
+    const auto it = net::FindNewest(m_waits, id);
     if (it == m_waits.end()) {
         return false;
     }

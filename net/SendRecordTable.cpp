@@ -10,17 +10,17 @@
 
 void SendRecordTable::Insert(CSendRecord record) {
     THREAD_MISC::CGuard guard(m_lock);
-    InsertNewest(m_records, std::move(record));
+    net::InsertNewest(m_records, std::move(record));
 }
 
 void SendRecordTable::Forget(const std::string& id) {
     THREAD_MISC::CGuard guard(m_lock);
-    EraseNewest(m_records, id);
+    net::EraseNewest(m_records, id);
 }
 
 void SendRecordTable::Detach(const std::string& id) {
     THREAD_MISC::CGuard guard(m_lock);
-    DetachNewest(m_records, id);
+    net::DetachNewest(m_records, id);
 }
 
 void SendRecordTable::DropFinished(std::uint64_t now, const std::atomic<bool>& stop) {
@@ -68,7 +68,7 @@ void SendRecordTable::Confirm(const std::string& cid, const std::string& rid, bo
     if (!guard.IsAcquired()) {
         return;
     }
-    const auto it = FindNewest(m_records, cid);
+    const auto it = net::FindNewest(m_records, cid);
     if (it == m_records.end()) {
         return;
     }

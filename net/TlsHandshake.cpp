@@ -27,12 +27,12 @@ bool Handshake(CNetSocket& socket, CTlsSession& session, const std::wstring& pee
             LogTagToClient(client, kLogTagSocket, kLogError, L"ssl connect to %s has failed to complete in time", peer);
             return false;
         }
-        if (!IsSslWait(error)) {
+        if (!net::IsSslWait(error)) {
             LogTagToClient(client, kLogTagSocket, kLogError, L"ssl connect to %s: unexpected errcode %d(%d) GLE0x%X",
                            peer, error, result, plat::WSAGetLastError());
             return false;
         }
-        const int ready = plat::WaitForSocket(socket.Handle(), SslWaitFor(error), kSelectWaitMs);
+        const int ready = plat::WaitForSocket(socket.Handle(), net::SslWaitFor(error), kSelectWaitMs);
         if (ready != 1) {
             LogTagToClient(client, kLogTagSocket, kLogError, L"ssl connect to %s: select failure(%d) GLE0x%X", peer,
                            ready, plat::WSAGetLastError());
@@ -43,11 +43,11 @@ bool Handshake(CNetSocket& socket, CTlsSession& session, const std::wstring& pee
 
 }  // namespace
 
-bool IsSslWait(int sslError) {
+bool net::IsSslWait(int sslError) {
     return sslError == SSL_ERROR_WANT_READ || sslError == SSL_ERROR_WANT_WRITE;
 }
 
-plat::SocketWait SslWaitFor(int sslError) {
+plat::SocketWait net::SslWaitFor(int sslError) {
     return sslError == SSL_ERROR_WANT_READ ? plat::SocketWait::Read : plat::SocketWait::Write;
 }
 

@@ -251,13 +251,13 @@ TEST_F(CServersTest, WithoutAFileBesideTheProgramTheMachineValueIsRead) {
 TEST_F(CServersTest, TheTlsLayerReadsTheRealmOnceInstalled) {
     CServers business = Make(R"({"realm":"tls.test"})");
     CServers other = Make(R"({"realm":"other.test"})");
-    SetServerRealm(&business);
-    EXPECT_EQ(GetServerRealm(), "tls.test");
+    net::SetServerRealm(&business);
+    EXPECT_EQ(net::GetServerRealm(), "tls.test");
     EXPECT_TRUE(IsBusinessTlsLogin());
-    SetServerRealm(&other);
-    EXPECT_EQ(GetServerRealm(), "other.test");
+    net::SetServerRealm(&other);
+    EXPECT_EQ(net::GetServerRealm(), "other.test");
     EXPECT_FALSE(IsBusinessTlsLogin());
-    SetServerRealm(nullptr);
+    net::SetServerRealm(nullptr);
 }
 
 TEST_F(CServersTest, DiscoveryWalksTheFoundServersThenReturnsOnceToTheConfiguredOnes) {
