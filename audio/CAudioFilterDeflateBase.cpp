@@ -70,7 +70,7 @@ void CAudioFilterDeflateBase::Stop() {
 
 void CAudioFilterDeflateBase::ReleaseJitterBuffer() {
     if (m_jitterBuffer && m_jitterManager) {
-        m_jitterManager->ReleaseBuffer(ClientLogger(m_controller), m_senderKey, m_jitterBuffer);
+        m_jitterManager->ReleaseBuffer(foundation::ClientLogger(m_controller), m_senderKey, m_jitterBuffer);
     }
     m_jitterBuffer.reset();
 }

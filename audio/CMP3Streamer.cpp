@@ -26,7 +26,7 @@ plat::WORD BlockSize(const MpegFrameHeader& header) {
 
 CMP3Streamer::CMP3Streamer(std::wstring fileName, const CAudioFormat& requested)
     : CAcmStreamer(std::move(fileName), requested) {
-    m_file.open(PathFromText(FileName()), std::ios::binary);
+    m_file.open(foundation::PathFromText(FileName()), std::ios::binary);
     if (!m_file.is_open()) {
         return;
     }

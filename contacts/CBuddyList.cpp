@@ -765,7 +765,7 @@ void CBuddyList::SetTrendFilter(const std::shared_ptr<CItem>& item) {
 
 void CBuddyList::SetTrendSearchText(const std::wstring& text) {
     THREAD_MISC::CGuard guard(m_lock);
-    m_trendItems = m_trends.SetFilter(FoldCase(text));
+    m_trendItems = m_trends.SetFilter(foundation::FoldCase(text));
 }
 
 std::shared_ptr<CChannel> CBuddyList::AddTrend(const std::shared_ptr<CChannel>& channel) {
@@ -806,7 +806,7 @@ CBuddyListSnapshot::Items CBuddyList::ChannelUserItems(const CChannel& channel) 
 
 std::pair<CBuddyList::Snapshot, CBuddyList::Snapshot> CBuddyList::MakeFilteredSnapshot(
     bool sortByRank, bool groupsFirst, const std::shared_ptr<CItem>& item, const std::wstring& text) {
-    const std::wstring folded = FoldCase(text);
+    const std::wstring folded = foundation::FoldCase(text);
     Items all;
     Items filtered;
     std::shared_ptr<const CTrendSnapshot> trends;

@@ -74,7 +74,7 @@ void CLogger::WriteData(const wchar_t* tag, int level, std::string_view bytes, b
     THREAD_MISC::CGuard guard(m_lock);
     for (int lines = 0; !bytes.empty() && (maxLines <= 0 || lines < maxLines); ++lines) {
         std::size_t consumed = 0;
-        Deliver(level, prefix + Utf8ToWidePrefix(bytes, kDataBytesPerLine, &consumed) + L"\r\n");
+        Deliver(level, prefix + foundation::Utf8ToWidePrefix(bytes, kDataBytesPerLine, &consumed) + L"\r\n");
         bytes.remove_prefix(consumed);
     }
 }

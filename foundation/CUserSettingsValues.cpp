@@ -53,11 +53,11 @@ void WriteOptional(W& writer, const char* key, const COptionalSetting<bool>& set
 // A protected password replaces `password`; one stored in the clear by an older version is taken as it is and
 // counts as a repair, so that the next write stores it protected.
 void ReadPassword(const Json::Value& value, const wchar_t* key, CLogger* log, std::string& password, bool* repaired) {
-    if (!IsNonEmptyJsonText(value)) {
+    if (!foundation::IsNonEmptyJsonText(value)) {
         return;
     }
     std::string read;
-    switch (ReadStoredPassword(value.asString(), &read)) {
+    switch (foundation::ReadStoredPassword(value.asString(), &read)) {
         case StoredPasswordForm::Protected:
             password = std::move(read);
             break;
@@ -73,7 +73,7 @@ void ReadPassword(const Json::Value& value, const wchar_t* key, CLogger* log, st
 
 // A password as the file keeps it. When it cannot be protected it is left out rather than written in the clear.
 std::string PasswordText(const std::string& password, const wchar_t* key, CLogger* log) {
-    std::string stored = ProtectStoredPassword(password);
+    std::string stored = foundation::ProtectStoredPassword(password);
     if (stored.empty() && !password.empty() && log) {
         Log(log, kLogError, L"The %s cannot be protected: %08X; it is not stored", key, plat::GetLastError());
     }
@@ -114,7 +114,7 @@ std::string CUserSettingsValues::WithoutBlanks(std::string text) {
 }
 
 CUserSettingsValues::CUserSettingsValues()
-    : allowMultipleInstances(!GetInstanceName().empty()),
+    : allowMultipleInstances(!foundation::GetInstanceName().empty()),
       hotKeySpeak(MakeSimpleHotKey(kHotKeySpeak)),
       hotKeyLock(MakeSimpleHotKey(kHotKeyLock)),
       hotKeyReplay(MakeSimpleHotKey(kHotKeyReplay)),
@@ -153,8 +153,8 @@ bool CUserSettingsValues::Read(const Json::Value& root, CLogger* log, const Loca
 }
 
 void CUserSettingsValues::ReadAudioAndAway(const Json::Value& root, bool* repaired) {
-    ReadTextOrClear(root["PlaybackDevice"], playbackDevice);
-    ReadTextOrClear(root["RecordingDevice"], recordingDevice);
+    foundation::ReadTextOrClear(root["PlaybackDevice"], playbackDevice);
+    foundation::ReadTextOrClear(root["RecordingDevice"], recordingDevice);
     autoMicrophoneGain = JsonReadBool(root["AutoMicrophoneGain"], false);
     denoise = JsonReadBool(root["Denoise"], true);
     autoawayEnabled = JsonReadBool(root["AutoawayEnabled"], false);
@@ -209,8 +209,8 @@ void CUserSettingsValues::ReadNotificationsAndHotKeys(const Json::Value& root) {
 void CUserSettingsValues::ReadSignIn(const Json::Value& root, CLogger* log, bool* repaired) {
     dontSavePassword = JsonReadBool(root["dontSavePassword"], false);
     autoLogin = JsonReadBool(root["AutoLogin"], false) && !dontSavePassword;
-    allowMultipleInstances = JsonReadBool(root["AllowMultipleInstances"], !GetInstanceName().empty());
-    ReadNonEmptyText(root["Username"], username);
+    allowMultipleInstances = JsonReadBool(root["AllowMultipleInstances"], !foundation::GetInstanceName().empty());
+    foundation::ReadNonEmptyText(root["Username"], username);
     if (dontSavePassword) {
         password.clear();
         return;
@@ -230,12 +230,12 @@ void CUserSettingsValues::ReadWindowAndNetwork(const Json::Value& root, CLogger*
     keepAlive = JsonReadUInt(root["KeepAlive"], 230000);
     udpKeepAlive = JsonReadUInt(root["UdpKeepAlive"], 30000);
     proxyEnable = JsonReadBool(root["ProxyEnable"], false);
-    ReadNonEmptyText(root["ProxyType"], proxyType);
-    if (const Json::Value& server = root["ProxyServer"]; IsNonEmptyJsonText(server)) {
+    foundation::ReadNonEmptyText(root["ProxyType"], proxyType);
+    if (const Json::Value& server = root["ProxyServer"]; foundation::IsNonEmptyJsonText(server)) {
         proxyServer = WithoutBlanks(server.asString());
     }
     proxyEnableAuth = JsonReadBool(root["ProxyEnableAuth"], false);
-    ReadNonEmptyText(root["ProxyAuthUsername"], proxyAuthUsername);
+    foundation::ReadNonEmptyText(root["ProxyAuthUsername"], proxyAuthUsername);
     ReadPassword(root["ProxyAuthPassword"], L"ProxyAuthPassword", log, proxyAuthPassword, repaired);
     clientListeningPort = JsonReadUInt(root["ClientListeningPort"], 0);
     useOnlyTcp = JsonReadBool(root["UseOnlyTcp"], false);
@@ -257,11 +257,11 @@ void CUserSettingsValues::ReadLimits(const Json::Value& root) {
     gatewayModeEnabled = JsonReadBool(root["SetGatewayMode"], false);
     skipGatewayAutoTune = JsonReadBool(root["SkipGatewayAutoTune"], false);
     favKeysMode = JsonReadUInt(root["FavKeysMode"], 0);
-    ReadNonEmptyText(root["CodecId"], clientUniqueId);
+    foundation::ReadNonEmptyText(root["CodecId"], clientUniqueId);
 }
 
 void CUserSettingsValues::ReadStatusAndLists(const Json::Value& root, CLogger* log, const LocationTextParser& parser) {
-    ReadTextOrClear(root["Language"], language);
+    foundation::ReadTextOrClear(root["Language"], language);
     const Json::Value& status = root["LastStatus"];
     lastStatus = status.isString() ? StatusCodeFromText(status.asString()) : BUDDY_::kStatusOnline;
     for (const StatusMessageKey& message : StatusMessageKeyTable) {
@@ -278,9 +278,9 @@ void CUserSettingsValues::ReadStatusAndLists(const Json::Value& root, CLogger* l
         }
     }
     ReadSuperNodes(root["SuperNodes"], log, parser);
-    AddTextElements(root["Userlist"], userlist);
+    foundation::AddTextElements(root["Userlist"], userlist);
     blockedGroups.clear();
-    AddTextElements(root["BlockedGroups"], blockedGroups);
+    foundation::AddTextElements(root["BlockedGroups"], blockedGroups);
     autoUpdateMode = JsonReadInt(root["AutoUpdateMode"], autoUpdateMode);
     autoUpdate = root["AutoUpdate"];
     snSettings = root["SnSettings"];
@@ -327,7 +327,7 @@ void CUserSettingsValues::ReadViewAndPolicy(const Json::Value& root) {
     openConversations = JsonReadBool(root["OpenConversations"], true);
     forceHqvr = JsonReadBool(root["ForceHQVR"], false);
     saveVoxState = JsonReadBool(root["SaveVoxState"], false);
-    ReadTextOrClear(root["VoxContact"], voxContact);
+    foundation::ReadTextOrClear(root["VoxContact"], voxContact);
     serverHistory = JsonReadBool(root["serverHistory"], false);
     presetupEnabled = JsonReadBool(root["PresetupEnabled"], true);
     adHocConversations = JsonReadBool(root["adHocConversations"], false);
@@ -340,14 +340,14 @@ void CUserSettingsValues::ReadViewAndPolicy(const Json::Value& root) {
     lastViewProfileWidth = JsonReadUInt(root["LastViewProfileWidth"], 0);
     if (const Json::Value& radioSettings = root["RadioSettings"]; radioSettings.isObject()) {
         if (const Json::Value& tx = radioSettings["TX"]; tx.isObject()) {
-            ReadRadioPortSettings(tx, true, radio.tx);
+            foundation::ReadRadioPortSettings(tx, true, radio.tx);
         }
         if (const Json::Value& rx = radioSettings["RX"]; rx.isObject()) {
-            ReadRadioPortSettings(rx, false, radio.rx);
+            foundation::ReadRadioPortSettings(rx, false, radio.rx);
         }
     }
     disconnectList.clear();
-    AddTextElements(root["DisconnectList"], disconnectList);
+    foundation::AddTextElements(root["DisconnectList"], disconnectList);
 }
 
 void CUserSettingsValues::ReadLateKeys(const Json::Value& root, bool* repaired) {
@@ -364,7 +364,7 @@ void CUserSettingsValues::ReadLateKeys(const Json::Value& root, bool* repaired) 
     ReadEmergencyChannel(root["emergencyButtonChannelName"]);
     maxVoiceMessageDuration = JsonReadUInt(root["maxVoiceMessageDuration"], 0);
     viewedPromos.clear();
-    AddTextElements(root["viewedPromo"], viewedPromos);
+    foundation::AddTextElements(root["viewedPromo"], viewedPromos);
 }
 
 // The rules apply only while complex passwords are forced; otherwise the previous rules stay.
@@ -382,7 +382,7 @@ void CUserSettingsValues::ReadPasswordRules(const Json::Value& root) {
 // A sound file that no longer ships is replaced by the one that took its place.
 void CUserSettingsValues::RepairSoundFiles(bool* repaired) {
     for (auto& [id, file] : soundFiles) {
-        const auto at = FoldCase(file).find(kOldSoundFile);
+        const auto at = foundation::FoldCase(file).find(kOldSoundFile);
         if (at != std::wstring::npos) {
             file = file.substr(0, at) + std::wstring(kNewSoundFile);
             *repaired = true;
@@ -505,8 +505,8 @@ void CUserSettingsValues::WriteLeadMembers(W& writer) const {
                                          1));
     writer.Lead("RecordAmplifierGain", W::Number(recordAmplifierGain));
     writer.Lead("PlaybackAmplifierGain", W::Number(playbackAmplifierGain));
-    writer.Lead("RadioSettings", W::Object({{"TX", W::Object(RadioPortMembers(radio.tx, true), 2)},
-                                            {"RX", W::Object(RadioPortMembers(radio.rx, false), 2)}},
+    writer.Lead("RadioSettings", W::Object({{"TX", W::Object(foundation::RadioPortMembers(radio.tx, true), 2)},
+                                            {"RX", W::Object(foundation::RadioPortMembers(radio.rx, false), 2)}},
                                            1));
     writer.Lead("DisconnectList", W::TextArray(disconnectList));
     writer.Lead("AutoUpdateMode", W::Number(autoUpdateMode));

@@ -33,7 +33,7 @@ bool StoredDeviceIsCodec(const std::vector<GatewaySoundDevice>& devices, const s
     bool found = false;
     for (const GatewaySoundDevice& device : devices) {
         Log(log, kLogInfo, texts.test, device.displayName, device.key);
-        found = found || (IsEqualNoCase(device.key, stored) && IsGatewayCodec(device.displayName));
+        found = found || (IsEqualNoCase(device.key, stored) && foundation::IsGatewayCodec(device.displayName));
     }
     Log(log, kLogInfo, texts.result, found ? L"found" : L"not found");
     return found;
@@ -41,16 +41,16 @@ bool StoredDeviceIsCodec(const std::vector<GatewaySoundDevice>& devices, const s
 
 const GatewaySoundDevice* FirstCodec(const std::vector<GatewaySoundDevice>& devices) {
     const auto codec = std::find_if(devices.begin(), devices.end(), [](const GatewaySoundDevice& device) {
-        return IsGatewayCodec(device.displayName);
+        return foundation::IsGatewayCodec(device.displayName);
     });
     return codec == devices.end() ? nullptr : &*codec;
 }
 
 }  // namespace
 
-bool IsGatewayCodec(const std::wstring& displayName) {
+bool foundation::IsGatewayCodec(const std::wstring& displayName) {
     // Every name that holds "usb audio codec" also holds each of its words.
-    const std::wstring name = FoldCase(displayName);
+    const std::wstring name = foundation::FoldCase(displayName);
     return std::all_of(kCodecWords.begin(), kCodecWords.end(),
                        [&name](std::wstring_view word) { return name.find(word) != std::wstring::npos; });
 }
@@ -78,8 +78,10 @@ bool CheckDefaultsRequired(const CUserSettingsValues& settings, const std::vecto
     return required;
 }
 
-GatewayDeviceChoice ApplyGatewayDefaults(CUserSettingsValues& settings, const std::vector<GatewaySoundDevice>& playback,
-                                         const std::vector<GatewaySoundDevice>& recording, const std::wstring& port) {
+GatewayDeviceChoice foundation::ApplyGatewayDefaults(CUserSettingsValues& settings,
+                                                     const std::vector<GatewaySoundDevice>& playback,
+                                                     const std::vector<GatewaySoundDevice>& recording,
+                                                     const std::wstring& port) {
     settings.radio.rx.keying = kRadioKeyingVox;
     settings.voxEnabled = true;
     settings.vox.activationThreshold = kGatewayActivationThreshold;
@@ -100,7 +102,7 @@ GatewayDeviceChoice ApplyGatewayDefaults(CUserSettingsValues& settings, const st
     return choice;
 }
 
-std::optional<int> GatewayRecordingVolume() {
+std::optional<int> foundation::GatewayRecordingVolume() {
     if (IsWindows10OrLater()) {
         return 65;
     }

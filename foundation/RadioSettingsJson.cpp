@@ -19,7 +19,7 @@ void ReadText(const Json::Value& value, const char* key, Apply apply) {
 
 }  // namespace
 
-void ReadRadioPortSettings(const Json::Value& value, bool transmit, CRadioPortSettings& record) {
+void foundation::ReadRadioPortSettings(const Json::Value& value, bool transmit, CRadioPortSettings& record) {
     ReadText(value, "Keying", [&](const std::string& text) { record.keying = ParseRadioKeying(text); });
     if (transmit) {
         record.wakeUpMs = std::clamp(JsonReadUInt(value["VoxSequenceLenght"], record.wakeUpMs),
@@ -35,7 +35,7 @@ void ReadRadioPortSettings(const Json::Value& value, bool transmit, CRadioPortSe
              [&](const std::string& text) { record.cm108SignalLevel = audio::ParseSignalLevelHigh(text); });
 }
 
-std::vector<CSettingsTextWriter::Member> RadioPortMembers(const CRadioPortSettings& record, bool transmit) {
+std::vector<CSettingsTextWriter::Member> foundation::RadioPortMembers(const CRadioPortSettings& record, bool transmit) {
     std::vector<W::Member> members{{"Keying", W::Text(RadioKeyingName(record.keying))}};
     if (transmit) {
         members.emplace_back("VoxSequenceLenght", W::Number(record.wakeUpMs));

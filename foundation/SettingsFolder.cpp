@@ -29,12 +29,12 @@ bool IsDirectory(plat::DWORD attributes) {
 
 // The folder of the "tempdir" start option, made when missing; empty when there is none or it is no folder.
 std::wstring TempFolderOverride(CLogger* log) {
-    const std::wstring option = GetTempFolderOption();
+    const std::wstring option = foundation::GetTempFolderOption();
     if (option.empty()) {
         return {};
     }
-    const std::wstring folder = WithTrailingSlash(option);
-    const std::filesystem::path path = PathFromText(folder);
+    const std::wstring folder = foundation::WithTrailingSlash(option);
+    const std::filesystem::path path = foundation::PathFromText(folder);
     plat::DWORD attributes = plat::GetFileAttributes(path);
     if (!IsDirectory(attributes)) {
         const bool created = plat::CreatePrivateFolder(path);
@@ -52,7 +52,8 @@ std::wstring TempFolderOverride(CLogger* log) {
 
 // An installer asks for autostart by leaving an empty file named after the settings file with "_" appended.
 void ConsumeAutostartMarker(const std::wstring& folder) {
-    const std::filesystem::path marker = PathFromText(folder + GetSettingsFileName() + kAutostartMarkerSuffix);
+    const std::filesystem::path marker =
+        foundation::PathFromText(folder + GetSettingsFileName() + kAutostartMarkerSuffix);
     std::error_code error;
     if (std::filesystem::exists(marker, error)) {
         std::filesystem::remove(marker, error);
@@ -67,13 +68,14 @@ std::wstring RoamingSettingsFolder(CLogger* log, std::wstring_view folderName) {
     if (IsPortableMode() || !GetAppDataFolder(log, roaming, true)) {
         return {};
     }
-    const std::wstring folder = WithTrailingSlash(roaming) + SettingsFolderNameOrDefault(folderName);
-    const std::filesystem::path path = PathFromText(folder);
+    const std::wstring folder =
+        foundation::WithTrailingSlash(roaming) + foundation::SettingsFolderNameOrDefault(folderName);
+    const std::filesystem::path path = foundation::PathFromText(folder);
     if (folderName.empty()) {
         plat::CreatePrivateFolder(path);
     } else if (const plat::DWORD attributes = plat::GetFileAttributes(path); IsDirectory(attributes)) {
-        const std::wstring list = WithTrailingSlash(folder) + kLoadServerList;
-        if (plat::GetFileAttributes(PathFromText(list)) == plat::INVALID_FILE_ATTRIBUTES) {
+        const std::wstring list = foundation::WithTrailingSlash(folder) + kLoadServerList;
+        if (plat::GetFileAttributes(foundation::PathFromText(list)) == plat::INVALID_FILE_ATTRIBUTES) {
             LogTag(log, kLogTagSettings, kLogError, L"Doesn't exist %s; will do the migrate", list);
             MigrateConfigFolder(log, folder, folderName);
         }
@@ -83,8 +85,8 @@ std::wstring RoamingSettingsFolder(CLogger* log, std::wstring_view folderName) {
                attributes);
         MigrateConfigFolder(log, folder, folderName);
     }
-    ConsumeAutostartMarker(WithTrailingSlash(folder));
-    return WithTrailingSlash(folder);
+    ConsumeAutostartMarker(foundation::WithTrailingSlash(folder));
+    return foundation::WithTrailingSlash(folder);
 }
 
 }  // namespace
@@ -93,14 +95,14 @@ const wchar_t* GetSettingsFileName() {
     return L"talvik.config";
 }
 
-std::wstring SanitizeSettingsFolderName(std::wstring_view folderName) {
+std::wstring foundation::SanitizeSettingsFolderName(std::wstring_view folderName) {
     std::wstring name(folderName);
     SanitizeFileName(name);
     return name.find_first_not_of(L'.') == std::wstring::npos ? std::wstring() : name;
 }
 
-std::wstring SettingsFolderNameOrDefault(std::wstring_view folderName) {
-    const std::wstring name = SanitizeSettingsFolderName(folderName);
+std::wstring foundation::SettingsFolderNameOrDefault(std::wstring_view folderName) {
+    const std::wstring name = foundation::SanitizeSettingsFolderName(folderName);
     return name.empty() ? std::wstring(GetAppShortName()) : name;
 }
 
@@ -108,7 +110,7 @@ std::wstring GetSettingsFolder(CLogger* log, std::wstring_view folderName) {
     if (std::wstring folder = TempFolderOverride(log); !folder.empty()) {
         return folder;
     }
-    std::wstring folder = RoamingSettingsFolder(log, SanitizeSettingsFolderName(folderName));
+    std::wstring folder = RoamingSettingsFolder(log, foundation::SanitizeSettingsFolderName(folderName));
     if (folder.empty()) {
         folder = GetModuleFolder();
     }
@@ -130,20 +132,20 @@ bool GetAppDataFolder(CLogger* log, std::wstring& path, bool roaming) {
             return false;
         }
     }
-    path = PathToText(found);
+    path = foundation::PathToText(found);
     LogTag(log, kLogTagSettings, kLogInfo, L"Acquired %s folder path: %s", kind, path);
     return true;
 }
 
 void MigrateConfigFolder(CLogger* log, std::wstring_view newFolder, std::wstring_view folderName) {
-    SetSettingsMigrated(true);
+    foundation::SetSettingsMigrated(true);
     std::wstring local;
     if (newFolder.empty() || !GetAppDataFolder(log, local, false)) {
         return;
     }
-    const std::wstring old = WithTrailingSlash(local) + SettingsFolderNameOrDefault(folderName);
-    const std::filesystem::path from = PathFromText(old);
-    const std::filesystem::path to = PathFromText(newFolder);
+    const std::wstring old = foundation::WithTrailingSlash(local) + foundation::SettingsFolderNameOrDefault(folderName);
+    const std::filesystem::path from = foundation::PathFromText(old);
+    const std::filesystem::path to = foundation::PathFromText(newFolder);
     std::error_code error;
     if (!std::filesystem::is_directory(from, error)) {
         LogTag(log, kLogTagSettings, kLogError, L"MigrateConfigFolder: src dir %s doesn't exist; term", old);
@@ -153,23 +155,23 @@ void MigrateConfigFolder(CLogger* log, std::wstring_view newFolder, std::wstring
     if (std::filesystem::equivalent(from, to, error)) {
         return;
     }
-    const std::wstring list = WithTrailingSlash(old) + kLoadServerList;
-    if (plat::GetFileAttributes(PathFromText(list)) == plat::INVALID_FILE_ATTRIBUTES) {
+    const std::wstring list = foundation::WithTrailingSlash(old) + kLoadServerList;
+    if (plat::GetFileAttributes(foundation::PathFromText(list)) == plat::INVALID_FILE_ATTRIBUTES) {
         LogTag(log, kLogTagSettings, kLogError, L"MigrateConfigFolder: target dir %s doesn't exist; term", list);
         return;
     }
-    int result = MoveFolderContent(from, to);
+    int result = foundation::MoveFolderContent(from, to);
     LogTag(log, kLogTagSettings, result == 0 ? kLogInfo : kLogError, L"op: %d, from %s, to %s", result,
-           WithTrailingSlash(old) + L"*", WithTrailingSlash(newFolder));
+           foundation::WithTrailingSlash(old) + L"*", foundation::WithTrailingSlash(newFolder));
     if (result == 0) {
         DeleteFolderTree(from);
         return;
     }
-    result = MoveFolderContent(from, to);
+    result = foundation::MoveFolderContent(from, to);
     LogTag(log, kLogTagSettings, result == 0 ? kLogInfo : kLogError, L"MigrateConfigFolder op2: %d", result);
     if (result == 0) {
         return;
     }
-    result = CopyFolderContent(from, to);
+    result = foundation::CopyFolderContent(from, to);
     LogTag(log, kLogTagSettings, result == 0 ? kLogInfo : kLogError, L"MigrateConfigFolder op2: %d", result);
 }

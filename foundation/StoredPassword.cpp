@@ -47,7 +47,7 @@ std::vector<std::uint8_t> DecodeBase64(std::string_view text) {
 
 }  // namespace
 
-std::string ProtectStoredPassword(std::string_view password) {
+std::string foundation::ProtectStoredPassword(std::string_view password) {
     if (password.empty()) {
         return {};
     }
@@ -56,7 +56,7 @@ std::string ProtectStoredPassword(std::string_view password) {
     return plat::CryptProtectData({bytes, password.size()}, &blob) ? EncodeBase64(blob) : std::string();
 }
 
-StoredPasswordForm ReadStoredPassword(std::string_view stored, std::string* password) {
+StoredPasswordForm foundation::ReadStoredPassword(std::string_view stored, std::string* password) {
     const std::vector<std::uint8_t> blob = DecodeBase64(stored);
     if (!plat::IsProtectedDataBlob(blob)) {
         password->assign(stored);

@@ -567,7 +567,7 @@ SharedBytes CDispatcher::BuildKeepAliveEnvelope() {
 }
 
 bool CDispatcher::GrabDatagrams(std::vector<std::shared_ptr<CReceiveContext>>& own, const std::atomic<bool>& stop) {
-    CTimedLock guard(m_queueLock, stop, L"Grab new connections", ClientLogger(m_client));
+    CTimedLock guard(m_queueLock, stop, L"Grab new connections", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return false;
     }

@@ -89,7 +89,7 @@ std::size_t CProtocolParser::SetWritten(std::size_t n) {
     m_tailOffset = m_bodyOffset + cl;
     m_beyond = m_fill - m_tailOffset;
     m_done = true;
-    Md5Digest(m_buffer.data() + m_bodyOffset, cl, m_bodyDigest);
+    foundation::Md5Digest(m_buffer.data() + m_bodyOffset, cl, m_bodyDigest);
     return m_beyond;
 }
 

@@ -93,7 +93,7 @@ void CServers::CreateLoadServerManager() {
 
 void CServers::LoadConfig(const std::wstring& folder) {
     const std::wstring file =
-        folder.empty() ? GetModuleFolder() + kConfigFileName : WithTrailingSlash(folder) + kConfigFileName;
+        folder.empty() ? GetModuleFolder() + kConfigFileName : foundation::WithTrailingSlash(folder) + kConfigFileName;
     if (std::string text; ReadWholeFile(file, text) && ApplyText(text)) {
         return;
     }

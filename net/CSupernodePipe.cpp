@@ -74,7 +74,7 @@ std::optional<ConnectionResult> CSupernodePipe::Send(std::span<const PipeBytes> 
         THREAD_MISC::CGuard guard(m_sendLock);
         return SendParts(parts, *connection);
     }
-    CTimedLock guard(m_sendLock, *stop, L"Send on pipe", ClientLogger(m_client));
+    CTimedLock guard(m_sendLock, *stop, L"Send on pipe", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return ConnectionResult::NetworkError;
     }

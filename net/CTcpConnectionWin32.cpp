@@ -90,7 +90,7 @@ ConnectionResult CTcpConnectionWin32::ConnectToProxy() {
 }
 
 bool CTcpConnectionWin32::ResolveProxy(sockaddr_in& address) {
-    if (GetAddrInf(ClientLogger(m_client), address, m_proxy.server, "80")) {
+    if (GetAddrInf(foundation::ClientLogger(m_client), address, m_proxy.server, "80")) {
         return true;
     }
     net::LogNetwork(m_client, kLogError, L"Failed to resolve proxy server");
@@ -227,7 +227,7 @@ ConnectionResult CTcpConnectionWin32::ConnectAsync(const CNetworkLocation* locat
 }
 
 bool CTcpConnectionWin32::ResolveServer() {
-    if (GetAddrInf(ClientLogger(m_client), m_server.address, m_server.text, "")) {
+    if (GetAddrInf(foundation::ClientLogger(m_client), m_server.address, m_server.text, "")) {
         return true;
     }
     net::LogNetwork(m_client, kLogError, L"Failed to resolve server [%s]", Utf8ToWide(m_server.text));

@@ -53,7 +53,7 @@ ConnectionResult CUdpConnectionWin32::Connect(const CNetworkLocation* location) 
         m_targets.assign(1, target);
     }
     if (target.address.sin_port == 0) {
-        if (!GetAddrInf(ClientLogger(m_client), target.address, target.text, "")) {
+        if (!GetAddrInf(foundation::ClientLogger(m_client), target.address, target.text, "")) {
             return ConnectionResult::UnknownServerError;
         }
         THREAD_MISC::CGuard guard(m_lock);

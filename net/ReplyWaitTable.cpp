@@ -44,7 +44,7 @@ void ReplyWaitTable::Detach(const std::string& id) {
 
 void ReplyWaitTable::Expire(std::uint64_t now, const std::atomic<bool>& stop) {
     std::vector<std::shared_ptr<CSocketSubscription>> told;
-    CTimedLock guard(m_lock, stop, L"Kill old read requests", ClientLogger(m_client));
+    CTimedLock guard(m_lock, stop, L"Kill old read requests", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return;
     }
@@ -63,7 +63,7 @@ void ReplyWaitTable::Expire(std::uint64_t now, const std::atomic<bool>& stop) {
 bool ReplyWaitTable::Route(const std::string& id, const SharedBytes& envelope, std::size_t length, std::uint64_t now,
                            const std::atomic<bool>& stop) {
     std::shared_ptr<CSocketSubscription> told;
-    CTimedLock guard(m_lock, stop, L"Route reply", ClientLogger(m_client));
+    CTimedLock guard(m_lock, stop, L"Route reply", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return false;
     }

@@ -25,7 +25,7 @@ void SendRecordTable::Detach(const std::string& id) {
 
 void SendRecordTable::DropFinished(std::uint64_t now, const std::atomic<bool>& stop) {
     std::vector<std::shared_ptr<CSocketSubscription>> told;
-    CTimedLock guard(m_lock, stop, L"Kill invalid/idle incoming connections", ClientLogger(m_client));
+    CTimedLock guard(m_lock, stop, L"Kill invalid/idle incoming connections", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return;
     }
@@ -44,7 +44,7 @@ void SendRecordTable::DropFinished(std::uint64_t now, const std::atomic<bool>& s
 
 void SendRecordTable::TransmitDue(std::uint64_t now, const std::atomic<bool>& stop,
                                   const std::function<int(const CSendRecord&)>& transmit) {
-    CTimedLock guard(m_lock, stop, L"Send outgoing messages", ClientLogger(m_client));
+    CTimedLock guard(m_lock, stop, L"Send outgoing messages", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return;
     }
@@ -64,7 +64,7 @@ void SendRecordTable::TransmitDue(std::uint64_t now, const std::atomic<bool>& st
 void SendRecordTable::Confirm(const std::string& cid, const std::string& rid, bool json, const CDuplicateFilter& filter,
                               const std::atomic<bool>& stop) {
     std::shared_ptr<CSocketSubscription> told;
-    CTimedLock guard(m_lock, stop, L"Confirm delivery", ClientLogger(m_client));
+    CTimedLock guard(m_lock, stop, L"Confirm delivery", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return;
     }

@@ -15,7 +15,7 @@ ClientSettings::ClientSettings(RecordingClient& client)
 }
 
 void ClientSettings::Load(std::string_view json) {
-    const std::filesystem::path file = PathFromText(m_store->GetSettingsFilePath());
+    const std::filesystem::path file = foundation::PathFromText(m_store->GetSettingsFilePath());
     std::filesystem::create_directories(file.parent_path());
     WriteFileBytes(file, json);
     m_store->Load(L"", Json::Value());

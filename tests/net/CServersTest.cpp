@@ -218,13 +218,13 @@ TEST_F(CServersTest, AFolderIsReadForServersConfigAndNeverFallsBackToTheRegistry
     std::filesystem::create_directories(folder);
     test::WriteFileBytes(folder / "servers.config", R"({"network":"acme","login":"login.test:5222"})");
 
-    for (const std::wstring& given : {PathToText(folder), PathToText(folder) + L"/"}) {
+    for (const std::wstring& given : {foundation::PathToText(folder), foundation::PathToText(folder) + L"/"}) {
         CServers servers(&m_log, given, Settings());
         EXPECT_EQ(servers.GetNetworkName(), "acme");
         EXPECT_TRUE(servers.HasLoadServer());
     }
     std::filesystem::remove(folder / "servers.config");
-    CServers missing(&m_log, PathToText(folder), Settings());
+    CServers missing(&m_log, foundation::PathToText(folder), Settings());
     EXPECT_EQ(missing.GetNetworkName(), "");
     EXPECT_NE(missing.GetLoadServerManager(), nullptr);
 }

@@ -190,7 +190,7 @@ TEST(Rsa, SignAndVerifyAgreeAndOneChangedByteBreaksTheSignature) {
         EXPECT_EQ(signature.size(), static_cast<std::size_t>((bits / 8 + 2) / 3 * 4));
         EXPECT_TRUE(peer->VerifyData(data.data(), data.size(), signature.data(), signature.size()));
         Md5Bytes digest{};
-        ASSERT_TRUE(Md5Digest(data.data(), data.size(), digest));
+        ASSERT_TRUE(foundation::Md5Digest(data.data(), data.size(), digest));
         EXPECT_TRUE(peer->Verify(digest.data(), signature.data(), signature.size()));
 
         data[5] ^= 1;
@@ -204,7 +204,7 @@ TEST(Rsa, VerifyRefusesMissingPartsAndMalformedSignatures) {
     const std::string data = "payload";
     const std::string signature = pair->Sign(data.data(), data.size());
     Md5Bytes digest{};
-    ASSERT_TRUE(Md5Digest(data.data(), data.size(), digest));
+    ASSERT_TRUE(foundation::Md5Digest(data.data(), data.size(), digest));
     CRsa none;
     EXPECT_FALSE(none.Verify(digest.data(), signature.data(), signature.size()));
     EXPECT_FALSE(none.VerifyData(data.data(), data.size(), signature.data(), signature.size()));
