@@ -8,6 +8,7 @@
 #include "foundation/CSettingsTextWriter.h"
 #include "foundation/CaseFold.h"
 #include "foundation/JsonRead.h"
+#include "foundation/PathText.h"
 #include "foundation/RadioSettingsJson.h"
 #include "foundation/SettingsValueReaders.h"
 #include "foundation/StartOptions.h"
@@ -20,8 +21,9 @@ namespace {
 
 using W = CSettingsTextWriter;
 
-constexpr std::wstring_view kOldSoundFile = L"snd/chirsp.mp3";
-constexpr std::wstring_view kNewSoundFile = L"snd/new_conversation.wav";
+constexpr std::wstring_view kOldSoundFile = L"snd/chirsp.mp3";  // folded, "/" standing for either separator
+constexpr std::size_t kSoundFileNameAt = 4;                     // after "snd/"
+constexpr std::wstring_view kNewSoundFileName = L"new_conversation.wav";
 
 constexpr std::uint32_t kMinBalancedInterval = 5;
 constexpr std::uint32_t kMaxBalancedInterval = 600;
@@ -50,30 +52,33 @@ void WriteOptional(W& writer, const char* key, const COptionalSetting<bool>& set
     writer.LineWhen(setting.present, key, W::Flag(setting.value));
 }
 
-// A protected password replaces `password`; one stored in the clear by an older version is taken as it is and
-// counts as a repair, so that the next write stores it protected.
-void ReadPassword(const Json::Value& value, const wchar_t* key, CLogger* log, std::string& password, bool* repaired) {
+// A protected password of its purpose replaces `password`; one stored in the clear or without a purpose by an older
+// version is taken as it is and counts as a repair, so that the next write stores it protected for its purpose.
+void ReadPassword(const Json::Value& value, const wchar_t* key, const std::string& purpose, CLogger* log,
+                  std::string& password, bool* repaired) {
     if (!foundation::IsNonEmptyJsonText(value)) {
         return;
     }
     std::string read;
-    switch (foundation::ReadStoredPassword(value.asString(), &read)) {
+    switch (foundation::ReadStoredPassword(value.asString(), purpose, &read)) {
         case StoredPasswordForm::Protected:
             password = std::move(read);
             break;
+        case StoredPasswordForm::Unbound:
         case StoredPasswordForm::Plain:
             password = std::move(read);
             *repaired = true;
             break;
         case StoredPasswordForm::Unreadable:
-            Log(log, kLogError, L"The stored %s was protected for another user or changed; it is ignored", key);
+            Log(log, kLogError,
+                L"The stored %s was protected for another user or another purpose, or changed; it is ignored", key);
             break;
     }
 }
 
 // A password as the file keeps it. When it cannot be protected it is left out rather than written in the clear.
-std::string PasswordText(const std::string& password, const wchar_t* key, CLogger* log) {
-    std::string stored = foundation::ProtectStoredPassword(password);
+std::string PasswordText(const std::string& password, const wchar_t* key, const std::string& purpose, CLogger* log) {
+    std::string stored = foundation::ProtectStoredPassword(password, purpose);
     if (stored.empty() && !password.empty() && log) {
         Log(log, kLogError, L"The %s cannot be protected: %08X; it is not stored", key, plat::GetLastError());
     }
@@ -216,7 +221,7 @@ void CUserSettingsValues::ReadSignIn(const Json::Value& root, CLogger* log, bool
         return;
     }
     std::string text = WideToUtf8(password);
-    ReadPassword(root["Password"], L"Password", log, text, repaired);
+    ReadPassword(root["Password"], L"Password", foundation::StoredPasswordPurpose("Password"), log, text, repaired);
     password = Utf8ToWide(text);
 }
 
@@ -236,7 +241,8 @@ void CUserSettingsValues::ReadWindowAndNetwork(const Json::Value& root, CLogger*
     }
     proxyEnableAuth = JsonReadBool(root["ProxyEnableAuth"], false);
     foundation::ReadNonEmptyText(root["ProxyAuthUsername"], proxyAuthUsername);
-    ReadPassword(root["ProxyAuthPassword"], L"ProxyAuthPassword", log, proxyAuthPassword, repaired);
+    ReadPassword(root["ProxyAuthPassword"], L"ProxyAuthPassword",
+                 foundation::StoredPasswordPurpose("ProxyAuthPassword", proxyServer), log, proxyAuthPassword, repaired);
     clientListeningPort = JsonReadUInt(root["ClientListeningPort"], 0);
     useOnlyTcp = JsonReadBool(root["UseOnlyTcp"], false);
     disableTls = JsonReadBool(root["DisableTls"], false);
@@ -379,12 +385,13 @@ void CUserSettingsValues::ReadPasswordRules(const Json::Value& root) {
     passwordsMinLength = JsonReadUInt(root["passwordsMinLength"], kPasswordsMinLengthWhenAbsent);
 }
 
-// A sound file that no longer ships is replaced by the one that took its place.
+// A sound file that no longer ships is replaced by the one that took its place. Settings files written on Windows
+// separate with backslashes; the folder and separator found stay as they are.
 void CUserSettingsValues::RepairSoundFiles(bool* repaired) {
     for (auto& [id, file] : soundFiles) {
-        const auto at = foundation::FoldCase(file).find(kOldSoundFile);
+        const auto at = foundation::WithForwardSlashes(foundation::FoldCase(file)).find(kOldSoundFile);
         if (at != std::wstring::npos) {
-            file = file.substr(0, at) + std::wstring(kNewSoundFile);
+            file.replace(at + kSoundFileNameAt, std::wstring::npos, kNewSoundFileName);
             *repaired = true;
         }
     }
@@ -447,7 +454,8 @@ void CUserSettingsValues::WriteLineMembers(W& writer, CLogger* log) const {
     writer.Line("AutoLogin", W::Flag(autoLogin && !dontSavePassword));
     writer.Line("Username", W::Text(username));
     if (!dontSavePassword) {
-        writer.Line("Password", PasswordText(WideToUtf8(password), L"Password", log));
+        writer.Line("Password", PasswordText(WideToUtf8(password), L"Password",
+                                             foundation::StoredPasswordPurpose("Password"), log));
     }
     writer.Line("WindowLeft", W::Number(windowRect.left));
     writer.Line("WindowTop", W::Number(windowRect.top));
@@ -483,7 +491,9 @@ void CUserSettingsValues::WriteLineMembers(W& writer, CLogger* log) const {
     writer.Line("ProxyServer", W::Text(proxyServer));
     writer.Line("ProxyEnableAuth", W::Flag(proxyEnableAuth));
     writer.Line("ProxyAuthUsername", W::Text(proxyAuthUsername));
-    writer.Line("ProxyAuthPassword", PasswordText(proxyAuthPassword, L"ProxyAuthPassword", log));
+    writer.Line("ProxyAuthPassword",
+                PasswordText(proxyAuthPassword, L"ProxyAuthPassword",
+                             foundation::StoredPasswordPurpose("ProxyAuthPassword", proxyServer), log));
     for (const StatusMessageKey& message : StatusMessageKeyTable) {
         if (const auto entry = customStatusMessages.find(message.status); entry != customStatusMessages.end()) {
             writer.Line(message.key, W::Text(entry->second));

@@ -27,6 +27,17 @@ bool IsDirectory(plat::DWORD attributes) {
     return attributes != plat::INVALID_FILE_ATTRIBUTES && (attributes & plat::FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A settings folder that another user owns or may write to could hold that user's settings file (the servers,
+// the proxy, the sound files this program uses): it is refused.
+bool IsUsableSettingsFolder(CLogger* log, const std::wstring& folder) {
+    if (plat::IsUsersOwnFolder(foundation::PathFromText(folder))) {
+        return true;
+    }
+    LogTag(log, kLogTagSettings, kLogError,
+           L"App settings path %s belongs to another user or others may write to it; refused", folder);
+    return false;
+}
+
 // The folder of the "tempdir" start option, made when missing; empty when there is none or it is no folder.
 std::wstring TempFolderOverride(CLogger* log) {
     const std::wstring option = foundation::GetTempFolderOption();
@@ -42,7 +53,7 @@ std::wstring TempFolderOverride(CLogger* log) {
                static_cast<int>(attributes), created ? 1 : 0, folder);
         attributes = plat::GetFileAttributes(path);
     }
-    if (IsDirectory(attributes)) {
+    if (IsDirectory(attributes) && IsUsableSettingsFolder(log, folder)) {
         LogTag(log, kLogTagSettings, kLogInfo, L"App settings path override %s", folder);
         return folder;
     }
@@ -62,7 +73,7 @@ void ConsumeAutostartMarker(const std::wstring& folder) {
 }
 
 // The settings folder in the user's roaming application data, with its migration and autostart marker; empty in
-// portable mode or when that folder is unknown.
+// portable mode, when that folder is unknown, or when it exists but is not the user's own.
 std::wstring RoamingSettingsFolder(CLogger* log, std::wstring_view folderName) {
     std::wstring roaming;
     if (IsPortableMode() || !GetAppDataFolder(log, roaming, true)) {
@@ -71,6 +82,9 @@ std::wstring RoamingSettingsFolder(CLogger* log, std::wstring_view folderName) {
     const std::wstring folder =
         foundation::WithTrailingSlash(roaming) + foundation::SettingsFolderNameOrDefault(folderName);
     const std::filesystem::path path = foundation::PathFromText(folder);
+    if (IsDirectory(plat::GetFileAttributes(path)) && !IsUsableSettingsFolder(log, folder)) {
+        return {};
+    }
     if (folderName.empty()) {
         plat::CreatePrivateFolder(path);
     } else if (const plat::DWORD attributes = plat::GetFileAttributes(path); IsDirectory(attributes)) {
@@ -149,6 +163,9 @@ void MigrateConfigFolder(CLogger* log, std::wstring_view newFolder, std::wstring
     std::error_code error;
     if (!std::filesystem::is_directory(from, error)) {
         LogTag(log, kLogTagSettings, kLogError, L"MigrateConfigFolder: src dir %s doesn't exist; term", old);
+        return;
+    }
+    if (!IsUsableSettingsFolder(log, old)) {
         return;
     }
     // Both places may be one folder when the user points them at each other; deleting it would lose the settings.

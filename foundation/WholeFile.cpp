@@ -9,7 +9,7 @@
 
 bool ReadWholeFile(std::wstring_view path, std::string& bytes) {
     const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(
-        std::fopen(foundation::PathFromText(path).c_str(), "rb"), std::fclose);
+        std::fopen(foundation::PathFromText(path).c_str(), "rbe"), std::fclose);
     if (!file) {
         return false;
     }

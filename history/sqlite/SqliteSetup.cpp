@@ -21,6 +21,11 @@ int history::ConfigureSqliteSerializedMode() {
     return result;
 }
 
+void history::ForgetSqliteSerializedMode() {
+    std::lock_guard lock(g_configureMutex);
+    g_serializedConfigured = false;
+}
+
 int history::EnableSqliteDefensiveMode(Kompex::SQLiteDatabase& database) {
     if (!database.GetHandle()) {
         return SQLITE_MISUSE;
