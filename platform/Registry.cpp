@@ -14,13 +14,13 @@
 #include <set>
 #include <vector>
 
+#include "foundation/vocabulary/AsciiText.h"
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 #include "platform/Thread.h"
 #include "platform/UniqueFd.h"
-#include "platform/detail/AsciiText.h"
 #include "platform/detail/AutostartEntry.h"
 
 namespace plat {
@@ -104,7 +104,7 @@ bool IsRunKey(const Resolved& key) {
         return false;
     }
     for (std::size_t i = 0; i < run.size(); ++i) {
-        if (!detail::EqualsAsciiNoCase(key.path[i], run[i])) {
+        if (!foundation::EqualsAsciiNoCase(key.path[i], run[i])) {
             return false;
         }
     }
@@ -114,7 +114,7 @@ bool IsRunKey(const Resolved& key) {
 // The name of the member of `object` that equals `name` ignoring ASCII case.
 std::optional<std::string> FindMemberName(const Json::Value& object, std::string_view name) {
     for (const std::string& member : object.getMemberNames()) {
-        if (detail::EqualsAsciiNoCase(member, name)) {
+        if (foundation::EqualsAsciiNoCase(member, name)) {
             return member;
         }
     }

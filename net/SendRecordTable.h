@@ -16,11 +16,11 @@ class CDuplicateFilter;
 // them; the receiving thread drops, transmits and confirms them, taking the lock through a timed guard with its
 // run's stop flag, and gives up when the flag is raised. Subscriptions are told while the lock is held, and any
 // last reference to one is released only after it.
-class CSendRecords {
+class SendRecordTable {
 public:
     static constexpr std::uint64_t kMaxAgeMs = 30000;
 
-    explicit CSendRecords(CClient* client) : m_client(client) {}
+    explicit SendRecordTable(CClient* client) : m_client(client) {}
 
     void Insert(CSendRecord record);
     void Forget(const std::string& id);

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "contacts/vocabulary/JsonEscape.h"
+#include "foundation/vocabulary/JsonEscape.h"
 
 namespace {
 

@@ -17,9 +17,9 @@ class CSocketSubscription;
 // The supernode link's waits for replies, sorted by id. Callers' threads add, attach, forget and detach them; the
 // receiving thread routes replies and expires waits through a timed guard with its run's stop flag. Subscriptions
 // are told while the lock is held, and any last reference to one is released only after it.
-class CReplyWaits {
+class ReplyWaitTable {
 public:
-    explicit CReplyWaits(CClient* client) : m_client(client) {}
+    explicit ReplyWaitTable(CClient* client) : m_client(client) {}
 
     // A wait without subscription and with the default time-out, made for every message sent.
     void Insert(const std::string& id, std::uint64_t now);

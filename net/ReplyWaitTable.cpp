@@ -1,22 +1,22 @@
-#include "net/CReplyWaits.h"
+#include "net/ReplyWaitTable.h"
 
 #include "foundation/CTimedLock.h"
 #include "foundation/ClientLog.h"
 #include "net/CSocketSubscription.h"
 #include "net/NewestById.h"
 
-void CReplyWaits::Insert(const std::string& id, std::uint64_t now) {
+void ReplyWaitTable::Insert(const std::string& id, std::uint64_t now) {
     THREAD_MISC::CGuard guard(m_lock);
-    InsertNewest(m_waits, CReplyWait{id, {}, now, CReplyWait::kDefaultTimeoutMs, {}});
+    net::InsertNewest(m_waits, CReplyWait{id, {}, now, CReplyWait::kDefaultTimeoutMs, {}});
 }
 
-void CReplyWaits::Attach(const std::string& id, const std::shared_ptr<CSocketSubscription>& subscription,
-                         std::uint32_t timeoutMs, std::uint64_t now) {
+void ReplyWaitTable::Attach(const std::string& id, const std::shared_ptr<CSocketSubscription>& subscription,
+                            std::uint32_t timeoutMs, std::uint64_t now) {
     THREAD_MISC::CGuard guard(m_lock);
-    const auto it = FindNewest(m_waits, id);
+    const auto it = net::FindNewest(m_waits, id);
     if (it == m_waits.end()) {
         const std::uint32_t timeout = timeoutMs == 0 ? CReplyWait::kDefaultTimeoutMs : timeoutMs;
-        InsertNewest(m_waits, CReplyWait{id, subscription, now, timeout, {}});
+        net::InsertNewest(m_waits, CReplyWait{id, subscription, now, timeout, {}});
         return;
     }
     it->tick = now;
@@ -32,19 +32,19 @@ void CReplyWaits::Attach(const std::string& id, const std::shared_ptr<CSocketSub
     it->subscription.reset();
 }
 
-void CReplyWaits::Forget(const std::string& id) {
+void ReplyWaitTable::Forget(const std::string& id) {
     THREAD_MISC::CGuard guard(m_lock);
-    EraseNewest(m_waits, id);
+    net::EraseNewest(m_waits, id);
 }
 
-void CReplyWaits::Detach(const std::string& id) {
+void ReplyWaitTable::Detach(const std::string& id) {
     THREAD_MISC::CGuard guard(m_lock);
-    DetachNewest(m_waits, id);
+    net::DetachNewest(m_waits, id);
 }
 
-void CReplyWaits::Expire(std::uint64_t now, const std::atomic<bool>& stop) {
+void ReplyWaitTable::Expire(std::uint64_t now, const std::atomic<bool>& stop) {
     std::vector<std::shared_ptr<CSocketSubscription>> told;
-    CTimedLock guard(m_lock, stop, L"Kill old read requests", ClientLogger(m_client));
+    CTimedLock guard(m_lock, stop, L"Kill old read requests", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return;
     }
@@ -60,14 +60,14 @@ void CReplyWaits::Expire(std::uint64_t now, const std::atomic<bool>& stop) {
     });
 }
 
-bool CReplyWaits::Route(const std::string& id, const SharedBytes& envelope, std::size_t length, std::uint64_t now,
-                        const std::atomic<bool>& stop) {
+bool ReplyWaitTable::Route(const std::string& id, const SharedBytes& envelope, std::size_t length, std::uint64_t now,
+                           const std::atomic<bool>& stop) {
     std::shared_ptr<CSocketSubscription> told;
-    CTimedLock guard(m_lock, stop, L"Route reply", ClientLogger(m_client));
+    CTimedLock guard(m_lock, stop, L"Route reply", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return false;
     }
-    const auto it = FindNewest(m_waits, id);
+    const auto it = net::FindNewest(m_waits, id);
     if (it == m_waits.end()) {
         return false;
     }

@@ -1,4 +1,4 @@
-#include "tests/net/TestKeys.h"
+#include "tests/support/TestKeys.h"
 
 #include <gtest/gtest.h>
 

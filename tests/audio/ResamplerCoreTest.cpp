@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/CResamplerCore.h"
+#include "audio/ResamplerCore.h"
 #include "foundation/CLogger.h"
 #include "tests/support/AudioSignals.h"
 #include "tests/support/LogSink.h"
@@ -13,9 +13,9 @@ namespace {
 using namespace plat;
 using Bytes = std::vector<BYTE>;
 
-class CResamplerCoreTest : public testing::Test {
+class ResamplerCoreTest : public testing::Test {
 protected:
-    CResamplerCoreTest() { m_logger.AddDevice(m_sink); }
+    ResamplerCoreTest() { m_logger.AddDevice(m_sink); }
 
     Bytes Sine(const WAVEFORMATEX& format, std::size_t frames) {
         return test::EncodeFrames(test::Sine(1000, 0.5, format.nSamplesPerSec, frames), *DescribePcm(format));
@@ -25,8 +25,8 @@ protected:
     std::shared_ptr<test::LogSink> m_sink = std::make_shared<test::LogSink>();
 };
 
-TEST_F(CResamplerCoreTest, TakesTheConverterResultWhenItsLengthFitsTheRates) {
-    CResamplerCore resampler(&m_logger);
+TEST_F(ResamplerCoreTest, TakesTheConverterResultWhenItsLengthFitsTheRates) {
+    ResamplerCore resampler(&m_logger);
     const WAVEFORMATEX input = MakePcmFormat(16, 2, 44100);
     resampler.Init(input, CAudioFormat(16, 1, 16000));
     EXPECT_TRUE(resampler.IsReady());
@@ -43,8 +43,8 @@ TEST_F(CResamplerCoreTest, TakesTheConverterResultWhenItsLengthFitsTheRates) {
     EXPECT_EQ(m_sink->Count(L"Resampling"), 0u);
 }
 
-TEST_F(CResamplerCoreTest, EqualRatesWithAChannelChangeStillConvert) {
-    CResamplerCore resampler(&m_logger);
+TEST_F(ResamplerCoreTest, EqualRatesWithAChannelChangeStillConvert) {
+    ResamplerCore resampler(&m_logger);
     const WAVEFORMATEX input = MakePcmFormat(16, 2, 16000);
     resampler.Init(input, CAudioFormat(16, 1, 16000));
     const Bytes sine = Sine(input, 320);
@@ -54,8 +54,8 @@ TEST_F(CResamplerCoreTest, EqualRatesWithAChannelChangeStillConvert) {
 
 // Four channels are more than the PCM converter mixes into two, so its result is empty and the speexdsp result,
 // whose length fits, is taken; the failure is logged.
-TEST_F(CResamplerCoreTest, FallsBackToSpeexWhenTheConverterFails) {
-    CResamplerCore resampler(&m_logger);
+TEST_F(ResamplerCoreTest, FallsBackToSpeexWhenTheConverterFails) {
+    ResamplerCore resampler(&m_logger);
     const WAVEFORMATEX input = MakePcmFormat(16, 4, 44100);
     resampler.Init(input, CAudioFormat(16, 2, 16000));
     const Bytes sine = Sine(input, 882);
@@ -66,8 +66,8 @@ TEST_F(CResamplerCoreTest, FallsBackToSpeexWhenTheConverterFails) {
     EXPECT_NE(m_sink->Entries().back().line.find(L",ver640"), std::wstring::npos);
 }
 
-TEST_F(CResamplerCoreTest, AfterStopOnlyTheConverterCouldAnswer) {
-    CResamplerCore resampler(&m_logger);
+TEST_F(ResamplerCoreTest, AfterStopOnlyTheConverterCouldAnswer) {
+    ResamplerCore resampler(&m_logger);
     const WAVEFORMATEX input = MakePcmFormat(16, 2, 44100);
     resampler.Init(input, CAudioFormat(16, 1, 16000));
     resampler.Stop();
@@ -77,8 +77,8 @@ TEST_F(CResamplerCoreTest, AfterStopOnlyTheConverterCouldAnswer) {
     EXPECT_EQ(m_sink->Count(L"Resampling 1=>1 failure, src 1764,acm0,spx0,ver882"), 1u);
 }
 
-TEST_F(CResamplerCoreTest, NamesTheInputForAnOutputLength) {
-    CResamplerCore resampler;
+TEST_F(ResamplerCoreTest, NamesTheInputForAnOutputLength) {
+    ResamplerCore resampler;
     EXPECT_EQ(resampler.InputBytesFor(320), 0u);
     resampler.Init(MakePcmFormat(16, 2, 44100), CAudioFormat(16, 1, 16000));
     EXPECT_EQ(resampler.InputBytesFor(320), 1764u);

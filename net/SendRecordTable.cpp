@@ -1,4 +1,4 @@
-#include "net/CSendRecords.h"
+#include "net/SendRecordTable.h"
 
 #include <memory>
 
@@ -8,24 +8,24 @@
 #include "net/CSocketSubscription.h"
 #include "net/NewestById.h"
 
-void CSendRecords::Insert(CSendRecord record) {
+void SendRecordTable::Insert(CSendRecord record) {
     THREAD_MISC::CGuard guard(m_lock);
-    InsertNewest(m_records, std::move(record));
+    net::InsertNewest(m_records, std::move(record));
 }
 
-void CSendRecords::Forget(const std::string& id) {
+void SendRecordTable::Forget(const std::string& id) {
     THREAD_MISC::CGuard guard(m_lock);
-    EraseNewest(m_records, id);
+    net::EraseNewest(m_records, id);
 }
 
-void CSendRecords::Detach(const std::string& id) {
+void SendRecordTable::Detach(const std::string& id) {
     THREAD_MISC::CGuard guard(m_lock);
-    DetachNewest(m_records, id);
+    net::DetachNewest(m_records, id);
 }
 
-void CSendRecords::DropFinished(std::uint64_t now, const std::atomic<bool>& stop) {
+void SendRecordTable::DropFinished(std::uint64_t now, const std::atomic<bool>& stop) {
     std::vector<std::shared_ptr<CSocketSubscription>> told;
-    CTimedLock guard(m_lock, stop, L"Kill invalid/idle incoming connections", ClientLogger(m_client));
+    CTimedLock guard(m_lock, stop, L"Kill invalid/idle incoming connections", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return;
     }
@@ -42,9 +42,9 @@ void CSendRecords::DropFinished(std::uint64_t now, const std::atomic<bool>& stop
     });
 }
 
-void CSendRecords::TransmitDue(std::uint64_t now, const std::atomic<bool>& stop,
-                               const std::function<int(const CSendRecord&)>& transmit) {
-    CTimedLock guard(m_lock, stop, L"Send outgoing messages", ClientLogger(m_client));
+void SendRecordTable::TransmitDue(std::uint64_t now, const std::atomic<bool>& stop,
+                                  const std::function<int(const CSendRecord&)>& transmit) {
+    CTimedLock guard(m_lock, stop, L"Send outgoing messages", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return;
     }
@@ -61,14 +61,14 @@ void CSendRecords::TransmitDue(std::uint64_t now, const std::atomic<bool>& stop,
     }
 }
 
-void CSendRecords::Confirm(const std::string& cid, const std::string& rid, bool json, const CDuplicateFilter& filter,
-                           const std::atomic<bool>& stop) {
+void SendRecordTable::Confirm(const std::string& cid, const std::string& rid, bool json, const CDuplicateFilter& filter,
+                              const std::atomic<bool>& stop) {
     std::shared_ptr<CSocketSubscription> told;
-    CTimedLock guard(m_lock, stop, L"Confirm delivery", ClientLogger(m_client));
+    CTimedLock guard(m_lock, stop, L"Confirm delivery", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return;
     }
-    const auto it = FindNewest(m_records, cid);
+    const auto it = net::FindNewest(m_records, cid);
     if (it == m_records.end()) {
         return;
     }

@@ -1,4 +1,4 @@
-#include "contacts/vocabulary/JsonEscape.h"
+#include "foundation/vocabulary/JsonEscape.h"
 
 #include <array>
 #include <string_view>

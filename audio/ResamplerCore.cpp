@@ -1,4 +1,4 @@
-#include "audio/CResamplerCore.h"
+#include "audio/ResamplerCore.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,11 +22,11 @@ bool Plausible(std::uint32_t bytes, std::uint32_t expected) {
 
 }  // namespace
 
-CResamplerCore::CResamplerCore(CLogger* log) : m_log(log) {}
+ResamplerCore::ResamplerCore(CLogger* log) : m_log(log) {}
 
-CResamplerCore::~CResamplerCore() = default;
+ResamplerCore::~ResamplerCore() = default;
 
-void CResamplerCore::Init(const plat::WaveFormatRecord& input, const CAudioFormat& output) {
+void ResamplerCore::Init(const plat::WaveFormatRecord& input, const CAudioFormat& output) {
     THREAD_MISC::CGuard guard(m_lock);
     m_ready = true;
     m_output = output.ToWaveFormat();
@@ -38,7 +38,7 @@ void CResamplerCore::Init(const plat::WaveFormatRecord& input, const CAudioForma
     m_outputRate = m_output.nSamplesPerSec;
 }
 
-AudioHeaderDesc CResamplerCore::Process(const BYTE* data, std::uint32_t bytes) {
+AudioHeaderDesc ResamplerCore::Process(const BYTE* data, std::uint32_t bytes) {
     AudioHeaderDesc acm;
     AudioHeaderDesc speex;
     std::uint32_t expected = 0;
@@ -60,15 +60,13 @@ AudioHeaderDesc CResamplerCore::Process(const BYTE* data, std::uint32_t bytes) {
     if (Plausible(acm.length, expected)) {
         return acm;
     }
-    if (m_log != nullptr) {
-        Log(m_log, 2, L"Resampling %d=>%d failure, src %d,acm%d,spx%d,ver%d", inputRate, outputRate, bytes, acm.length,
-            speex.length, expected);
-    }
+    Log(m_log, kLogError, L"Resampling %d=>%d failure, src %d,acm%d,spx%d,ver%d", inputRate, outputRate, bytes,
+        acm.length, speex.length, expected);
     return Plausible(speex.length, expected) ? speex : acm;
 }
 
 // Everything the CAcm has queued.
-AudioHeaderDesc CResamplerCore::TakeAcmOutput() {
+AudioHeaderDesc ResamplerCore::TakeAcmOutput() {
     AudioHeaderDesc output;
     plat::DWORD available = m_acm.GetAvailable();
     if (available > 0) {
@@ -78,12 +76,12 @@ AudioHeaderDesc CResamplerCore::TakeAcmOutput() {
     return output;
 }
 
-bool CResamplerCore::IsReady() {
+bool ResamplerCore::IsReady() {
     THREAD_MISC::CGuard guard(m_lock);
     return m_ready;
 }
 
-void CResamplerCore::Stop() {
+void ResamplerCore::Stop() {
     THREAD_MISC::CGuard guard(m_lock);
     m_acm.CloseIfCollecting();
     m_speex.reset();
@@ -92,7 +90,7 @@ void CResamplerCore::Stop() {
     m_ready = false;
 }
 
-std::uint32_t CResamplerCore::InputBytesFor(std::uint32_t outputBytes) {
+std::uint32_t ResamplerCore::InputBytesFor(std::uint32_t outputBytes) {
     THREAD_MISC::CGuard guard(m_lock);
     if (m_output.nBlockAlign == 0) {
         return 0;
@@ -102,7 +100,7 @@ std::uint32_t CResamplerCore::InputBytesFor(std::uint32_t outputBytes) {
 }
 
 // (bytes / input block align) x output rate / input rate, rounded, in output block aligns.
-std::uint32_t CResamplerCore::ExpectedBytes(std::uint32_t inputBytes) const {
+std::uint32_t ResamplerCore::ExpectedBytes(std::uint32_t inputBytes) const {
     if (m_input.format.nBlockAlign == 0) {
         return 0;
     }

@@ -16,13 +16,13 @@ class CLogger;
 // is within 11 bytes of what the rates predict is handed out, the CAcm's when neither is. This is the whole of
 // the resampler but its log owner, so that it also serves the sound-file streams, which have none.
 // Every operation takes the lock; the owner calls from its own thread.
-class CResamplerCore {
+class ResamplerCore {
 public:
     // A null log writes nothing.
-    explicit CResamplerCore(CLogger* log = nullptr);
-    ~CResamplerCore();
-    CResamplerCore(const CResamplerCore&) = delete;
-    CResamplerCore& operator=(const CResamplerCore&) = delete;
+    explicit ResamplerCore(CLogger* log = nullptr);
+    ~ResamplerCore();
+    ResamplerCore(const ResamplerCore&) = delete;
+    ResamplerCore& operator=(const ResamplerCore&) = delete;
 
     // The output is integer PCM, the only format the CAcm writes.
     void Init(const plat::WaveFormatRecord& input, const CAudioFormat& output);
