@@ -167,13 +167,12 @@ void CAcm::CloseStage() {
     MoveStageOutput();
 }
 
+// Called with this object's lock held, taking the stage's after it; the stage's output is appended straight from
+// its buffer.
 void CAcm::MoveStageOutput() {
-    std::vector<BYTE> step(kBlockSize);
-    while (m_stage->GetAvailable() > 0) {
-        DWORD length = kBlockSize;
-        m_stage->Read(step.data(), length);
-        AppendOutput(step.data(), length);
-    }
+    THREAD_MISC::CGuard guard(m_stage->m_lock);
+    AppendOutput(m_stage->m_output.data(), m_stage->m_outputFill);
+    m_stage->m_outputFill = 0;
 }
 
 // Grows the output up to its cap when the data does not fit; what still does not fit is dropped.

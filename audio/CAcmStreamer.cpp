@@ -163,29 +163,33 @@ AudioFileChunk CAcmStreamer::ReadBytes(std::uint32_t count) {
     return MakeChunk(converted);
 }
 
+// Each block keeps only the bytes it produced, and a block that produced nothing is not kept: a converter's
+// destination block is sized for the worst case, many times what a source block usually gives.
 bool CAcmStreamer::ConvertNextBlock() {
-    PendingBlock block;
+    m_sourceBlock.resize(m_sourceBlockSize);
+    const DWORD read = ReadRaw(m_sourceBlock.data(), m_sourceBlockSize);
     if (!m_conversion) {
         // A part of a frame at the end of the data is dropped, as a converter would.
         const DWORD frameBytes = FrameStep(m_output);
-        block.bytes.resize(m_sourceBlockSize);
-        block.used = ReadRaw(block.bytes.data(), m_sourceBlockSize) / frameBytes * frameBytes;
-        if (block.used == 0) {
-            return false;
-        }
-        m_pending.push_back(std::move(block));
-        return true;
+        return Keep(m_sourceBlock.data(), read / frameBytes * frameBytes);
     }
-    m_sourceBlock.resize(m_sourceBlockSize);
-    const DWORD read = ReadRaw(m_sourceBlock.data(), m_sourceBlockSize);
     if (read == 0) {
         return false;
     }
     const DWORD flags = IsEnd() ? plat::ACM_STREAMCONVERTF_END : plat::ACM_STREAMCONVERTF_BLOCKALIGN;
-    block.bytes.resize(m_destinationBlockSize);
-    block.used = m_conversion->Convert(m_sourceBlock.data(), read, block.bytes.data(), m_destinationBlockSize, flags)
-                     .destinationUsed;
-    m_pending.push_back(std::move(block));
+    m_destinationBlock.resize(m_destinationBlockSize);
+    const DWORD produced =
+        m_conversion->Convert(m_sourceBlock.data(), read, m_destinationBlock.data(), m_destinationBlockSize, flags)
+            .destinationUsed;
+    Keep(m_destinationBlock.data(), produced);
+    return true;
+}
+
+bool CAcmStreamer::Keep(const BYTE* bytes, DWORD length) {
+    if (length == 0) {
+        return false;
+    }
+    m_pending.push_back({std::vector<BYTE>(bytes, bytes + length), 0, length});
     return true;
 }
 
@@ -193,6 +197,14 @@ std::uint64_t CAcmStreamer::HeldBytes() const {
     std::uint64_t held = 0;
     for (const PendingBlock& block : m_pending) {
         held += block.used;
+    }
+    return held;
+}
+
+std::uint64_t CAcmStreamer::MemoryHeld() const {
+    std::uint64_t held = 0;
+    for (const PendingBlock& block : m_pending) {
+        held += block.bytes.capacity();
     }
     return held;
 }

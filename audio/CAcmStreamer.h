@@ -25,6 +25,9 @@ public:
     // Reads at most `maximum` undecoded bytes of the source.
     virtual plat::DWORD ReadRaw(plat::BYTE* buffer, plat::DWORD maximum) = 0;
 
+    // The memory that converted blocks not yet read occupy.
+    std::uint64_t MemoryHeld() const;
+
 protected:
     // A `requested` format that is empty, or other than 8 or 16 bits in 1 or 2 channels, gives the source's own
     // format, in 16 bits unless the source is PCM.
@@ -46,6 +49,8 @@ private:
                                               const plat::WAVEFORMATEX& target) const;
     bool FindBlockSizes();
     bool ConvertNextBlock();
+    // Appends a pending block of a copy of `length` bytes; false, keeping nothing, for none.
+    bool Keep(const plat::BYTE* bytes, plat::DWORD length);
     std::uint64_t HeldBytes() const;
     AudioHeaderDesc Gather(std::uint32_t count, std::uint32_t frameBytes);
     AudioFileChunk MakeChunk(const AudioHeaderDesc& bytes) const;
@@ -59,4 +64,5 @@ private:
     std::unique_ptr<CResamplerCore> m_resampler;
     std::deque<PendingBlock> m_pending;
     std::vector<plat::BYTE> m_sourceBlock;
+    std::vector<plat::BYTE> m_destinationBlock;  // what the converter writes into, before it is kept
 };

@@ -16,6 +16,26 @@ std::int16_t FloatTo16(double sample) {
     return static_cast<std::int16_t>(scaled);
 }
 
+// Integers keep their upper 16 bits.
+template <unsigned Bytes>
+std::int16_t To16(plat::IntegerSamples<Bytes>, const plat::BYTE* at) {
+    return static_cast<std::int16_t>(plat::IntegerSamples<Bytes>::ReadInt32(at) >> 16);
+}
+
+template <class T>
+std::int16_t To16(plat::FloatSamples<T>, const plat::BYTE* at) {
+    return FloatTo16(plat::FloatSamples<T>::Read(at));
+}
+
+// The first sample of each of `frames` frames that lie `stride` bytes apart, as a 16-bit sample.
+template <class Samples>
+void FirstChannelTo16(Samples samples, const plat::BYTE* in, std::size_t frames, std::size_t stride,
+                      std::int16_t* out) {
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        out[frame] = To16(samples, in + frame * stride);
+    }
+}
+
 }  // namespace
 
 CSpeexResampler::CSpeexResampler(const plat::WaveFormatRecord& input, const plat::WaveFormatRecord& output)
@@ -64,25 +84,27 @@ std::uint32_t CSpeexResampler::Convert(const plat::BYTE* data, std::uint32_t byt
             break;
         }
         consumed += inLength;
-        for (spx_uint32_t i = 0; i < outLength && written < room; ++i, ++written) {
-            plat::BYTE* frame = out + static_cast<std::size_t>(written) * m_output->BlockAlign();
-            for (unsigned channel = 0; channel < m_output->channels; ++channel) {
-                plat::WriteSample(frame + channel * m_output->bytesPerSample, *m_output, m_work[i] / 32768.0f);
-            }
-        }
+        const std::uint32_t frames = std::min(outLength, room - written);
+        WriteFrames(out + static_cast<std::size_t>(written) * m_output->BlockAlign(), frames);
+        written += frames;
     }
     return written * m_output->BlockAlign();
+}
+
+// Writes the first `frames` samples of the work buffer, each into every channel of an output frame.
+void CSpeexResampler::WriteFrames(plat::BYTE* out, std::uint32_t frames) {
+    const std::int16_t* work = m_work.data();
+    plat::VisitSamples(*m_output, [&](auto samples) {
+        plat::WriteFrames<decltype(samples)>(out, frames, m_output->channels,
+                                             [work](std::size_t i) { return work[i] / 32768.0f; });
+    });
 }
 
 // Keeps the first channel of every frame as a 16-bit sample: integers by their upper 16 bits (8-bit samples
 // moved from unsigned), floats as (int)(sample x 32767 + 0.5).
 void CSpeexResampler::ReduceToMono16(const plat::BYTE* data, std::uint32_t frames) {
     m_mono.resize(frames);
-    for (std::uint32_t frame = 0; frame < frames; ++frame) {
-        const double sample =
-            plat::ReadSample(data + static_cast<std::size_t>(frame) * m_input->BlockAlign(), *m_input);
-        m_mono[frame] = m_input->type == plat::SampleType::Float
-                            ? FloatTo16(sample)
-                            : static_cast<std::int16_t>(std::floor(sample * 32768));
-    }
+    std::int16_t* mono = m_mono.data();
+    const std::size_t stride = m_input->BlockAlign();
+    plat::VisitSamples(*m_input, [&](auto samples) { FirstChannelTo16(samples, data, frames, stride, mono); });
 }

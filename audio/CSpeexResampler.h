@@ -27,6 +27,7 @@ public:
 
 private:
     void ReduceToMono16(const plat::BYTE* data, std::uint32_t frames);
+    void WriteFrames(plat::BYTE* out, std::uint32_t frames);
 
     std::optional<plat::PcmLayout> m_input;
     std::optional<plat::PcmLayout> m_output;

@@ -26,6 +26,11 @@ std::optional<MpegFrameHeader> DecodeMpegFrameHeader(const std::uint8_t* bytes) 
     if ((h & 0xF0FF) != 0xF0FF) {
         return std::nullopt;
     }
+    // Values the standard reserves: read as a layer, a bitrate or a rate they would pass a stream of no audio to
+    // the decoder, which refuses every frame of it.
+    if ((h & 0x600) == 0 || (h & 0xF00000) == 0xF00000 || (h & 0xC0000) == 0xC0000) {
+        return std::nullopt;
+    }
     MpegFrameHeader header;
     switch (h & 0x1800) {
         case 0x1800:

@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include <opus/opus.h>
+#include <speex/speex_resampler.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -120,17 +122,23 @@ public:
 
     void Encode(const std::vector<AudioBufferDesc>& second) {
         for (const auto& buffer : second) {
-            const auto* samples = reinterpret_cast<const opus_int16*>(buffer.data.get());
-            std::uint8_t* frame = m_frames + m_frame * 640;
-            const opus_int32 bytes = opus_encode(m_encoder, samples, 320, frame, 320);
-            opus_repacketizer_cat(m_repacketizer, frame, bytes);
-            if (++m_frame == 6) {
-                benchmark::DoNotOptimize(opus_repacketizer_out(m_repacketizer, m_packet, sizeof m_packet));
-                opus_repacketizer_init(m_repacketizer);
-                m_frame = 0;
-            }
+            EncodeFrame(reinterpret_cast<const opus_int16*>(buffer.data.get()));
         }
     }
+
+    // One 20 ms frame of kFrameSamples samples; every sixth completes a packet.
+    void EncodeFrame(const opus_int16* samples) {
+        std::uint8_t* frame = m_frames + m_frame * 640;
+        const opus_int32 bytes = opus_encode(m_encoder, samples, kFrameSamples, frame, 320);
+        opus_repacketizer_cat(m_repacketizer, frame, bytes);
+        if (++m_frame == 6) {
+            benchmark::DoNotOptimize(opus_repacketizer_out(m_repacketizer, m_packet, sizeof m_packet));
+            opus_repacketizer_init(m_repacketizer);
+            m_frame = 0;
+        }
+    }
+
+    static constexpr std::uint32_t kFrameSamples = 320;
 
 private:
     OpusEncoder* m_encoder = nullptr;
@@ -168,5 +176,106 @@ void OpusEncodePathAgainstRawLibopus(benchmark::State& state) {
     state.counters["ratio"] = std::chrono::duration<double>(ours) / std::chrono::duration<double>(theirs);
 }
 BENCHMARK(OpusEncodePathAgainstRawLibopus)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// libopus behind two speexdsp resamplers (one channel, quality 8, 16-bit samples in and out) from the capture rate
+// to 16000 Hz, the same conversions our resampler runs on every block; the first one's output is cut into frames.
+class RawResampledOpus {
+public:
+    explicit RawResampledOpus(std::uint32_t rate) : m_first(Resampler(rate)), m_second(Resampler(rate)) {}
+    ~RawResampledOpus() {
+        speex_resampler_destroy(m_first);
+        speex_resampler_destroy(m_second);
+    }
+    RawResampledOpus(const RawResampledOpus&) = delete;
+    RawResampledOpus& operator=(const RawResampledOpus&) = delete;
+
+    [[gnu::noinline]] void Encode(const std::vector<AudioBufferDesc>& second) {
+        for (const auto& buffer : second) {
+            const auto* samples = reinterpret_cast<const spx_int16_t*>(buffer.data.get());
+            const spx_uint32_t length = buffer.size / 2;
+            spx_uint32_t inLength = length;
+            spx_uint32_t outLength = kRoom;
+            speex_resampler_process_int(m_second, 0, samples, &inLength, m_discarded, &outLength);
+            benchmark::DoNotOptimize(m_discarded);
+            inLength = length;
+            outLength = kRoom;
+            speex_resampler_process_int(m_first, 0, samples, &inLength, m_resampled, &outLength);
+            Accumulate(m_resampled, outLength);
+        }
+    }
+
+private:
+    static constexpr spx_uint32_t kRoom = 4096;
+
+    static SpeexResamplerState* Resampler(std::uint32_t rate) {
+        int error = RESAMPLER_ERR_SUCCESS;
+        return speex_resampler_init(1, rate, 16000, 8, &error);
+    }
+
+    void Accumulate(const opus_int16* samples, std::uint32_t count) {
+        while (count > 0) {
+            const std::uint32_t taken = std::min(RawOpus::kFrameSamples - m_fill, count);
+            std::copy_n(samples, taken, m_frame + m_fill);
+            m_fill += taken;
+            samples += taken;
+            count -= taken;
+            if (m_fill == RawOpus::kFrameSamples) {
+                m_opus.EncodeFrame(m_frame);
+                m_fill = 0;
+            }
+        }
+    }
+
+    SpeexResamplerState* m_first;
+    SpeexResamplerState* m_second;
+    RawOpus m_opus;
+    spx_int16_t m_resampled[kRoom];
+    spx_int16_t m_discarded[kRoom];
+    opus_int16 m_frame[RawOpus::kFrameSamples];
+    std::uint32_t m_fill = 0;
+};
+
+[[gnu::noinline]] void EncodeWithOurPath(CAudioFilter& encoder, const std::vector<AudioBufferDesc>& second) {
+    for (const auto& buffer : second) {
+        encoder.ProcessBuffer(buffer);
+    }
+}
+
+// Our Opus encode path fed capture buffers at the rate of the argument, which it resamples to the codec's 16000 Hz,
+// against RawResampledOpus doing the same work; the counter "ratio" is our time over theirs. Our path runs one
+// second before measuring, so that its resamplers exist (speexdsp builds their filter tables at creation, which
+// ours do at the first buffer and RawResampledOpus at construction). Under callgrind the ratio of the inclusive
+// instruction counts of EncodeWithOurPath and RawResampledOpus::Encode is the same comparison, repeatable:
+//   valgrind --tool=callgrind --callgrind-out-file=OUT audio_bench --benchmark_filter=OpusEncodePathAtCaptureRate/RATE
+//   callgrind_annotate --inclusive=yes OUT | grep -E 'EncodeWithOurPath|RawResampledOpus::Encode'
+void OpusEncodePathAtCaptureRate(benchmark::State& state) {
+    const auto rate = static_cast<std::uint32_t>(state.range(0));
+    const CAudioFormat codecFormat(16, 1, 16000);
+    const CAudioFormat captureFormat(16, 1, rate);
+    const auto second = OneSecond(captureFormat);
+    auto encoder = std::make_shared<CAudioFilterOpusInflateWin32>(nullptr);
+    auto sink = std::make_shared<Sink>();
+    encoder->Configure(false, false, 80, CodecSettings());
+    encoder->Start(sink, &codecFormat);
+    RawResampledOpus raw(rate);
+    for (const auto& buffer : second) {
+        encoder->ProcessBuffer(buffer);
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{};
+    Clock::duration theirs{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        EncodeWithOurPath(*encoder, second);
+        const auto middle = Clock::now();
+        raw.Encode(second);
+        const auto end = Clock::now();
+        ours += middle - start;
+        theirs += end - middle;
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    state.counters["ratio"] = std::chrono::duration<double>(ours) / std::chrono::duration<double>(theirs);
+}
+BENCHMARK(OpusEncodePathAtCaptureRate)->Arg(32000)->Arg(48000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "foundation/CLogger.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/CLogDevCache.h"
 #include "foundation/TextConvert.h"
@@ -8,9 +9,25 @@
 
 namespace {
 
+constexpr std::size_t kDataBytesPerLine = 220;
+// Limits in UTF-16 units, as the log file and window keep their text: a character beyond the BMP takes two.
 constexpr std::size_t kMaxPrefix = 124;
 constexpr std::size_t kMaxMessage = 512;
-constexpr std::size_t kDataBytesPerLine = 220;
+
+std::size_t Utf16Units(wchar_t c) {
+    const auto code = static_cast<std::uint32_t>(c);
+    return code >= 0x10000 && code <= 0x10FFFF ? 2 : 1;
+}
+
+// The longest start of `text` that fits in `units` UTF-16 units; a pair that would not fit whole is left out.
+std::wstring_view Utf16Prefix(std::wstring_view text, std::size_t units) {
+    std::size_t used = 0;
+    std::size_t count = 0;
+    for (; count < text.size() && used + Utf16Units(text[count]) <= units; ++count) {
+        used += Utf16Units(text[count]);
+    }
+    return text.substr(0, count);
+}
 
 }  // namespace
 
@@ -99,12 +116,12 @@ std::wstring CLogger::Prefix(int level, const wchar_t* tag) {
     if (tag) {
         prefix += fmt::sprintf(L"(%s) ", tag);
     }
-    return prefix.size() > kMaxPrefix ? std::wstring() : prefix;
+    return Utf16Prefix(prefix, kMaxPrefix).size() < prefix.size() ? std::wstring() : prefix;
 }
 
 std::wstring CLogger::FormatLine(int level, const wchar_t* tag, std::wstring_view text) {
     std::wstring line = Prefix(level, tag);
-    line += text.substr(0, kMaxMessage);
+    line += Utf16Prefix(text, kMaxMessage);
     line += L"\r\n";
     return line;
 }

@@ -102,9 +102,12 @@ std::string CSettingsTextWriter::TextArray(const std::vector<std::string>& texts
     return ArrayOf(texts);
 }
 
+// Comments of a hand-edited file stay behind: one that ends its line would swallow the comma written after the
+// value and leave the file unreadable.
 std::string CSettingsTextWriter::Compact(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
+    builder["commentStyle"] = "None";
     return Json::writeString(builder, value);
 }
 

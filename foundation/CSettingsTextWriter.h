@@ -41,7 +41,7 @@ public:
     static std::string TextArray(const std::set<std::wstring>& texts);
     static std::string TextArray(const std::set<std::string>& texts);
     static std::string TextArray(const std::vector<std::string>& texts);
-    // A JSON value written compactly.
+    // A JSON value written compactly, without the comments it was read with.
     static std::string Compact(const Json::Value& value);
     // An object nested `depth` (1 or more) levels deep: each member on a line of its own, indented by three blanks per
     // level, commas between them, and the closing brace indented one level less.

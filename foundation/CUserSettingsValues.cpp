@@ -9,6 +9,7 @@
 #include "foundation/CSettingsTextWriter.h"
 #include "foundation/CaseFold.h"
 #include "foundation/JsonRead.h"
+#include "foundation/PathText.h"
 #include "foundation/RadioSettingsJson.h"
 #include "foundation/SettingsValueReaders.h"
 #include "foundation/StartOptions.h"
@@ -20,8 +21,9 @@ namespace {
 
 using W = CSettingsTextWriter;
 
-constexpr std::wstring_view kOldSoundFile = L"snd/chirsp.mp3";
-constexpr std::wstring_view kNewSoundFile = L"snd/new_conversation.wav";
+constexpr std::wstring_view kOldSoundFile = L"snd/chirsp.mp3";  // folded, "/" standing for either separator
+constexpr std::size_t kSoundFileNameAt = 4;                     // after "snd/"
+constexpr std::wstring_view kNewSoundFileName = L"new_conversation.wav";
 
 constexpr std::uint32_t kMinBalancedInterval = 5;
 constexpr std::uint32_t kMaxBalancedInterval = 600;
@@ -381,12 +383,13 @@ void CUserSettingsValues::ReadPasswordRules(const Json::Value& root) {
     passwordsMinLength = JsonReadUInt(root["passwordsMinLength"], kPasswordsMinLengthWhenAbsent);
 }
 
-// A sound file that no longer ships is replaced by the one that took its place.
+// A sound file that no longer ships is replaced by the one that took its place. Settings files written on Windows
+// separate with backslashes; the folder and separator found stay as they are.
 void CUserSettingsValues::RepairSoundFiles(bool* repaired) {
     for (auto& [id, file] : soundFiles) {
-        const auto at = FoldCase(file).find(kOldSoundFile);
+        const auto at = WithForwardSlashes(FoldCase(file)).find(kOldSoundFile);
         if (at != std::wstring::npos) {
-            file = file.substr(0, at) + std::wstring(kNewSoundFile);
+            file.replace(at + kSoundFileNameAt, std::wstring::npos, kNewSoundFileName);
             *repaired = true;
         }
     }

@@ -17,6 +17,13 @@ std::int64_t StrideOfBits(std::int64_t bitsPerRow) {
     return ((bitsPerRow + 31) >> 3) & ~std::int64_t{3};
 }
 
+// An icon file gives each side of an image in one byte, 0 meaning 256.
+constexpr std::int32_t kLargestIconSide = 256;
+
+bool IsIconSide(std::int32_t pixels) {
+    return pixels >= 1 && pixels <= kLargestIconSide;
+}
+
 // Whether `length` bytes from `offset` lie within `size` bytes; negative lengths never do.
 bool Within(std::int64_t offset, std::int64_t length, std::int64_t size) {
     return offset >= 0 && length >= 0 && offset <= size && length <= size - offset;
@@ -65,17 +72,17 @@ namespace {
 bool LocateParts(const std::uint8_t* header, std::int32_t height, std::int64_t size, std::int64_t* colorOffset,
                  std::int64_t* maskOffset) {
     const auto fields = ReadHeader(header);
-    if (fields.biSize < sizeof(plat::BITMAPINFOHEADER) || fields.biWidth < 0 || height < 0) {
+    if (fields.biSize < sizeof(plat::BITMAPINFOHEADER) || !IsIconSide(fields.biWidth) || !IsIconSide(height)) {
         return false;
     }
     // A table too large for its 16-bit size would put the colour rows in the wrong place.
     const std::uint64_t tableSize = std::uint64_t{GetDibColorCount(header)} * sizeof(plat::RGBQUAD);
-    const std::int64_t colorStride = GetDibRowStride(header);
-    const std::int64_t maskStride = StrideOfBits(fields.biWidth);
-    // Rows wider than the image cannot fit; checked first so that the products below stay small.
-    if (tableSize > 0xFFFF || colorStride > size || maskStride > size) {
+    if (tableSize > 0xFFFF) {
         return false;
     }
+    // With both sides at most 256 pixels, even 0xFFFF planes of 0xFFFF bits keep these products far from overflow.
+    const std::int64_t colorStride = GetDibRowStride(header);
+    const std::int64_t maskStride = StrideOfBits(fields.biWidth);
     *colorOffset = static_cast<std::int64_t>(GetDibBitsOffset(header));
     const std::int64_t colorLength = colorStride * height;
     *maskOffset = *colorOffset + colorLength;

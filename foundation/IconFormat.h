@@ -30,10 +30,10 @@ struct IconImage {
     const std::uint8_t* maskBits = nullptr;
 };
 
-// Fills width, height, bits per pixel and the three positions of `image`. False for a null record or data, and
-// for an image whose header, colour table, colour rows or mask rows do not lie wholly within its dataSize bytes
-// (a negative width or height included); the positions are then left null. Width, height and bits per pixel are
-// filled whenever the header itself can be read.
+// Fills width, height, bits per pixel and the three positions of `image`. False for a null record or data, for an
+// image whose width or (halved) height is not 1 to 256 pixels, the most an icon file can describe, and for one
+// whose header, colour table, colour rows or mask rows do not lie wholly within its dataSize bytes; the positions
+// are then left null. Width, height and bits per pixel are filled whenever the header itself can be read.
 bool PrepareIconImage(IconImage* image);
 
 // One image of an icon file in the reader's list: the list is sorted from the narrowest to the widest image, and

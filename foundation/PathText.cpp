@@ -1,5 +1,7 @@
 #include "foundation/PathText.h"
 
+#include <algorithm>
+
 #include "foundation/TextConvert.h"
 
 std::filesystem::path PathFromText(std::wstring_view text) {
@@ -8,6 +10,12 @@ std::filesystem::path PathFromText(std::wstring_view text) {
 
 std::wstring PathToText(const std::filesystem::path& path) {
     return Utf8ToWide(path.string());
+}
+
+std::wstring WithForwardSlashes(std::wstring_view path) {
+    std::wstring text(path);
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    return text;
 }
 
 std::wstring WithTrailingSlash(std::wstring_view folder) {

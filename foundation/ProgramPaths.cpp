@@ -1,5 +1,6 @@
 #include "foundation/ProgramPaths.h"
 
+#include "foundation/PathText.h"
 #include "foundation/TextConvert.h"
 #include "platform/Process.h"
 
@@ -25,7 +26,10 @@ std::wstring MakeProgramRelativePath(std::wstring_view path) {
 
 std::wstring MakeAbsolutePath(std::wstring_view path) {
     if (path.empty() || path.front() == L'/') {
-        return std::wstring(path);
+        return WithForwardSlashes(path);
     }
-    return GetProgramPath() + std::wstring(path);
+    if (path.front() == L'\\') {
+        path.remove_prefix(1);
+    }
+    return GetProgramPath() + WithForwardSlashes(path);
 }

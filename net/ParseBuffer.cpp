@@ -18,7 +18,7 @@ constexpr int kLogLevel = 2;
 int ParseJson(CClient* client, std::span<const std::uint8_t> body, Json::Value& out) {
     const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
     std::string errors;
-    if (!plat::ParseJson(text, out, &errors, false)) {
+    if (!plat::ParseJson(text, out, &errors, plat::JsonSyntax::kStrict)) {
         LogToClient(client, kLogLevel, L"ParseBuffer error#7: json parser failure (%s)", Utf8ToWide(errors));
         return 7;
     }

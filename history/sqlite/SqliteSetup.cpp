@@ -21,6 +21,11 @@ int ConfigureSqliteSerializedMode() {
     return result;
 }
 
+void ForgetSqliteSerializedMode() {
+    std::lock_guard lock(g_configureMutex);
+    g_serializedConfigured = false;
+}
+
 int EnableSqliteDefensiveMode(Kompex::SQLiteDatabase& database) {
     if (!database.GetHandle()) {
         return SQLITE_MISUSE;

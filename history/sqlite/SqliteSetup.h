@@ -8,6 +8,8 @@ class SQLiteDatabase;
 // thread; SQLite accepts this only before its first connection. Done once: after a success later calls give
 // success at once, after a failure the next call tries again. Gives SQLite's result code.
 int ConfigureSqliteSerializedMode();
+// Tests: forgets an earlier success, so that the next call asks SQLite again (after the test has shut it down).
+void ForgetSqliteSerializedMode();
 
 // Turns on defensive mode, which refuses statements that could corrupt the file (writing the schema table
 // directly, turning the journal off, ...). Gives SQLite's result code.

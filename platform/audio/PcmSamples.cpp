@@ -1,9 +1,6 @@
 #include "platform/audio/PcmSamples.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace plat {
 
@@ -38,14 +35,6 @@ bool IsSampleSize(SampleType type, unsigned bits) {
     return bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-std::int32_t ReadInteger(const BYTE* at, unsigned bytes) {
-    std::uint32_t value = 0;
-    for (unsigned i = 0; i < bytes; ++i) {
-        value |= static_cast<std::uint32_t>(at[i]) << (8 * (4 - bytes + i));
-    }
-    return static_cast<std::int32_t>(value);  // the sample's top bit is the sign bit now
-}
-
 }  // namespace
 
 std::optional<PcmLayout> DescribePcm(const WaveFormatRecord& record) {
@@ -64,43 +53,11 @@ std::optional<PcmLayout> DescribePcm(const WaveFormatRecord& record) {
 }
 
 double ReadSample(const BYTE* at, const PcmLayout& layout) {
-    if (layout.type == SampleType::Float) {
-        if (layout.bytesPerSample == 8) {
-            double value;
-            std::memcpy(&value, at, sizeof value);
-            return value;
-        }
-        float value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    }
-    if (layout.bytesPerSample == 1) {
-        return (static_cast<int>(at[0]) - 128) / 128.0;
-    }
-    return ReadInteger(at, layout.bytesPerSample) / 2147483648.0;
+    return VisitSamples(layout, [at](auto samples) { return samples.Read(at); });
 }
 
 void WriteSample(BYTE* at, const PcmLayout& layout, float value) {
-    if (layout.type == SampleType::Float) {
-        if (layout.bytesPerSample == 8) {
-            const double wide = value;
-            std::memcpy(at, &wide, sizeof wide);
-        } else {
-            std::memcpy(at, &value, sizeof value);
-        }
-        return;
-    }
-    const unsigned bits = 8 * layout.bytesPerSample;
-    const double full = std::ldexp(1.0, static_cast<int>(bits) - 1);
-    const double scaled = std::isnan(value) ? 0.0 : std::clamp(std::nearbyint(value * full), -full, full - 1);
-    const auto sample = static_cast<std::int64_t>(scaled);
-    if (bits == 8) {
-        at[0] = static_cast<BYTE>(sample + 128);
-        return;
-    }
-    for (unsigned i = 0; i < layout.bytesPerSample; ++i) {
-        at[i] = static_cast<BYTE>(static_cast<std::uint64_t>(sample) >> (8 * i));
-    }
+    VisitSamples(layout, [at, value](auto samples) { samples.Write(at, value); });
 }
 
 }  // namespace plat

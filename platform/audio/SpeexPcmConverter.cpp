@@ -19,6 +19,27 @@ std::uint64_t FramesFor(std::uint64_t frames, DWORD fromRate, DWORD toRate) {
     return (frames * toRate + fromRate - 1) / fromRate;
 }
 
+// Reads `count` samples into floats.
+template <class Samples>
+void ReadAll(const BYTE* in, std::size_t count, float* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<float>(Samples::Read(in + i * Samples::kBytes));
+    }
+}
+
+// The mean of each frame's channels, summed in double precision.
+template <class Samples>
+void MixToMono(const BYTE* in, std::size_t frames, unsigned channels, float* out) {
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        double sum = 0;
+        for (unsigned channel = 0; channel < channels; ++channel) {
+            sum += Samples::Read(in);
+            in += Samples::kBytes;
+        }
+        out[frame] = static_cast<float>(sum / channels);
+    }
+}
+
 }  // namespace
 
 bool SpeexPcmConverter::Supports(const WaveFormatRecord& source, const WaveFormatRecord& destination) {
@@ -71,17 +92,7 @@ WaveConversionResult SpeexPcmConverter::Convert(const BYTE* source, DWORD source
     if (frames > 0) {
         Mix(source, frames);
         Resample();
-        const std::vector<float>& samples = m_resampler != nullptr ? m_resampled : m_mixed;
-        const unsigned work = WorkChannels();
-        const std::size_t start = m_pending.size();
-        m_pending.resize(start + samples.size() / work * m_destination.BlockAlign());
-        BYTE* out = m_pending.data() + start;
-        for (std::size_t frame = 0; frame < samples.size() / work; ++frame) {
-            for (unsigned channel = 0; channel < m_destination.channels; ++channel) {
-                WriteSample(out, m_destination, samples[frame * work + (work == 1 ? 0 : channel)]);
-                out += m_destination.bytesPerSample;
-            }
-        }
+        Queue(m_resampler != nullptr ? m_resampled : m_mixed);
     }
     const DWORD used = (flags & ACM_STREAMCONVERTF_END) != 0 ? sourceLength : frames * m_source.BlockAlign();
     return {used, Deliver(destination, destinationLength)};
@@ -94,23 +105,18 @@ unsigned SpeexPcmConverter::WorkChannels() const {
 // Reads the frames into floats with the working channel count: a mono destination takes the mean of the source's
 // channels.
 void SpeexPcmConverter::Mix(const BYTE* source, DWORD frames) {
-    const unsigned work = WorkChannels();
-    m_mixed.resize(static_cast<std::size_t>(frames) * work);
-    for (DWORD frame = 0; frame < frames; ++frame) {
-        const BYTE* in = source + static_cast<std::size_t>(frame) * m_source.BlockAlign();
-        if (work == m_source.channels) {
-            for (unsigned channel = 0; channel < work; ++channel) {
-                m_mixed[frame * work + channel] =
-                    static_cast<float>(ReadSample(in + channel * m_source.bytesPerSample, m_source));
-            }
+    const unsigned channels = m_source.channels;
+    const bool mixing = WorkChannels() != channels;
+    m_mixed.resize(static_cast<std::size_t>(frames) * WorkChannels());
+    float* mixed = m_mixed.data();
+    VisitSamples(m_source, [&](auto samples) {
+        using Samples = decltype(samples);
+        if (mixing) {
+            MixToMono<Samples>(source, frames, channels, mixed);
         } else {
-            double sum = 0;
-            for (unsigned channel = 0; channel < m_source.channels; ++channel) {
-                sum += ReadSample(in + channel * m_source.bytesPerSample, m_source);
-            }
-            m_mixed[frame] = static_cast<float>(sum / m_source.channels);
+            ReadAll<Samples>(source, m_mixed.size(), mixed);
         }
-    }
+    });
 }
 
 void SpeexPcmConverter::Resample() {
@@ -137,6 +143,26 @@ void SpeexPcmConverter::Resample() {
         }
     }
     m_resampled.resize(produced * work);
+}
+
+// Appends the frames of working samples to the pending output in the destination's format; a mono working signal
+// goes into every channel.
+void SpeexPcmConverter::Queue(const std::vector<float>& values) {
+    const bool copying = WorkChannels() != m_destination.channels;
+    const std::size_t frames = values.size() / WorkChannels();
+    const std::size_t start = m_pending.size();
+    m_pending.resize(start + frames * m_destination.BlockAlign());
+    BYTE* out = m_pending.data() + start;
+    const float* in = values.data();
+    const auto value = [in](std::size_t i) { return in[i]; };
+    VisitSamples(m_destination, [&](auto samples) {
+        using Samples = decltype(samples);
+        if (copying) {
+            WriteFrames<Samples>(out, frames, m_destination.channels, value);
+        } else {
+            WriteFrames<Samples>(out, values.size(), 1, value);
+        }
+    });
 }
 
 // Moves as many whole converted frames as fit into the destination.

@@ -36,6 +36,7 @@ private:
     unsigned WorkChannels() const;
     void Mix(const BYTE* source, DWORD frames);
     void Resample();
+    void Queue(const std::vector<float>& values);
     DWORD Deliver(BYTE* destination, DWORD room);
 
     PcmLayout m_source;

@@ -6,6 +6,7 @@
 #include "audio/CAudioFilterAmrInflateWin32.h"
 #include "platform/audio/WaveFormatRecord.h"
 #include "tests/audio/CodecTestSupport.h"
+#include "tests/support/GuardedBytes.h"
 #include "tests/support/RecordingClient.h"
 
 namespace {
@@ -13,8 +14,9 @@ namespace {
 using test::EncodedStream;
 
 const CAudioFormat kNarrow(16, 1, 8000);
-// Storage-format bytes of one frame of each type, header byte included.
-const std::uint32_t kFrameBytes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 1, 1, 1, 1, 1, 1, 1};
+// Storage-format bytes of one frame of each type as the decoder reads them, header byte included. Types 9 to 11
+// are the comfort-noise frames of other standards' speech codecs and carry their parameters too.
+const std::uint32_t kFrameBytes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 7, 6, 6, 1, 1, 1, 1};
 
 std::uint32_t FrameType(std::uint8_t header) {
     return (header >> 3) & 0x0F;
@@ -182,20 +184,21 @@ TEST_F(AmrCodecTest, AnIncompleteFrameEndsThePacketWithAFrameOfSilence) {
     EXPECT_EQ(std::count(pcm.begin() + 160, pcm.end(), 0), 160);
 }
 
-// Every frame type, whole and cut short by one byte, in an array of exactly its size.
+// Every frame type, whole, cut short by one byte and as its header byte alone, right before an unreadable page: a
+// read past the packet faults even inside the codec library, which the sanitizers do not watch.
 TEST_F(AmrCodecTest, EveryFrameTypeIsReadWithinItsBytes) {
     auto decoder = Decoder();
     decoder->Start(std::make_shared<test::RecordingFilter>(), nullptr);
     for (std::uint32_t type = 0; type < 16; ++type) {
         SCOPED_TRACE(type);
-        for (std::uint32_t size : {kFrameBytes[type], kFrameBytes[type] - 1}) {
+        for (std::uint32_t size : {kFrameBytes[type], kFrameBytes[type] - 1, 1u}) {
             if (size == 0) {
                 continue;
             }
-            auto bytes = std::make_unique<std::uint8_t[]>(size);
-            std::fill_n(bytes.get(), size, 0xA5);
-            bytes[0] = static_cast<std::uint8_t>(type << 3 | 0x04);
-            const std::vector<std::int16_t> pcm = test::SamplesOf(decoder->Decode(bytes.get(), size));
+            std::vector<std::uint8_t> frame(size, 0xA5);
+            frame[0] = static_cast<std::uint8_t>(type << 3 | 0x04);
+            const test::GuardedBytes guarded(frame);
+            const std::vector<std::int16_t> pcm = test::SamplesOf(decoder->Decode(guarded.Data(), guarded.Size()));
             EXPECT_EQ(pcm.size(), 160u);
             // Frame types 9 to 14 mean nothing to the decoder; 15 (no data) is concealed from what came before.
             if (size < kFrameBytes[type] || (type >= 9 && type <= 14)) {
@@ -205,6 +208,29 @@ TEST_F(AmrCodecTest, EveryFrameTypeIsReadWithinItsBytes) {
     }
     EXPECT_TRUE(decoder->Conceal(1600).IsEmpty());
     EXPECT_TRUE(decoder->DrainDecoder().IsEmpty());
+}
+
+// A peer may send another standard's comfort-noise frame; its payload bytes must not pass for frames of their own.
+TEST_F(AmrCodecTest, AFrameAfterAComfortNoiseFrameOfAnotherStandardIsReadInStep) {
+    const EncodedStream stream =
+        test::EncodeStream(*Encoder(Settings(12200)), test::SineSamples(500, 0.5, 8000, 1600), kNarrow);
+    const std::vector<std::uint8_t> speech(stream.packets[0].bytes.begin(), stream.packets[0].bytes.begin() + 32);
+    for (const std::uint32_t type : {9u, 10u, 11u}) {
+        SCOPED_TRACE(type);
+        // Payload bytes that would each read as an empty frame.
+        std::vector<std::uint8_t> packet(kFrameBytes[type], 0x7C);
+        packet[0] = static_cast<std::uint8_t>(type << 3 | 0x04);
+        packet.insert(packet.end(), speech.begin(), speech.end());
+
+        auto decoder = Decoder();
+        decoder->Start(std::make_shared<test::RecordingFilter>(), nullptr);
+        decoder->ProcessBuffer(test::MakeBytes(packet));
+        EXPECT_EQ(decoder->GetPacketDuration(), 40u);
+        const std::vector<std::int16_t> pcm =
+            test::SamplesOf(decoder->Decode(packet.data(), static_cast<std::uint32_t>(packet.size())));
+        ASSERT_EQ(pcm.size(), 320u);
+        EXPECT_NE(std::count(pcm.begin() + 160, pcm.end(), 0), 160);
+    }
 }
 
 TEST_F(AmrCodecTest, GarbagePacketsDecodeToAtMostTenFrames) {

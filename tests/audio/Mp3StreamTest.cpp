@@ -26,6 +26,16 @@ Bytes Join(const std::vector<Bytes>& parts) {
     return bytes;
 }
 
+// A header the reader does not take for a frame, followed by zeros: with the reserved layer as this frame's length
+// at 128 kbit/s and 32 kHz would be, or the reserved sample rate as at 44.1 kHz.
+Bytes ReservedFrame(std::uint8_t b1, std::uint8_t b2, std::size_t length) {
+    Bytes frame(length, 0);
+    frame[0] = 0xFF;
+    frame[1] = b1;
+    frame[2] = b2;
+    return frame;
+}
+
 Bytes Id3(std::uint8_t s0, std::uint8_t s1, std::uint8_t s2, std::uint8_t s3, const Bytes& body) {
     return Join({Bytes{'I', 'D', '3', 4, 0, 0, s0, s1, s2, s3}, body});
 }
@@ -71,6 +81,9 @@ TEST_F(Mp3StreamTest, RecognisesFourConsistentFrames) {
          false},
         {"shorter than a tag header", Bytes{0xFF, 0xFB, 0x90}, false},
         {"text", Bytes(2000, 'a'), false},
+        {"reserved layer", Join(std::vector<Bytes>(4, ReservedFrame(0xF9, 0x98, 576))), false},
+        {"reserved sample rate", Join(std::vector<Bytes>(4, ReservedFrame(0xFB, 0x9C, 417))), false},
+        {"forbidden bitrate", Join(std::vector<Bytes>(4, ReservedFrame(0xFB, 0xF0, 417))), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Recognised(c.file), c.valid) << c.name;

@@ -28,7 +28,6 @@ TEST(MpegFrameHeader, DecodesVersionLayerRateChannelsAndLength) {
         {"MPEG-2 Layer III 8 kbit/s 16 kHz", {0xFF, 0xF3, 0x18, 0x00}, Version::Mpeg2, 3, 16000, 2, 8, 36},
         {"MPEG-2 Layer II 160 kbit/s 24 kHz", {0xFF, 0xF5, 0xE4, 0x00}, Version::Mpeg2, 2, 24000, 2, 160, 960},
         {"free bitrate", {0xFF, 0xFB, 0x00, 0x00}, Version::Mpeg1, 3, 44100, 2, 0, 0},
-        {"forbidden bitrate", {0xFF, 0xFB, 0xF0, 0x00}, Version::Mpeg1, 3, 44100, 2, 0, 0},
         {"free bitrate Layer I with padding", {0xFF, 0xFF, 0x02, 0x00}, Version::Mpeg1, 1, 44100, 2, 0, 0},
     };
     for (const auto& c : cases) {
@@ -43,10 +42,25 @@ TEST(MpegFrameHeader, DecodesVersionLayerRateChannelsAndLength) {
     }
 }
 
-TEST(MpegFrameHeader, NeedsTheFrameSync) {
-    const std::uint8_t cases[][4] = {{0xFE, 0xFB, 0x90, 0x00}, {0xFF, 0xEB, 0x90, 0x00}, {0x00, 0x00, 0x00, 0x00}};
-    for (const auto& bytes : cases) {
-        EXPECT_FALSE(DecodeMpegFrameHeader(bytes));
+// Without the frame sync, or with a value the standard reserves, four bytes are no header: a reserved layer is no
+// Layer III, the forbidden bitrate index no bitrate and the reserved rate index no rate.
+TEST(MpegFrameHeader, RefusesBytesWithoutTheSyncOrWithReservedValues) {
+    const struct {
+        const char* name;
+        std::uint8_t bytes[4];
+    } cases[] = {
+        {"no sync in the first byte", {0xFE, 0xFB, 0x90, 0x00}},
+        {"no sync in the second byte", {0xFF, 0xEB, 0x90, 0x00}},
+        {"zeros", {0x00, 0x00, 0x00, 0x00}},
+        {"reserved layer", {0xFF, 0xF9, 0x98, 0x00}},
+        {"reserved layer in MPEG-2", {0xFF, 0xF1, 0x98, 0x00}},
+        {"forbidden bitrate", {0xFF, 0xFB, 0xF0, 0x00}},
+        {"forbidden bitrate in Layer I", {0xFF, 0xFF, 0xF0, 0x00}},
+        {"reserved sample rate", {0xFF, 0xFB, 0x9C, 0x00}},
+        {"reserved sample rate in MPEG-2", {0xFF, 0xF3, 0x9C, 0x00}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(DecodeMpegFrameHeader(c.bytes)) << c.name;
     }
 }
 

@@ -43,6 +43,31 @@ TEST_F(LoggerTest, LongMessagesAreCutAt512Characters) {
     EXPECT_EQ(text, std::wstring(512, L'x') + L"\r\n");
 }
 
+// The cut counts UTF-16 units, as the file and the window receive the line: a character beyond the BMP takes two,
+// and a pair that would straddle the cut is left out whole.
+TEST_F(LoggerTest, TheCutCountsUtf16UnitsAndKeepsPairsWhole) {
+    struct Case {
+        std::wstring message;
+        std::wstring kept;
+    };
+    const Case cases[] = {
+        {L"a" + std::wstring(300, L'\U0001D11E'), L"a" + std::wstring(255, L'\U0001D11E')},
+        {L"ab" + std::wstring(300, L'\U0001D11E'), L"ab" + std::wstring(255, L'\U0001D11E')},
+        {std::wstring(256, L'\U0001D11E'), std::wstring(256, L'\U0001D11E')},
+    };
+    for (const auto& c : cases) {
+        Log(&m_logger, 0, L"%s", c.message);
+        const std::wstring line = m_sink->Entries().back().line;
+        EXPECT_TRUE(line.ends_with(L" " + c.kept + L"\r\n")) << c.kept.size();
+    }
+}
+
+TEST_F(LoggerTest, APrefixCountsUtf16UnitsToo) {
+    const std::wstring wide(60, L'\U0001D11E');
+    LogTag(&m_logger, wide.c_str(), 0, L"text");
+    EXPECT_EQ(OnlyLine(), L"text\r\n") << "a tag of 60 pairs makes the prefix longer than 124 units";
+}
+
 TEST_F(LoggerTest, AFormatThatDoesNotFitItsArgumentsLogsTheFormat) {
     Log(&m_logger, 0, L"count %d", std::wstring(L"not a number"));
     EXPECT_NE(OnlyLine().find(L"count %d"), std::wstring::npos);

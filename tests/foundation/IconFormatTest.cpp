@@ -110,19 +110,38 @@ TEST(IconFormat, TruncatedImagesAreRefusedAtEveryPart) {
 
 TEST(IconFormat, HeadersThatPointOutsideTheImageAreRefused) {
     const Header headers[] = {
-        {16, 32, 1, 32, 0, 0xFFFFFFF0},    // header size beyond the data
-        {16, 32, 1, 32, 0, 12},            // header too short to be one
-        {16, 32, 1, 8, 0x40000000},        // colour table larger than its 16-bit size
-        {16, 32, 1, 8, 100000},            // colour table beyond the data
-        {0x7FFFFFFF, 32, 0xFFFF, 0xFFFF},  // rows far wider than the data
-        {16, 0x7FFFFFFF, 1, 32},           // rows far more than the data
-        {-16, 32, 1, 32},                  // negative width
-        {16, -32, 1, 32},                  // negative height: the mask would lie before the colour rows
+        {16, 32, 1, 32, 0, 0xFFFFFFF0},  // header size beyond the data
+        {16, 32, 1, 32, 0, 12},          // header too short to be one
+        {16, 32, 1, 8, 0x40000000},      // colour table larger than its 16-bit size
+        {16, 32, 1, 8, 100000},          // colour table beyond the data
+        {256, 32, 0xFFFF, 0xFFFF},       // rows far wider than the data
+        {16, 512, 1, 32},                // rows far more than the data
+        {-16, 32, 1, 32},                // negative width
+        {16, -32, 1, 32},                // negative height: the mask would lie before the colour rows
     };
     for (const auto& header : headers) {
         StoredImage stored(header, 4096);
         stored.Prepare(stored.Size());
         EXPECT_FALSE(stored.Prepared()) << header.width << "x" << header.height;
+    }
+}
+
+// An icon file describes each image by one byte per side, 0 meaning 256: an image of no pixels or with a side beyond
+// 256 is refused, however many bytes it brings.
+TEST(IconFormat, EmptyOrOversizedImagesAreRefused) {
+    const struct {
+        Header header;
+        bool prepared;
+    } cases[] = {
+        {{0, 0x7FFFFFFF, 1, 32}, false},                                                    // no columns, 2^30 rows
+        {{0, 32, 1, 32}, false},         {{16, 0, 1, 32}, false}, {{16, 1, 1, 32}, false},  // half a row
+        {{16, -1, 1, 32}, false},        {{257, 2, 1, 1}, false}, {{1, 514, 1, 1}, false},  {{1, 2, 1, 1}, true},
+        {{256, 2, 1, 1}, true},          {{1, 512, 1, 1}, true},  {{256, 512, 1, 1}, true},
+    };
+    for (const auto& c : cases) {
+        StoredImage stored(c.header, 8 + 2 * 36 * 257);
+        stored.Prepare(stored.Size());
+        EXPECT_EQ(stored.Prepared(), c.prepared) << c.header.width << "x" << c.header.height;
     }
 }
 

@@ -22,6 +22,11 @@ TEST(ProgramPaths, RelativeAndAbsolutePathsConvertBothWays) {
     EXPECT_EQ(MakeAbsolutePath(L""), L"");
     EXPECT_EQ(MakeAbsolutePath(L"snd/incoming.wav"), folder + L"snd/incoming.wav");
     EXPECT_EQ(MakeAbsolutePath(L"/usr/share/sounds/a.wav"), L"/usr/share/sounds/a.wav");
+    // Settings files written on Windows separate with backslashes; one leading backslash still means the program
+    // folder.
+    EXPECT_EQ(MakeAbsolutePath(L"snd\\incoming.wav"), folder + L"snd/incoming.wav");
+    EXPECT_EQ(MakeAbsolutePath(L"\\snd\\alert.wav"), folder + L"snd/alert.wav");
+    EXPECT_EQ(MakeAbsolutePath(L"/usr/share\\sounds/a.wav"), L"/usr/share/sounds/a.wav");
 
     EXPECT_EQ(MakeProgramRelativePath(folder + L"snd/incoming.wav"), L"snd/incoming.wav");
     EXPECT_EQ(MakeProgramRelativePath(L"/elsewhere/a.wav"), L"/elsewhere/a.wav");

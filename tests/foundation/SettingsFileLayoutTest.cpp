@@ -175,4 +175,28 @@ TEST_F(SettingsFileLayoutTest, TextsWithEscapedCharactersSurviveWritingAndReadin
     EXPECT_EQ(readRx.cm108Device, tricky);
 }
 
+// A hand-edited file may hold comments. The JSON values are written back without them: a comment that ends its
+// line would swallow the comma after the value, and the next load would find the file unreadable.
+TEST_F(SettingsFileLayoutTest, CommentsInsideTheJsonValuesAreNotWrittenBack) {
+    WriteSettings(
+        "{\"Username\":\"anna\",\r\n"
+        "\"AutoUpdate\":{\"channel\":\"beta\"}, // chosen by hand\r\n"
+        "\"SnSettings\":{/* seconds */ \"ttl\":3600},\r\n"
+        "\"SnState\":{\"a\":1}, // note\r\n"
+        "\"Language\":\"fr\"}");
+    auto store = LoadedStore();
+    store->SetModified();
+    ASSERT_TRUE(store->Save(L""));
+    const std::string written = test::ReadFileBytes(SettingsFile());
+    EXPECT_EQ(written.find("//"), std::string::npos) << written;
+    EXPECT_EQ(written.find("/*"), std::string::npos) << written;
+
+    auto again = LoadedStore();
+    EXPECT_EQ(again->GetUsername(), L"anna");
+    EXPECT_EQ(again->GetLanguage(), L"fr");
+    EXPECT_EQ(again->GetAutoUpdate()["channel"].asString(), "beta");
+    EXPECT_EQ(again->GetSnSettings()["ttl"].asInt(), 3600);
+    again->EditSnState([](Json::Value& state) { EXPECT_EQ(state["a"].asInt(), 1); });
+}
+
 }  // namespace

@@ -81,6 +81,15 @@ TEST_F(SettingsRepairsTest, ValuesOutOfRangeAreBroughtIntoRange) {
              EXPECT_EQ(s.GetSoundPath(4), L"/tones/error.wav");
          },
          true},
+        {"an old sound file written with backslashes",
+         R"({"WakeFromIdleSoundPath":"C:\\Tones\\snd\\Chirsp.mp3","CTSSoundPath":"x\\SND/chirsp.MP3"})",
+         [](CUserSettingsWin32& s) {
+             EXPECT_EQ(s.GetSoundPath(0), L"C:\\Tones\\snd\\new_conversation.wav");
+             EXPECT_EQ(s.GetSoundPath(2), L"x\\SND/new_conversation.wav");
+         },
+         true},
+        {"a sound file named like the old one elsewhere", R"({"CTSSoundPath":"/tones/mysnd-chirsp.mp3"})",
+         [](CUserSettingsWin32& s) { EXPECT_EQ(s.GetSoundPath(2), L"/tones/mysnd-chirsp.mp3"); }, false},
         {"an empty user name keeps the name in memory", R"({"Username":"","Language":5})",
          [](CUserSettingsWin32& s) {
              EXPECT_EQ(s.GetUsername(), L"before");

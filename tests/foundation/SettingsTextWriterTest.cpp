@@ -41,6 +41,9 @@ TEST(SettingsTextWriter, TextsAreEscapedUtf8) {
     value["b"][0] = "x";
     EXPECT_EQ(W::Compact(value), "{\"a\":1,\"b\":[\"x\"]}");
     EXPECT_EQ(W::Compact(Json::Value()), "null");
+    value["a"].setComment(std::string("// read from a hand-edited file"), Json::commentAfterOnSameLine);
+    value.setComment(std::string("/* and this */"), Json::commentBefore);
+    EXPECT_EQ(W::Compact(value), "{\"a\":1,\"b\":[\"x\"]}") << "comments are left out";
 }
 
 }  // namespace

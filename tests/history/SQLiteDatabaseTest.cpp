@@ -112,6 +112,7 @@ TEST_F(DatabaseTest, DefensiveModeRefusesWritingTheSchemaTable) {
 // SQLite takes the threading mode only while no connection exists: a refused attempt is tried again later, and
 // once done the mode holds for every new connection.
 TEST(SqliteSetup, SerializedModeIsRetriedUntilItTakesAndThenKept) {
+    ForgetSqliteSerializedMode();
     ASSERT_EQ(sqlite3_initialize(), SQLITE_OK);
     EXPECT_EQ(ConfigureSqliteSerializedMode(), SQLITE_MISUSE);
     ASSERT_EQ(sqlite3_shutdown(), SQLITE_OK);

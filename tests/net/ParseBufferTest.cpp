@@ -60,6 +60,36 @@ TEST_F(ParseBufferTest, EveryFailureHasItsNumberAndLogLine) {
     }
 }
 
+std::string JsonEnvelope(const std::string& body) {
+    return "MB\nct:json\ncl:" + std::to_string(body.size()) + "\n\n" + body;
+}
+
+// A body is plain JSON: no comments, no trailing commas, nothing after the value but blanks. Other readers of JSON
+// files keep their own, more lenient rules.
+TEST_F(ParseBufferTest, TheBodyIsPlainJsonOnly) {
+    const std::string refused[] = {
+        "{} xy",
+        "{\"a\":1,}",
+        "{\"a\":[1,]}",
+        "{\"a\":1 /* c */}",
+        "{\"a\":1 // c\n}",
+        "{/* c */\"a\":1}",
+        "{\"a\":[1 /* c */]}",
+        "{} // c",
+    };
+    const std::wstring line = L"ParseBuffer error#7: json parser failure (";
+    for (const auto& body : refused) {
+        const std::size_t before = m_client.Log().Count(line);
+        EXPECT_EQ(Parse(JsonEnvelope(body)), 7) << body;
+        EXPECT_EQ(m_client.Log().Count(line), before + 1) << body;
+    }
+    const std::string accepted[] = {"{\"a\":\"/* not a comment */ // x\"}", "{\"a\":\"\\\"//\"}", " {} \r\n"};
+    for (const auto& body : accepted) {
+        EXPECT_EQ(Parse(JsonEnvelope(body)), 0) << body;
+        EXPECT_TRUE(m_value.isObject()) << body;
+    }
+}
+
 TEST_F(ParseBufferTest, BytesThatAreMissingOrDoNotFitAreRefused) {
     EXPECT_EQ(ParseBuffer(&m_client, nullptr, 10, m_value), 1);
     EXPECT_EQ(ParseBuffer(&m_client, "MB", 0, m_value), 1);

@@ -24,4 +24,14 @@ TEST(ParseJson, AllowsCommentsByDefault) {
     EXPECT_EQ(root["a"].asInt(), 1);
 }
 
+TEST(ParseJson, StrictSyntaxRefusesCommentsWhereverTheyStand) {
+    Json::Value root(7);
+    std::string errors;
+    EXPECT_FALSE(plat::ParseJson("{\"a\": 1,\n \"b\": [2 /* two */]}", root, &errors, plat::JsonSyntax::kStrict));
+    EXPECT_TRUE(root.isNull());
+    EXPECT_EQ(errors, "* Line 2, Column 10\n  Comments are not allowed.\n");
+    EXPECT_TRUE(plat::ParseJson("{\"a\": \"\\\"/* text */\"}", root, &errors, plat::JsonSyntax::kStrict));
+    EXPECT_EQ(root["a"].asString(), "\"/* text */");
+}
+
 }  // namespace
