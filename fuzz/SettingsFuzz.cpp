@@ -51,7 +51,8 @@ Json::Value Values(const std::string& text) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     Json::Value root;
     if (!text.starts_with(kByteOrderMark) ||
-        !plat::ParseJson(std::string_view(text).substr(kByteOrderMark.size()), root, nullptr, false) ||
+        !plat::ParseJson(std::string_view(text).substr(kByteOrderMark.size()), root, nullptr,
+                         plat::JsonSyntax::kStrict) ||
         !root.isObject()) {
         Fail("the store wrote a file it cannot read", text);
     }
