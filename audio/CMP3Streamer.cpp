@@ -26,8 +26,7 @@ plat::WORD BlockSize(const MpegFrameHeader& header) {
 
 CMP3Streamer::CMP3Streamer(std::wstring fileName, const CAudioFormat& requested)
     : CAcmStreamer(std::move(fileName), requested) {
-    m_file.open(PathFromText(FileName()), std::ios::binary);
-    if (!m_file.is_open()) {
+    if (!m_file.Open(PathFromText(FileName()))) {
         return;
     }
     if (const std::optional<plat::WaveFormatRecord> format = Recognise()) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 
 #include "foundation/CLogDevCache.h"
 #include "foundation/TextConvert.h"
+#include "platform/Diagnostics.h"
 #include "platform/Time.h"
 
 namespace {
@@ -42,6 +44,11 @@ CLogger*& CLogger::DefaultLogger() {
 }
 
 CLogger::CLogger() {
+    // The platform layer's own notes (a key file it refused, say) join the process log as failures.
+    static std::once_flag layerNotes;
+    std::call_once(layerNotes, [] {
+        plat::SetDiagnosticReporter([](std::string_view line) { LogGlobal(2, L"%s", Utf8ToWide(line)); });
+    });
     std::unique_lock lock(DefaultMutex());
     DefaultLogger() = this;
 }

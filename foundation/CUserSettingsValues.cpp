@@ -52,32 +52,35 @@ void WriteOptional(W& writer, const char* key, const COptionalSetting<bool>& set
     writer.LineWhen(setting.present, key, W::Flag(setting.value));
 }
 
-// A protected password replaces `password`; one stored in the clear by an older version is taken as it is and
-// counts as a repair, so that the next write stores it protected.
-void ReadPassword(const Json::Value& value, const wchar_t* key, CLogger* log, std::string& password, bool* repaired) {
+// A protected password of its purpose replaces `password`; one stored in the clear or without a purpose by an older
+// version is taken as it is and counts as a repair, so that the next write stores it protected for its purpose.
+void ReadPassword(const Json::Value& value, const wchar_t* key, const std::string& purpose, CLogger* log,
+                  std::string& password, bool* repaired) {
     if (!IsNonEmptyJsonText(value)) {
         return;
     }
     std::string read;
-    switch (ReadStoredPassword(value.asString(), &read)) {
+    switch (ReadStoredPassword(value.asString(), purpose, &read)) {
         case StoredPasswordForm::Protected:
             password = std::move(read);
             break;
+        case StoredPasswordForm::Unbound:
         case StoredPasswordForm::Plain:
             password = std::move(read);
             *repaired = true;
             break;
         case StoredPasswordForm::Unreadable:
             if (log) {
-                Log(log, 2, L"The stored %s was protected for another user or changed; it is ignored", key);
+                Log(log, 2,
+                    L"The stored %s was protected for another user or another purpose, or changed; it is ignored", key);
             }
             break;
     }
 }
 
 // A password as the file keeps it. When it cannot be protected it is left out rather than written in the clear.
-std::string PasswordText(const std::string& password, const wchar_t* key, CLogger* log) {
-    std::string stored = ProtectStoredPassword(password);
+std::string PasswordText(const std::string& password, const wchar_t* key, const std::string& purpose, CLogger* log) {
+    std::string stored = ProtectStoredPassword(password, purpose);
     if (stored.empty() && !password.empty() && log) {
         Log(log, 2, L"The %s cannot be protected: %08X; it is not stored", key, plat::GetLastError());
     }
@@ -220,7 +223,7 @@ void CUserSettingsValues::ReadSignIn(const Json::Value& root, CLogger* log, bool
         return;
     }
     std::string text = WideToUtf8(password);
-    ReadPassword(root["Password"], L"Password", log, text, repaired);
+    ReadPassword(root["Password"], L"Password", StoredPasswordPurpose("Password"), log, text, repaired);
     password = Utf8ToWide(text);
 }
 
@@ -240,7 +243,8 @@ void CUserSettingsValues::ReadWindowAndNetwork(const Json::Value& root, CLogger*
     }
     proxyEnableAuth = JsonReadBool(root["ProxyEnableAuth"], false);
     ReadNonEmptyText(root["ProxyAuthUsername"], proxyAuthUsername);
-    ReadPassword(root["ProxyAuthPassword"], L"ProxyAuthPassword", log, proxyAuthPassword, repaired);
+    ReadPassword(root["ProxyAuthPassword"], L"ProxyAuthPassword",
+                 StoredPasswordPurpose("ProxyAuthPassword", proxyServer), log, proxyAuthPassword, repaired);
     clientListeningPort = JsonReadUInt(root["ClientListeningPort"], 0);
     useOnlyTcp = JsonReadBool(root["UseOnlyTcp"], false);
     disableTls = JsonReadBool(root["DisableTls"], false);
@@ -452,7 +456,8 @@ void CUserSettingsValues::WriteLineMembers(W& writer, CLogger* log) const {
     writer.Line("AutoLogin", W::Flag(autoLogin && !dontSavePassword));
     writer.Line("Username", W::Text(username));
     if (!dontSavePassword) {
-        writer.Line("Password", PasswordText(WideToUtf8(password), L"Password", log));
+        writer.Line("Password",
+                    PasswordText(WideToUtf8(password), L"Password", StoredPasswordPurpose("Password"), log));
     }
     writer.Line("WindowLeft", W::Number(windowRect.left));
     writer.Line("WindowTop", W::Number(windowRect.top));
@@ -488,7 +493,8 @@ void CUserSettingsValues::WriteLineMembers(W& writer, CLogger* log) const {
     writer.Line("ProxyServer", W::Text(proxyServer));
     writer.Line("ProxyEnableAuth", W::Flag(proxyEnableAuth));
     writer.Line("ProxyAuthUsername", W::Text(proxyAuthUsername));
-    writer.Line("ProxyAuthPassword", PasswordText(proxyAuthPassword, L"ProxyAuthPassword", log));
+    writer.Line("ProxyAuthPassword", PasswordText(proxyAuthPassword, L"ProxyAuthPassword",
+                                                  StoredPasswordPurpose("ProxyAuthPassword", proxyServer), log));
     for (const StatusMessageKey& message : StatusMessageKeyTable) {
         if (const auto entry = customStatusMessages.find(message.status); entry != customStatusMessages.end()) {
             writer.Line(message.key, W::Text(entry->second));

@@ -26,10 +26,10 @@
 #include "foundation/TextEdit.h"
 #include "foundation/WholeFile.h"
 #include "platform/Files.h"
+#include "platform/Json.h"
 #include "platform/Registry.h"
 #include "platform/Thread.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/Json.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ std::wstring CacheFileName(const std::wstring& userName, const wchar_t* kind) {
 bool ReadSettingsBytes(const std::filesystem::path& path, std::string& bytes, bool* missing) {
     std::error_code error;
     const bool regular = std::filesystem::is_regular_file(path, error);
-    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(regular ? std::fopen(path.c_str(), "rb") : nullptr,
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(regular ? std::fopen(path.c_str(), "rbe") : nullptr,
                                                                   std::fclose);
     *missing = !file;
     const auto size = file ? std::filesystem::file_size(path, error) : 0;

@@ -26,7 +26,7 @@ bool ReadBoundedFile(const fs::path& path, std::string& bytes) {
     if (!fs::is_regular_file(path, error)) {
         return false;
     }
-    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rbe"), std::fclose);
     if (!file) {
         return false;
     }

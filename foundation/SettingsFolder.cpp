@@ -35,6 +35,16 @@ bool IsDirectory(plat::DWORD attributes) {
     return attributes != plat::INVALID_FILE_ATTRIBUTES && (attributes & plat::FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A settings folder that another user owns or may write to could hold that user's settings file (the servers,
+// the proxy, the sound files this program uses): it is refused.
+bool IsUsableSettingsFolder(CLogger* log, const std::wstring& folder) {
+    if (plat::IsUsersOwnFolder(PathFromText(folder))) {
+        return true;
+    }
+    Note(log, 2, L"App settings path %s belongs to another user or others may write to it; refused", folder);
+    return false;
+}
+
 // The folder of the "tempdir" start option, made when missing; empty when there is none or it is no folder.
 std::wstring TempFolderOverride(CLogger* log) {
     const std::wstring option = GetTempFolderOption();
@@ -50,7 +60,7 @@ std::wstring TempFolderOverride(CLogger* log) {
              static_cast<int>(attributes), created ? 1 : 0, folder);
         attributes = plat::GetFileAttributes(path);
     }
-    if (IsDirectory(attributes)) {
+    if (IsDirectory(attributes) && IsUsableSettingsFolder(log, folder)) {
         Note(log, 0, L"App settings path override %s", folder);
         return folder;
     }
@@ -69,7 +79,7 @@ void ConsumeAutostartMarker(const std::wstring& folder) {
 }
 
 // The settings folder in the user's roaming application data, with its migration and autostart marker; empty in
-// portable mode or when that folder is unknown.
+// portable mode, when that folder is unknown, or when it exists but is not the user's own.
 std::wstring RoamingSettingsFolder(CLogger* log, std::wstring_view folderName) {
     std::wstring roaming;
     if (IsPortableMode() || !GetAppDataFolder(log, roaming, true)) {
@@ -77,6 +87,9 @@ std::wstring RoamingSettingsFolder(CLogger* log, std::wstring_view folderName) {
     }
     const std::wstring folder = WithTrailingSlash(roaming) + SettingsFolderNameOrDefault(folderName);
     const std::filesystem::path path = PathFromText(folder);
+    if (IsDirectory(plat::GetFileAttributes(path)) && !IsUsableSettingsFolder(log, folder)) {
+        return {};
+    }
     if (folderName.empty()) {
         plat::CreatePrivateFolder(path);
     } else if (const plat::DWORD attributes = plat::GetFileAttributes(path); IsDirectory(attributes)) {
@@ -153,6 +166,9 @@ void MigrateConfigFolder(CLogger* log, std::wstring_view newFolder, std::wstring
     std::error_code error;
     if (!std::filesystem::is_directory(from, error)) {
         Note(log, 2, L"MigrateConfigFolder: src dir %s doesn't exist; term", old);
+        return;
+    }
+    if (!IsUsableSettingsFolder(log, old)) {
         return;
     }
     // Both places may be one folder when the user points them at each other; deleting it would lose the settings.

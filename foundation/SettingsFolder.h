@@ -7,8 +7,10 @@ class CLogger;
 
 // Where the settings live: the folder of the "tempdir" start option, else a folder named after the network in the
 // user's settings ("roaming application data"), else, in portable mode or when the user's folders are unknown, the
-// program's folder. An older folder in the local application data is moved into the new place. Logs go to `log`
-// under the tag "SETTINGS" (a null log writes nothing). Folder texts end with "/".
+// program's folder. An older folder in the local application data is moved into the new place. A folder (of the
+// option, the user's settings or the older place) that another user owns or may write to is refused with a log
+// line and the next choice taken. Logs go to `log` under the tag "SETTINGS" (a null log writes nothing). Folder
+// texts end with "/".
 
 // "talvik.config".
 const wchar_t* GetSettingsFileName();

@@ -8,7 +8,7 @@
 #include "platform/Files.h"
 
 bool ReadWholeFile(std::wstring_view path, std::string& bytes) {
-    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(PathFromText(path).c_str(), "rb"),
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(PathFromText(path).c_str(), "rbe"),
                                                                   std::fclose);
     if (!file) {
         return false;

@@ -245,10 +245,15 @@ void CKeepAlives::OnPipeEnded() {
     m_waitingForSupernode = false;
 }
 
-void CKeepAlives::RunCycle(const std::atomic<bool>& stop) {
+bool CKeepAlives::RunCycle(const std::atomic<bool>& stop) {
     RelayStep();
-    SupernodeStep(stop);
+    // The relay step may have told the client that UDP is given up.
+    if (stop) {
+        return false;
+    }
+    const bool unresponsive = SupernodeStep(stop);
     ResumeMeter();
+    return unresponsive;
 }
 
 // What the relay step does now, decided under the lock; the sending and the switch to TCP-only happen outside it.
@@ -315,7 +320,8 @@ void CKeepAlives::SendRelayKeepAlive(bool retrying, bool minusOneSample) {
     m_relayRetrying = true;
 }
 
-void CKeepAlives::SupernodeStep(const std::atomic<bool>& stop) {
+// Gives whether the supernode turned out unresponsive.
+bool CKeepAlives::SupernodeStep(const std::atomic<bool>& stop) {
     bool due = false;
     bool overdue = false;
     {
@@ -330,25 +336,26 @@ void CKeepAlives::SupernodeStep(const std::atomic<bool>& stop) {
         }
     }
     if (overdue) {
-        OnSupernodeUnresponsive(stop);
-        return;
+        OnSupernodeUnresponsive();
+        return true;
     }
     if (due && !SendSupernodeKeepAlive(stop)) {
         LogLink(m_client, 2, L"Failed to send snka");
-        OnSupernodeUnresponsive(stop);
+        OnSupernodeUnresponsive();
         // The next attempt waits for the (shortened) period, as after a keep-alive that went unanswered: left due,
         // it would fail again in every cycle and report the supernode fifty times a second.
         THREAD_MISC::CGuard guard(m_lock);
         m_nextSupernodeKeepAlive = GetTickCount64Ms() + m_supernodePeriod;
-        return;
+        return true;
     }
     {
         THREAD_MISC::CGuard guard(m_lock);
         overdue = m_supernodeEnabled && m_waitingForSupernode && GetTickCount64Ms() > m_answerClock + kAnswerWaitMs;
     }
     if (overdue) {
-        OnSupernodeUnresponsive(stop);
+        OnSupernodeUnresponsive();
     }
+    return overdue;
 }
 
 // Over the pipe when one is held, else as a datagram while UDP works; true when it went out.
@@ -391,7 +398,7 @@ bool CKeepAlives::SendSupernodeKeepAlive(const std::atomic<bool>& stop) {
     return sent;
 }
 
-void CKeepAlives::OnSupernodeUnresponsive(const std::atomic<bool>& stop) {
+void CKeepAlives::OnSupernodeUnresponsive() {
     std::uint32_t stepped = 0;
     std::uint32_t configured = 0;
     {
@@ -410,7 +417,6 @@ void CKeepAlives::OnSupernodeUnresponsive(const std::atomic<bool>& stop) {
         LogLink(m_client, 0, L"Next snka timeout %d (config %d)", stepped, configured);
     }
     LogLink(m_client, 2, L"Supernode is inresponsive");
-    m_link.ReportUnresponsive(stop);
 }
 
 void CKeepAlives::ResumeMeter() {

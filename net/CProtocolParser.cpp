@@ -108,8 +108,9 @@ void CProtocolParser::ParseHeaderIfComplete() {
         m_failed = true;
         return;
     }
-    // The whole envelope must fit the buffer at its largest, or it could never complete.
-    if (static_cast<std::size_t>(m_header.cl) > m_limit - bodyOffset) {
+    // The whole envelope must fit the buffer at its largest, or it could never complete. cl is a non-negative int,
+    // so the sum cannot wrap.
+    if (bodyOffset + static_cast<std::size_t>(m_header.cl) > m_limit) {
         LogGlobal(2, L"(PP) CProtocolParser: cl %d beyond the buffer limit %d", m_header.cl, m_limit);
         m_failed = true;
         return;
@@ -177,7 +178,7 @@ bool CProtocolParser::NextPacket() {
 }
 
 void CProtocolParser::SetBufferSize(std::size_t size) {
-    m_buffer.resize(std::max<std::size_t>({size, m_fill, 1}));
+    m_buffer.resize(std::clamp<std::size_t>(size, std::max<std::size_t>(m_fill, 1), m_limit));
 }
 
 std::size_t CProtocolParser::SkipGarbage() {
@@ -187,10 +188,13 @@ std::size_t CProtocolParser::SkipGarbage() {
     }
     const std::size_t count = m_fill;
     const std::string_view received(reinterpret_cast<const char*>(m_buffer.data()), count);
-    std::size_t position = received.find(kMagicLine, 1);
+    // A complete envelope whose body did not open is skipped whole: its body is the sender's bytes, not the stream,
+    // and an envelope hidden in it must not be read as a real one.
+    const std::size_t from = m_done ? m_tailOffset : 1;
+    std::size_t position = received.find(kMagicLine, from);
     if (position == std::string_view::npos) {
         // The next envelope's magic line may have been cut off by the end of the bytes received so far.
-        for (std::size_t tail = std::min(kMagicLine.size() - 1, count - 1); tail > 0; --tail) {
+        for (std::size_t tail = std::min(kMagicLine.size() - 1, count - from); tail > 0; --tail) {
             if (received.ends_with(kMagicLine.substr(0, tail))) {
                 position = count - tail;
                 break;

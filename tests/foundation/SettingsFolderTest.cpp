@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "foundation/FolderTree.h"
@@ -8,8 +10,10 @@
 #include "foundation/ProcessFlags.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/SettingsFolder.h"
+#include "foundation/TextConvert.h"
 #include "platform/Paths.h"
 #include "tests/foundation/SettingsFixture.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {
@@ -60,6 +64,58 @@ TEST_F(SettingsFolderTest, TheTempdirOptionComesFirstAndIsMadeWhenMissing) {
     SetTempFolderOption(PathToText(m_root / "a-file"));
     EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), PathToText(SettingsFolder()) + L"/");
     EXPECT_EQ(m_sink->Count(L"App settings path cannot be set to "), 1u);
+}
+
+TEST_F(SettingsFolderTest, ATempdirFolderOthersMayWriteToIsRefused) {
+    const auto shared = m_root / "shared";
+    std::filesystem::create_directory(shared);
+    for (const auto permission : {std::filesystem::perms::group_write, std::filesystem::perms::others_write}) {
+        std::filesystem::permissions(shared, std::filesystem::perms::owner_all | permission);
+        SetTempFolderOption(PathToText(shared));
+        EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), PathToText(SettingsFolder()) + L"/");
+    }
+    EXPECT_EQ(m_sink->Count(L"App settings path " + PathToText(shared) +
+                            L"/ belongs to another user or others may write to it; refused"),
+              2u);
+    EXPECT_EQ(m_sink->Count(L"App settings path cannot be set to " + PathToText(shared)), 2u);
+
+    std::filesystem::permissions(shared, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
+    EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), PathToText(shared) + L"/") << "others may only read it";
+}
+
+TEST_F(SettingsFolderTest, AFolderOfAnotherUserIsNeverTheSettingsFolder) {
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << "needs root to make a folder of another user";
+    }
+    const auto theirs = m_root / "theirs";
+    std::filesystem::create_directory(theirs);
+    test::WriteFileBytes(theirs / "talvik.config", R"({"ProxyServer":"attacker.example:3128"})");
+    ASSERT_EQ(::chown(theirs.c_str(), test::kOtherUser, test::kOtherUser), 0);
+    SetTempFolderOption(PathToText(theirs));
+    EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), PathToText(SettingsFolder()) + L"/");
+
+    // The user's own settings folder, and the older place that migrates into it, are refused alike.
+    SetTempFolderOption(L"");
+    SetSettingsMigrated(false);
+    const auto old = m_root / "data" / "OrvanTeam";
+    std::filesystem::create_directories(old);
+    test::WriteFileBytes(old / "ls2.config", "servers");
+    ASSERT_EQ(::chown(old.c_str(), test::kOtherUser, test::kOtherUser), 0);
+    EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), PathToText(SettingsFolder()) + L"/");
+    EXPECT_EQ(test::FolderEntries(old), std::vector<std::string>{"ls2.config"});
+    EXPECT_TRUE(test::FolderEntries(SettingsFolder()).empty());
+
+    test::WriteFileBytes(SettingsFolder() / "talvik.config_", "");
+    ASSERT_EQ(::chown(SettingsFolder().c_str(), test::kOtherUser, test::kOtherUser), 0);
+    EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), GetModuleFolder());
+    EXPECT_TRUE(std::filesystem::exists(SettingsFolder() / "talvik.config_")) << "its autostart marker is not taken";
+    for (const std::wstring& folder : {PathToText(theirs) + L"/", PathToText(old), PathToText(SettingsFolder())}) {
+        EXPECT_EQ(m_sink->Count(L"App settings path " + folder + L" belongs to another user or others may write to it"),
+                  1u)
+            << WideToUtf8(folder);
+    }
 }
 
 TEST_F(SettingsFolderTest, InPortableModeTheSettingsLiveInTheProgramFolder) {

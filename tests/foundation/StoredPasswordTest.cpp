@@ -1,31 +1,69 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "foundation/Base64.h"
 #include "foundation/ClientUniqueId.h"
 #include "foundation/StoredPassword.h"
+#include "platform/DataProtection.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
+const std::string kAccount = StoredPasswordPurpose("Password");
+
 TEST(StoredPassword, TheStoredFormHidesThePasswordAndReadsBack) {
     test::IsolatedRoot root;
-    const std::string stored = ProtectStoredPassword("s3cret pässword");
+    const std::string stored = ProtectStoredPassword("s3cret pässword", kAccount);
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(stored.find("s3cret"), std::string::npos);
     EXPECT_EQ(stored.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
               std::string::npos);
     std::string password;
-    EXPECT_EQ(ReadStoredPassword(stored, &password), StoredPasswordForm::Protected);
+    EXPECT_EQ(ReadStoredPassword(stored, kAccount, &password), StoredPasswordForm::Protected);
     EXPECT_EQ(password, "s3cret pässword");
-    EXPECT_EQ(ProtectStoredPassword(""), "");
+    EXPECT_EQ(ProtectStoredPassword("", kAccount), "");
+}
+
+TEST(StoredPassword, AValueOpensOnlyForThePurposeItWasStoredFor) {
+    test::IsolatedRoot root;
+    const std::string proxy = StoredPasswordPurpose("ProxyAuthPassword", "proxy.example:3128");
+    const std::string stored = ProtectStoredPassword("secret", proxy);
+    const std::string others[] = {
+        kAccount,
+        StoredPasswordPurpose("ProxyAuthPassword"),
+        StoredPasswordPurpose("ProxyAuthPassword", "proxy.example:3129"),
+        StoredPasswordPurpose("ProxyAuthPassword", "PROXY.example:3128"),
+        StoredPasswordPurpose("ProxyAuthPasswordproxy.example:3128"),
+        "",
+    };
+    for (const std::string& other : others) {
+        std::string password = "left over";
+        EXPECT_EQ(ReadStoredPassword(stored, other, &password), StoredPasswordForm::Unreadable) << other;
+        EXPECT_TRUE(password.empty());
+    }
+    std::string password;
+    EXPECT_EQ(ReadStoredPassword(stored, proxy, &password), StoredPasswordForm::Protected);
+    EXPECT_EQ(password, "secret");
+}
+
+TEST(StoredPassword, AValueProtectedWithoutAPurposeIsTakenAsAnOlderOne) {
+    test::IsolatedRoot root;
+    std::vector<std::uint8_t> blob;
+    ASSERT_TRUE(plat::CryptProtectData(std::vector<std::uint8_t>{'o', 'l', 'd'}, {}, &blob));
+    std::string password;
+    EXPECT_EQ(ReadStoredPassword(Base64Encode(blob.data(), blob.size()), kAccount, &password),
+              StoredPasswordForm::Unbound);
+    EXPECT_EQ(password, "old");
 }
 
 TEST(StoredPassword, TextsNotInTheProtectedFormAreOlderPlainPasswords) {
     test::IsolatedRoot root;
     for (const char* plain : {"hunter2", "QUJDRA==", "dGVzdA", "a b", "VFZEUAEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA!"}) {
         std::string password;
-        EXPECT_EQ(ReadStoredPassword(plain, &password), StoredPasswordForm::Plain) << plain;
+        EXPECT_EQ(ReadStoredPassword(plain, kAccount, &password), StoredPasswordForm::Plain) << plain;
         EXPECT_EQ(password, plain);
     }
 }
@@ -34,12 +72,12 @@ TEST(StoredPassword, AValueProtectedForAnotherUserIsUnreadable) {
     std::string stored;
     {
         test::IsolatedRoot first;
-        stored = ProtectStoredPassword("secret");
+        stored = ProtectStoredPassword("secret", kAccount);
     }
     test::IsolatedRoot second;
-    ProtectStoredPassword("this user's own key now exists");
+    ProtectStoredPassword("this user's own key now exists", kAccount);
     std::string password = "left over";
-    EXPECT_EQ(ReadStoredPassword(stored, &password), StoredPasswordForm::Unreadable);
+    EXPECT_EQ(ReadStoredPassword(stored, kAccount, &password), StoredPasswordForm::Unreadable);
     EXPECT_TRUE(password.empty());
 }
 

@@ -212,7 +212,7 @@ TEST_F(UserSettingsTest, AProtectedPasswordCopiedToAnotherUserDoesNotDecrypt) {
     auto store = LoadedStore();
     EXPECT_EQ(store->GetUsername(), L"alice");
     EXPECT_EQ(store->GetPassword(), L"");
-    EXPECT_EQ(m_sink->Count(L"The stored Password was protected for another user or changed"), 1u);
+    EXPECT_EQ(m_sink->Count(L"The stored Password was protected for another user or another purpose"), 1u);
 }
 
 TEST_F(UserSettingsTest, NotSavingThePasswordDropsItAndAutomaticSignIn) {
