@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/PathText.h"
@@ -56,10 +57,15 @@ Json::Value Values(const std::string& text) {
         !root.isObject()) {
         Fail("the store wrote a file it cannot read", text);
     }
-    for (const char* key : {"Password", "ProxyAuthPassword"}) {
+    // Each is protected for its purpose; the proxy's password for the proxy server the file names.
+    const std::pair<const char*, std::string> purposes[] = {
+        {"Password", StoredPasswordPurpose("Password")},
+        {"ProxyAuthPassword", StoredPasswordPurpose("ProxyAuthPassword", root["ProxyServer"].asString())},
+    };
+    for (const auto& [key, purpose] : purposes) {
         if (root[key].isString()) {
             std::string password;
-            ReadStoredPassword(root[key].asString(), &password);
+            ReadStoredPassword(root[key].asString(), purpose, &password);
             root[key] = password;
         }
     }
