@@ -124,8 +124,10 @@ std::string CLSManager::ConfigText(const std::string& login) const {
     std::string text = "{\"primary\":" + Quoted(login) + ",\"secondary\":[";
     for (std::size_t i = 0; i < m_list.size(); ++i) {
         const CNetworkLocation& entry = m_list[i];
-        text += (i == 0 ? "" : ",") +
-                Quoted(entry.text.empty() ? FormatAddress(entry.address, 0, false, true) : entry.text);
+        if (i != 0) {
+            text += ',';
+        }
+        text += Quoted(entry.text.empty() ? FormatAddress(entry.address, 0, false, true) : entry.text);
     }
     return text + "]}";
 }

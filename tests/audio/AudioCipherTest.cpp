@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 
@@ -205,9 +206,10 @@ TEST_F(CipherTest, DecipherAcceptsOnlyPacketsWhoseLengthsAgree) {
         {33, 48, 0, 33}, {0xFFFF, 48, 0, -1},
     };
     for (const auto& c : cases) {
-        Bytes packet{static_cast<std::uint8_t>(c.lengthField & 0xFF), static_cast<std::uint8_t>(c.lengthField >> 8)};
-        packet.insert(packet.end(), blocks.begin(), blocks.begin() + static_cast<long>(c.blockBytes));
-        packet.resize(packet.size() + c.extra, 0xAA);
+        Bytes packet(2 + c.blockBytes + c.extra, 0xAA);
+        packet[0] = static_cast<std::uint8_t>(c.lengthField & 0xFF);
+        packet[1] = static_cast<std::uint8_t>(c.lengthField >> 8);
+        std::copy_n(blocks.begin(), c.blockBytes, packet.begin() + 2);
         decipher->ProcessBuffer(test::MakeBytes(packet, 9));
         const auto& out = m_sink->received.back();
         EXPECT_EQ(out.index, 9u);

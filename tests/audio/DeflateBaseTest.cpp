@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -67,11 +68,11 @@ std::string Describe(const RecordingFilter::Received& received) {
     const std::vector<std::int16_t> samples = test::SamplesOf(received.bytes);
     switch (samples.at(0)) {
         case kDecoded:
-            return "d" + std::to_string(samples.at(1));
+            return fmt::format("d{}", samples.at(1));
         case kConcealed:
-            return "c" + std::to_string(received.index);
+            return fmt::format("c{}", received.index);
         case kDrained:
-            return "e" + std::to_string(received.index);
+            return fmt::format("e{}", received.index);
         default:
             return "?";
     }

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,9 +100,7 @@ TEST(Rsa, BarePublicKeyRoundTripsAndPemCarriesThePkcs1Armour) {
     EXPECT_EQ(peer.KeySize(), 128);
 
     // Line breaks in the text are skipped, as when a key was stored with them.
-    std::string broken = bare;
-    broken.insert(70, "\r\n");
-    broken.insert(10, "\n");
+    const std::string broken = fmt::format("{}\n{}\r\n{}", bare.substr(0, 10), bare.substr(10, 60), bare.substr(70));
     ASSERT_TRUE(peer.LoadPublicKey(broken.data(), broken.size()));
     EXPECT_EQ(peer.ExportPublicKey(true), bare);
 }
