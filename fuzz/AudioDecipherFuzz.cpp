@@ -9,24 +9,23 @@
 #include <string>
 
 #include "audio/CAudioDecipher.h"
-#include "foundation/Base64.h"
+#include "audio/CAudioEncipher.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/FuzzProcess.h"
 #include "fuzz/support/GuardedBytes.h"
 #include "fuzz/support/KeyPair.h"
-#include "fuzz/support/RsaKeyWrap.h"
+#include "net/CRsa.h"
 
 namespace {
 
-std::string InitString(fuzz::FuzzInput& input, fuzz::RsaKeyWrap& wrap) {
+std::string InitString(fuzz::FuzzInput& input, Crypt::CRsa& rsa) {
     const std::uint8_t choice = input.Byte();
     if (choice & 1) {
         const std::span<const std::uint8_t> text = input.Record();
         return {text.begin(), text.end()};
     }
     constexpr std::size_t kKeySizes[] = {16, 24, 32};
-    const std::vector<std::uint8_t> wrapped = wrap.Wrap(input.Bytes(kKeySizes[(choice >> 1) % 3]));
-    return Base64Encode(wrapped.data(), wrapped.size());
+    return CAudioEncipher(nullptr, input.Bytes(kKeySizes[(choice >> 1) % 3])).GetInitString(&rsa);
 }
 
 }  // namespace
@@ -34,9 +33,9 @@ std::string InitString(fuzz::FuzzInput& input, fuzz::RsaKeyWrap& wrap) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::GuardedBytes packet;
     fuzz::FuzzInput input(data, size);
-    fuzz::RsaKeyWrap wrap(fuzz::KeyPair());
-    CAudioDecipher decipher(fuzz::Log());
-    if (!decipher.SetInitString(InitString(input, wrap), &wrap)) {
+    const std::shared_ptr<Crypt::CRsa> rsa = fuzz::KeyPair();
+    CAudioDecipher decipher(nullptr);
+    if (!decipher.SetInitString(InitString(input, *rsa), rsa.get())) {
         return 0;
     }
     while (!input.AtEnd()) {

@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view reply(reinterpret_cast<const char*>(data), size);
-    const int status = ProxyReplyStatus(reply);
-    const ProxyReplyLength length = MeasureProxyReply(reply);
+    const int status = net::ProxyReplyStatus(reply);
+    const ProxyReplyLength length = net::MeasureProxyReply(reply);
     const bool headerFits = length.headerLength >= -1 && length.headerLength <= static_cast<long>(size);
     if (status < 0 || status > 999 || !headerFits || length.contentLength < -1) {
         std::fprintf(stderr, "status %d, header %ld, content %ld of a reply of %zu bytes\n", status,

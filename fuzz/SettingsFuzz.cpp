@@ -37,9 +37,9 @@ std::string ReadText(const std::filesystem::path& path) {
 // Reads `from` into a fresh store and writes everything it holds to `to`; whether the read took the file.
 bool Rewrite(const std::filesystem::path& from, const std::filesystem::path& to) {
     CUserSettingsWin32 store(fuzz::Log(), L"fuzz", L"fuzz");
-    const bool read = store.ReadSettingsFile(PathToText(from), Json::Value());
+    const bool read = store.ReadSettingsFile(foundation::PathToText(from), Json::Value());
     store.SetModified();
-    if (!store.Save(PathToText(to))) {
+    if (!store.Save(foundation::PathToText(to))) {
         Fail("the settings could not be written", to.string());
     }
     // Nothing is left for the destructor to write into the store's own file.
@@ -59,13 +59,13 @@ Json::Value Values(const std::string& text) {
     }
     // Each is protected for its purpose; the proxy's password for the proxy server the file names.
     const std::pair<const char*, std::string> purposes[] = {
-        {"Password", StoredPasswordPurpose("Password")},
-        {"ProxyAuthPassword", StoredPasswordPurpose("ProxyAuthPassword", root["ProxyServer"].asString())},
+        {"Password", foundation::StoredPasswordPurpose("Password")},
+        {"ProxyAuthPassword", foundation::StoredPasswordPurpose("ProxyAuthPassword", root["ProxyServer"].asString())},
     };
     for (const auto& [key, purpose] : purposes) {
         if (root[key].isString()) {
             std::string password;
-            ReadStoredPassword(root[key].asString(), purpose, &password);
+            foundation::ReadStoredPassword(root[key].asString(), purpose, &password);
             root[key] = password;
         }
     }

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t format = input.Byte();
     const std::uint8_t readSeed = input.Byte();
     const std::filesystem::path path = fuzz::WriteFile("sound", input.Rest());
-    const auto stream = OpenSoundFile(PathToText(path), kRequested[format % std::size(kRequested)]);
+    const auto stream = OpenSoundFile(foundation::PathToText(path), kRequested[format % std::size(kRequested)]);
     if (!stream) {
         return 0;
     }
