@@ -42,7 +42,7 @@ void HostConnection::Decide() {
         return;
     }
     m_session = SSL_new(m_tls);
-    BIO* bio = NewSocketBio(m_fd.Get());
+    BIO* bio = net::NewSocketBio(m_fd.Get());
     SSL_set_bio(m_session, bio, bio);
     SSL_set_accept_state(m_session);
 }
