@@ -538,6 +538,12 @@ bool CBuddyList::SetMuted(bool mute, const std::wstring& name, bool multiUser, b
     return result;
 }
 
+void CBuddyList::ReportMuteChanged(const std::shared_ptr<CItem>& item, bool muted) {
+    if (m_client) {
+        m_client->OnContactMuteChanged(item, muted);
+    }
+}
+
 int CBuddyList::GetAmplification(const std::wstring& name) const {
     THREAD_MISC::CGuard guard(m_lock);
     const auto found = m_gains.find(name);

@@ -13,7 +13,7 @@ using namespace BUDDY_;
 class BuddyListMembership : public test::BuddyListFixture {
 protected:
     CBuddyList::Services Services() override {
-        return {nullptr, [this](const std::wstring& name) { return m_disconnected.contains(name); }};
+        return {nullptr, [this](const std::wstring& name) { return m_disconnected.contains(name); }, nullptr};
     }
 
     std::set<std::wstring> m_disconnected;

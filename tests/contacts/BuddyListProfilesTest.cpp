@@ -40,7 +40,7 @@ protected:
                     m_jobs.push_back(std::make_shared<ProfileJob>(items, std::move(callback)));
                     return m_jobs.back();
                 },
-                nullptr};
+                nullptr, nullptr};
     }
 
     std::vector<std::size_t> BatchSizes() const {
