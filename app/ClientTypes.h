@@ -61,11 +61,6 @@ class CUserSettingsWin32;
 class IHotKeyData;
 class IPostage;
 
-namespace plat {
-struct HMENU__;
-using HMENU = HMENU__*;
-}  // namespace plat
-
 // A presence: the own status, and the status of a contact.
 struct CStatusRecord {
     std::wstring text;

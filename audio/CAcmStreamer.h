@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "audio/CResamplerCore.h"
 #include "audio/IAudioFileStream.h"
+#include "audio/ResamplerCore.h"
 #include "platform/audio/IWaveConversion.h"
 #include "platform/audio/WaveFormatRecord.h"
 
@@ -49,6 +49,7 @@ private:
                                               const plat::WAVEFORMATEX& target) const;
     bool FindBlockSizes();
     bool ConvertNextBlock();
+    AudioHeaderDesc ReadResampled(std::uint32_t count);
     // Appends a pending block of a copy of `length` bytes; false, keeping nothing, for none.
     bool Keep(const plat::BYTE* bytes, plat::DWORD length);
     std::uint64_t HeldBytes() const;
@@ -61,8 +62,9 @@ private:
     std::unique_ptr<plat::IWaveConversion> m_conversion;
     plat::DWORD m_sourceBlockSize = 0;
     plat::DWORD m_destinationBlockSize = 0;
-    std::unique_ptr<CResamplerCore> m_resampler;
+    std::unique_ptr<ResamplerCore> m_resampler;
     std::deque<PendingBlock> m_pending;
     std::vector<plat::BYTE> m_sourceBlock;
     std::vector<plat::BYTE> m_destinationBlock;  // what the converter writes into, before it is kept
+    std::vector<plat::BYTE> m_resampledSurplus;  // resampled bytes that passed a read's count, in whole frames
 };

@@ -59,7 +59,7 @@ CRIFFWavStreamer::~CRIFFWavStreamer() {
 // has a format chunk out of range or beyond the end, no format or no data. A data chunk that claims more than the
 // file holds is cut to the file.
 std::optional<plat::WaveFormatRecord> CRIFFWavStreamer::Recognise() {
-    const std::filesystem::path path = PathFromText(FileName());
+    const std::filesystem::path path = foundation::PathFromText(FileName());
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         return std::nullopt;

@@ -1,6 +1,6 @@
 #include "contacts/CAdHoc.h"
 
-#include "contacts/StatusCodes.h"
+#include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/TextConvert.h"
 #include "foundation/Wildcard.h"
 

@@ -1,7 +1,6 @@
 #include "contacts/CBuddy.h"
 
 #include "contacts/CBuddyList.h"
-#include "contacts/StatusCodes.h"
 #include "contacts/vocabulary/NameTexts.h"
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/CaseFold.h"

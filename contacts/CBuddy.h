@@ -15,10 +15,13 @@
 
 struct CrosslinkInfo;
 
+namespace foundation {
+class JsonObjectWriter;
+}
+
 namespace BUDDY_ {
 
 class CBuddyList;
-class JsonObjectWriter;
 
 // Message kinds that an item may refuse; every other kind is allowed whenever the item can receive at all.
 constexpr int kMessageKindCallAlert = 2;
@@ -66,7 +69,7 @@ public:
 
     virtual void UpdateKey();
     // The members a channel adds to its entry; a contact adds none.
-    virtual void WriteJsonExtra(JsonObjectWriter& entry, bool cacheMode, bool protocol1Mode) const;
+    virtual void WriteJsonExtra(foundation::JsonObjectWriter& entry, bool cacheMode, bool protocol1Mode) const;
     virtual void ReadJsonExtra(bool full, const Json::Value& entry, bool notVersioned);
     virtual bool IsShared() const;
     virtual void SetProfile(std::int32_t timestamp, std::wstring thumbnailKey);

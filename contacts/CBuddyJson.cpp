@@ -1,9 +1,10 @@
 #include "contacts/CBuddy.h"
 #include "contacts/JsonValues.h"
-#include "contacts/vocabulary/AsciiNoCase.h"
 #include "contacts/vocabulary/NameTexts.h"
 #include "foundation/JsonRead.h"
 #include "foundation/TextConvert.h"
+#include "foundation/vocabulary/AsciiText.h"
+#include "foundation/vocabulary/JsonObjectWriter.h"
 
 // The contact's side of the list text and the profile reader.
 
@@ -12,13 +13,14 @@ namespace BUDDY_ {
 namespace {
 
 bool IsAwaitingAuthValue(const Json::Value& value) {
-    return (value.isBool() && value.asBool()) || (value.isString() && EqualsAsciiNoCase(value.asString(), "true"));
+    return (value.isBool() && value.asBool()) ||
+           (value.isString() && foundation::EqualsAsciiNoCase(value.asString(), "true"));
 }
 
 // A tag is a non-empty string, or an object whose "name" is one.
 std::wstring TagOf(const Json::Value& element) {
     const Json::Value& name = element.isObject() ? element["name"] : element;
-    return IsNonEmptyJsonText(name) ? Utf8ToWide(name.asString()) : std::wstring();
+    return foundation::IsNonEmptyJsonText(name) ? Utf8ToWide(name.asString()) : std::wstring();
 }
 
 }  // namespace
@@ -32,7 +34,7 @@ bool CItem::ReadJson(CBuddy& item, bool full, const Json::Value& entry, bool not
 
 bool CBuddy::ReadEntry(bool full, const Json::Value& entry, bool notVersioned) {
     const Json::Value& name = MemberOf(entry, "name");
-    if (!IsNonEmptyJsonText(name)) {
+    if (!foundation::IsNonEmptyJsonText(name)) {
         return false;
     }
     {
@@ -83,7 +85,7 @@ void CBuddy::ClearForRead() {
 
 bool CBuddy::WriteJson(std::string& text, bool cacheMode, bool protocol1Mode) const {
     THREAD_MISC::CGuard guard(GetModelLock());
-    JsonObjectWriter entry;
+    foundation::JsonObjectWriter entry;
     entry.AddText("name", WideToUtf8(GetName()));
     entry.AddText("full_name", WideToUtf8(m_fullName));
     if (cacheMode) {
@@ -97,7 +99,7 @@ bool CBuddy::WriteJson(std::string& text, bool cacheMode, bool protocol1Mode) co
     }
     std::vector<std::string> tags;
     for (const std::wstring& tag : m_tags) {
-        tags.push_back(JsonObjectWriter().AddText("name", WideToUtf8(tag)).Text());
+        tags.push_back(foundation::JsonObjectWriter().AddText("name", WideToUtf8(tag)).Text());
     }
     entry.AddRaw("tags", JsonArray(tags));
     WriteJsonExtra(entry, cacheMode, protocol1Mode);
@@ -105,7 +107,7 @@ bool CBuddy::WriteJson(std::string& text, bool cacheMode, bool protocol1Mode) co
     return true;
 }
 
-void CBuddy::WriteJsonExtra(JsonObjectWriter&, bool, bool) const {}
+void CBuddy::WriteJsonExtra(foundation::JsonObjectWriter&, bool, bool) const {}
 
 void CBuddy::ReadJsonExtra(bool, const Json::Value&, bool) {}
 

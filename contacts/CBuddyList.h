@@ -45,7 +45,7 @@ public:
         int role;
     };
 
-    // What the list needs from parts above it, wired by the controller.
+    // What the list needs from parts above it, wired by the controller; every member is required.
     struct Services {
         // Makes the profile request for a batch of items; `callback` may be null.
         std::function<std::shared_ptr<CNetworkJob>(const std::vector<std::shared_ptr<CItem>>& items,
@@ -61,7 +61,7 @@ public:
 
     using Snapshot = std::shared_ptr<CBuddyListSnapshot>;
 
-    explicit CBuddyList(CClient* client, Services services = {});
+    CBuddyList(CClient* client, Services services);
     ~CBuddyList() override;
 
     // Outside items: the key map.

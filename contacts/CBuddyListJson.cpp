@@ -11,8 +11,10 @@
 #include "foundation/CaseFold.h"
 #include "foundation/ClientLog.h"
 #include "foundation/JsonRead.h"
+#include "foundation/LogLevels.h"
 #include "foundation/StartOptions.h"
 #include "foundation/TextConvert.h"
+#include "foundation/vocabulary/JsonObjectWriter.h"
 #include "net/IConsequence.h"
 #include "platform/Json.h"
 
@@ -25,7 +27,6 @@ namespace {
 
 constexpr std::size_t kKeyLength = 32;
 constexpr const wchar_t* kFavouritesName = L"##Favourites##";
-constexpr int kFailure = 2;
 
 std::shared_ptr<CBuddy> AsBuddy(const std::shared_ptr<CItem>& item) {
     return std::dynamic_pointer_cast<CBuddy>(item);
@@ -47,7 +48,7 @@ std::string ArrayText(const Json::Value& value) {
 
 // "clts": an integer, or a string whose decimal value is above 0.
 bool ReadTimestamp(const Json::Value& value, std::int64_t& timestamp) {
-    if (IsJsonInteger(value) && value.isInt64()) {
+    if (foundation::IsJsonInteger(value) && value.isInt64()) {
         timestamp = value.asInt64();
         return true;
     }
@@ -81,11 +82,11 @@ bool CBuddyList::ReadListJson(const std::string& text, bool& manager, bool full,
     const Json::Value& root = parsed;
     const Json::Value& entries = root["contact_list"];
     if (entries.isNull()) {
-        LogToClient(m_client, kFailure, L"cl error: missing contacts node");
+        LogToClient(m_client, kLogError, L"cl error: missing contacts node");
         return false;
     }
     if (!entries.isArray()) {
-        LogToClient(m_client, kFailure, L"cl error: contacts node type<%d>", static_cast<int>(entries.type()));
+        LogToClient(m_client, kLogError, L"cl error: contacts node type<%d>", static_cast<int>(entries.type()));
         return false;
     }
     THREAD_MISC::CGuard guard(m_lock);
@@ -95,7 +96,7 @@ bool CBuddyList::ReadListJson(const std::string& text, bool& manager, bool full,
         ClearUnreadForRead();
     }
     ReadState state = TakeItemsForRead(added);
-    const bool versioned = IsJsonInteger(root["v"]);
+    const bool versioned = foundation::IsJsonInteger(root["v"]);
     ReadCrosslinks(root["crosslinks"]);
     m_crosslinksText = ArrayText(root["crosslinks"]);
     bool plainEntries = false;
@@ -160,7 +161,7 @@ CBuddyList::ReadState CBuddyList::TakeItemsForRead(Items& added) {
     for (const auto& item : m_items) {
         if (item->IsGroup()) {
             if (auto group = std::dynamic_pointer_cast<CGroup>(item)) {
-                state.oldGroups.emplace(FoldCase(item->GetName()), std::move(group));
+                state.oldGroups.emplace(foundation::FoldCase(item->GetName()), std::move(group));
             }
         } else {
             state.oldItems.emplace(item->GetKey(), item);
@@ -180,7 +181,8 @@ CBuddyList::ReadState CBuddyList::TakeItemsForRead(Items& added) {
 void CBuddyList::ReadEntries(const Json::Value& entries, bool full, bool versioned, ReadState& state) {
     for (const Json::Value& entry : entries) {
         const Json::Value& nameValue = MemberOf(entry, "name");
-        const std::wstring name = IsNonEmptyJsonText(nameValue) ? Utf8ToWide(nameValue.asString()) : std::wstring();
+        const std::wstring name =
+            foundation::IsNonEmptyJsonText(nameValue) ? Utf8ToWide(nameValue.asString()) : std::wstring();
         std::shared_ptr<CBuddy> item;
         if (IsTrueValue(MemberOf(entry, "channel"))) {
             item = std::make_shared<CChannel>(name, 1, m_modelLock);
@@ -202,8 +204,7 @@ void CBuddyList::ReadEntries(const Json::Value& entries, bool full, bool version
         InsertUnlessSame(item);
         ReadEntryTags(item, state);
         const auto channel = AsChannel(item);
-        if (channel && !channel->IsGroup() && m_services.isInDisconnectList &&
-            m_services.isInDisconnectList(channel->GetName())) {
+        if (channel && !channel->IsGroup() && m_services.isInDisconnectList(channel->GetName())) {
             channel->SetConnected(false);
         }
     }
@@ -212,7 +213,7 @@ void CBuddyList::ReadEntries(const Json::Value& entries, bool full, bool version
 // Called with the list's lock held: the item joins the group of each of its tags, made when this read has none.
 void CBuddyList::ReadEntryTags(const std::shared_ptr<CBuddy>& item, ReadState& state) {
     for (const std::wstring& tag : item->GetTags()) {
-        const std::wstring folded = FoldCase(tag);
+        const std::wstring folded = foundation::FoldCase(tag);
         auto found = state.groups.find(folded);
         if (found == state.groups.end()) {
             std::shared_ptr<CGroup> group;
@@ -234,7 +235,7 @@ void CBuddyList::ReadEntryTags(const std::shared_ptr<CBuddy>& item, ReadState& s
 void CBuddyList::ReadChannelSettings(const Json::Value& root, ReadState& state) {
     m_disconnectedGroups.clear();
     for (const std::wstring& name : WideTexts(root["##disconnected_groups##"])) {
-        m_disconnectedGroups.insert(FoldCase(name));
+        m_disconnectedGroups.insert(foundation::FoldCase(name));
     }
     const Json::Value& settings = root["channels_settings"];
     state.lacksSettings = settings.isNull() || root["settings"].isNull();
@@ -260,7 +261,7 @@ void CBuddyList::ReadChannelSettings(const Json::Value& root, ReadState& state) 
                                   JsonReadBool(values["allow_text_messages"], true));
         if (noDisconnect && !group) {
             channel->SetConnected(true);
-        } else if (!noDisconnect && group && m_disconnectedGroups.contains(FoldCase(channel->GetName()))) {
+        } else if (!noDisconnect && group && m_disconnectedGroups.contains(foundation::FoldCase(channel->GetName()))) {
             channel->SetConnected(false);
         }
     }
@@ -293,7 +294,7 @@ void CBuddyList::ReadListExtras(const Json::Value& root, bool& manager, ReadStat
         for (const Json::Value& gain : gains) {
             const Json::Value& name = MemberOf(gain, "name");
             std::int32_t value = 0;
-            if (IsNonEmptyJsonText(name) && ReadInt32(gain["v"], value) && value != 0) {
+            if (foundation::IsNonEmptyJsonText(name) && ReadInt32(gain["v"], value) && value != 0) {
                 m_gains.insert_or_assign(TrimSpaces(Utf8ToWide(name.asString())), value);
             }
         }
@@ -315,7 +316,7 @@ void CBuddyList::ReadListExtras(const Json::Value& root, bool& manager, ReadStat
     UpdateOwnItem();
     m_ownItem->SetFullName(WideText(root["full_name"]));
     m_ownItem->SetJobTitle(WideText(root["job_title"]));
-    if (const Json::Value& hash = root["listhash"]; IsNonEmptyJsonText(hash)) {
+    if (const Json::Value& hash = root["listhash"]; foundation::IsNonEmptyJsonText(hash)) {
         m_listHash = hash.asString();
     }
     ReadTimestamp(root["clts"], m_listTimestamp);
@@ -369,16 +370,16 @@ bool CBuddyList::CheckCachedList(const std::string& text) {
     Json::Value parsed;
     std::string errors;
     if (!ParseListText(text, parsed, &errors)) {
-        LogToClient(m_client, kFailure, L"local cl parse error: json parser failure (%s)", Utf8ToWide(errors));
+        LogToClient(m_client, kLogError, L"local cl parse error: json parser failure (%s)", Utf8ToWide(errors));
         return false;
     }
     const Json::Value& root = parsed;
     if (!root.isObject()) {
-        LogToClient(m_client, kFailure, L"local cl parser failure root type<%d>", static_cast<int>(root.type()));
+        LogToClient(m_client, kLogError, L"local cl parser failure root type<%d>", static_cast<int>(root.type()));
         return false;
     }
     const Json::Value& mark = root["##lcl##"];
-    return IsJsonInteger(mark) && mark.asLargestInt() == 1 && root["contact_list"].isArray();
+    return foundation::IsJsonInteger(mark) && mark.asLargestInt() == 1 && root["contact_list"].isArray();
 }
 
 bool CBuddyList::WriteCacheJson(std::string& text, bool cacheMode, bool manager) {
@@ -410,7 +411,7 @@ bool CBuddyList::WriteCacheJson(std::string& text, bool cacheMode, bool manager)
 
 // Called with the list's lock held: the members only the cache carries, each with its leading comma.
 void CBuddyList::WriteCacheMembers(std::string& text, int version, bool manager) {
-    JsonObjectWriter members;
+    foundation::JsonObjectWriter members;
     members.AddInteger("##lcl##", 1);
     if (version != 1) {
         members.AddInteger("v", version);
@@ -425,7 +426,8 @@ void CBuddyList::WriteCacheMembers(std::string& text, int version, bool manager)
     if (!m_gains.empty()) {
         std::vector<std::string> gains;
         for (const auto& [name, gain] : m_gains) {
-            gains.push_back(JsonObjectWriter().AddText("name", WideToUtf8(name)).AddInteger("v", gain).Text());
+            gains.push_back(
+                foundation::JsonObjectWriter().AddText("name", WideToUtf8(name)).AddInteger("v", gain).Text());
         }
         members.AddRaw("ampl", JsonArray(gains));
     }
@@ -452,7 +454,7 @@ void CBuddyList::WriteCacheMembers(std::string& text, int version, bool manager)
     }
     members.AddRaw("company_profile", m_companyProfileText.empty() ? "{}" : m_companyProfileText);
     members.AddRaw("crosslinks", m_crosslinksText.empty() ? "[]" : m_crosslinksText);
-    if (GetInstanceName().empty()) {
+    if (foundation::GetInstanceName().empty()) {
         members.AddText("listhash", m_listHash);
         members.AddText("clts", std::to_string(m_listTimestamp));
     }
@@ -472,8 +474,7 @@ Json::Value CBuddyList::GetSettings() const {
 
 std::shared_ptr<CNetworkJob> CBuddyList::MakeChannelUsersRequest(const std::shared_ptr<CChannel>& channel,
                                                                  std::unique_ptr<IConsequence> callback) const {
-    return m_services.makeChannelUsersRequest ? m_services.makeChannelUsersRequest(channel, std::move(callback))
-                                              : nullptr;
+    return m_services.makeChannelUsersRequest(channel, std::move(callback));
 }
 
 }  // namespace BUDDY_

@@ -5,7 +5,7 @@
 #include "contacts/CChannel.h"
 #include "contacts/CGroup.h"
 #include "contacts/SameItem.h"
-#include "contacts/StatusCodes.h"
+#include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/CaseFold.h"
 
 namespace BUDDY_ {

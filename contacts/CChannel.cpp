@@ -8,7 +8,7 @@
 #include "contacts/CChannelRequestGenerator.h"
 #include "contacts/CSubChannel.h"
 #include "contacts/CrosslinkInfo.h"
-#include "contacts/StatusCodes.h"
+#include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/CaseFold.h"
 #include "foundation/Clocks.h"
 
@@ -251,15 +251,15 @@ std::shared_ptr<CChannelAdmins> CChannel::MakeAdmins() {
 void CChannel::ChangeRoleSet(std::set<std::wstring>& names, const std::wstring& name, bool add) {
     THREAD_MISC::CGuard guard(GetModelLock());
     if (add) {
-        names.insert(FoldCase(name));
+        names.insert(foundation::FoldCase(name));
     } else {
-        names.erase(FoldCase(name));
+        names.erase(foundation::FoldCase(name));
     }
 }
 
 bool CChannel::InRoleSet(const std::set<std::wstring>& names, const std::wstring& name) const {
     THREAD_MISC::CGuard guard(GetModelLock());
-    return names.contains(FoldCase(name));
+    return names.contains(foundation::FoldCase(name));
 }
 
 void CChannel::SetAdmin(const std::wstring& name, bool add) {

@@ -44,6 +44,9 @@ public:
     static constexpr int kModerators = 1;
     static constexpr int kMuted = 2;
 
+    // The user's role in a channel the user owns.
+    static constexpr int kOwnerRole = 5;
+
     CChannel(std::wstring name, int role, ModelLock lock);
     ~CChannel() override;
 
@@ -57,7 +60,7 @@ public:
     void UpdateKey() override;
     // "channel", "connected", "images", the passwords and, in the cache, the mutes and cross-network links. The
     // secured password stands in the cache only in its protected form.
-    void WriteJsonExtra(JsonObjectWriter& entry, bool cacheMode, bool protocol1Mode) const override;
+    void WriteJsonExtra(foundation::JsonObjectWriter& entry, bool cacheMode, bool protocol1Mode) const override;
     void ReadJsonExtra(bool full, const Json::Value& entry, bool notVersioned) override;
     bool IsShared() const override;
     // Also stamps the time the channel started connecting (code 6), or forgets it.

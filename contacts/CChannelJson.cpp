@@ -3,12 +3,13 @@
 #include "contacts/CCrosslinkManager.h"
 #include "contacts/CrosslinkInfo.h"
 #include "contacts/JsonValues.h"
-#include "contacts/vocabulary/AsciiNoCase.h"
-#include "contacts/vocabulary/JsonEscape.h"
 #include "foundation/CaseFold.h"
 #include "foundation/JsonRead.h"
 #include "foundation/StoredPassword.h"
 #include "foundation/TextConvert.h"
+#include "foundation/vocabulary/AsciiText.h"
+#include "foundation/vocabulary/JsonEscape.h"
+#include "foundation/vocabulary/JsonObjectWriter.h"
 
 // The channel's members of the list text and the channel-information reader.
 
@@ -22,14 +23,14 @@ constexpr int kDefaultUserInterruptTime = 60;
 // The secured password is kept in the cache file only in its protected form, bound to its channel, so that it
 // never stands there in the clear and a value copied into another channel's entry does not open there.
 std::string SecuredPasswordPurpose(const std::string& channelKey) {
-    return StoredPasswordPurpose("secured_password", channelKey);
+    return foundation::StoredPasswordPurpose("secured_password", channelKey);
 }
 
 // A protected value opens to the password; a plain one (from the service, or written before protection) is taken
 // as it stands.
 std::string ReadSecuredPassword(const std::string& stored, const std::string& channelKey) {
     std::string password;
-    ReadStoredPassword(stored, SecuredPasswordPurpose(channelKey), &password);
+    foundation::ReadStoredPassword(stored, SecuredPasswordPurpose(channelKey), &password);
     return password;
 }
 
@@ -99,7 +100,7 @@ void CChannel::ReadJsonExtra(bool full, const Json::Value& entry, bool notVersio
         SetCrosslink({});
     }
     if (const Json::Value& connected = entry["connected"]; connected.isString()) {
-        m_connected = EqualsAsciiNoCase(connected.asString(), "true");
+        m_connected = foundation::EqualsAsciiNoCase(connected.asString(), "true");
     } else if (connected.isBool()) {
         m_connected = connected.asBool();
     }
@@ -121,7 +122,7 @@ void CChannel::ReadJsonExtra(bool full, const Json::Value& entry, bool notVersio
     if (const Json::Value& muted = entry["mcu"]; !muted.isNull()) {
         m_mutedLocally.Clear();
         for (const std::wstring& name : WideTexts(muted)) {
-            m_mutedLocally.Add(FoldCase(name));
+            m_mutedLocally.Add(foundation::FoldCase(name));
         }
     }
     if (const Json::Value& shared = entry["shared_with"]; shared.isArray() && links) {
@@ -136,7 +137,7 @@ void CChannel::ReadJsonExtra(bool full, const Json::Value& entry, bool notVersio
     }
 }
 
-void CChannel::WriteJsonExtra(JsonObjectWriter& entry, bool cacheMode, bool protocol1Mode) const {
+void CChannel::WriteJsonExtra(foundation::JsonObjectWriter& entry, bool cacheMode, bool protocol1Mode) const {
     THREAD_MISC::CGuard guard(GetModelLock());
     entry.AddBool("channel", true);
     entry.AddBool("connected", m_connected);
@@ -144,7 +145,8 @@ void CChannel::WriteJsonExtra(JsonObjectWriter& entry, bool cacheMode, bool prot
         entry.AddBool("images", false);
     }
     const std::string secured =
-        cacheMode ? ProtectStoredPassword(m_securedPassword, SecuredPasswordPurpose(GetKey())) : m_securedPassword;
+        cacheMode ? foundation::ProtectStoredPassword(m_securedPassword, SecuredPasswordPurpose(GetKey()))
+                  : m_securedPassword;
     if (protocol1Mode) {
         if (!secured.empty()) {
             entry.AddText("passhash", secured);

@@ -9,7 +9,7 @@ namespace BUDDY_ {
 namespace {
 
 std::string MakeKey(std::wstring_view name, std::string_view suffix) {
-    std::string bytes = WideToUtf8(FoldCase(name));
+    std::string bytes = WideToUtf8(foundation::FoldCase(name));
     bytes += suffix;
     return Md5Text(bytes);
 }

@@ -2,9 +2,9 @@
 
 #include <json/writer.h>
 
-#include "contacts/vocabulary/JsonEscape.h"
 #include "foundation/JsonRead.h"
 #include "foundation/TextConvert.h"
+#include "foundation/vocabulary/JsonEscape.h"
 
 namespace BUDDY_ {
 
@@ -13,7 +13,7 @@ const Json::Value& MemberOf(const Json::Value& object, const char* name) {
 }
 
 bool ReadInt32(const Json::Value& value, std::int32_t& number) {
-    if (!IsJsonInteger(value) || !value.isInt()) {
+    if (!foundation::IsJsonInteger(value) || !value.isInt()) {
         return false;
     }
     number = value.asInt();
@@ -25,7 +25,7 @@ std::wstring WideText(const Json::Value& value) {
 }
 
 std::wstring UnescapedWideText(const Json::Value& value) {
-    if (!IsNonEmptyJsonText(value)) {
+    if (!foundation::IsNonEmptyJsonText(value)) {
         return {};
     }
     std::string text = value.asString();
@@ -36,7 +36,7 @@ std::vector<std::wstring> WideTexts(const Json::Value& array) {
     std::vector<std::wstring> texts;
     if (array.isArray()) {
         for (const Json::Value& element : array) {
-            if (IsNonEmptyJsonText(element)) {
+            if (foundation::IsNonEmptyJsonText(element)) {
                 texts.push_back(Utf8ToWide(element.asString()));
             }
         }
@@ -68,31 +68,6 @@ std::string CompactJson(const Json::Value& value) {
 
 std::string JsonText(std::string text) {
     return '"' + EscapeJsonString(text) + '"';
-}
-
-JsonObjectWriter& JsonObjectWriter::AddText(std::string_view name, std::string_view value) {
-    return AddRaw(name, JsonText(std::string(value)));
-}
-
-JsonObjectWriter& JsonObjectWriter::AddInteger(std::string_view name, std::int64_t value) {
-    return AddRaw(name, std::to_string(value));
-}
-
-JsonObjectWriter& JsonObjectWriter::AddBool(std::string_view name, bool value) {
-    return AddRaw(name, value ? "true" : "false");
-}
-
-JsonObjectWriter& JsonObjectWriter::AddRaw(std::string_view name, std::string_view json) {
-    if (!m_members.empty()) {
-        m_members += ',';
-    }
-    m_members += JsonText(std::string(name)) + ':';
-    m_members += json;
-    return *this;
-}
-
-std::string JsonObjectWriter::Text() const {
-    return '{' + m_members + '}';
 }
 
 }  // namespace BUDDY_

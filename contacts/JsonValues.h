@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace BUDDY_ {
@@ -31,19 +30,5 @@ std::string JsonArray(const std::vector<std::string>& elements);
 std::string CompactJson(const Json::Value& value);
 // A JSON string of the UTF-8 text, escaped.
 std::string JsonText(std::string text);
-
-// One JSON object written member by member in the order of the calls, without white space, every string escaped.
-class JsonObjectWriter {
-public:
-    JsonObjectWriter& AddText(std::string_view name, std::string_view value);
-    JsonObjectWriter& AddInteger(std::string_view name, std::int64_t value);
-    JsonObjectWriter& AddBool(std::string_view name, bool value);
-    // A value already written as JSON.
-    JsonObjectWriter& AddRaw(std::string_view name, std::string_view json);
-    std::string Text() const;
-
-private:
-    std::string m_members;
-};
 
 }  // namespace BUDDY_

@@ -29,7 +29,7 @@ int CompareLengths(std::size_t a, std::size_t b) {
 
 }  // namespace
 
-wchar_t FoldCase(wchar_t c) {
+wchar_t foundation::FoldCase(wchar_t c) {
     const auto code = static_cast<std::uint32_t>(c);
     if (code < 0x80) {
         return FoldAscii(c);
@@ -46,17 +46,17 @@ wchar_t FoldCase(wchar_t c) {
     return static_cast<wchar_t>(static_cast<std::int64_t>(code) + range->offset);
 }
 
-std::wstring FoldCase(std::wstring_view text) {
+std::wstring foundation::FoldCase(std::wstring_view text) {
     std::wstring folded(text);
-    std::ranges::transform(folded, folded.begin(), [](wchar_t c) { return FoldCase(c); });
+    std::ranges::transform(folded, folded.begin(), [](wchar_t c) { return foundation::FoldCase(c); });
     return folded;
 }
 
 int CompareNoCase(std::wstring_view a, std::wstring_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const auto x = static_cast<std::uint32_t>(FoldCase(a[i]));
-        const auto y = static_cast<std::uint32_t>(FoldCase(b[i]));
+        const auto x = static_cast<std::uint32_t>(foundation::FoldCase(a[i]));
+        const auto y = static_cast<std::uint32_t>(foundation::FoldCase(b[i]));
         if (x != y) {
             return x < y ? -1 : 1;
         }
@@ -97,7 +97,7 @@ std::string MakeSortKey(std::wstring_view text) {
         key += static_cast<char>(code & 0xFF);
     };
     for (const wchar_t c : text) {
-        append(static_cast<std::uint32_t>(FoldCase(c)));
+        append(static_cast<std::uint32_t>(foundation::FoldCase(c)));
     }
     append(0);
     return key;

@@ -7,9 +7,13 @@
 // by code point after Unicode's simple case folding (each character to one character; "ẞ" folds to "ß", never to
 // "ss"). Sort keys order exactly as CompareNoCase does.
 
+namespace foundation {
+
 wchar_t FoldCase(wchar_t c);
 // The folded text; filters for MatchFilterNoCase are prepared with it.
 std::wstring FoldCase(std::wstring_view text);
+
+}  // namespace foundation
 
 // -1 when a sorts first, 0 when equal, 1 when b sorts first; over the full lengths, embedded nulls included.
 int CompareNoCase(std::wstring_view a, std::wstring_view b);

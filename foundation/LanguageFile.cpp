@@ -101,12 +101,12 @@ fs::path FindLanguageFile(const fs::path& folder, std::wstring_view code) {
         return {};
     }
     std::error_code error;
-    const fs::path exact = folder / PathFromText(code);
+    const fs::path exact = folder / foundation::PathFromText(code);
     if (fs::exists(exact, error)) {
         return exact;
     }
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (IsEqualNoCase(PathToText(it->path().filename()), code)) {
+        if (IsEqualNoCase(foundation::PathToText(it->path().filename()), code)) {
             return it->path();
         }
     }

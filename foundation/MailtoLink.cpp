@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "foundation/vocabulary/AsciiText.h"
+
 namespace {
 
 constexpr std::array<std::string_view, 4> kMessageFields{"subject", "body", "cc", "bcc"};
@@ -21,8 +23,7 @@ std::optional<int> HexDigit(wchar_t c) {
     return std::nullopt;
 }
 
-// The field name percent-decoded and in lower case; empty when it holds a broken escape or a character no field
-// name has.
+// The field name percent-decoded; empty when it holds a broken escape or a character no field name has.
 std::string DecodedName(std::wstring_view name) {
     std::string decoded;
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -40,19 +41,20 @@ std::string DecodedName(std::wstring_view name) {
         if (c > 0x7F) {
             return {};
         }
-        decoded += static_cast<char>(c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c);
+        decoded += static_cast<char>(c);
     }
     return decoded;
 }
 
 bool IsMessageField(std::wstring_view field) {
     const std::string name = DecodedName(field.substr(0, field.find(L'=')));
-    return std::ranges::find(kMessageFields, name) != kMessageFields.end();
+    return std::ranges::any_of(kMessageFields,
+                               [&](std::string_view known) { return foundation::EqualsAsciiNoCase(name, known); });
 }
 
 }  // namespace
 
-std::wstring KeepMessageFieldsOfMailto(std::wstring_view link) {
+std::wstring foundation::KeepMessageFieldsOfMailto(std::wstring_view link) {
     const std::size_t query = link.find(L'?');
     std::wstring kept(link.substr(0, query));
     if (query == std::wstring_view::npos) {

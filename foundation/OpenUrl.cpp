@@ -49,12 +49,12 @@ void OpenUrl(std::wstring_view url) {
         return;
     }
     if (!HasAllowedScheme(url) || !HasOnlyLinkCharacters(url)) {
-        LogGlobal(2, L"OpenUrl: refused a link with scheme '%s'; only http, https and mailto links are opened",
+        LogGlobal(kLogError, L"OpenUrl: refused a link with scheme '%s'; only http, https and mailto links are opened",
                   SchemeOf(url));
         return;
     }
-    const std::wstring link = HasPrefix(url, kMailto) ? KeepMessageFieldsOfMailto(url) : std::wstring(url);
+    const std::wstring link = HasPrefix(url, kMailto) ? foundation::KeepMessageFieldsOfMailto(url) : std::wstring(url);
     if (!plat::StartProcess({kOpener, WideToUtf8(link)})) {
-        LogGlobal(2, L"OpenUrl: could not start xdg-open");
+        LogGlobal(kLogError, L"OpenUrl: could not start xdg-open");
     }
 }

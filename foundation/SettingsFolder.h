@@ -26,9 +26,13 @@ bool GetAppDataFolder(CLogger* log, std::wstring& path, bool roaming);
 // a load-server list ("ls2.config"); moving is tried twice, then copying. Always marks the process as migrated.
 void MigrateConfigFolder(CLogger* log, std::wstring_view newFolder, std::wstring_view folderName);
 
+namespace foundation {
+
 // `folderName` made safe as one folder name: the characters a file name may not hold are dropped, and a name left
 // empty or made of dots only gives empty, so that no name reaches outside the folder it is put in.
 std::wstring SanitizeSettingsFolderName(std::wstring_view folderName);
 
 // The sanitised `folderName`, or the program's short name when that is empty: the name of the settings folder.
 std::wstring SettingsFolderNameOrDefault(std::wstring_view folderName);
+
+}  // namespace foundation

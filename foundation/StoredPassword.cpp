@@ -53,14 +53,14 @@ std::span<const std::uint8_t> BytesOf(std::string_view text) {
 
 }  // namespace
 
-std::string StoredPasswordPurpose(std::string_view settingName, std::string_view server) {
+std::string foundation::StoredPasswordPurpose(std::string_view settingName, std::string_view server) {
     std::string purpose(settingName);
     purpose += '\0';
     purpose += server;
     return purpose;
 }
 
-std::string ProtectStoredPassword(std::string_view password, std::string_view purpose) {
+std::string foundation::ProtectStoredPassword(std::string_view password, std::string_view purpose) {
     if (password.empty()) {
         return {};
     }
@@ -68,7 +68,8 @@ std::string ProtectStoredPassword(std::string_view password, std::string_view pu
     return plat::CryptProtectData(BytesOf(password), BytesOf(purpose), &blob) ? EncodeBase64(blob) : std::string();
 }
 
-StoredPasswordForm ReadStoredPassword(std::string_view stored, std::string_view purpose, std::string* password) {
+StoredPasswordForm foundation::ReadStoredPassword(std::string_view stored, std::string_view purpose,
+                                                  std::string* password) {
     const std::vector<std::uint8_t> blob = DecodeBase64(stored);
     if (!plat::IsProtectedDataBlob(blob)) {
         password->assign(stored);

@@ -109,7 +109,7 @@ std::wstring Utf8ToWide(std::string_view text) {
     return wide;
 }
 
-std::wstring Utf8ToWidePrefix(std::string_view text, std::size_t maxBytes, std::size_t* consumed) {
+std::wstring foundation::Utf8ToWidePrefix(std::string_view text, std::size_t maxBytes, std::size_t* consumed) {
     std::wstring wide;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -135,7 +135,7 @@ std::string WideToUtf8(std::wstring_view text) {
     return narrow;
 }
 
-std::u16string WideToUtf16(std::wstring_view text) {
+std::u16string foundation::WideToUtf16(std::wstring_view text) {
     std::u16string utf16;
     utf16.reserve(text.size());
     for (const wchar_t c : text) {
@@ -150,7 +150,7 @@ std::u16string WideToUtf16(std::wstring_view text) {
     return utf16;
 }
 
-std::wstring Utf16ToWide(std::u16string_view text) {
+std::wstring foundation::Utf16ToWide(std::u16string_view text) {
     std::wstring wide;
     wide.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -166,9 +166,9 @@ std::wstring Utf16ToWide(std::u16string_view text) {
     return wide;
 }
 
-std::string WideToUtf16LeBytes(std::wstring_view text) {
+std::string foundation::WideToUtf16LeBytes(std::wstring_view text) {
     std::string bytes;
-    for (const char16_t unit : WideToUtf16(text)) {
+    for (const char16_t unit : foundation::WideToUtf16(text)) {
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>(unit >> 8);
     }

@@ -11,6 +11,8 @@
 std::wstring Utf8ToWide(std::string_view text);
 std::string WideToUtf8(std::wstring_view text);
 
+namespace foundation {
+
 // Decodes whole sequences from the start of `text` while they end within `maxBytes` (always at least one), so
 // that a text cut into chunks never splits a character; `consumed` receives the bytes taken. Null characters
 // are decoded like any other.
@@ -20,6 +22,8 @@ std::u16string WideToUtf16(std::wstring_view text);
 std::wstring Utf16ToWide(std::u16string_view text);
 // The UTF-16LE bytes of the text, without byte-order mark or terminator.
 std::string WideToUtf16LeBytes(std::wstring_view text);
+
+}  // namespace foundation
 
 // Decimal texts of `value`.
 std::string IntToString(int value);

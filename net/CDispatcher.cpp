@@ -96,7 +96,7 @@ bool CDispatcher::Start(const SocketServerStart& start) {
     }
     THREAD_MISC::CGuard main(m_mainLock);
     if (m_started) {
-        LogLink(m_client, 2, L"Dispatcher already started");
+        net::LogLink(m_client, kLogError, L"Dispatcher already started");
         return false;
     }
     m_started = true;
@@ -122,8 +122,8 @@ bool CDispatcher::Start(const SocketServerStart& start) {
                          plat::WaitForSingleObject(m_startupEvent, kStartupWaitMs) == plat::WAIT_OBJECT_0 &&
                          !m_acceptFailed;
     if (!started) {
-        LogLink(m_client, 2, L"Accepting thread start failure 0x%X", m_lastSocketError);
-        LogLink(m_client, 2, L"%s", m_errorText);
+        net::LogLink(m_client, kLogError, L"Accepting thread start failure 0x%X", m_lastSocketError);
+        net::LogLink(m_client, kLogError, L"%s", m_errorText);
     }
     m_receivingThread = StartRunThread(ReceivingThreadProc, run);
     return started;
@@ -175,7 +175,8 @@ void CDispatcher::EndRunThread(plat::HANDLE& thread, const wchar_t* name) {
     if (plat::WaitForSingleObject(thread, kThreadEndWaitMs) == plat::WAIT_OBJECT_0) {
         plat::CloseHandle(thread);
     } else {
-        LogLink(m_client, 2, L"Dispatcher stop gave up waiting for the %s thread after %u ms", name, kThreadEndWaitMs);
+        net::LogLink(m_client, kLogError, L"Dispatcher stop gave up waiting for the %s thread after %u ms", name,
+                     kThreadEndWaitMs);
         m_lingering.push_back(thread);
     }
     thread = nullptr;
@@ -219,12 +220,12 @@ bool CDispatcher::SendTo(const std::string& id, const std::string& replyId, cons
     const std::span<const CNetworkLocation> targets(locations, count);
     if (CountUsableLocations(targets) == 0) {
         const CNetworkLocation& first = targets.front();
-        LogLink(m_client, 2,
-                L"Dispatcher cannot send data to %s(%d total): no valid locations. TcpOnly=%d, UdpReliable=%d, "
-                L"havePipe=%d, SendViaTcpPipe=%d",
-                Utf8ToWide(FormatAddress(first.address, first.rank, first.tcp, false)), count,
-                static_cast<int>(m_keepAlives.IsTcpOnly()), static_cast<int>(m_keepAlives.IsUdpReliable()),
-                static_cast<int>(HasPipe()), static_cast<int>(first.relayed));
+        net::LogLink(m_client, kLogError,
+                     L"Dispatcher cannot send data to %s(%d total): no valid locations. TcpOnly=%d, UdpReliable=%d, "
+                     L"havePipe=%d, SendViaTcpPipe=%d",
+                     Utf8ToWide(FormatAddress(first.address, first.rank, first.tcp, false)), count,
+                     static_cast<int>(m_keepAlives.IsTcpOnly()), static_cast<int>(m_keepAlives.IsUdpReliable()),
+                     static_cast<int>(HasPipe()), static_cast<int>(first.relayed));
         return false;
     }
     const std::uint64_t now = GetTickCount64Ms();
@@ -238,8 +239,8 @@ bool CDispatcher::SendTo(const std::string& id, const std::string& replyId, cons
     record.maxSends = CSendRecord::MaxSendsFor(timeoutMs);
     BuildPipeHeader(record, targets);
     if (!record.pipeHeader.empty() && length <= CSendRecord::kReplacedBytes) {
-        LogLink(m_client, 2, L"Dispatcher cannot send short message %d bytes over tcp pipe: missing MB header?",
-                length);
+        net::LogLink(m_client, kLogError,
+                     L"Dispatcher cannot send short message %d bytes over tcp pipe: missing MB header?", length);
     }
     m_sendRecords.Insert(std::move(record));
     m_replyWaits.Insert(id, now);
@@ -421,7 +422,7 @@ plat::DWORD CDispatcher::AccThread(const std::atomic<bool>& stop) {
         return FailStart(plat::WSAGetLastError(), L"Failed to setup dgram socket", kSetupFailedExit);
     }
     m_udpHandle = socket;
-    LogLink(m_client, 1, L"Client UDP port %u", static_cast<unsigned>(m_boundPort.load()));
+    net::LogLink(m_client, kLogNotice, L"Client UDP port %u", static_cast<unsigned>(m_boundPort.load()));
     plat::SetEvent(m_startupEvent);
     std::vector<std::uint8_t> buffer(kDatagramBufferSize);
     while (!stop) {
@@ -431,7 +432,7 @@ plat::DWORD CDispatcher::AccThread(const std::atomic<bool>& stop) {
         }
         if (wait == plat::WAIT_FAILED) {
             // Datagrams keep coming after a failed wait: give up this one, pause, and go on waiting.
-            LogLink(m_client, 2, L"AccThread: recv wait error #%X", plat::GetLastError());
+            net::LogLink(m_client, kLogError, L"AccThread: recv wait error #%X", plat::GetLastError());
             plat::Sleep(kCycleWaitMs);
             continue;
         }
@@ -498,7 +499,8 @@ bool CDispatcher::ReceiveDatagram(plat::SOCKET socket, std::vector<std::uint8_t>
         return false;
     }
     if (error == plat::WSAECONNRESET) {
-        LogLink(m_client, 2, L"WSAECR, consider 'port unreachable' for %s", Utf8ToWide(m_lastUdpTarget.Get()));
+        net::LogLink(m_client, kLogError, L"WSAECR, consider 'port unreachable' for %s",
+                     Utf8ToWide(m_lastUdpTarget.Get()));
     }
     return true;
 }
@@ -530,8 +532,8 @@ CConnectionSubscription* CDispatcher::Subscription(const LinkRun& run) {
 
 plat::DWORD CDispatcher::ReceivingThread(LinkRun& run) {
     const auto [supernode, relay] = m_keepAlives.BeginThread(BuildKeepAliveEnvelope());
-    LogLink(m_client, 0, L"KA init status: SNKA - %s, RLKA - %s", supernode ? L"enabled" : L"disabled",
-            relay ? L"enabled" : L"disabled");
+    net::LogLink(m_client, kLogInfo, L"KA init status: SNKA - %s, RLKA - %s", supernode ? L"enabled" : L"disabled",
+                 relay ? L"enabled" : L"disabled");
     std::vector<std::shared_ptr<CReceiveContext>> own;
     while (!run.IsStopped()) {
         m_cycleStart = GetTickCount64Ms();
@@ -575,7 +577,7 @@ SharedBytes CDispatcher::BuildKeepAliveEnvelope() {
 }
 
 bool CDispatcher::GrabDatagrams(std::vector<std::shared_ptr<CReceiveContext>>& own, const std::atomic<bool>& stop) {
-    CTimedLock guard(m_queueLock, stop, L"Grab new connections", ClientLogger(m_client));
+    CTimedLock guard(m_queueLock, stop, L"Grab new connections", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return false;
     }
@@ -625,12 +627,13 @@ void CDispatcher::ServePipe(LinkRun& run) {
             OnReceivedChunk(run.pipeContext, {run.readBuffer.data(), read.count}, run);
             break;
         case PipeRead::Kind::Closed:
-            LogLink(m_client, 2, L"Supernode via Tcp Pipe has closed connection%X", Identity(connection.get()));
+            net::LogLink(m_client, kLogError, L"Supernode via Tcp Pipe has closed connection%X",
+                         Identity(connection.get()));
             EndPipe(connection, run);
             break;
         case PipeRead::Kind::Failed:
-            LogLink(m_client, 2, L"Supernode via Tcp Pipe is inresponsive(0x%X), connection%X", read.error,
-                    Identity(connection.get()));
+            net::LogLink(m_client, kLogError, L"Supernode via Tcp Pipe is inresponsive(0x%X), connection%X", read.error,
+                         Identity(connection.get()));
             EndPipe(connection, run);
             break;
     }
@@ -697,7 +700,7 @@ int CDispatcher::Transmit(const CSendRecord& record, const std::atomic<bool>& st
             continue;
         }
         if (SendDatagram(record.payload->data(), record.length, target.address) == plat::SOCKET_ERROR) {
-            LogLink(m_client, 2, L"SEND::SendData GLE:%x", plat::WSAGetLastError());
+            net::LogLink(m_client, kLogError, L"SEND::SendData GLE:%x", plat::WSAGetLastError());
         }
         m_lastUdpTarget.Set(FormatAddress(target.address, target.rank, target.tcp, false));
         sentByUdp = true;
@@ -757,10 +760,11 @@ void CDispatcher::ParseMessages(CReceiveContext& context, std::size_t chunkLengt
         }
         if (!parser.IsDone()) {
             if (!context.isPipe) {
-                LogLink(m_client, 2, L"Incomplete message");
+                net::LogLink(m_client, kLogError, L"Incomplete message");
                 context.finished = true;
             } else if (!completed && chunkLength > kIncompleteLogAbove) {
-                LogLink(m_client, 2, L"Incomplete message received from tcp pipe(%d bytes read)", chunkLength);
+                net::LogLink(m_client, kLogError, L"Incomplete message received from tcp pipe(%d bytes read)",
+                             chunkLength);
             }
             return;
         }
@@ -782,7 +786,7 @@ void CDispatcher::OnMessage(CReceiveContext& context, LinkRun& run) {
     // A route to a numeric address is taken as it stands; no name is resolved on this thread.
     if (const std::string& route = parser.GetRt(); route.starts_with("UDP ")) {
         CNetworkLocation location;
-        if (ParseNumericLocation(location, route)) {
+        if (net::ParseNumericLocation(location, route)) {
             context.replyAddress = location.address;
         }
     }
@@ -817,8 +821,8 @@ void CDispatcher::ConfirmDelivery(CReceiveContext& context, const LinkRun& run) 
     const std::string& cid = parser.GetCid();
     const std::string& rid = parser.GetRid();
     if (cid.empty() || rid.empty()) {
-        LogLink(m_client, 2, L"Cannot confirm delivery: connection id(%s)/confirmation id(%s)",
-                cid.empty() ? L"<empty>" : L"<ok>", rid.empty() ? L"<empty>" : L"<ok>");
+        net::LogLink(m_client, kLogError, L"Cannot confirm delivery: connection id(%s)/confirmation id(%s)",
+                     cid.empty() ? L"<empty>" : L"<ok>", rid.empty() ? L"<empty>" : L"<ok>");
         return;
     }
     CConnectionSubscription* subscription = Subscription(run);
@@ -829,7 +833,7 @@ void CDispatcher::ConfirmDelivery(CReceiveContext& context, const LinkRun& run) 
             return;
         }
         CNetworkLocation route;
-        if (!known && ParseNumericLocation(route, parser.GetRt()) && route.IsUsable()) {
+        if (!known && net::ParseNumericLocation(route, parser.GetRt()) && route.IsUsable()) {
             context.replyAddress = route.address;
         }
     }

@@ -13,12 +13,12 @@
 #include "net/CKeepAlives.h"
 #include "net/CNetSocket.h"
 #include "net/CReceiveContext.h"
-#include "net/CReplyWaits.h"
-#include "net/CSendRecords.h"
 #include "net/CSocketServer.h"
 #include "net/CSupernodePipe.h"
 #include "net/IKeepAliveLink.h"
 #include "net/LinkRun.h"
+#include "net/ReplyWaitTable.h"
+#include "net/SendRecordTable.h"
 #include "platform/Thread.h"
 
 class CClient;
@@ -172,8 +172,8 @@ private:
     std::vector<std::shared_ptr<CReceiveContext>> m_datagrams;
 
     CSupernodePipe m_pipe;
-    CSendRecords m_sendRecords;
-    CReplyWaits m_replyWaits;
+    SendRecordTable m_sendRecords;
+    ReplyWaitTable m_replyWaits;
     CKeepAlives m_keepAlives;
 
     // Media sending: the run's user name and the work buffer.

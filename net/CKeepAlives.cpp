@@ -92,7 +92,8 @@ void CKeepAlives::SetClocksToNow(std::uint64_t now) {
 
 void CKeepAlives::ResetPeriods(std::uint32_t supernodePeriod, std::uint32_t supernodeExtraTime,
                                std::uint32_t relayPeriod, std::uint32_t relayExtraTime) {
-    LogLink(m_client, 0, L"Dispatcher: reset KA periods to %ds / %ds", supernodePeriod / 1000, relayPeriod / 1000);
+    net::LogLink(m_client, kLogInfo, L"Dispatcher: reset KA periods to %ds / %ds", supernodePeriod / 1000,
+                 relayPeriod / 1000);
     THREAD_MISC::CGuard guard(m_lock);
     m_configuredSupernodePeriod = supernodePeriod;
     m_supernodePeriod = supernodePeriod;
@@ -110,7 +111,7 @@ void CKeepAlives::RestartSupernode(const CNetworkLocation& location) {
         m_supernodeEnabled = location.IsUsable();
         m_lastSupernodeAnswer = GetTickCount64Ms();
     }
-    LogLink(m_client, 0, L"SNKA enabled and restarted");
+    net::LogLink(m_client, kLogInfo, L"SNKA enabled and restarted");
 }
 
 void CKeepAlives::RestartRelay(const CNetworkLocation& location) {
@@ -120,7 +121,7 @@ void CKeepAlives::RestartRelay(const CNetworkLocation& location) {
         m_relayEnabled = location.IsUsable();
         m_lastRelayAnswer = GetTickCount64Ms();
     }
-    LogLink(m_client, 0, L"RLKA enabled and restarted");
+    net::LogLink(m_client, kLogInfo, L"RLKA enabled and restarted");
 }
 
 void CKeepAlives::PauseRelay() {
@@ -199,7 +200,7 @@ void CKeepAlives::OnRelayAnswer() {
     if (meter) {
         meter->AddRelaySample(roundTrip);
     }
-    LogLink(m_client, 0, L"   ***   receiving RL keep-alive");
+    net::LogLink(m_client, kLogInfo, L"   ***   receiving RL keep-alive");
 }
 
 void CKeepAlives::OnSupernodeAnswer(bool envelope) {
@@ -217,11 +218,11 @@ void CKeepAlives::OnSupernodeAnswer(bool envelope) {
     if (meter) {
         meter->AddSupernodeSample(roundTrip);
     }
-    LogLink(m_client, 0, envelope ? L"   ***   receiving SN keep-alive" : L"receiving SN keep-alive");
+    net::LogLink(m_client, kLogInfo, envelope ? L"   ***   receiving SN keep-alive" : L"receiving SN keep-alive");
 }
 
 void CKeepAlives::OnAlNotification(std::span<const std::uint8_t> datagram) {
-    LogLink(m_client, 0, L"   ***   receiving AL notification");
+    net::LogLink(m_client, kLogInfo, L"   ***   receiving AL notification");
     CNetworkLocation supernode;
     {
         THREAD_MISC::CGuard guard(m_lock);
@@ -281,7 +282,7 @@ void CKeepAlives::RelayStep() {
         case RelayAction::None:
             return;
         case RelayAction::Unreliable:
-            LogLink(m_client, 2, L"Relay is unreliable");
+            net::LogLink(m_client, kLogError, L"Relay is unreliable");
             SwitchToTcpOnly(true);
             return;
         case RelayAction::Send:
@@ -305,10 +306,10 @@ void CKeepAlives::SendRelayKeepAlive(bool retrying, bool minusOneSample) {
     }
     const int sent = m_link.SendDatagram(datagram.data(), datagram.size(), relay);
     if (sent > 0) {
-        LogLink(m_client, 0, L"   ***   %s RL keep-alive via udp, %d bytes sent", retrying ? L"retrying" : L"sending",
-                sent);
+        net::LogLink(m_client, kLogInfo, L"   ***   %s RL keep-alive via udp, %d bytes sent",
+                     retrying ? L"retrying" : L"sending", sent);
     } else {
-        LogLink(m_client, 2, L"Failed to send RL keep-alive via udp, errcode=%X", plat::WSAGetLastError());
+        net::LogLink(m_client, kLogError, L"Failed to send RL keep-alive via udp, errcode=%X", plat::WSAGetLastError());
     }
     THREAD_MISC::CGuard guard(m_lock);
     const std::uint64_t now = GetTickCount64Ms();
@@ -340,7 +341,7 @@ bool CKeepAlives::SupernodeStep(const std::atomic<bool>& stop) {
         return true;
     }
     if (due && !SendSupernodeKeepAlive(stop)) {
-        LogLink(m_client, 2, L"Failed to send snka");
+        net::LogLink(m_client, kLogError, L"Failed to send snka");
         OnSupernodeUnresponsive();
         // The next attempt waits for the (shortened) period, as after a keep-alive that went unanswered: left due,
         // it would fail again in every cycle and report the supernode fifty times a second.
@@ -368,7 +369,8 @@ bool CKeepAlives::SendSupernodeKeepAlive(const std::atomic<bool>& stop) {
     const std::size_t length = envelope ? envelope->size() : 0;
     bool sent = false;
     if (const auto result = m_link.SendKeepAliveOnPipe(envelope, length, stop)) {
-        LogLink(m_client, 0, L"   ***   sending SN keep-alive via pipe, result %d", static_cast<int>(*result));
+        net::LogLink(m_client, kLogInfo, L"   ***   sending SN keep-alive via pipe, result %d",
+                     static_cast<int>(*result));
         sent = IsSent(*result);
     }
     CNetworkLocation supernode;
@@ -381,10 +383,11 @@ bool CKeepAlives::SendSupernodeKeepAlive(const std::atomic<bool>& stop) {
     if (!sent && udp && length > 0) {
         const int bytes = m_link.SendDatagram(envelope->data(), length, supernode.address);
         if (bytes > 0) {
-            LogLink(m_client, 0, L"   ***   sending SN keep-alive via udp, %d bytes sent", bytes);
+            net::LogLink(m_client, kLogInfo, L"   ***   sending SN keep-alive via udp, %d bytes sent", bytes);
             sent = true;
         } else {
-            LogLink(m_client, 2, L"Failed to send SN keep-alive via udp, errcode=%X", plat::WSAGetLastError());
+            net::LogLink(m_client, kLogError, L"Failed to send SN keep-alive via udp, errcode=%X",
+                         plat::WSAGetLastError());
         }
     }
     if (sent) {
@@ -414,9 +417,9 @@ void CKeepAlives::OnSupernodeUnresponsive() {
         m_relayRetryCount = 0;
     }
     if (stepped != 0) {
-        LogLink(m_client, 0, L"Next snka timeout %d (config %d)", stepped, configured);
+        net::LogLink(m_client, kLogInfo, L"Next snka timeout %d (config %d)", stepped, configured);
     }
-    LogLink(m_client, 2, L"Supernode is inresponsive");
+    net::LogLink(m_client, kLogError, L"Supernode is inresponsive");
 }
 
 void CKeepAlives::ResumeMeter() {

@@ -14,13 +14,13 @@
 #include <set>
 #include <vector>
 
+#include "foundation/vocabulary/AsciiText.h"
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 #include "platform/Thread.h"
 #include "platform/UniqueFd.h"
-#include "platform/detail/AsciiText.h"
 #include "platform/detail/AutostartEntry.h"
 
 namespace plat {
@@ -104,7 +104,7 @@ bool IsRunKey(const Resolved& key) {
         return false;
     }
     for (std::size_t i = 0; i < run.size(); ++i) {
-        if (!detail::EqualsAsciiNoCase(key.path[i], run[i])) {
+        if (!foundation::EqualsAsciiNoCase(key.path[i], run[i])) {
             return false;
         }
     }
@@ -114,7 +114,7 @@ bool IsRunKey(const Resolved& key) {
 // The name of the member of `object` that equals `name` ignoring ASCII case.
 std::optional<std::string> FindMemberName(const Json::Value& object, std::string_view name) {
     for (const std::string& member : object.getMemberNames()) {
-        if (detail::EqualsAsciiNoCase(member, name)) {
+        if (foundation::EqualsAsciiNoCase(member, name)) {
             return member;
         }
     }
@@ -478,7 +478,8 @@ LSTATUS RegDeleteValue(HKEY key, std::string_view name) {
         if (!storedName) {
             return ERROR_FILE_NOT_FOUND;
         }
-        values.removeMember(*storedName);
+        // By its whole length: the form taking the name alone stops at a NUL byte in it.
+        values.removeMember(*storedName, nullptr);
         return ERROR_SUCCESS;
     });
     if (status == ERROR_SUCCESS && IsRunKey(resolved) && !storedName->empty()) {

@@ -38,7 +38,7 @@ public:
         return 1;
     }
     AudioHeaderDesc FinishPacket(int) override {
-        AudioHeaderDesc packet = CopyBytes(m_packet.data(), static_cast<std::uint32_t>(m_packet.size()));
+        AudioHeaderDesc packet = audio::CopyBytes(m_packet.data(), static_cast<std::uint32_t>(m_packet.size()));
         m_packet.clear();
         return packet;
     }

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(List, BuddyListEdgeCases, ::testing::ValuesIn(kEdgeCase
 TEST_F(BuddyListJsonRead, TheHashIsTheDigestOfTheWholeTextWithoutAHashOfItsOwn) {
     const std::string text = ListText(R"({"name":"anna"})");
     ASSERT_TRUE(Read(text));
-    EXPECT_EQ(m_list->GetListHash(), Md5Text(text));
+    EXPECT_EQ(m_list->GetListHash(), BUDDY_::Md5Text(text));
     EXPECT_EQ(m_list->GetListHash().size(), 32u);
 }
 

@@ -49,7 +49,7 @@ protected:
     }
 
     BUDDY_::CBuddyList::Services Services() override {
-        BUDDY_::CBuddyList::Services services;
+        auto services = test::QuietBuddyListServices();
         services.makeChannelUsersRequest = [this](const std::shared_ptr<BUDDY_::CChannel>& channel,
                                                   std::unique_ptr<IConsequence> callback) {
             EXPECT_EQ(channel, m_channel);

@@ -17,10 +17,10 @@ TEST(CaseFold, FoldsEveryScriptTheNamesUse) {
         {L'Ⅻ', L'ⅻ'}, {L'𐐀', L'𐐨'}, {L'İ', L'İ'}, {L'ß', L'ß'}, {L'日', L'日'}, {L'\0', L'\0'},
     };
     for (const auto& [c, folded] : cases) {
-        EXPECT_EQ(FoldCase(c), folded) << static_cast<unsigned>(c);
+        EXPECT_EQ(foundation::FoldCase(c), folded) << static_cast<unsigned>(c);
     }
-    EXPECT_EQ(FoldCase(L"Grüße AUS Köln"), L"grüße aus köln");
-    EXPECT_EQ(FoldCase(static_cast<wchar_t>(-1)), static_cast<wchar_t>(-1));
+    EXPECT_EQ(foundation::FoldCase(L"Grüße AUS Köln"), L"grüße aus köln");
+    EXPECT_EQ(foundation::FoldCase(static_cast<wchar_t>(-1)), static_cast<wchar_t>(-1));
 }
 
 TEST(CaseFold, CompareNoCase) {

@@ -60,7 +60,7 @@ TEST(MailtoLink, KeepsSubjectBodyCcAndBccAndDropsEveryOtherField) {
         {L"mailto:a@example.com?subject=a?attach=b", L"mailto:a@example.com?subject=a?attach=b"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(KeepMessageFieldsOfMailto(c.link), c.kept) << c.link;
+        EXPECT_EQ(foundation::KeepMessageFieldsOfMailto(c.link), c.kept) << c.link;
     }
 }
 

@@ -69,11 +69,13 @@ TEST_F(SettingsSecretsTest, APasswordProtectedWithoutAPurposeIsReadOnceAndStored
 
     const Json::Value written = ReadSettings();
     std::string password;
-    EXPECT_EQ(ReadStoredPassword(written["Password"].asString(), StoredPasswordPurpose("Password"), &password),
+    EXPECT_EQ(foundation::ReadStoredPassword(written["Password"].asString(),
+                                             foundation::StoredPasswordPurpose("Password"), &password),
               StoredPasswordForm::Protected);
     EXPECT_EQ(password, "older-pw");
-    EXPECT_EQ(ReadStoredPassword(written["ProxyAuthPassword"].asString(),
-                                 StoredPasswordPurpose("ProxyAuthPassword", "proxy.example:3128"), &password),
+    EXPECT_EQ(foundation::ReadStoredPassword(
+                  written["ProxyAuthPassword"].asString(),
+                  foundation::StoredPasswordPurpose("ProxyAuthPassword", "proxy.example:3128"), &password),
               StoredPasswordForm::Protected);
     EXPECT_EQ(password, "older-proxy");
 }

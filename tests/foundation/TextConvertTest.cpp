@@ -11,18 +11,18 @@ TEST(TextConvert, WellFormedTextRoundTripsThroughEveryForm) {
         L"", L"plain", L"Müller", L"€ 5", L"日本語", L"😀 emoji", L"\U0010FFFF\uFFFD\u0080\u07FF\u0800"};
     for (const auto& text : texts) {
         EXPECT_EQ(Utf8ToWide(WideToUtf8(text)), text);
-        EXPECT_EQ(Utf16ToWide(WideToUtf16(text)), text);
+        EXPECT_EQ(foundation::Utf16ToWide(foundation::WideToUtf16(text)), text);
     }
     EXPECT_EQ(WideToUtf8(L"€"), "\xE2\x82\xAC");
     EXPECT_EQ(WideToUtf8(L"😀"), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(WideToUtf16(L"😀"), u"\xD83D\xDE00");
+    EXPECT_EQ(foundation::WideToUtf16(L"😀"), u"\xD83D\xDE00");
 }
 
 TEST(TextConvert, Utf8ConversionsStopAtTheFirstNull) {
     EXPECT_EQ(Utf8ToWide("ab\0cd"s), L"ab");
     EXPECT_EQ(WideToUtf8(L"ab\0cd"s), "ab");
     // The UTF-16 forms carry every character.
-    EXPECT_EQ(WideToUtf16(L"a\0b"s).size(), 3u);
+    EXPECT_EQ(foundation::WideToUtf16(L"a\0b"s).size(), 3u);
 }
 
 TEST(TextConvert, EachIllFormedUtf8SequenceBecomesOneReplacementCharacter) {
@@ -46,18 +46,18 @@ TEST(TextConvert, EachIllFormedUtf8SequenceBecomesOneReplacementCharacter) {
 TEST(TextConvert, WideValuesThatNameNoCharacterBecomeReplacements) {
     const std::wstring invalid{static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000), static_cast<wchar_t>(-1)};
     EXPECT_EQ(WideToUtf8(invalid), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(WideToUtf16(invalid), u"\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(foundation::WideToUtf16(invalid), u"\uFFFD\uFFFD\uFFFD");
 }
 
 TEST(TextConvert, LoneUtf16SurrogatesBecomeReplacements) {
-    EXPECT_EQ(Utf16ToWide(u"a\xD800"), L"a\uFFFD");
-    EXPECT_EQ(Utf16ToWide(u"\xDC00z"), L"\uFFFDz");
-    EXPECT_EQ(Utf16ToWide(u"\xD800\xD800\xDC00"), L"\uFFFD\U00010000");
+    EXPECT_EQ(foundation::Utf16ToWide(u"a\xD800"), L"a\uFFFD");
+    EXPECT_EQ(foundation::Utf16ToWide(u"\xDC00z"), L"\uFFFDz");
+    EXPECT_EQ(foundation::Utf16ToWide(u"\xD800\xD800\xDC00"), L"\uFFFD\U00010000");
 }
 
 TEST(TextConvert, Utf16LittleEndianBytes) {
-    EXPECT_EQ(WideToUtf16LeBytes(L"A€😀"), "A\0\xAC\x20\x3D\xD8\x00\xDE"s);
-    EXPECT_EQ(WideToUtf16LeBytes(L""), "");
+    EXPECT_EQ(foundation::WideToUtf16LeBytes(L"A€😀"), "A\0\xAC\x20\x3D\xD8\x00\xDE"s);
+    EXPECT_EQ(foundation::WideToUtf16LeBytes(L""), "");
 }
 
 TEST(TextConvert, IntegerTexts) {

@@ -13,7 +13,7 @@
 #include "net/CRsa.h"
 #include "net/ParseBuffer.h"
 #include "tests/net/EnvelopeTestHelpers.h"
-#include "tests/net/TestKeys.h"
+#include "tests/support/TestKeys.h"
 
 namespace {
 

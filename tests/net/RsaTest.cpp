@@ -10,7 +10,7 @@
 #include "net/OpenSslInit.h"
 #include "net/RsaKeySize.h"
 #include "net/ServerKeys.h"
-#include "tests/net/TestKeys.h"
+#include "tests/support/TestKeys.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ TEST(Rsa, SignAndVerifyAgreeAndOneChangedByteBreaksTheSignature) {
         EXPECT_EQ(signature.size(), static_cast<std::size_t>((bits / 8 + 2) / 3 * 4));
         EXPECT_TRUE(peer->VerifyData(data.data(), data.size(), signature.data(), signature.size()));
         Md5Bytes digest{};
-        ASSERT_TRUE(Md5Digest(data.data(), data.size(), digest));
+        ASSERT_TRUE(foundation::Md5Digest(data.data(), data.size(), digest));
         EXPECT_TRUE(peer->Verify(digest.data(), signature.data(), signature.size()));
 
         data[5] ^= 1;
@@ -203,7 +203,7 @@ TEST(Rsa, VerifyRefusesMissingPartsAndMalformedSignatures) {
     const std::string data = "payload";
     const std::string signature = pair->Sign(data.data(), data.size());
     Md5Bytes digest{};
-    ASSERT_TRUE(Md5Digest(data.data(), data.size(), digest));
+    ASSERT_TRUE(foundation::Md5Digest(data.data(), data.size(), digest));
     CRsa none;
     EXPECT_FALSE(none.Verify(digest.data(), signature.data(), signature.size()));
     EXPECT_FALSE(none.VerifyData(data.data(), data.size(), signature.data(), signature.size()));
