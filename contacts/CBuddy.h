@@ -1,5 +1,7 @@
 #pragma once
 
+#include <json/value.h>
+
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -12,6 +14,10 @@
 #include "contacts/NameLessNoCase.h"
 
 struct CrosslinkInfo;
+
+namespace foundation {
+class JsonObjectWriter;
+}
 
 namespace BUDDY_ {
 
@@ -28,6 +34,18 @@ constexpr int kMessageKindText = 16;
 class CBuddy : public CItem, public CLocations {
 public:
     using Tags = std::set<std::wstring, NameLessNoCase>;
+
+    // What the profile reply tells beside the names and the timestamp.
+    struct ProfileTexts {
+        std::wstring location;
+        std::wstring website;
+        std::wstring about;
+        std::wstring pictureKey;
+        std::wstring voiceKey;
+        std::set<std::wstring> languages;
+        std::int32_t created = 0;
+        bool reviewed = false;
+    };
 
     // A detached contact: status offline, not stamped, not in the list.
     CBuddy(std::wstring name, ModelLock lock);
@@ -46,10 +64,17 @@ public:
     int GetSortRank() const override;
     bool IsModified() const override;
     void ClearModified() override;
+    // The entry of the list text: name, names, tags and, through WriteJsonExtra, a channel's own members.
+    bool WriteJson(std::string& text, bool cacheMode, bool protocol1Mode) const override;
 
     virtual void UpdateKey();
+    // The members a channel adds to its entry; a contact adds none.
+    virtual void WriteJsonExtra(foundation::JsonObjectWriter& entry, bool cacheMode, bool protocol1Mode) const;
+    virtual void ReadJsonExtra(bool full, const Json::Value& entry, bool notVersioned);
     virtual bool IsShared() const;
     virtual void SetProfile(std::int32_t timestamp, std::wstring thumbnailKey);
+    // The profile reader, for one profile object of a profile reply.
+    virtual void ReadProfileJson(const Json::Value& profile);
     virtual bool IsProfileOlderThan(std::int32_t timestamp) const;
     virtual void SetStatusInfo(const CStatusRecord& status);
     virtual int GetImagePermission() const;
@@ -77,7 +102,10 @@ public:
     bool SetProfileFullName(std::wstring fullName);
     void SetGivenFullName(std::wstring fullName);
     std::wstring GetPictureThumbnailKey() const;
+    ProfileTexts GetProfileTexts() const;
     bool ProfileTimestampEquals(std::int32_t timestamp) const;
+    // Before a full read of the list: the names, tags, status, activity and the flags the entry sets.
+    void ClearForRead();
 
     CStatusRecord GetStatusInfo() const;
     int GetStatusCode() const;
@@ -159,10 +187,16 @@ protected:
     const std::wstring& ProfileFullNameLocked() const { return m_profileFullName; }
     std::weak_ptr<CrosslinkInfo> CrosslinkLocked() const { return m_crosslink; }
     void SetStatusLocked(const CStatusRecord& status);
+    // The picture and picture-thumbnail keys; called with the lock held.
+    void ClearPictureKeysLocked();
     static bool IsOfflineCode(int code);
 
 private:
+    friend class CItem;
+
     void UpdateDisplayName();
+    // The entry reader's part (CItem::ReadJson); false for an entry without a name.
+    bool ReadEntry(bool full, const Json::Value& entry, bool notVersioned);
 
     std::wstring m_fullName;
     std::wstring m_jobTitle;
@@ -171,6 +205,7 @@ private:
     std::wstring m_profileFullName;
     std::wstring m_givenFullName;
     std::wstring m_pictureThumbnailKey;
+    ProfileTexts m_profile;
     std::int32_t m_profileTimestamp = 0;
     std::weak_ptr<CBuddyList> m_owner;
     std::weak_ptr<CrosslinkInfo> m_crosslink;

@@ -46,7 +46,9 @@ CBuddyList::CBuddyList(CClient* client, Services services)
       m_ignored(m_modelLock, true),
       m_muted(m_modelLock, false),
       m_mutedChannels(m_modelLock, false) {
-    foundation::RequireServices(m_services.makeProfileRequest && m_services.isInDisconnectList, "BUDDY_::CBuddyList");
+    foundation::RequireServices(
+        m_services.makeProfileRequest && m_services.isInDisconnectList && m_services.makeChannelUsersRequest,
+        "BUDDY_::CBuddyList");
 }
 
 CBuddyList::~CBuddyList() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,10 @@ public:
             makeProfileRequest;
         // Whether the user's settings keep a channel disconnected.
         std::function<bool(const std::wstring& channelName)> isInDisconnectList;
+        // Makes the fetch of a channel's users, reporting to `callback`.
+        std::function<std::shared_ptr<CNetworkJob>(const std::shared_ptr<CChannel>& channel,
+                                                   std::unique_ptr<IConsequence> callback)>
+            makeChannelUsersRequest;
     };
 
     using Snapshot = std::shared_ptr<CBuddyListSnapshot>;
@@ -160,6 +165,27 @@ public:
     std::pair<Snapshot, Snapshot> MakeFilteredSnapshot(bool sortByRank, bool groupsFirst,
                                                        const std::shared_ptr<CItem>& item, const std::wstring& text);
 
+    // The list text. Reading a text that does not parse, whose root is not an object or whose "contact_list" is
+    // not an array changes nothing and answers false. With `full`, every item forgets what its entry sets first.
+    // `manager` receives whether the user is a manager of the network.
+    bool ReadListJson(const std::string& text, bool& manager, bool full, Items& added, Items& removed);
+    // The list of the logon reply.
+    bool ApplyServerList(const std::string& text, bool& manager);
+    // The list of a list reply: the items that came and went, a channel that went and came again in neither.
+    bool ApplyServerListWithChanges(const std::string& text, bool& manager, Items& added, Items& removed);
+    // Appends the list text; with `cacheMode` the text of the cache file, with the list's own values.
+    bool WriteCacheJson(std::string& text, bool cacheMode, bool manager);
+    // Whether the text of the cache file is a list that this program wrote.
+    bool CheckCachedList(const std::string& text);
+    // The list's time stamp, 0 before any.
+    std::int64_t GetListTimestamp() const;
+    // The list's "settings" value, the network's policy for the settings store; null when the list had none.
+    Json::Value GetSettings() const;
+
+    // The users fetch of a channel, made through the controller's function.
+    std::shared_ptr<CNetworkJob> MakeChannelUsersRequest(const std::shared_ptr<CChannel>& channel,
+                                                         std::unique_ptr<IConsequence> callback) const;
+
     std::shared_ptr<CHiddenGroup> GetFavourites() const;
     CAdHocList& GetAdHocList() { return m_adHocList; }
     std::shared_ptr<CBuddy> GetOwnItem() const;
@@ -170,6 +196,26 @@ public:
 
 private:
     using KeyMap = std::map<std::string, std::shared_ptr<CItem>>;
+    using GroupMap = std::map<std::wstring, std::shared_ptr<CGroup>>;
+
+    // What one read of the list text keeps apart from the list; called with the list's lock held.
+    struct ReadState {
+        KeyMap oldItems;
+        GroupMap oldGroups;
+        GroupMap groups;
+        Items formerFavourites;
+        Items* added;
+        bool lacksSettings = false;
+    };
+    void ClearUnreadForRead();
+    ReadState TakeItemsForRead(Items& added);
+    void ReadEntries(const Json::Value& entries, bool full, bool versioned, ReadState& state);
+    void ReadEntryTags(const std::shared_ptr<CBuddy>& item, ReadState& state);
+    void ReadChannelSettings(const Json::Value& root, ReadState& state);
+    void ReadCompanyProfile(const Json::Value& profile);
+    void ReadListExtras(const Json::Value& root, bool& manager, ReadState& state);
+    void ReadMutedItems(const Json::Value& root);
+    void WriteCacheMembers(std::string& text, int version, bool manager);
 
     // Called with the list's lock held.
     Items::iterator LowerBound(const std::string& key);
@@ -201,6 +247,14 @@ private:
     CNameSet m_mutedChannels;
     CTrendStorage m_trends;
     std::string m_listHash;
+    std::int64_t m_listTimestamp = 0;
+    Json::Value m_settings;
+    std::string m_channelsSettingsText;
+    std::string m_companyProfileText;
+    std::wstring m_companyName;
+    std::wstring m_companyLogo;
+    std::string m_crosslinksText;
+    std::set<std::wstring> m_disconnectedGroups;
     std::wstring m_emergencyButtonChannelName;
     int m_profileJobsPending = 0;
     int m_purgeCalls = 0;

@@ -1,9 +1,15 @@
 #include "contacts/CChannel.h"
 
+#include <algorithm>
+
+#include "contacts/CBManager.h"
 #include "contacts/CBuddyList.h"
+#include "contacts/CChannelAdmins.h"
+#include "contacts/CChannelRequestGenerator.h"
 #include "contacts/CSubChannel.h"
 #include "contacts/CrosslinkInfo.h"
 #include "contacts/vocabulary/PresenceCodes.h"
+#include "foundation/CaseFold.h"
 #include "foundation/Clocks.h"
 
 namespace BUDDY_ {
@@ -19,7 +25,14 @@ bool HasExtraSubChannels(int type) {
 }  // namespace
 
 CChannel::CChannel(std::wstring name, int role, ModelLock lock)
-    : CBuddy(std::move(name), std::move(lock)), m_role(role), m_mutedLocally(GetModelLockPtr(), false) {
+    : CBuddy(std::move(name), std::move(lock)),
+      m_role(role),
+      m_mutedLocally(GetModelLockPtr(), false),
+      m_requestGenerator(std::make_shared<CChannelRequestGenerator>()),
+      m_usersManager(
+          std::make_shared<CBManager>([generator = m_requestGenerator](const std::shared_ptr<CBManager>& manager) {
+              generator->RequestUsers(manager);
+          })) {
     UpdateKey();
     SetInList(true);
 }
@@ -208,6 +221,171 @@ std::shared_ptr<const CChannel::Users> CChannel::GetUsers() const {
 
 void CChannel::SetUsers(std::shared_ptr<const Users> users) {
     SetLocked(m_users, std::move(users));
+}
+
+void CChannel::ClearUsers() {
+    SetLocked(m_users, nullptr);
+}
+
+bool CChannel::RequestUsers(CClient* client, const std::shared_ptr<CChannel>& channel,
+                            const std::shared_ptr<INetworkJobCB>& callback) {
+    m_requestGenerator->SetTarget(client, channel);
+    return m_usersManager->Request(callback);
+}
+
+void CChannel::CancelRequests() {
+    ClearUsers();
+    m_usersManager->CancelAll();
+}
+
+std::shared_ptr<CChannelAdmins> CChannel::GetAdmins() const {
+    return Locked(m_admins).lock();
+}
+
+std::shared_ptr<CChannelAdmins> CChannel::MakeAdmins() {
+    auto admins = std::make_shared<CChannelAdmins>(std::static_pointer_cast<CChannel>(shared_from_this()));
+    SetLocked(m_admins, admins);
+    return admins;
+}
+
+void CChannel::ChangeRoleSet(std::set<std::wstring>& names, const std::wstring& name, bool add) {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    if (add) {
+        names.insert(foundation::FoldCase(name));
+    } else {
+        names.erase(foundation::FoldCase(name));
+    }
+}
+
+bool CChannel::InRoleSet(const std::set<std::wstring>& names, const std::wstring& name) const {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    return names.contains(foundation::FoldCase(name));
+}
+
+void CChannel::SetAdmin(const std::wstring& name, bool add) {
+    ChangeRoleSet(m_administrators, name, add);
+}
+
+bool CChannel::IsAdmin(const std::wstring& name) const {
+    return InRoleSet(m_administrators, name);
+}
+
+void CChannel::SetModerator(const std::wstring& name, bool add) {
+    ChangeRoleSet(m_moderators, name, add);
+}
+
+bool CChannel::IsModerator(const std::wstring& name) const {
+    return InRoleSet(m_moderators, name);
+}
+
+void CChannel::SetTrusted(const std::wstring& name, bool add) {
+    ChangeRoleSet(m_trusted, name, add);
+}
+
+bool CChannel::IsTrusted(const std::wstring& name) const {
+    return InRoleSet(m_trusted, name);
+}
+
+void CChannel::SetUserBlocked(const std::wstring& name, bool add) {
+    ChangeRoleSet(m_blocked, name, add);
+}
+
+bool CChannel::IsUserBlocked(const std::wstring& name) const {
+    return InRoleSet(m_blocked, name);
+}
+
+void CChannel::SetUserMuted(const std::wstring& name, bool add) {
+    ChangeRoleSet(m_mutedByModerators, name, add);
+}
+
+bool CChannel::IsUserMuted(const std::wstring& name) const {
+    return InRoleSet(m_mutedByModerators, name);
+}
+
+void CChannel::SetVoiceSettings(bool priorityTalk, std::uint32_t seconds, const CCodecParams& codec) {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    m_codec = codec;
+    m_maxMessageDurationMs = seconds * 1000;
+    m_priorityTalk = priorityTalk;
+}
+
+CCodecParams CChannel::GetCodecParams() const {
+    return Locked(m_codec);
+}
+
+bool CChannel::AllowsImages() const {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    return !m_imagesDisabled || ((m_role == 3 || m_role == 5) && GetImagePermission() == 3);
+}
+
+void CChannel::SetImagesDisabled(bool disabled) {
+    SetLocked(m_imagesDisabled, disabled);
+}
+
+bool CChannel::IsSharedWith(std::string_view linkId) const {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    return std::ranges::any_of(m_sharedWith, [linkId](const auto& link) { return link->id == linkId; });
+}
+
+std::vector<std::shared_ptr<CrosslinkInfo>> CChannel::GetSharedWith() const {
+    return Locked(m_sharedWith);
+}
+
+void CChannel::ClearPictureKeys() {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    ClearPictureKeysLocked();
+}
+
+bool CChannel::GetAllowLocations() const {
+    return Locked(m_options.allowLocations);
+}
+
+void CChannel::SetAllowLocations(bool allow) {
+    SetLocked(m_options.allowLocations, allow);
+}
+
+bool CChannel::IsPremium() const {
+    return Locked(m_options.premium);
+}
+
+bool CChannel::IsConnectRequested() const {
+    return Locked(m_connectRequested);
+}
+
+void CChannel::SetConnectRequested(bool requested) {
+    SetLocked(m_connectRequested, requested);
+}
+
+int CChannel::GetChannelType() const {
+    return Locked(m_channelType);
+}
+
+std::set<std::wstring> CChannel::GetCategories() const {
+    return Locked(m_categories);
+}
+
+std::wstring CChannel::GetOwnerUser() const {
+    return Locked(m_ownerUser);
+}
+
+std::string CChannel::GetPath() const {
+    return Locked(m_path);
+}
+
+int CChannel::GetPhoneVerification() const {
+    return Locked(m_phoneVerification);
+}
+
+int CChannel::GetAdminInterruptTime() const {
+    return Locked(m_adminInterruptTime);
+}
+
+int CChannel::GetUserInterruptTime() const {
+    return Locked(m_userInterruptTime);
+}
+
+bool CChannel::HidesPicture() const {
+    return Locked(m_options.hidePicture);
 }
 
 bool CChannel::SetChannelType(int type) {

@@ -27,6 +27,7 @@ public:
     int GetSortRank() const override { return 101; }
     bool IsModified() const override { return false; }
     void ClearModified() override {}
+    bool WriteJson(std::string&, bool, bool) const override { return false; }
 
 private:
     std::wstring m_text;

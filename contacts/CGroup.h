@@ -24,6 +24,9 @@ public:
     int GetSortRank() const override { return 0; }
     void UpdateKey() override;
     bool IsProfileOlderThan(std::int32_t) const override { return false; }
+    // Groups live in the list only through their members' tags.
+    bool WriteJson(std::string&, bool, bool) const override { return false; }
+    void ReadProfileJson(const Json::Value&) override {}
     // The smallest rank of the group and its members.
     std::uint32_t GetCr() const override;
 

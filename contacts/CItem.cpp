@@ -42,6 +42,10 @@ void CItem::UpdateSortKey() {
     m_sortKey = MakeSortKey(GetDisplayName());
 }
 
+void CItem::SetName(std::wstring name) {
+    SetLocked(m_name, std::move(name));
+}
+
 void CItem::SetKey(std::string key) {
     SetLocked(m_key, std::move(key));
 }

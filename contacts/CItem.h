@@ -1,5 +1,7 @@
 #pragma once
 
+#include <json/value.h>
+
 #include <atomic>
 #include <memory>
 #include <set>
@@ -11,6 +13,8 @@
 #include "foundation/CLock.h"
 
 namespace BUDDY_ {
+
+class CBuddy;
 
 // The one critical section that the contact list shares with every item it makes.
 using ModelLock = std::shared_ptr<THREAD_MISC::CLock>;
@@ -43,6 +47,8 @@ public:
     virtual int GetSortRank() const = 0;
     virtual bool IsModified() const = 0;
     virtual void ClearModified() = 0;
+    // Appends the item's entry of the list text; false when the item has none.
+    virtual bool WriteJson(std::string& text, bool cacheMode, bool protocol1Mode) const = 0;
 
     std::wstring GetName() const;
     std::string GetKey() const;
@@ -71,6 +77,10 @@ public:
     THREAD_MISC::CLock& GetModelLock() const { return *m_modelLock; }
     const ModelLock& GetModelLockPtr() const { return m_modelLock; }
 
+    // Reads one entry of the list text into `item`; with `full` the item forgets what the entry sets first. False
+    // for an entry that is not an object or has no name.
+    static bool ReadJson(CBuddy& item, bool full, const Json::Value& entry, bool notVersioned);
+
     // The key of a name for each kind: the MD5 of the lower-cased UTF-8 name with the kind's suffix.
     static std::string MakeBuddyKey(std::wstring_view name);
     static std::string MakeChannelKey(std::wstring_view name);
@@ -79,6 +89,7 @@ public:
 
 protected:
     void SetKey(std::string key);
+    void SetName(std::wstring name);
 
     // A copy of a field guarded by the model lock, and its replacement.
     template <class T>

@@ -10,12 +10,15 @@
 
 namespace test {
 
-// Services of a contact list that make no profile request and keep no channel disconnected.
+// Services of a contact list that make no profile request or users fetch and keep no channel disconnected.
 inline BUDDY_::CBuddyList::Services QuietBuddyListServices() {
     return {[](const std::vector<std::shared_ptr<BUDDY_::CItem>>&, std::unique_ptr<IConsequence>) {
                 return std::shared_ptr<CNetworkJob>();
             },
-            [](const std::wstring&) { return false; }};
+            [](const std::wstring&) { return false; },
+            [](const std::shared_ptr<BUDDY_::CChannel>&, std::unique_ptr<IConsequence>) {
+                return std::shared_ptr<CNetworkJob>();
+            }};
 }
 
 }  // namespace test

@@ -1,0 +1,147 @@
+#include "contacts/CBuddy.h"
+#include "contacts/JsonValues.h"
+#include "contacts/vocabulary/NameTexts.h"
+#include "foundation/JsonRead.h"
+#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/AsciiText.h"
+#include "foundation/vocabulary/JsonObjectWriter.h"
+
+// The contact's side of the list text and the profile reader.
+
+namespace BUDDY_ {
+
+namespace {
+
+bool IsAwaitingAuthValue(const Json::Value& value) {
+    return (value.isBool() && value.asBool()) ||
+           (value.isString() && foundation::EqualsAsciiNoCase(value.asString(), "true"));
+}
+
+// A tag is a non-empty string, or an object whose "name" is one.
+std::wstring TagOf(const Json::Value& element) {
+    const Json::Value& name = element.isObject() ? element["name"] : element;
+    return foundation::IsNonEmptyJsonText(name) ? Utf8ToWide(name.asString()) : std::wstring();
+}
+
+}  // namespace
+
+bool CItem::ReadJson(CBuddy& item, bool full, const Json::Value& entry, bool notVersioned) {
+    if (full) {
+        item.ClearForRead();
+    }
+    return item.ReadEntry(full, entry, notVersioned);
+}
+
+bool CBuddy::ReadEntry(bool full, const Json::Value& entry, bool notVersioned) {
+    const Json::Value& name = MemberOf(entry, "name");
+    if (!foundation::IsNonEmptyJsonText(name)) {
+        return false;
+    }
+    {
+        THREAD_MISC::CGuard guard(GetModelLock());
+        SetName(TrimSpaces(Utf8ToWide(name.asString())));
+        UpdateKey();
+        m_echo = IsEchoOrVoicesName(GetName());
+        m_fullName = WideText(entry["full_name"]);
+        m_jobTitle = WideText(entry["job_title"]);
+        UpdateDisplayName();
+        m_awaitingAuth = !m_echo && IsAwaitingAuthValue(entry["awaiting_auth"]);
+        ReadInt32(entry["profile_ts"], m_profileTimestamp);
+        const Json::Value& tags = entry["tags"];
+        if (tags.isArray()) {
+            for (const Json::Value& element : tags) {
+                if (std::wstring tag = TagOf(element); !tag.empty()) {
+                    m_tags.insert(std::move(tag));
+                }
+            }
+        }
+    }
+    ReadJsonExtra(full, entry, notVersioned);
+    UpdateSortKey();
+    ClearModified();
+    return true;
+}
+
+void CBuddy::ClearForRead() {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    SetName({});
+    m_fullName.clear();
+    m_jobTitle.clear();
+    m_profileFullName.clear();
+    m_givenFullName.clear();
+    m_tags.clear();
+    m_status = CStatusRecord{};
+    SetIncomingActivity(false);
+    SetOutgoingRecipient(false);
+    SetConnectPending(false);
+    m_awaitingAuth = false;
+    m_modified = false;
+    m_echo = false;
+    m_profile.reviewed = false;
+    m_radioGateway = false;
+    m_inaccessible = false;
+    m_inaccessibleSince = 0;
+}
+
+bool CBuddy::WriteJson(std::string& text, bool cacheMode, bool protocol1Mode) const {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    foundation::JsonObjectWriter entry;
+    entry.AddText("name", WideToUtf8(GetName()));
+    entry.AddText("full_name", WideToUtf8(m_fullName));
+    if (cacheMode) {
+        entry.AddText("job_title", WideToUtf8(m_jobTitle));
+    }
+    if (m_awaitingAuth) {
+        entry.AddText("awaiting_auth", "true");
+    }
+    if (cacheMode && m_profileTimestamp > 0) {
+        entry.AddInteger("profile_ts", m_profileTimestamp);
+    }
+    std::vector<std::string> tags;
+    for (const std::wstring& tag : m_tags) {
+        tags.push_back(foundation::JsonObjectWriter().AddText("name", WideToUtf8(tag)).Text());
+    }
+    entry.AddRaw("tags", JsonArray(tags));
+    WriteJsonExtra(entry, cacheMode, protocol1Mode);
+    text += entry.Text();
+    return true;
+}
+
+void CBuddy::WriteJsonExtra(foundation::JsonObjectWriter&, bool, bool) const {}
+
+void CBuddy::ReadJsonExtra(bool, const Json::Value&, bool) {}
+
+void CBuddy::ReadProfileJson(const Json::Value& profile) {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    m_profileTimestamp = JsonReadInt(MemberOf(profile, "ts"), 0);
+    m_profile.created = JsonReadInt(MemberOf(profile, "created"), 0);
+    m_profile.reviewed = JsonReadBool(MemberOf(profile, "reviewed"), false);
+    std::wstring fullName = UnescapedWideText(MemberOf(profile, "name"));
+    if (fullName != m_profileFullName) {
+        m_profileFullName = std::move(fullName);
+        UpdateDisplayName();
+    }
+    m_profile.location = UnescapedWideText(MemberOf(profile, "location"));
+    m_profile.website = UnescapedWideText(MemberOf(profile, "website"));
+    m_profile.about = UnescapedWideText(MemberOf(profile, "about"));
+    m_profile.pictureKey = UnescapedWideText(MemberOf(profile, "picture"));
+    m_pictureThumbnailKey = UnescapedWideText(MemberOf(profile, "picture_thumb"));
+    m_profile.voiceKey = UnescapedWideText(MemberOf(profile, "voice"));
+    // Without an array the languages stay as they were.
+    if (const Json::Value& languages = MemberOf(profile, "languages"); languages.isArray()) {
+        const std::vector<std::wstring> texts = WideTexts(languages);
+        m_profile.languages = {texts.begin(), texts.end()};
+    }
+}
+
+CBuddy::ProfileTexts CBuddy::GetProfileTexts() const {
+    return Locked(m_profile);
+}
+
+// Called with the lock held.
+void CBuddy::ClearPictureKeysLocked() {
+    m_profile.pictureKey.clear();
+    m_pictureThumbnailKey.clear();
+}
+
+}  // namespace BUDDY_

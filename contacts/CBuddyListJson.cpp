@@ -1,0 +1,480 @@
+#include <algorithm>
+#include <charconv>
+
+#include "app/CClient.h"
+#include "contacts/CBuddyList.h"
+#include "contacts/CChannel.h"
+#include "contacts/CHiddenGroup.h"
+#include "contacts/JsonValues.h"
+#include "contacts/Md5Text.h"
+#include "contacts/vocabulary/NameTexts.h"
+#include "foundation/CaseFold.h"
+#include "foundation/ClientLog.h"
+#include "foundation/JsonRead.h"
+#include "foundation/LogLevels.h"
+#include "foundation/StartOptions.h"
+#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/JsonObjectWriter.h"
+#include "net/IConsequence.h"
+#include "platform/Json.h"
+
+// The list text: the reader that makes the live list of a text from the service or the cache, and the writer of
+// the cache text.
+
+namespace BUDDY_ {
+
+namespace {
+
+constexpr std::size_t kKeyLength = 32;
+constexpr const wchar_t* kFavouritesName = L"##Favourites##";
+
+std::shared_ptr<CBuddy> AsBuddy(const std::shared_ptr<CItem>& item) {
+    return std::dynamic_pointer_cast<CBuddy>(item);
+}
+
+std::shared_ptr<CChannel> AsChannel(const std::shared_ptr<CItem>& item) {
+    return std::dynamic_pointer_cast<CChannel>(item);
+}
+
+// Parses the list text without comments.
+bool ParseListText(const std::string& text, Json::Value& root, std::string* errors = nullptr) {
+    return plat::ParseJson(text, root, errors, plat::JsonSyntax::kStrict);
+}
+
+// A non-null array as compact JSON text; empty for anything else.
+std::string ArrayText(const Json::Value& value) {
+    return value.isArray() ? CompactJson(value) : std::string();
+}
+
+// "clts": an integer, or a string whose decimal value is above 0.
+bool ReadTimestamp(const Json::Value& value, std::int64_t& timestamp) {
+    if (foundation::IsJsonInteger(value) && value.isInt64()) {
+        timestamp = value.asInt64();
+        return true;
+    }
+    if (!value.isString()) {
+        return false;
+    }
+    const std::string text = value.asString();
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end == text.data() || number <= 0) {
+        return false;
+    }
+    timestamp = number;
+    return true;
+}
+
+bool IsBoolOrTrueText(const Json::Value& value) {
+    return value.isBool() || (value.isString() && value.asString() == "true");
+}
+
+}  // namespace
+
+bool CBuddyList::ReadListJson(const std::string& text, bool& manager, bool full, Items& added, Items& removed) {
+    manager = false;
+    // Everything that could refuse the text is checked before the list changes, so that a bad text from the
+    // service or a damaged cache never costs the list that was there.
+    Json::Value parsed;
+    if (!ParseListText(text, parsed) || !parsed.isObject()) {
+        return false;
+    }
+    const Json::Value& root = parsed;
+    const Json::Value& entries = root["contact_list"];
+    if (entries.isNull()) {
+        LogToClient(m_client, kLogError, L"cl error: missing contacts node");
+        return false;
+    }
+    if (!entries.isArray()) {
+        LogToClient(m_client, kLogError, L"cl error: contacts node type<%d>", static_cast<int>(entries.type()));
+        return false;
+    }
+    THREAD_MISC::CGuard guard(m_lock);
+    m_gateway = false;
+    m_listHash.clear();
+    if (full) {
+        ClearUnreadForRead();
+    }
+    ReadState state = TakeItemsForRead(added);
+    const bool versioned = foundation::IsJsonInteger(root["v"]);
+    ReadCrosslinks(root["crosslinks"]);
+    m_crosslinksText = ArrayText(root["crosslinks"]);
+    bool plainEntries = false;
+    bool unused = false;
+    m_ignored.ReadJson(root["ignore_list"], plainEntries);
+    m_muted.ReadJson(root["muted_list"], unused);
+    m_mutedChannels.ReadJson(root["ch_muted_list"], unused);
+    ReadEntries(entries, full, versioned, state);
+    for (auto& [name, group] : state.groups) {
+        AttachToList(*group);
+        m_items.push_back(group);
+    }
+    for (auto& [key, item] : state.oldItems) {
+        removed.push_back(item);
+    }
+    for (auto& [name, group] : state.oldGroups) {
+        removed.push_back(group);
+    }
+    if (!m_autoconnect) {
+        for (const auto& item : added) {
+            const auto channel = AsChannel(item);
+            if (channel && !channel->IsGroup()) {
+                channel->SetConnected(false);
+            }
+        }
+    }
+    std::ranges::sort(m_items, [](const auto& a, const auto& b) { return a->GetKey() < b->GetKey(); });
+    ReadChannelSettings(root, state);
+    ReadCompanyProfile(root["company_profile"]);
+    ReadListExtras(root, manager, state);
+    if (const auto emergency = m_emergencyButtonChannelName.empty()
+                                   ? nullptr
+                                   : AsChannel(FindMultiUserItem(m_emergencyButtonChannelName))) {
+        emergency->SetConnected(true);
+    }
+    if (m_listHash.empty()) {
+        m_listHash = Md5Text(text);
+    }
+    if (state.lacksSettings) {
+        m_listHash.clear();
+    }
+    if (plainEntries) {
+        SetModified(true);
+    }
+    return true;
+}
+
+// Called with the list's lock held.
+void CBuddyList::ClearUnreadForRead() {
+    const Items known = KnownItems();
+    THREAD_MISC::CGuard model(*m_modelLock);
+    for (const auto& item : known) {
+        item->ClearUnreadIds();
+    }
+    m_unreadTotal = 0;
+}
+
+// Called with the list's lock held: the items leave the list for the read to take back.
+CBuddyList::ReadState CBuddyList::TakeItemsForRead(Items& added) {
+    ReadState state;
+    state.added = &added;
+    for (const auto& item : m_items) {
+        if (item->IsGroup()) {
+            if (auto group = std::dynamic_pointer_cast<CGroup>(item)) {
+                state.oldGroups.emplace(foundation::FoldCase(item->GetName()), std::move(group));
+            }
+        } else {
+            state.oldItems.emplace(item->GetKey(), item);
+        }
+    }
+    state.formerFavourites = m_favourites->GetMembers();
+    m_items.clear();
+    m_keyMap.clear();
+    m_companyName.clear();
+    m_companyLogo.clear();
+    m_favourites->Detach();
+    m_favourites = std::make_shared<CHiddenGroup>(kFavouritesName, m_modelLock, this);
+    return state;
+}
+
+// Called with the list's lock held.
+void CBuddyList::ReadEntries(const Json::Value& entries, bool full, bool versioned, ReadState& state) {
+    for (const Json::Value& entry : entries) {
+        const Json::Value& nameValue = MemberOf(entry, "name");
+        const std::wstring name =
+            foundation::IsNonEmptyJsonText(nameValue) ? Utf8ToWide(nameValue.asString()) : std::wstring();
+        std::shared_ptr<CBuddy> item;
+        if (IsTrueValue(MemberOf(entry, "channel"))) {
+            item = std::make_shared<CChannel>(name, 1, m_modelLock);
+        } else {
+            item = NewBuddy(name);
+        }
+        if (const auto old = state.oldItems.find(item->GetKey()); old == state.oldItems.end()) {
+            state.added->push_back(item);
+        } else {
+            item = AsBuddy(old->second);
+            state.oldItems.erase(old);
+            item->ClearTags(false);
+        }
+        item->SetOwner(weak_from_this());
+        if (!CItem::ReadJson(*item, full, entry, !versioned)) {
+            continue;
+        }
+        item->SetInList(true);
+        InsertUnlessSame(item);
+        ReadEntryTags(item, state);
+        const auto channel = AsChannel(item);
+        if (channel && !channel->IsGroup() && m_services.isInDisconnectList(channel->GetName())) {
+            channel->SetConnected(false);
+        }
+    }
+}
+
+// Called with the list's lock held: the item joins the group of each of its tags, made when this read has none.
+void CBuddyList::ReadEntryTags(const std::shared_ptr<CBuddy>& item, ReadState& state) {
+    for (const std::wstring& tag : item->GetTags()) {
+        const std::wstring folded = foundation::FoldCase(tag);
+        auto found = state.groups.find(folded);
+        if (found == state.groups.end()) {
+            std::shared_ptr<CGroup> group;
+            if (const auto old = state.oldGroups.find(folded); old != state.oldGroups.end()) {
+                group = old->second;
+                state.oldGroups.erase(old);
+                group->ClearMembers();
+            } else {
+                group = std::make_shared<CGroup>(tag, m_modelLock);
+                state.added->push_back(group);
+            }
+            found = state.groups.emplace(folded, std::move(group)).first;
+        }
+        found->second->AddMember(item);
+    }
+}
+
+// Called with the list's lock held.
+void CBuddyList::ReadChannelSettings(const Json::Value& root, ReadState& state) {
+    m_disconnectedGroups.clear();
+    for (const std::wstring& name : WideTexts(root["##disconnected_groups##"])) {
+        m_disconnectedGroups.insert(foundation::FoldCase(name));
+    }
+    const Json::Value& settings = root["channels_settings"];
+    state.lacksSettings = settings.isNull() || root["settings"].isNull();
+    if (!settings.isArray()) {
+        return;
+    }
+    m_channelsSettingsText = CompactJson(settings);
+    for (const auto& item : m_items) {
+        if (const auto channel = AsChannel(item)) {
+            channel->ClearSettingsFlags();
+        }
+    }
+    for (const Json::Value& element : settings) {
+        const Json::Value& values = MemberOf(element, "settings");
+        const auto channel = values.isObject() ? AsChannel(FindMultiUserItem(WideText(element["channel"]))) : nullptr;
+        if (!channel) {
+            continue;
+        }
+        const bool group = channel->IsGroup();
+        const bool noDisconnect = JsonReadBool(values["no_disconnect"], group);
+        channel->SetSettingsFlags(noDisconnect, JsonReadBool(values["listen_only"], false),
+                                  JsonReadBool(values["allow_alerts"], false),
+                                  JsonReadBool(values["allow_text_messages"], true));
+        if (noDisconnect && !group) {
+            channel->SetConnected(true);
+        } else if (!noDisconnect && group && m_disconnectedGroups.contains(foundation::FoldCase(channel->GetName()))) {
+            channel->SetConnected(false);
+        }
+    }
+}
+
+// Called with the list's lock held.
+void CBuddyList::ReadCompanyProfile(const Json::Value& profile) {
+    if (!profile.isObject()) {
+        m_companyProfileText.clear();
+        return;
+    }
+    m_companyProfileText = CompactJson(profile);
+    m_companyName = WideText(profile["company_name"]);
+    m_companyLogo = WideText(profile["company_logo"]);
+}
+
+// Called with the list's lock held.
+void CBuddyList::ReadListExtras(const Json::Value& root, bool& manager, ReadState& state) {
+    if (const Json::Value& favourites = root["fav"]; favourites.isArray()) {
+        for (const Json::Value& key : favourites) {
+            const std::string text = key.isString() ? key.asString() : std::string();
+            const auto found = std::ranges::find_if(
+                m_items, [&text](const auto& item) { return text.size() == kKeyLength && item->GetKey() == text; });
+            if (found != m_items.end()) {
+                m_favourites->AddMember(*found);
+            }
+        }
+    }
+    if (const Json::Value& gains = root["ampl"]; gains.isArray()) {
+        for (const Json::Value& gain : gains) {
+            const Json::Value& name = MemberOf(gain, "name");
+            std::int32_t value = 0;
+            if (foundation::IsNonEmptyJsonText(name) && ReadInt32(gain["v"], value) && value != 0) {
+                m_gains.insert_or_assign(TrimSpaces(Utf8ToWide(name.asString())), value);
+            }
+        }
+    }
+    for (const auto& favourite : state.formerFavourites) {
+        m_favourites->AddMember(favourite);
+    }
+    if (IsBoolOrTrueText(root["manager"])) {
+        manager = IsTrueValue(root["manager"]);
+    }
+    if (root["##autocon##"].isBool()) {
+        m_autoconnect = root["##autocon##"].asBool();
+    }
+    if (IsBoolOrTrueText(root["gateway"])) {
+        m_gateway = IsTrueValue(root["gateway"]);
+    }
+    m_administrator = JsonReadBool(root["admin"], false);
+    m_mapViewer = JsonReadBool(root["map_viewer"], false);
+    UpdateOwnItem();
+    m_ownItem->SetFullName(WideText(root["full_name"]));
+    m_ownItem->SetJobTitle(WideText(root["job_title"]));
+    if (const Json::Value& hash = root["listhash"]; foundation::IsNonEmptyJsonText(hash)) {
+        m_listHash = hash.asString();
+    }
+    ReadTimestamp(root["clts"], m_listTimestamp);
+    m_settings = root["settings"];
+    const Json::Value& emergency = MemberOf(m_settings, "emergencyButtonChannelName");
+    m_emergencyButtonChannelName = WideText(emergency);
+    ReadMutedItems(root);
+}
+
+// Called with the list's lock held.
+void CBuddyList::ReadMutedItems(const Json::Value& root) {
+    for (const std::wstring& name : WideTexts(root["muted_list"])) {
+        const std::wstring trimmed = TrimSpaces(name);
+        auto contact = FindBuddy(trimmed);
+        if (!contact) {
+            contact = MakeExternalContact(trimmed);
+        }
+        contact->SetMuted(true, false);
+    }
+    for (const std::wstring& name : WideTexts(root["ch_muted_list"])) {
+        if (const auto item = AsBuddy(FindMultiUserItem(TrimSpaces(name)))) {
+            item->SetMuted(true, false);
+        }
+    }
+}
+
+bool CBuddyList::ApplyServerList(const std::string& text, bool& manager) {
+    Items added;
+    Items removed;
+    return ReadListJson(text, manager, true, added, removed);
+}
+
+bool CBuddyList::ApplyServerListWithChanges(const std::string& text, bool& manager, Items& added, Items& removed) {
+    Items gone;
+    if (!ReadListJson(text, manager, false, added, gone)) {
+        return false;
+    }
+    // A channel that went and came back under its name stays where it was for the caller.
+    for (const auto& item : gone) {
+        const bool cameBack = item->IsMultiUser() && std::ranges::any_of(added, [&item](const auto& other) {
+                                  return other->IsMultiUser() && other->HasName(item->GetName());
+                              });
+        if (!cameBack) {
+            removed.push_back(item);
+        }
+    }
+    return true;
+}
+
+bool CBuddyList::CheckCachedList(const std::string& text) {
+    Json::Value parsed;
+    std::string errors;
+    if (!ParseListText(text, parsed, &errors)) {
+        LogToClient(m_client, kLogError, L"local cl parse error: json parser failure (%s)", Utf8ToWide(errors));
+        return false;
+    }
+    const Json::Value& root = parsed;
+    if (!root.isObject()) {
+        LogToClient(m_client, kLogError, L"local cl parser failure root type<%d>", static_cast<int>(root.type()));
+        return false;
+    }
+    const Json::Value& mark = root["##lcl##"];
+    return foundation::IsJsonInteger(mark) && mark.asLargestInt() == 1 && root["contact_list"].isArray();
+}
+
+bool CBuddyList::WriteCacheJson(std::string& text, bool cacheMode, bool manager) {
+    const int version = m_client ? m_client->GetProtocolVersion() : 0;
+    const bool protocol1Mode = version == 1;
+    THREAD_MISC::CGuard guard(m_lock);
+    std::vector<std::string> entries;
+    for (const auto& item : m_items) {
+        std::string entry;
+        if (item->WriteJson(entry, cacheMode, protocol1Mode)) {
+            entries.push_back(std::move(entry));
+        }
+    }
+    text += "{\"contact_list\":" + JsonArray(entries);
+    if (cacheMode) {
+        WriteCacheMembers(text, version, manager);
+    }
+    text += ",\"ignore_list\":";
+    m_ignored.WriteJson(text);
+    if (cacheMode) {
+        text += ",\"muted_list\":";
+        m_muted.WriteJson(text);
+        text += ",\"ch_muted_list\":";
+        m_mutedChannels.WriteJson(text);
+    }
+    text += '}';
+    return true;
+}
+
+// Called with the list's lock held: the members only the cache carries, each with its leading comma.
+void CBuddyList::WriteCacheMembers(std::string& text, int version, bool manager) {
+    foundation::JsonObjectWriter members;
+    members.AddInteger("##lcl##", 1);
+    if (version != 1) {
+        members.AddInteger("v", version);
+    }
+    if (const auto favourites = m_favourites->GetMembers(); !favourites.empty()) {
+        std::vector<std::string> keys;
+        for (const auto& item : favourites) {
+            keys.push_back(JsonText(item->GetKey()));
+        }
+        members.AddRaw("fav", JsonArray(keys));
+    }
+    if (!m_gains.empty()) {
+        std::vector<std::string> gains;
+        for (const auto& [name, gain] : m_gains) {
+            gains.push_back(
+                foundation::JsonObjectWriter().AddText("name", WideToUtf8(name)).AddInteger("v", gain).Text());
+        }
+        members.AddRaw("ampl", JsonArray(gains));
+    }
+    if (!m_autoconnect) {
+        members.AddBool("##autocon##", false);
+    }
+    members.AddBool("manager", manager).AddBool("gateway", m_gateway);
+    members.AddBool("admin", m_administrator).AddBool("map_viewer", m_mapViewer);
+    members.AddRaw("settings", m_settings.isNull() ? "{}" : CompactJson(m_settings));
+    members.AddRaw("channels_settings", m_channelsSettingsText.empty() ? "{}" : m_channelsSettingsText);
+    std::vector<std::string> disconnected;
+    for (const auto& item : m_items) {
+        const auto group = item->IsGroup() ? AsChannel(item) : nullptr;
+        if (group && group->IsMultiUser() && !group->IsConnected()) {
+            disconnected.push_back(JsonText(WideToUtf8(group->GetName())));
+        }
+    }
+    if (!disconnected.empty()) {
+        members.AddRaw("##disconnected_groups##", JsonArray(disconnected));
+    }
+    if (m_ownItem) {
+        members.AddText("full_name", WideToUtf8(m_ownItem->GetFullName()));
+        members.AddText("job_title", WideToUtf8(m_ownItem->GetJobTitle()));
+    }
+    members.AddRaw("company_profile", m_companyProfileText.empty() ? "{}" : m_companyProfileText);
+    members.AddRaw("crosslinks", m_crosslinksText.empty() ? "[]" : m_crosslinksText);
+    if (foundation::GetInstanceName().empty()) {
+        members.AddText("listhash", m_listHash);
+        members.AddText("clts", std::to_string(m_listTimestamp));
+    }
+    const std::string object = members.Text();
+    text += ',' + object.substr(1, object.size() - 2);
+}
+
+std::int64_t CBuddyList::GetListTimestamp() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_listTimestamp;
+}
+
+Json::Value CBuddyList::GetSettings() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_settings;
+}
+
+std::shared_ptr<CNetworkJob> CBuddyList::MakeChannelUsersRequest(const std::shared_ptr<CChannel>& channel,
+                                                                 std::unique_ptr<IConsequence> callback) const {
+    return m_services.makeChannelUsersRequest(channel, std::move(callback));
+}
+
+}  // namespace BUDDY_

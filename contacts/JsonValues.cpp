@@ -1,0 +1,73 @@
+#include "contacts/JsonValues.h"
+
+#include <json/writer.h>
+
+#include "foundation/JsonRead.h"
+#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/JsonEscape.h"
+
+namespace BUDDY_ {
+
+const Json::Value& MemberOf(const Json::Value& object, const char* name) {
+    return object.isObject() ? object[name] : Json::Value::nullSingleton();
+}
+
+bool ReadInt32(const Json::Value& value, std::int32_t& number) {
+    if (!foundation::IsJsonInteger(value) || !value.isInt()) {
+        return false;
+    }
+    number = value.asInt();
+    return true;
+}
+
+std::wstring WideText(const Json::Value& value) {
+    return value.isString() ? Utf8ToWide(value.asString()) : std::wstring();
+}
+
+std::wstring UnescapedWideText(const Json::Value& value) {
+    if (!foundation::IsNonEmptyJsonText(value)) {
+        return {};
+    }
+    std::string text = value.asString();
+    return Utf8ToWide(UnescapeJsonString(text));
+}
+
+std::vector<std::wstring> WideTexts(const Json::Value& array) {
+    std::vector<std::wstring> texts;
+    if (array.isArray()) {
+        for (const Json::Value& element : array) {
+            if (foundation::IsNonEmptyJsonText(element)) {
+                texts.push_back(Utf8ToWide(element.asString()));
+            }
+        }
+    }
+    return texts;
+}
+
+bool IsTrueValue(const Json::Value& value) {
+    return (value.isBool() && value.asBool()) || (value.isString() && value.asString() == "true");
+}
+
+std::string JsonArray(const std::vector<std::string>& elements) {
+    std::string text = "[";
+    for (const std::string& element : elements) {
+        if (text.size() > 1) {
+            text += ',';
+        }
+        text += element;
+    }
+    return text + ']';
+}
+
+std::string CompactJson(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
+}
+
+std::string JsonText(std::string text) {
+    return '"' + EscapeJsonString(text) + '"';
+}
+
+}  // namespace BUDDY_
