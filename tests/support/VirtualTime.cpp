@@ -1,5 +1,7 @@
 #include "tests/support/VirtualTime.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -78,6 +80,10 @@ bool Eventually(const std::function<bool()>& done, std::uint32_t realTimeoutMs) 
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+ThreadStateRelease::~ThreadStateRelease() {
+    OPENSSL_thread_stop();
 }
 
 void StartLayerThread(std::function<void()> body) {

@@ -73,10 +73,19 @@ bool IsReady(const LayerCall<T>& call) {
     return call.IsReady();
 }
 
+// Lets go, on leaving its scope, of what OpenSSL keeps for the calling thread, as the layer's own threads do before
+// they end: a call reports its end only after that, so that a test that ends with it leaves nothing behind.
+struct ThreadStateRelease {
+    ~ThreadStateRelease();
+};
+
 template <class F>
 LayerCall<std::invoke_result_t<F>> CallOnLayerThread(F call) {
     using Result = std::invoke_result_t<F>;
-    auto task = std::make_shared<std::packaged_task<Result()>>(std::move(call));
+    auto task = std::make_shared<std::packaged_task<Result()>>([call = std::move(call)]() mutable {
+        const ThreadStateRelease release;
+        return call();
+    });
     LayerCall<Result> started(task->get_future());
     StartLayerThread([task] { (*task)(); });
     return started;
