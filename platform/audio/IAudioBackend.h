@@ -19,6 +19,9 @@ inline std::vector<std::size_t> InQueueOrder(std::size_t ready) {
     return order;
 }
 
+// The WAVE_FORMAT_* bits of all the standard formats, for devices that take every format.
+constexpr DWORD kEveryStandardFormat = 0x000FFFFF;
+
 // One device a backend offers. The name is the device's endpoint id and is unique among all backends.
 struct AudioDeviceEntry {
     std::string name;

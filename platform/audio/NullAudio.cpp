@@ -7,12 +7,6 @@
 #include "platform/audio/WaveFormatRecord.h"
 
 namespace plat {
-namespace {
-
-constexpr DWORD kEveryStandardFormat = 0x000FFFFF;
-
-}  // namespace
-
 class NullAudio::Playback final : public ClockedPlaybackStream {
 public:
     Playback(NullAudio& owner, const WAVEFORMATEX& format, std::size_t record)
@@ -69,6 +63,7 @@ NullAudio& NullAudio::Instance() {
 void NullAudio::Clear() {
     std::lock_guard lock(m_mutex);
     m_openRule = nullptr;
+    m_formats = kEveryStandardFormat;
     m_failingWrites = 0;
     m_handBackOrder.clear();
     m_input.clear();
@@ -78,6 +73,11 @@ void NullAudio::Clear() {
 void NullAudio::SetOpenResult(std::function<MMRESULT(AudioFlow, const WAVEFORMATEX&)> rule) {
     std::lock_guard lock(m_mutex);
     m_openRule = std::move(rule);
+}
+
+void NullAudio::SetFormats(DWORD formats) {
+    std::lock_guard lock(m_mutex);
+    m_formats = formats;
 }
 
 void NullAudio::FailWrites(unsigned count) {
@@ -109,7 +109,8 @@ std::string NullAudio::DefaultDevice(AudioFlow) {
 }
 
 DWORD NullAudio::Formats(AudioFlow, const std::string&) {
-    return kEveryStandardFormat;
+    std::lock_guard lock(m_mutex);
+    return m_formats;
 }
 
 MMRESULT NullAudio::OpenPlayback(const std::string&, const WAVEFORMATEX& format,

@@ -36,6 +36,8 @@ public:
     void Clear();
     // Decides every opening from now on: MMSYSERR_NOERROR opens; without a rule every format opens.
     void SetOpenResult(std::function<MMRESULT(AudioFlow flow, const WAVEFORMATEX& format)> rule);
+    // The standard formats the devices report (WAVE_FORMAT_* bits; every one unless set). They open in any format.
+    void SetFormats(DWORD formats);
     // The next `count` header writes to a playback device are refused with MMSYSERR_ERROR.
     void FailWrites(unsigned count);
     // Finished headers are handed back only once order.size() of them have finished, then all together, the n-th
@@ -67,6 +69,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::function<MMRESULT(AudioFlow, const WAVEFORMATEX&)> m_openRule;
+    DWORD m_formats = kEveryStandardFormat;
     unsigned m_failingWrites = 0;
     std::vector<std::size_t> m_handBackOrder;
     std::deque<BYTE> m_input;

@@ -14,7 +14,6 @@
 namespace plat {
 namespace {
 
-constexpr DWORD kEveryStandardFormat = 0x000FFFFF;
 constexpr std::size_t kReadBlock = 16384;
 
 // The file a device works on; empty while its variable is unset.
