@@ -10,7 +10,7 @@ namespace plat {
 class NullAudio::Playback final : public ClockedPlaybackStream {
 public:
     Playback(NullAudio& owner, const WAVEFORMATEX& format, std::size_t record)
-        : ClockedPlaybackStream(format), m_owner(owner), m_record(record) {}
+        : ClockedPlaybackStream(format), m_owner(owner), m_record(record), m_blockAlign(format.nBlockAlign) {}
 
     ~Playback() override {
         Settle();
@@ -18,6 +18,14 @@ public:
     }
 
     MMRESULT AcceptWrite() override { return m_owner.TakeWrite(); }
+
+    long Write(const BYTE* data, DWORD frames) override {
+        const long taken = ClockedPlaybackStream::Write(data, frames);
+        m_owner.Record(m_record, [&](NullPlayback& playback) {
+            playback.taken += static_cast<std::size_t>(taken) * m_blockAlign;
+        });
+        return taken;
+    }
 
     std::uint64_t Position() override {
         m_owner.Record(m_record, [](NullPlayback& playback) { ++playback.positionQueries; });
@@ -39,6 +47,7 @@ private:
 
     NullAudio& m_owner;
     std::size_t m_record;
+    WORD m_blockAlign;
 };
 
 class NullAudio::Capture final : public ClockedCaptureStream {

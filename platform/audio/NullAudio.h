@@ -17,6 +17,7 @@ struct NullPlayback {
     WAVEFORMATEX format;
     std::uint64_t openTick = 0;
     std::uint64_t closeTick = 0;  // 0 while open
+    std::size_t taken = 0;        // bytes written to it so far
     std::vector<BYTE> played;     // every byte played, in order
     unsigned resets = 0;
     unsigned positionQueries = 0;
