@@ -211,13 +211,9 @@ void CAudioFilterSpkWin32::CloseDevice() {
     PlayedCallbacks played;
     {
         THREAD_MISC::CGuard guard(m_stateLock);
-        CloseDeviceLocked(played);
+        m_output.Close(played);
     }
     Report(played);
-}
-
-void CAudioFilterSpkWin32::CloseDeviceLocked(PlayedCallbacks& played) {
-    m_output.Close(played);
 }
 
 void CAudioFilterSpkWin32::PostPlaybackJob() {
@@ -262,7 +258,7 @@ void CAudioFilterSpkWin32::Pass(PlayedCallbacks& played) {
     if (!m_output.WriteToDevice(m_queue, m_silent) && m_output.FailingPasses() >= 2) {
         AudioLog(m_log, 2, L"Instant failures on writing audio. Try to reopen device");
         m_output.ClearFailingPasses();
-        CloseDeviceLocked(played);
+        m_output.Close(played);
     }
     if (!m_queue.HasCurrent()) {
         if (!m_queue.TakeNext()) {
@@ -274,7 +270,7 @@ void CAudioFilterSpkWin32::Pass(PlayedCallbacks& played) {
         }
     }
     if (m_output.QueuedHeaders() == 0 && !m_output.IsConverting() && !m_output.Matches(m_queue.Current().format)) {
-        CloseDeviceLocked(played);
+        m_output.Close(played);
     }
     if (!m_output.IsOpen()) {
         OpenDevice(played);
@@ -290,7 +286,7 @@ void CAudioFilterSpkWin32::OpenDevice(PlayedCallbacks& played) {
     if (std::shared_ptr<ISoundBufferPlayCallback> callback = m_queue.DropCurrent()) {
         played.push_back(std::move(callback));
     }
-    CloseDeviceLocked(played);
+    m_output.Close(played);
 }
 
 bool CAudioFilterSpkWin32::ForceCdFormat() const {

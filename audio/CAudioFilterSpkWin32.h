@@ -71,7 +71,6 @@ private:
     void RunPass();
     void Pass(PlayedCallbacks& played);
     void OpenDevice(PlayedCallbacks& played);
-    void CloseDeviceLocked(PlayedCallbacks& played);
     bool IsHalted();
     void PostPlaybackJob();
     bool ForceCdFormat() const;

@@ -4,7 +4,9 @@
 
 #include "audio/CRecordDevices.h"
 #include "audio/CRenderDevices.h"
+#include "platform/audio/AlsaDevices.h"
 #include "platform/audio/NullAudio.h"
+#include "tests/support/RecordingClient.h"
 #include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -129,6 +131,16 @@ TEST_F(SoundDevices, DumpWritesALinePerDeviceWithItsMarksAndFormats) {
     std::wstring text;
     capture.Dump(text, capture.GetDevice(0), true);
     EXPECT_EQ(text, L"Recording device Null device, default, selected, capabilities unavailable\r\n");
+}
+
+TEST(SoundDeviceLists, TheSoundSystemsOwnErrorsGoToTheLog) {
+    test::RecordingClient client;
+    test::ScopedAudioSystems systems({"null"});
+    CRenderDevices devices;
+    plat::AlsaDevices alsa;
+    EXPECT_EQ(alsa.Formats(plat::AudioFlow::Render, "no-such-pcm"), 0u);
+    EXPECT_GE(client.Log().Count(L"ALSA lib "), 1u);
+    EXPECT_GE(client.Log().Count(L"AUDIO"), 1u);
 }
 
 }  // namespace
