@@ -1,5 +1,7 @@
 #include "platform/audio/AudioSystems.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -53,8 +55,8 @@ std::vector<IAudioBackend*> ChosenSystems() {
 
 std::string ValidChoices() {
     std::string text;
-    for (const SystemFactory& system : kSystems) {
-        text += (text.empty() ? "" : ", ") + std::string(system.name);
+    for (const std::string& name : DefaultAudioSystems()) {
+        text += (text.empty() ? "" : ", ") + name;
     }
     return text;
 }
@@ -73,20 +75,26 @@ std::vector<WaveDeviceSlot> LastListing(AudioFlow flow) {
 
 }  // namespace
 
+std::vector<std::string> DefaultAudioSystems() {
+    std::vector<std::string> names;
+    for (const SystemFactory& system : kSystems) {
+        names.emplace_back(system.name);
+    }
+    return names;
+}
+
 bool SelectAudioSystems(const std::vector<std::string>& names, std::string* error) {
     std::vector<const SystemFactory*> chosen;
     for (const std::string& name : names) {
-        const SystemFactory* found = nullptr;
-        for (const SystemFactory& system : kSystems) {
-            found = name == system.name ? &system : found;
-        }
-        if (found == nullptr) {
+        const auto found = std::find_if(std::begin(kSystems), std::end(kSystems),
+                                        [&](const SystemFactory& system) { return name == system.name; });
+        if (found == std::end(kSystems)) {
             if (error != nullptr) {
                 *error = "unknown sound system \"" + name + "\"; valid choices: " + ValidChoices();
             }
             return false;
         }
-        chosen.push_back(found);
+        chosen.push_back(&*found);
     }
     std::lock_guard lock(TheState().mutex);
     TheState().chosen = std::move(chosen);

@@ -12,6 +12,8 @@ namespace plat {
 // The devices are listed system by system in the chosen order, all three unless chosen otherwise; the wave mapper
 // opens the default device of the first system that has one.
 
+// All three, in the order above: the choice unless another is made.
+std::vector<std::string> DefaultAudioSystems();
 // Chooses the systems; false, with `error` naming the valid choices, for an unknown name (nothing changes then).
 // Tests choose the null device alone, or none.
 bool SelectAudioSystems(const std::vector<std::string>& names, std::string* error = nullptr);

@@ -14,7 +14,7 @@ ScopedAudioSystems::ScopedAudioSystems(const std::vector<std::string>& names) {
 }
 
 ScopedAudioSystems::~ScopedAudioSystems() {
-    plat::SelectAudioSystems({"alsa", "null", "file"});
+    plat::SelectAudioSystems(plat::DefaultAudioSystems());
     plat::NullAudio::Instance().Clear();
 }
 
