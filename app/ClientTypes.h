@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 #include "platform/ui/Messages.h"
 
 // The types that the client callback interface names. Most belong to the libraries that hand them over and are
@@ -62,11 +62,6 @@ class CucooClock;
 class CUserSettingsWin32;
 class IHotKeyData;
 class IPostage;
-
-namespace plat {
-struct HMENU__;
-using HMENU = HMENU__*;
-}  // namespace plat
 
 // A presence: the own status, and the status of a contact.
 struct CStatusRecord {

@@ -83,7 +83,7 @@ void CAcmStreamer::SetUpConversion(const plat::WaveFormatRecord& source) {
         return;
     }
     if (m_converted.nChannels != target.nChannels || m_converted.nSamplesPerSec != target.nSamplesPerSec) {
-        m_resampler = std::make_unique<CResamplerCore>();
+        m_resampler = std::make_unique<ResamplerCore>();
         m_resampler->Init(m_converted, output);
     }
     m_output = output;

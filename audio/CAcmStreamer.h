@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "audio/CResamplerCore.h"
 #include "audio/IAudioFileStream.h"
+#include "audio/ResamplerCore.h"
 #include "platform/audio/IWaveConversion.h"
 #include "platform/audio/WaveFormatRecord.h"
 
@@ -61,7 +61,7 @@ private:
     std::unique_ptr<plat::IWaveConversion> m_conversion;
     plat::DWORD m_sourceBlockSize = 0;
     plat::DWORD m_destinationBlockSize = 0;
-    std::unique_ptr<CResamplerCore> m_resampler;
+    std::unique_ptr<ResamplerCore> m_resampler;
     std::deque<PendingBlock> m_pending;
     std::vector<plat::BYTE> m_sourceBlock;
     std::vector<plat::BYTE> m_destinationBlock;  // what the converter writes into, before it is kept

@@ -5,13 +5,16 @@
 #include <cstring>
 #include <limits>
 
-CAmplifier::CAmplifier(ContactGain contactGain, ChannelMute channelMute, const AmplifiedVoice& voice, int baseGainDb)
-    : m_contactGain(std::move(contactGain)), m_baseGainDb(baseGainDb), m_gainDb(baseGainDb) {
-    if (voice.itemIsMultiUser && !voice.author.empty()) {
-        m_channelMute = std::move(channelMute);
+#include "contacts/CBuddyList.h"
+#include "contacts/CChannel.h"
+
+CAmplifier::CAmplifier(std::weak_ptr<BUDDY_::CBuddyList> contactList, const AmplifiedVoice& voice, int baseGainDb)
+    : m_contactList(std::move(contactList)), m_baseGainDb(baseGainDb), m_gainDb(baseGainDb) {
+    if (voice.item && voice.item->IsMultiUser() && !voice.author.empty()) {
+        m_channel = std::dynamic_pointer_cast<BUDDY_::CChannel>(voice.item);
         m_name = voice.author;
-    } else {
-        m_name = voice.itemName;
+    } else if (voice.item) {
+        m_name = voice.item->GetName();
     }
     m_muteCheck = voice.muteCheck;
     UpdateGain();
@@ -25,14 +28,12 @@ void CAmplifier::SetGain(int baseGainDb, int gainDb) {
 
 void CAmplifier::UpdateGain() {
     int gainDb = m_baseGainDb;
-    if (!m_name.empty() && m_contactGain) {
-        gainDb += m_contactGain(m_name).value_or(0);
+    if (const auto contactList = m_contactList.lock(); contactList && !m_name.empty()) {
+        gainDb += contactList->GetAmplification(m_name);
     }
     SetGain(m_baseGainDb, gainDb);
-    if (m_muteCheck && m_channelMute) {
-        if (const auto muted = m_channelMute(m_name)) {
-            m_muted = *muted;
-        }
+    if (const auto channel = m_channel.lock(); channel && m_muteCheck) {
+        m_muted = channel->IsUserMutedLocally(m_name);
     }
 }
 

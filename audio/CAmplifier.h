@@ -1,17 +1,21 @@
 #pragma once
 
-#include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "audio/CAudioFilterDefaultImpl.h"
 
+namespace BUDDY_ {
+class CBuddyList;
+class CChannel;
+class CItem;
+}  // namespace BUDDY_
+
 // Who an incoming voice message comes from, as whoever builds the playback chain reads it off the message.
 struct AmplifiedVoice {
-    std::wstring itemName;         // name of the message's contact item; empty without an item
-    bool itemIsMultiUser = false;  // the item is a channel, group, ad-hoc conversation or meta contact
-    std::wstring author;           // the author's display name in a channel message
-    bool muteCheck = false;        // the channel's local mute applies to this message
+    std::shared_ptr<BUDDY_::CItem> item;  // the message's contact item; may be empty
+    std::wstring author;                  // the author's display name in a channel message
+    bool muteCheck = false;               // the channel's local mute applies to this message
 };
 
 // The gain stage of a playback chain: a base gain plus the contact list's adjustment for the speaker, or
@@ -19,12 +23,9 @@ struct AmplifiedVoice {
 // Runs on the thread that pushes buffers through it.
 class CAmplifier : public CAudioFilterDefaultImpl {
 public:
-    // The contact list's gain adjustment in dB for a name (0 when none is stored); nullopt once the list is gone.
-    using ContactGain = std::function<std::optional<int>(const std::wstring& name)>;
-    // Whether the channel mutes the named author locally; nullopt once the channel is gone.
-    using ChannelMute = std::function<std::optional<bool>(const std::wstring& name)>;
-
-    CAmplifier(ContactGain contactGain, ChannelMute channelMute, const AmplifiedVoice& voice, int baseGainDb);
+    // The contact list gives the speaker's own gain adjustment and the channel (when the message came through a
+    // multi-user item with a named author) its local mutes; either may go away while the message plays.
+    CAmplifier(std::weak_ptr<BUDDY_::CBuddyList> contactList, const AmplifiedVoice& voice, int baseGainDb);
 
     void ProcessBuffer(AudioBufferDesc buffer) override;
     // Reads the gain again from its sources; runs at construction and every 8th packet.
@@ -39,8 +40,8 @@ protected:
 private:
     void Amplify(std::uint8_t* bytes, std::uint32_t size) const;
 
-    ContactGain m_contactGain;
-    ChannelMute m_channelMute;  // empty unless the message came through a channel with a named author
+    std::weak_ptr<BUDDY_::CBuddyList> m_contactList;
+    std::weak_ptr<BUDDY_::CChannel> m_channel;
     std::wstring m_name;
     int m_baseGainDb = 0;
     int m_gainDb = 0;

@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "audio/AudioLog.h"
 #include "foundation/Base64.h"
+#include "foundation/ClientLog.h"
+#include "net/CRsa.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ std::uint32_t RoundUpToBlock(std::uint32_t length) {
 
 }  // namespace
 
-CAudioDecipher::CAudioDecipher(CLogger* log) : m_log(log) {}
+CAudioDecipher::CAudioDecipher(CClient* controller) : m_controller(controller) {}
 
-bool CAudioDecipher::SetInitString(const std::string& text, IContentKeyWrap* rsa) {
+bool CAudioDecipher::SetInitString(const std::string& text, Crypt::CRsa* rsa) {
     m_cipher.reset();
     if (text.empty()) {
         return Fail(L"ADeciper has got empty init string");
@@ -29,10 +30,13 @@ bool CAudioDecipher::SetInitString(const std::string& text, IContentKeyWrap* rsa
     if (!Base64DecodeToBuffer(text.data(), text.size(), wrapped) || wrapped.empty()) {
         return Fail(L"ADeciper has failed to decode init string");
     }
-    const std::vector<std::uint8_t> key = rsa->Unwrap(wrapped);
-    if (key.empty()) {
+    std::vector<std::uint8_t> key(static_cast<std::size_t>(rsa->KeySize()));
+    const int length = rsa->DecryptUsingPrivate(wrapped.data(), static_cast<int>(wrapped.size()), key.data(),
+                                                static_cast<int>(key.size()), Crypt::CRsa::kPkcs1Padding);
+    if (length <= 0) {
         return Fail(L"ADeciper has failed to decrypt init string");
     }
+    key.resize(static_cast<std::size_t>(length));
     int error = 0;
     m_cipher = CAesBlockCipher::Create(key, false, error);
     if (!m_cipher) {
@@ -42,7 +46,7 @@ bool CAudioDecipher::SetInitString(const std::string& text, IContentKeyWrap* rsa
 }
 
 bool CAudioDecipher::Fail(const wchar_t* reason) {
-    AudioLog(m_log, 2, reason);
+    LogToClient(m_controller, kLogError, reason);
     return false;
 }
 

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "audio/AudioLog.h"
 #include "foundation/Base64.h"
+#include "foundation/ClientLog.h"
+#include "net/CRsa.h"
 
 namespace {
 
@@ -16,16 +17,16 @@ constexpr std::uint32_t kLengthFieldBytes = 2;
 
 }  // namespace
 
-CAudioEncipher::CAudioEncipher(CLogger* log) : m_log(log) {
+CAudioEncipher::CAudioEncipher(CClient* controller) : m_controller(controller) {
     std::vector<std::uint8_t> key(kRandomKeyBytes);
     if (RAND_priv_bytes(key.data(), static_cast<int>(key.size())) != 1) {
-        AudioLog(m_log, 2, L"Can't make audio key");
+        LogToClient(m_controller, kLogError, L"Can't make audio key");
         return;
     }
     UseKey(key);
 }
 
-CAudioEncipher::CAudioEncipher(CLogger* log, std::span<const std::uint8_t> key) : m_log(log) {
+CAudioEncipher::CAudioEncipher(CClient* controller, std::span<const std::uint8_t> key) : m_controller(controller) {
     UseKey(key);
 }
 
@@ -33,19 +34,21 @@ void CAudioEncipher::UseKey(std::span<const std::uint8_t> key) {
     int error = 0;
     m_cipher = CAesBlockCipher::Create(key, true, error);
     if (!m_cipher) {
-        AudioLog(m_log, 2, L"Can't restore key, error %d", error);
+        LogToClient(m_controller, kLogError, L"Can't restore key, error %d", error);
         m_key.clear();
         return;
     }
     m_key.assign(key.begin(), key.end());
 }
 
-std::string CAudioEncipher::GetInitString(IContentKeyWrap* rsa) {
+std::string CAudioEncipher::GetInitString(Crypt::CRsa* rsa) {
     if (!m_cipher || rsa == nullptr || !rsa->HasKey()) {
         return {};
     }
-    const std::vector<std::uint8_t> wrapped = rsa->Wrap(m_key);
-    return wrapped.empty() ? std::string() : Base64Encode(wrapped.data(), wrapped.size());
+    std::vector<std::uint8_t> wrapped(static_cast<std::size_t>(rsa->KeySize()));
+    const int length = rsa->Encrypt(m_key.data(), static_cast<int>(m_key.size()), wrapped.data(),
+                                    static_cast<int>(wrapped.size()), Crypt::CRsa::kPkcs1Padding);
+    return length > 0 ? Base64Encode(wrapped.data(), static_cast<std::size_t>(length)) : std::string();
 }
 
 AudioHeaderDesc CAudioEncipher::EncryptPacket(const std::uint8_t* data, std::uint32_t size) {
@@ -75,7 +78,8 @@ void CAudioEncipher::ProcessBuffer(AudioBufferDesc buffer) {
         const AudioHeaderDesc packet = EncryptPacket(buffer.data.get(), buffer.size);
         if (packet.IsEmpty()) {
             // Never let a packet through in the clear on a stream the peer expects enciphered.
-            AudioLog(m_log, 2, L"Can't encipher audio packet %u of %u bytes", buffer.index, buffer.size);
+            LogToClient(m_controller, kLogError, L"Can't encipher audio packet %u of %u bytes", buffer.index,
+                        buffer.size);
         }
         buffer.data = packet.data;
         buffer.size = packet.length;

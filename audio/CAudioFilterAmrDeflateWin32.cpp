@@ -83,7 +83,7 @@ AudioHeaderDesc CAudioFilterAmrDeflateWin32::Decode(const std::uint8_t* data, st
         Decoder_Interface_Decode(m_decoder, data + offset, pcm.data() + (frames - 1) * AmrFrames::kSamplesPerFrame, 0);
         offset += frameBytes;
     }
-    return CopySamples(pcm, static_cast<std::size_t>(frames) * AmrFrames::kSamplesPerFrame);
+    return audio::CopySamples(pcm, static_cast<std::size_t>(frames) * AmrFrames::kSamplesPerFrame);
 }
 
 AudioHeaderDesc CAudioFilterAmrDeflateWin32::Conceal(std::uint32_t) {

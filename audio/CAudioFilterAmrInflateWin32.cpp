@@ -111,7 +111,7 @@ int CAudioFilterAmrInflateWin32::EncodeFrame(const std::int16_t* samples, std::u
 }
 
 AudioHeaderDesc CAudioFilterAmrInflateWin32::FinishPacket(int) {
-    const AudioHeaderDesc packet = CopyBytes(PacketBuffer().data(), m_packetBytes);
+    const AudioHeaderDesc packet = audio::CopyBytes(PacketBuffer().data(), m_packetBytes);
     m_packetBytes = 0;
     return packet;
 }

@@ -34,8 +34,9 @@ bool CAudioFilterDeflateBase::Start(const std::weak_ptr<CAudioFilter>& destinati
     if (!InitDecoder()) {
         return false;
     }
-    LogToClient(m_controller, 0, L"New incoming audio %s, sample rate %d, %d samples in frame, %d frames in packet",
-                GetCodecName(), m_sampleRate, m_samplesPerFrame, m_framesPerPacket);
+    LogToClient(m_controller, kLogInfo,
+                L"New incoming audio %s, sample rate %d, %d samples in frame, %d frames in packet", GetCodecName(),
+                m_sampleRate, m_samplesPerFrame, m_framesPerPacket);
     return GetPacketDuration() > 0;
 }
 
@@ -69,7 +70,7 @@ void CAudioFilterDeflateBase::Stop() {
 
 void CAudioFilterDeflateBase::ReleaseJitterBuffer() {
     if (m_jitterBuffer && m_jitterManager) {
-        m_jitterManager->ReleaseBuffer(ClientLogger(m_controller), m_senderKey, m_jitterBuffer);
+        m_jitterManager->ReleaseBuffer(foundation::ClientLogger(m_controller), m_senderKey, m_jitterBuffer);
     }
     m_jitterBuffer.reset();
 }
@@ -79,7 +80,7 @@ void CAudioFilterDeflateBase::Detach() {}
 void CAudioFilterDeflateBase::SetDestination(const std::weak_ptr<CAudioFilter>& destination) {
     THREAD_MISC::CGuard guard(m_lock);
     if (destination.expired()) {
-        LogToClient(m_controller, 2, L"SetDestination NULL 0x%X", reinterpret_cast<std::uintptr_t>(this));
+        LogToClient(m_controller, kLogError, L"SetDestination NULL 0x%X", reinterpret_cast<std::uintptr_t>(this));
     }
     CAudioFilterDefaultImpl::SetDestination(destination);
 }
@@ -151,11 +152,11 @@ void CAudioFilterDeflateBase::PullDue() {
     while (IsReady() && m_jitterBuffer && now >= m_nextDue) {
         m_nextDue += duration;
         if (!m_draining && m_maxIndex < m_prefill) {
-            LogToClient(m_controller, 1, L"Jitter not full: %d < %d", m_maxIndex, m_prefill);
+            LogToClient(m_controller, kLogNotice, L"Jitter not full: %d < %d", m_maxIndex, m_prefill);
             return;
         }
         if (m_decodedCount == 0) {
-            LogToClient(m_controller, 0, L"Audio decoder has started reading packets from jitter");
+            LogToClient(m_controller, kLogInfo, L"Audio decoder has started reading packets from jitter");
         }
         ProduceNext();
     }
@@ -253,11 +254,11 @@ void CAudioFilterDeflateBase::SetHeader(const AudioHeaderDesc& header) {
     THREAD_MISC::CGuard guard(m_lock);
     m_header = header;
     if (InitDecoder()) {
-        LogToClient(m_controller, 0,
+        LogToClient(m_controller, kLogInfo,
                     L"Create audio decoder %s, sample rate %d, %d samples in frame, %d frames in packet",
                     GetCodecName(), m_sampleRate, m_samplesPerFrame, m_framesPerPacket);
     } else {
-        LogToClient(m_controller, 2, L"Failed to init audio decoder %s with %d bytes header", GetCodecName(),
+        LogToClient(m_controller, kLogError, L"Failed to init audio decoder %s with %d bytes header", GetCodecName(),
                     header.length);
     }
 }
@@ -276,7 +277,7 @@ int CAudioFilterDeflateBase::GetPrefill() {
     THREAD_MISC::CGuard guard(m_lock);
     const std::uint32_t duration = GetPacketDuration();
     if (duration == 0) {
-        LogToClient(m_controller, 2, L"assert: Division by zero @ audio deflater");
+        LogToClient(m_controller, kLogError, L"assert: Division by zero @ audio deflater");
         return 1;
     }
     return static_cast<int>(CeilDiv(m_prefill, duration));

@@ -116,12 +116,13 @@ void CAudioFilterInflateBase::SetParams(std::uint32_t sampleRate, std::uint32_t 
     m_pendingSamples = 0;
     m_packetCount = 0;
     m_framesInPacket = 0;
-    LogToClient(m_controller, 0, L"New outgoing audio %s, sample rate %d, %d samples in frame, %d frames in packet",
-                GetCodecName(), sampleRate, m_samplesPerFrame, framesPerPacket);
+    LogToClient(m_controller, kLogInfo,
+                L"New outgoing audio %s, sample rate %d, %d samples in frame, %d frames in packet", GetCodecName(),
+                sampleRate, m_samplesPerFrame, framesPerPacket);
 }
 
 void CAudioFilterInflateBase::SetOwnHeader(const void* bytes, std::uint32_t length) {
-    m_header = CopyBytes(bytes, length);
+    m_header = audio::CopyBytes(bytes, length);
 }
 
 void CAudioFilterInflateBase::Flush() {}

@@ -80,7 +80,7 @@ AudioHeaderDesc CAudioFilterOpusDeflateWin32::Decode(const std::uint8_t* data, s
         const auto lost = static_cast<int>(m_pendingLoss);
         int restored = opus_decode(m_decoder, data, length, pcm.data(), lost, 1);
         if (restored < 0) {
-            LogToClient(Controller(), 2, L"Opus FEC restoring error %d", restored);
+            LogToClient(Controller(), kLogError, L"Opus FEC restoring error %d", restored);
             restored = opus_decode(m_decoder, nullptr, 0, pcm.data(), lost, 0);
         }
         produced = restored > 0 ? static_cast<std::uint32_t>(restored) : 0;
@@ -89,11 +89,11 @@ AudioHeaderDesc CAudioFilterOpusDeflateWin32::Decode(const std::uint8_t* data, s
     const int decoded =
         opus_decode(m_decoder, data, length, pcm.data() + produced, static_cast<int>(pcm.size() - produced), 0);
     if (decoded < 0) {
-        LogToClient(Controller(), 2, L"Opus FEC decoding error %d", decoded);
+        LogToClient(Controller(), kLogError, L"Opus FEC decoding error %d", decoded);
     } else {
         produced += static_cast<std::uint32_t>(decoded);
     }
-    return CopySamples(pcm, produced);
+    return audio::CopySamples(pcm, produced);
 }
 
 AudioHeaderDesc CAudioFilterOpusDeflateWin32::Conceal(std::uint32_t samples) {
@@ -114,7 +114,7 @@ AudioHeaderDesc CAudioFilterOpusDeflateWin32::ConcealPendingLoss() {
         return {};
     }
     const int concealed = opus_decode(m_decoder, nullptr, 0, pcm.data(), static_cast<int>(pcm.size()), 0);
-    return concealed > 0 ? CopySamples(pcm, static_cast<std::size_t>(concealed)) : AudioHeaderDesc();
+    return concealed > 0 ? audio::CopySamples(pcm, static_cast<std::size_t>(concealed)) : AudioHeaderDesc();
 }
 
 std::wstring CAudioFilterOpusDeflateWin32::GetCodecName() {

@@ -156,7 +156,7 @@ void CAudioFilterOpusInflateWin32::CountError(int code) {
     ++m_errors[static_cast<std::size_t>(-code - 1)];
     if (!m_firstErrorLogged) {
         m_firstErrorLogged = true;
-        LogToClient(Controller(), 2, L"First opus encoder failure, errcode %d", code);
+        LogToClient(Controller(), kLogError, L"First opus encoder failure, errcode %d", code);
     }
 }
 
@@ -168,12 +168,12 @@ void CAudioFilterOpusInflateWin32::LogErrors() {
         L"Encoder encountered {} errors;OPUS_ALLOC_FAIL:{};OPUS_INVALID_STATE:{};OPUS_UNIMPLEMENTED:{};"
         L"OPUS_INVALID_PACKET:{};OPUS_INTERNAL_ERROR:{};OPUS_BUFFER_TOO_SMALL:{};OPUS_BAD_ARG:{}",
         m_errorTotal, m_errors[6], m_errors[5], m_errors[4], m_errors[3], m_errors[2], m_errors[1], m_errors[0]);
-    LogToClient(Controller(), 2, L"%s", line);
+    LogToClient(Controller(), kLogError, L"%s", line);
 }
 
 AudioHeaderDesc CAudioFilterOpusInflateWin32::FinishPacket(int lastFrameBytes) {
     if (m_repacketizer == nullptr) {
-        return lastFrameBytes > 0 ? CopyBytes(m_packetArea.data(), static_cast<std::uint32_t>(lastFrameBytes))
+        return lastFrameBytes > 0 ? audio::CopyBytes(m_packetArea.data(), static_cast<std::uint32_t>(lastFrameBytes))
                                   : AudioHeaderDesc();
     }
     AudioHeaderDesc packet;
@@ -182,7 +182,7 @@ AudioHeaderDesc CAudioFilterOpusInflateWin32::FinishPacket(int lastFrameBytes) {
         const opus_int32 length =
             opus_repacketizer_out(m_repacketizer, out.data(), static_cast<opus_int32>(out.size()));
         if (length > 0) {
-            packet = CopyBytes(out.data(), static_cast<std::uint32_t>(length));
+            packet = audio::CopyBytes(out.data(), static_cast<std::uint32_t>(length));
         }
     }
     opus_repacketizer_init(m_repacketizer);

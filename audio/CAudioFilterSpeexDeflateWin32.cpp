@@ -106,15 +106,15 @@ AudioHeaderDesc CAudioFilterSpeexDeflateWin32::Decode(const std::uint8_t* data, 
         }
         produced += m_frameSize;
         if (frame + 1 < framesPerPacket && produced + m_frameSize > capacity) {
-            LogToClient(Controller(), 2, L"CAudioFilterSpeexDeflateWin32 buffer overflow");
-            LogToClient(Controller(), 2, L"Decoding %d bytes packet of %d frames %d samples each", size,
+            LogToClient(Controller(), kLogError, L"CAudioFilterSpeexDeflateWin32 buffer overflow");
+            LogToClient(Controller(), kLogError, L"Decoding %d bytes packet of %d frames %d samples each", size,
                         framesPerPacket, SamplesPerFrame());
-            LogToClient(Controller(), 2, L"After '%d' frame %d bytes decoded to buffer of %d size", frame + 1,
+            LogToClient(Controller(), kLogError, L"After '%d' frame %d bytes decoded to buffer of %d size", frame + 1,
                         produced * 2, capacity * 2);
             break;
         }
     }
-    return CopySamples(pcm, produced);
+    return audio::CopySamples(pcm, produced);
 }
 
 AudioHeaderDesc CAudioFilterSpeexDeflateWin32::Conceal(std::uint32_t) {
@@ -129,7 +129,7 @@ AudioHeaderDesc CAudioFilterSpeexDeflateWin32::Conceal(std::uint32_t) {
         }
         produced += m_frameSize;
     }
-    return CopySamples(pcm, produced);
+    return audio::CopySamples(pcm, produced);
 }
 
 AudioHeaderDesc CAudioFilterSpeexDeflateWin32::DrainDecoder() {

@@ -192,7 +192,7 @@ AudioHeaderDesc CAudioFilterSpeexInflateWin32::FinishPacket(int) {
     speex_bits_insert_terminator(&m_bits);
     const int written = speex_bits_write(&m_bits, packet, kPacketBytes);
     speex_bits_reset(&m_bits);
-    return written > 0 ? CopyBytes(packet, static_cast<std::uint32_t>(written)) : AudioHeaderDesc();
+    return written > 0 ? audio::CopyBytes(packet, static_cast<std::uint32_t>(written)) : AudioHeaderDesc();
 }
 
 bool CAudioFilterSpeexInflateWin32::IsRestrictedLowDelay() {

@@ -1,8 +1,8 @@
 #include "audio/CAudioFilterSpkWin32.h"
 
 #include "app/CClient.h"
-#include "audio/AudioLog.h"
 #include "audio/SoundSystemLog.h"
+#include "foundation/CLogger.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
@@ -39,7 +39,7 @@ CAudioFilterSpkWin32::CAudioFilterSpkWin32(CClient* client, unsigned headers)
       m_idleEvent(plat::CreateEvent(true, false)),
       m_output(m_headerCount, m_log, this, m_dataEvent),
       m_executor(std::make_unique<ASYNC::CAsyncExecutor>(m_log)) {
-    RouteSoundSystemLog();
+    audio::RouteSoundSystemLog();
     PostPlaybackJob();
     m_executor->Start();
     WaitHalted();
@@ -256,7 +256,7 @@ void CAudioFilterSpkWin32::RunPass() {
 // drained, open for the first buffer, and collect the callbacks of what has been played.
 void CAudioFilterSpkWin32::Pass(PlayedCallbacks& played) {
     if (!m_output.WriteToDevice(m_queue, m_silent) && m_output.FailingPasses() >= 2) {
-        AudioLog(m_log, 2, L"Instant failures on writing audio. Try to reopen device");
+        Log(m_log, kLogError, L"Instant failures on writing audio. Try to reopen device");
         m_output.ClearFailingPasses();
         m_output.Close(played);
     }

@@ -1,6 +1,7 @@
 #include "audio/CAudioSplitter.h"
 
 #include "audio/IVoiceMessageNode.h"
+#include "foundation/RequiredServices.h"
 
 namespace {
 
@@ -10,8 +11,9 @@ IVoiceMessageNode* AsVoiceMessage(const std::shared_ptr<CAudioFilter>& filter) {
 
 }  // namespace
 
-CAudioSplitter::CAudioSplitter(MessageOutEnd onSingleMessageOutEnd)
-    : m_onSingleMessageOutEnd(std::move(onSingleMessageOutEnd)) {}
+CAudioSplitter::CAudioSplitter(Services services) : m_services(std::move(services)) {
+    foundation::RequireServices(static_cast<bool>(m_services.onSingleMessageOutEnd), "CAudioSplitter");
+}
 
 void CAudioSplitter::AddDestination(const std::shared_ptr<CAudioFilter>& filter) {
     if (!filter) {
@@ -56,10 +58,10 @@ void CAudioSplitter::Stop() {
     }
     m_started = false;
     auto* primary = AsVoiceMessage(m_primary);
-    if (primary != nullptr && primary->WantsEndNotification() && m_onSingleMessageOutEnd) {
+    if (primary != nullptr && primary->WantsEndNotification()) {
         for (const auto& destination : Destinations()) {
             if (AsVoiceMessage(destination) != nullptr) {
-                m_onSingleMessageOutEnd(destination);
+                m_services.onSingleMessageOutEnd(destination);
             }
         }
     }

@@ -13,10 +13,13 @@
 // in between the capture thread pushes through it.
 class CAudioSplitter : public CAudioFilter {
 public:
-    // Told of every voice message the splitter fed when a transmission whose messages want it stops.
-    using MessageOutEnd = std::function<void(const std::shared_ptr<CAudioFilter>& message)>;
+    // What the splitter needs from the parts above it, wired by the controller; every member is required.
+    struct Services {
+        // Told of every voice message the splitter fed when a transmission whose messages want it stops.
+        std::function<void(const std::shared_ptr<CAudioFilter>& message)> onSingleMessageOutEnd;
+    };
 
-    explicit CAudioSplitter(MessageOutEnd onSingleMessageOutEnd);
+    explicit CAudioSplitter(Services services);
 
     // A filter already present is not added twice; the first one added to an empty set becomes the primary.
     void AddDestination(const std::shared_ptr<CAudioFilter>& filter);
@@ -52,7 +55,7 @@ private:
     // A copy, so that a destination may leave the splitter while it is being called.
     std::vector<std::shared_ptr<CAudioFilter>> Destinations() const;
 
-    MessageOutEnd m_onSingleMessageOutEnd;
+    const Services m_services;
     std::set<std::shared_ptr<CAudioFilter>> m_destinations;  // ordered by address
     std::shared_ptr<CAudioFilter> m_primary;
     std::weak_ptr<CAudioFilter> m_source;

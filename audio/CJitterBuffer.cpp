@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/AudioLog.h"
+#include "foundation/CLogger.h"
 
 namespace {
 
@@ -101,9 +101,9 @@ bool CJitterBuffer::Pop(Packet& packet) {
 
 void CJitterBuffer::ReportStatistics(CLogger* log, const std::wstring& senderText, int thresholdPercent) {
     if (!m_current.empty()) {
-        AudioLog(log, 0, L"Statistics for incoming message from %s", senderText);
-        AudioLog(log, 0, L"Buffer margin: %d packets(%dms)", CeilDiv(m_marginMs, m_packetMs), m_marginMs);
-        AudioLog(log, 0, L"Packets arrived: %d / %d / %d", m_received, m_lost, m_late);
+        Log(log, kLogInfo, L"Statistics for incoming message from %s", senderText);
+        Log(log, kLogInfo, L"Buffer margin: %d packets(%dms)", CeilDiv(m_marginMs, m_packetMs), m_marginMs);
+        Log(log, kLogInfo, L"Packets arrived: %d / %d / %d", m_received, m_lost, m_late);
         MergeCurrent();
         ChooseMargin(log, senderText, thresholdPercent);
     }
@@ -133,9 +133,9 @@ void CJitterBuffer::ChooseMargin(CLogger* log, const std::wstring& senderText, i
         if (remaining <= 0) {
             const int packets = CeilDiv(bucket * kBucketMs, m_packetMs);
             m_marginMs = static_cast<int>(m_packetMs) * std::max(packets, 1);
-            AudioLog(log, 0, L"%d%% packets jitter is less or equal to %dms", thresholdPercent, m_marginMs);
+            Log(log, kLogInfo, L"%d%% packets jitter is less or equal to %dms", thresholdPercent, m_marginMs);
             m_marginMs = std::min(m_marginMs, kMaxMarginMs);
-            AudioLog(log, 0, L"Buffer margin for %s set to %dms", senderText, m_marginMs);
+            Log(log, kLogInfo, L"Buffer margin for %s set to %dms", senderText, m_marginMs);
             return;
         }
     }

@@ -1,5 +1,8 @@
 #include "audio/CJitterBuffersManager.h"
 
+#include "app/CClient.h"
+#include "foundation/CUserSettingsWin32.h"
+
 namespace {
 
 std::wstring SenderText(const CJitterBuffersManager::SenderKey& sender) {
@@ -12,20 +15,20 @@ std::wstring SenderText(const CJitterBuffersManager::SenderKey& sender) {
 
 }  // namespace
 
-CJitterBuffersManager::CJitterBuffersManager(std::function<int()> bufferMargin, std::function<int()> bufferThreshold)
-    : m_bufferMargin(std::move(bufferMargin)), m_bufferThreshold(std::move(bufferThreshold)) {}
+CJitterBuffersManager::CJitterBuffersManager(CClient* controller) : m_controller(controller) {}
 
 std::shared_ptr<CJitterBuffer> CJitterBuffersManager::GetBuffer(const SenderKey& sender, std::uint32_t packetMs) {
+    const int margin = static_cast<int>(m_controller->GetSettings()->GetBufferMargin());
     THREAD_MISC::CGuard guard(m_lock);
     auto& stored = m_buffers[sender];
     std::shared_ptr<CJitterBuffer> buffer;
     if (!stored) {
-        stored = std::make_shared<CJitterBuffer>(m_bufferMargin());
+        stored = std::make_shared<CJitterBuffer>(margin);
         buffer = stored;
     } else if (!stored->IsBusy()) {
         buffer = stored;
     } else {
-        buffer = std::make_shared<CJitterBuffer>(m_bufferMargin());
+        buffer = std::make_shared<CJitterBuffer>(margin);
     }
     buffer->Reset(packetMs);
     return buffer;
@@ -36,6 +39,7 @@ void CJitterBuffersManager::ReleaseBuffer(CLogger* log, const SenderKey& sender,
     if (!buffer) {
         return;
     }
+    const int threshold = static_cast<int>(m_controller->GetSettings()->GetBufferThreshold());
     THREAD_MISC::CGuard guard(m_lock);
-    buffer->ReportStatistics(log, SenderText(sender), m_bufferThreshold());
+    buffer->ReportStatistics(log, SenderText(sender), threshold);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +9,8 @@
 #include "audio/CJitterBuffer.h"
 #include "foundation/CLock.h"
 
+class CClient;
+
 // Keeps one jitter buffer per sender for the lifetime of the controller. Called by the decoders on the threads
 // that start and stop their streams.
 class CJitterBuffersManager {
@@ -17,9 +18,9 @@ public:
     // (contact, author): the author is empty outside channels.
     using SenderKey = std::pair<std::wstring, std::wstring>;
 
-    // `bufferMargin` answers the initial margin setting in ms, `bufferThreshold` the percent of packets the
-    // margin is to cover.
-    CJitterBuffersManager(std::function<int()> bufferMargin, std::function<int()> bufferThreshold);
+    // The controller's settings give the initial margin of a new buffer (BufferMargin, ms) and the percent of
+    // packets the learnt margin is to cover (BufferThreshold).
+    explicit CJitterBuffersManager(CClient* controller);
 
     // The sender's buffer, reset for a stream of `packetMs` packets. While another message of the same sender
     // still uses it, a separate buffer that is not kept; its measurements never reach the sender's history.
@@ -28,8 +29,7 @@ public:
     void ReleaseBuffer(CLogger* log, const SenderKey& sender, const std::shared_ptr<CJitterBuffer>& buffer);
 
 private:
-    std::function<int()> m_bufferMargin;
-    std::function<int()> m_bufferThreshold;
+    CClient* m_controller;
     THREAD_MISC::CLock m_lock;
     std::map<SenderKey, std::shared_ptr<CJitterBuffer>> m_buffers;
 };

@@ -26,8 +26,7 @@ plat::WORD BlockSize(const MpegFrameHeader& header) {
 
 CMP3Streamer::CMP3Streamer(std::wstring fileName, const CAudioFormat& requested)
     : CAcmStreamer(std::move(fileName), requested) {
-    m_file.open(PathFromText(FileName()), std::ios::binary);
-    if (!m_file.is_open()) {
+    if (!m_file.Open(foundation::PathFromText(FileName()))) {
         return;
     }
     if (const std::optional<plat::WaveFormatRecord> format = Recognise()) {
@@ -105,7 +104,7 @@ std::optional<MpegFrameHeader> CMP3Streamer::PeekHeader() {
     if (!m_file.read(bytes.data(), bytes.size()) || !m_file.seekg(-4, std::ios::cur)) {
         return std::nullopt;
     }
-    return DecodeMpegFrameHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    return audio::DecodeMpegFrameHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()));
 }
 
 // The header at the current position, or at the next frame sync when the position holds none.

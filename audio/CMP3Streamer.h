@@ -1,10 +1,10 @@
 #pragma once
 
-#include <fstream>
 #include <optional>
 
 #include "audio/CAcmStreamer.h"
 #include "audio/MpegFrameHeader.h"
+#include "platform/InputFileStream.h"
 
 // An MPEG audio file (MP3), recognised by four consistent frames after an optional ID3v2 tag and read as whole
 // frames for the decoder.
@@ -23,5 +23,5 @@ private:
     std::optional<MpegFrameHeader> PeekHeader();
     std::optional<MpegFrameHeader> NextHeader();
 
-    std::ifstream m_file;
+    plat::InputFileStream m_file;
 };

@@ -39,7 +39,7 @@ CRIFFWavStreamer::~CRIFFWavStreamer() {
 // The format chunk and the data chunk's place; none when the file cannot be opened or is no RIFF WAVE file with
 // a format and data.
 std::optional<plat::WaveFormatRecord> CRIFFWavStreamer::Recognise() {
-    const std::filesystem::path path = PathFromText(FileName());
+    const std::filesystem::path path = foundation::PathFromText(FileName());
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         return std::nullopt;

@@ -1,10 +1,14 @@
 #include "audio/CRecordAmplifier.h"
 
-CRecordAmplifier::CRecordAmplifier(std::function<int()> readGainDb) : m_readGainDb(std::move(readGainDb)) {
+#include "app/CClient.h"
+#include "foundation/CUserSettingsWin32.h"
+
+CRecordAmplifier::CRecordAmplifier(CClient* controller) : m_controller(controller) {
     UpdateGain();
 }
 
 void CRecordAmplifier::UpdateGain() {
-    const int gainDb = m_readGainDb ? m_readGainDb() : 0;
+    const auto settings = m_controller ? m_controller->GetSettings() : nullptr;
+    const int gainDb = settings ? settings->GetRecordAmplifierGain() : 0;
     SetGain(gainDb, gainDb);
 }

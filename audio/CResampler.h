@@ -4,7 +4,7 @@
 
 #include "audio/AudioHeaderDesc.h"
 #include "audio/CAudioFormat.h"
-#include "audio/CResamplerCore.h"
+#include "audio/ResamplerCore.h"
 
 class CClient;
 
@@ -29,5 +29,5 @@ public:
     std::uint32_t InputBytesFor(std::uint32_t outputBytes) { return m_core.InputBytesFor(outputBytes); }
 
 private:
-    CResamplerCore m_core;
+    ResamplerCore m_core;
 };

@@ -15,7 +15,7 @@ plat::AudioFlow FlowOf(bool capture) {
 
 CSoundDevicesData::CSoundDevicesData(plat::AudioFlow flow, const WaveFunctions& functions)
     : m_flow(flow), m_functions(functions) {
-    RouteSoundSystemLog();
+    audio::RouteSoundSystemLog();
     Build();
 }
 

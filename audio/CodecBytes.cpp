@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-AudioHeaderDesc CopyBytes(const void* data, std::uint32_t length) {
+AudioHeaderDesc audio::CopyBytes(const void* data, std::uint32_t length) {
     if (data == nullptr || length == 0) {
         return {};
     }
@@ -11,7 +11,7 @@ AudioHeaderDesc CopyBytes(const void* data, std::uint32_t length) {
     return bytes;
 }
 
-AudioHeaderDesc CopySamples(const std::vector<std::int16_t>& samples, std::size_t count) {
+AudioHeaderDesc audio::CopySamples(const std::vector<std::int16_t>& samples, std::size_t count) {
     const std::size_t taken = count < samples.size() ? count : samples.size();
-    return CopyBytes(samples.data(), static_cast<std::uint32_t>(taken * sizeof(std::int16_t)));
+    return audio::CopyBytes(samples.data(), static_cast<std::uint32_t>(taken * sizeof(std::int16_t)));
 }

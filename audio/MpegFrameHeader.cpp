@@ -20,7 +20,7 @@ int BitrateRow(MpegFrameHeader::Version version, int layer) {
 
 }  // namespace
 
-std::optional<MpegFrameHeader> DecodeMpegFrameHeader(const std::uint8_t* bytes) {
+std::optional<MpegFrameHeader> audio::DecodeMpegFrameHeader(const std::uint8_t* bytes) {
     const std::uint32_t h = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
                             static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
     if ((h & 0xF0FF) != 0xF0FF) {
@@ -74,12 +74,12 @@ std::optional<MpegFrameHeader> DecodeMpegFrameHeader(const std::uint8_t* bytes) 
     header.bitrateKbps = kBitrates[BitrateRow(header.version, header.layer)][(h >> 20) & 0xF];
     header.padding = (h & 0x20000) != 0;
     header.frameLength =
-        MpegFrameLength(header.version, header.layer, header.bitrateKbps, header.sampleRate, header.padding);
+        audio::MpegFrameLength(header.version, header.layer, header.bitrateKbps, header.sampleRate, header.padding);
     return header;
 }
 
-std::uint32_t MpegFrameLength(MpegFrameHeader::Version version, int layer, std::uint32_t bitrateKbps,
-                              std::uint32_t sampleRate, bool padding) {
+std::uint32_t audio::MpegFrameLength(MpegFrameHeader::Version version, int layer, std::uint32_t bitrateKbps,
+                                     std::uint32_t sampleRate, bool padding) {
     if (bitrateKbps == 0 || sampleRate == 0) {
         return 0;
     }

@@ -16,6 +16,8 @@ struct MpegFrameHeader {
     std::uint32_t frameLength = 0;  // bytes, header included; 0 when the bitrate is unknown
 };
 
+namespace audio {
+
 // Decodes four header bytes; none when they do not start with the frame sync (0xFF, then 0xF0 or above) or hold
 // the reserved layer, the forbidden bitrate index or the reserved sample-rate index.
 std::optional<MpegFrameHeader> DecodeMpegFrameHeader(const std::uint8_t* bytes);
@@ -24,3 +26,5 @@ std::optional<MpegFrameHeader> DecodeMpegFrameHeader(const std::uint8_t* bytes);
 // frame 1152 samples in MPEG-1 and 576 in MPEG-2 and 2.5.
 std::uint32_t MpegFrameLength(MpegFrameHeader::Version version, int layer, std::uint32_t bitrateKbps,
                               std::uint32_t sampleRate, bool padding);
+
+}  // namespace audio

@@ -6,11 +6,12 @@
 #include "foundation/CLogger.h"
 #include "platform/audio/SoundSystemLog.h"
 
-void RouteSoundSystemLog() {
+void audio::RouteSoundSystemLog() {
     static std::once_flag routed;
     std::call_once(routed, [] {
         plat::SetSoundSystemLog([](std::wstring_view line) {
-            CLogger::WithDefault([&](CLogger& logger) { LogTag(&logger, L"AUDIO", 2, L"%s", std::wstring(line)); });
+            CLogger::WithDefault(
+                [&](CLogger& logger) { LogTag(&logger, kLogTagAudio, kLogError, L"%s", std::wstring(line)); });
         });
     });
 }

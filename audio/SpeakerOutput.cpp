@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio/AudioLog.h"
+#include "foundation/CLogger.h"
 #include "platform/MulDiv.h"
 #include "platform/Sync.h"
 #include "platform/WaveOut.h"
@@ -65,8 +65,8 @@ bool SpeakerOutput::Open(int deviceId, const CAudioFormat& format, bool forceCd,
     m_pieceSize = GetPieceSize(m_format);
     plat::MMRESULT result = forceCd ? plat::WAVERR_BADFORMAT : OpenWave(deviceId);
     if (result == plat::WAVERR_BADFORMAT) {
-        AudioLog(m_log, forceCd ? 0 : 2, L"Failed waveOutOpen, result 0x%08X, trying 44100 kHz 16 bit stereo",
-                 plat::WAVERR_BADFORMAT);
+        Log(m_log, forceCd ? kLogInfo : kLogError, L"Failed waveOutOpen, result 0x%08X, trying 44100 kHz 16 bit stereo",
+            plat::WAVERR_BADFORMAT);
         if (!UseCdFormat()) {
             Close(played);
             return false;
@@ -74,7 +74,7 @@ bool SpeakerOutput::Open(int deviceId, const CAudioFormat& format, bool forceCd,
         result = OpenWave(deviceId);
     }
     if (result != plat::MMSYSERR_NOERROR) {
-        AudioLog(m_log, 2, L"Failed waveOutOpen, result 0x%08X", result);
+        Log(m_log, kLogError, L"Failed waveOutOpen, result 0x%08X", result);
     }
     if (result != plat::MMSYSERR_NOERROR || !PrepareHeaders()) {
         Close(played);
@@ -108,8 +108,8 @@ bool SpeakerOutput::PrepareHeaders() {
         header.dwUser = 0;
         const plat::MMRESULT result = plat::waveOutPrepareHeader(m_waveOut, &header, sizeof header);
         if (result != plat::MMSYSERR_NOERROR) {
-            AudioLog(m_log, 2, L"AUDIO(%X) dev %X : Can't prepare hdr %d", reinterpret_cast<std::uintptr_t>(m_owner),
-                     reinterpret_cast<std::uintptr_t>(m_waveOut), result);
+            Log(m_log, kLogError, L"AUDIO(%X) dev %X : Can't prepare hdr %d", reinterpret_cast<std::uintptr_t>(m_owner),
+                reinterpret_cast<std::uintptr_t>(m_waveOut), result);
             return false;
         }
         header.dwFlags |= plat::WHDR_DONE;
@@ -191,7 +191,7 @@ bool SpeakerOutput::WritePiece(plat::WAVEHDR& header, SpeakerQueue& queue, bool 
         // Only what the device took counts, silence included: the position reaches it.
         m_framesWritten += length / std::max<plat::WORD>(m_format.nBlockAlign, 1);
     } else {
-        AudioLog(m_log, 2, L"Audio: wOW returned error %d", result);
+        Log(m_log, kLogError, L"Audio: wOW returned error %d", result);
         header.dwFlags |= plat::WHDR_DONE;
     }
     if (consumed) {

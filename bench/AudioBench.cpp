@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "audio/CAmplifier.h"
 #include "audio/CAudioEncipher.h"
-#include "audio/CRecordAmplifier.h"
 
 namespace {
 
@@ -34,10 +34,10 @@ std::vector<AudioBufferDesc> OneSecond(std::uint32_t packetMs) {
     return packets;
 }
 
-// The capture chain's gain stage (+6 dB) followed by the cipher, per packet.
+// A gain stage (+6 dB) followed by the cipher, per packet, as on the capture chain.
 void GainAndCipher(benchmark::State& state) {
     const auto packets = OneSecond(static_cast<std::uint32_t>(state.range(0)));
-    auto amplifier = std::make_shared<CRecordAmplifier>([] { return 6; });
+    auto amplifier = std::make_shared<CAmplifier>(std::weak_ptr<BUDDY_::CBuddyList>(), AmplifiedVoice{}, 6);
     auto encipher = std::make_shared<CAudioEncipher>(nullptr);
     auto sink = std::make_shared<NullSink>();
     amplifier->SetDestination(encipher);

@@ -8,6 +8,16 @@ if(TALVIK_SANITIZE)
                          -fno-sanitize-recover=undefined)
   target_link_options(talvik_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(TALVIK_TSAN)
+  if(TALVIK_SANITIZE)
+    message(FATAL_ERROR "TALVIK_TSAN and TALVIK_SANITIZE exclude each other: ThreadSanitizer cannot run beside "
+                        "AddressSanitizer")
+  endif()
+  # GCC warns wherever a std::atomic_thread_fence is used (the buffer pool has one), since ThreadSanitizer does not
+  # follow fences; the warning stays visible without failing the build.
+  target_compile_options(talvik_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -Wno-error=tsan)
+  target_link_options(talvik_options INTERFACE -fsanitize=thread)
+endif()
 
 # talvik_sources(<out> <excluded subfolders>): every source file below the current folder but those excluded.
 function(talvik_sources out excluded)

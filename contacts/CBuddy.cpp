@@ -1,12 +1,11 @@
 #include "contacts/CBuddy.h"
 
 #include "contacts/CBuddyList.h"
-#include "contacts/StatusCodes.h"
 #include "contacts/vocabulary/NameTexts.h"
 #include "contacts/vocabulary/PresenceCodes.h"
-#include "foundation/CaseFold.h"
 #include "foundation/Clocks.h"
 #include "foundation/Wildcard.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 namespace BUDDY_ {
 

@@ -10,10 +10,11 @@
 #include "contacts/CMetaContact.h"
 #include "contacts/CrosslinkInfo.h"
 #include "contacts/Md5Text.h"
-#include "contacts/StatusCodes.h"
-#include "foundation/CaseFold.h"
+#include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/ClientLog.h"
-#include "foundation/TextConvert.h"
+#include "foundation/RequiredServices.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CNetworkJob.h"
 #include "net/CNetworkSerialDispatcher.h"
 #include "net/CWeakFunctionConsequence.h"
@@ -44,7 +45,9 @@ CBuddyList::CBuddyList(CClient* client, Services services)
       m_favourites(std::make_shared<CHiddenGroup>(kFavouritesName, m_modelLock, this)),
       m_ignored(m_modelLock, true),
       m_muted(m_modelLock, false),
-      m_mutedChannels(m_modelLock, false) {}
+      m_mutedChannels(m_modelLock, false) {
+    foundation::RequireServices(m_services.makeProfileRequest && m_services.isInDisconnectList, "BUDDY_::CBuddyList");
+}
 
 CBuddyList::~CBuddyList() {
     m_favourites->Detach();
@@ -246,7 +249,7 @@ std::shared_ptr<CChannel> CBuddyList::AddChannel(const std::wstring& name, int r
     channel->SetOwner(weak_from_this());
     channel->SetPasswordHash(passwordHash);
     channel->SetSecuredPassword(securedPassword);
-    if (role == kOwnerRole && (!passwordHash.empty() || !securedPassword.empty())) {
+    if (role == CChannel::kOwnerRole && (!passwordHash.empty() || !securedPassword.empty())) {
         channel->SetHasPassword(true);
     }
     SetModified(true);
@@ -313,7 +316,7 @@ void CBuddyList::ApplyMyChannelList(const std::vector<ChannelListEntry>& entries
             continue;
         }
         AttachToList(*channel);
-        if (m_services.isInDisconnectList && m_services.isInDisconnectList(entry.name)) {
+        if (m_services.isInDisconnectList(entry.name)) {
             channel->SetConnected(false);
         }
         SetModified(true);
@@ -451,7 +454,7 @@ void CBuddyList::OnNewMessage(const std::shared_ptr<CItem>& item, const std::str
         }
         total = m_unreadTotal;
     }
-    LogToClient(m_client, 2, L"+++TNMC%d : buddy %s push ref to the new message %s", total, item->GetName(),
+    LogToClient(m_client, kLogError, L"+++TNMC%d : buddy %s push ref to the new message %s", total, item->GetName(),
                 Utf8ToWide(messageId));
 }
 
@@ -467,8 +470,8 @@ void CBuddyList::RemoveHistoryMessageRef(const std::shared_ptr<CItem>& item, con
         }
         total = --m_unreadTotal;
     }
-    LogToClient(m_client, 2, L"+++TNMC%d : buddy %s removed ref to the history message %s", total, item->GetName(),
-                Utf8ToWide(id));
+    LogToClient(m_client, kLogError, L"+++TNMC%d : buddy %s removed ref to the history message %s", total,
+                item->GetName(), Utf8ToWide(id));
 }
 
 void CBuddyList::ClearNewMessageRefs(const std::shared_ptr<CItem>& item) {
@@ -486,7 +489,8 @@ void CBuddyList::ClearNewMessageRefs(const std::shared_ptr<CItem>& item) {
         m_unreadTotal = std::max(0, m_unreadTotal - held);
         total = m_unreadTotal;
     }
-    LogToClient(m_client, 2, L"+++TNMC%d : buddy %s removed all ref to the new messages", total, item->GetName());
+    LogToClient(m_client, kLogError, L"+++TNMC%d : buddy %s removed all ref to the new messages", total,
+                item->GetName());
 }
 
 int CBuddyList::GetNewMessageCountOf(const std::shared_ptr<CItem>& item) const {
@@ -530,12 +534,16 @@ bool CBuddyList::SetMuted(bool mute, const std::wstring& name, bool multiUser, b
         if (!item) {
             item = multiUser ? NewChannel(name) : NewBuddy(name);
         }
-        if (m_client) {
-            m_client->OnContactMuteChanged(item, mute);
-        }
+        ReportMuteChanged(item, mute);
         result = true;
     }
     return result;
+}
+
+void CBuddyList::ReportMuteChanged(const std::shared_ptr<CItem>& item, bool muted) {
+    if (m_client) {
+        m_client->OnContactMuteChanged(item, muted);
+    }
 }
 
 int CBuddyList::GetAmplification(const std::wstring& name) const {
@@ -710,7 +718,7 @@ void CBuddyList::RequestProfileIfStale(const std::shared_ptr<CItem>& item, std::
 
 bool CBuddyList::PostProfileRequest(const Items& items, bool withCallback) {
     const auto dispatcher = m_client ? m_client->GetSerialDispatcher() : nullptr;
-    if (!m_services.makeProfileRequest || !dispatcher) {
+    if (!dispatcher) {
         return false;
     }
     std::unique_ptr<IConsequence> callback;
@@ -757,7 +765,7 @@ void CBuddyList::SetTrendFilter(const std::shared_ptr<CItem>& item) {
 
 void CBuddyList::SetTrendSearchText(const std::wstring& text) {
     THREAD_MISC::CGuard guard(m_lock);
-    m_trendItems = m_trends.SetFilter(FoldCase(text));
+    m_trendItems = m_trends.SetFilter(foundation::FoldCase(text));
 }
 
 std::shared_ptr<CChannel> CBuddyList::AddTrend(const std::shared_ptr<CChannel>& channel) {
@@ -798,7 +806,7 @@ CBuddyListSnapshot::Items CBuddyList::ChannelUserItems(const CChannel& channel) 
 
 std::pair<CBuddyList::Snapshot, CBuddyList::Snapshot> CBuddyList::MakeFilteredSnapshot(
     bool sortByRank, bool groupsFirst, const std::shared_ptr<CItem>& item, const std::wstring& text) {
-    const std::wstring folded = FoldCase(text);
+    const std::wstring folded = foundation::FoldCase(text);
     Items all;
     Items filtered;
     std::shared_ptr<const CTrendSnapshot> trends;

@@ -44,7 +44,7 @@ public:
         int role;
     };
 
-    // What the list needs from parts above it, wired by the controller.
+    // What the list needs from parts above it, wired by the controller; every member is required.
     struct Services {
         // Makes the profile request for a batch of items; `callback` may be null.
         std::function<std::shared_ptr<CNetworkJob>(const std::vector<std::shared_ptr<CItem>>& items,
@@ -56,7 +56,7 @@ public:
 
     using Snapshot = std::shared_ptr<CBuddyListSnapshot>;
 
-    explicit CBuddyList(CClient* client, Services services = {});
+    CBuddyList(CClient* client, Services services);
     ~CBuddyList() override;
 
     // Outside items: the key map.
@@ -116,6 +116,8 @@ public:
     // Changes the muted names of that kind and, with `updateItem`, the item; the controller learns of a change
     // of the names, with a temporary item when the list holds none of that name.
     bool SetMuted(bool mute, const std::wstring& name, bool multiUser, bool updateItem);
+    // Tells the controller that the mutes of an item changed.
+    void ReportMuteChanged(const std::shared_ptr<CItem>& item, bool muted);
 
     // Playback gain per contact in dB; 0 when none, and storing 0 erases it.
     int GetAmplification(const std::wstring& name) const;

@@ -5,8 +5,8 @@
 #include "contacts/CChannel.h"
 #include "contacts/CGroup.h"
 #include "contacts/SameItem.h"
-#include "contacts/StatusCodes.h"
-#include "foundation/CaseFold.h"
+#include "contacts/vocabulary/PresenceCodes.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 namespace BUDDY_ {
 

@@ -1,8 +1,9 @@
 #include "contacts/CChannel.h"
 
+#include "contacts/CBuddyList.h"
 #include "contacts/CSubChannel.h"
 #include "contacts/CrosslinkInfo.h"
-#include "contacts/StatusCodes.h"
+#include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/Clocks.h"
 
 namespace BUDDY_ {
@@ -18,7 +19,7 @@ bool HasExtraSubChannels(int type) {
 }  // namespace
 
 CChannel::CChannel(std::wstring name, int role, ModelLock lock)
-    : CBuddy(std::move(name), std::move(lock)), m_role(role) {
+    : CBuddy(std::move(name), std::move(lock)), m_role(role), m_mutedLocally(GetModelLockPtr(), false) {
     UpdateKey();
     SetInList(true);
 }
@@ -236,6 +237,24 @@ std::shared_ptr<CSubChannel> CChannel::GetSubChannel(int kind) const {
 
 void CChannel::SetSharedWith(std::vector<std::shared_ptr<CrosslinkInfo>> links) {
     SetLocked(m_sharedWith, std::move(links));
+}
+
+void CChannel::AddUserMutedLocally(const std::wstring& name) {
+    m_mutedLocally.Add(name);
+}
+
+bool CChannel::IsUserMutedLocally(const std::wstring& name) const {
+    return m_mutedLocally.Contains(name);
+}
+
+bool CChannel::RemoveUserMutedLocally(const std::wstring& name) {
+    if (!m_mutedLocally.Remove(name)) {
+        return false;
+    }
+    if (const auto owner = GetOwner()) {
+        owner->ReportMuteChanged(shared_from_this(), false);
+    }
+    return true;
 }
 
 }  // namespace BUDDY_

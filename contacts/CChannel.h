@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "contacts/CBuddy.h"
+#include "contacts/CNameSet.h"
 #include "contacts/ChannelUserData.h"
 
 namespace BUDDY_ {
@@ -32,6 +33,9 @@ public:
     static constexpr int kUntrusted = 0;
     static constexpr int kModerators = 1;
     static constexpr int kMuted = 2;
+
+    // The user's role in a channel the user owns.
+    static constexpr int kOwnerRole = 5;
 
     CChannel(std::wstring name, int role, ModelLock lock);
     ~CChannel() override;
@@ -95,6 +99,12 @@ public:
 
     void SetSharedWith(std::vector<std::shared_ptr<CrosslinkInfo>> links);
 
+    // The users the user muted in this channel only; names compare without regard to case.
+    void AddUserMutedLocally(const std::wstring& name);
+    bool IsUserMutedLocally(const std::wstring& name) const;
+    // Whether the name was there; then the controller hears from the owning list that the channel's mutes changed.
+    bool RemoveUserMutedLocally(const std::wstring& name);
+
 protected:
     bool IsConnectedLocked() const { return m_connected; }
     std::uint32_t SettingsFlagsLocked() const { return m_settingsFlags; }
@@ -111,6 +121,7 @@ private:
     int m_trendRanking = 0;
     int m_role;
     std::shared_ptr<const Users> m_users;
+    CNameSet m_mutedLocally;
     std::uint64_t m_connectTime = 0;
     std::string m_passwordHash;
     std::string m_securedPassword;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "contacts/StatusCodes.h"
+#include "contacts/vocabulary/PresenceCodes.h"
 
 namespace BUDDY_ {
 

@@ -1,15 +1,15 @@
 #include "contacts/CItem.h"
 
 #include "contacts/Md5Text.h"
-#include "foundation/CaseFold.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace BUDDY_ {
 
 namespace {
 
 std::string MakeKey(std::wstring_view name, std::string_view suffix) {
-    std::string bytes = WideToUtf8(FoldCase(name));
+    std::string bytes = WideToUtf8(foundation::FoldCase(name));
     bytes += suffix;
     return Md5Text(bytes);
 }

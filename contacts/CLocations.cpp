@@ -77,8 +77,8 @@ bool CLocations::GetReliableAddress(CNetworkLocation& location, bool anyWeight) 
         location = primary;
         return true;
     }
-    LogGlobal(2, primary.IsUsable() ? L"GetReliableAddress: unreliable UDP location rejected"
-                                    : L"GetReliableAddress: unavailable");
+    LogGlobal(kLogError, primary.IsUsable() ? L"GetReliableAddress: unreliable UDP location rejected"
+                                            : L"GetReliableAddress: unavailable");
     return false;
 }
 

@@ -1,8 +1,8 @@
 #include "contacts/CNameSet.h"
 
-#include "contacts/vocabulary/JsonEscape.h"
-#include "foundation/CaseFold.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/JsonEscape.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ std::wstring EntryText(const Json::Value& text) {
         return {};
     }
     std::string utf8 = text.asString();
-    return FoldCase(Utf8ToWide(UnescapeJsonString(utf8)));
+    return foundation::FoldCase(Utf8ToWide(UnescapeJsonString(utf8)));
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ CNameSet::CNameSet(std::shared_ptr<THREAD_MISC::CLock> lock, bool objectForm)
 
 bool CNameSet::Add(std::wstring_view name) {
     THREAD_MISC::CGuard guard(*m_lock);
-    return Insert(FoldCase(name));
+    return Insert(foundation::FoldCase(name));
 }
 
 bool CNameSet::Insert(std::wstring folded) {
@@ -36,7 +36,7 @@ bool CNameSet::Insert(std::wstring folded) {
 
 bool CNameSet::Remove(std::wstring_view name) {
     THREAD_MISC::CGuard guard(*m_lock);
-    if (m_names.erase(FoldCase(name)) == 0) {
+    if (m_names.erase(foundation::FoldCase(name)) == 0) {
         return false;
     }
     Count(name.size(), -1);
@@ -63,7 +63,7 @@ bool CNameSet::Contains(std::wstring_view name) const {
         return false;
     }
     THREAD_MISC::CGuard guard(*m_lock);
-    return m_names.contains(FoldCase(name));
+    return m_names.contains(foundation::FoldCase(name));
 }
 
 void CNameSet::Clear() {

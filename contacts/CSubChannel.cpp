@@ -1,6 +1,6 @@
 #include "contacts/CSubChannel.h"
 
-#include "contacts/StatusCodes.h"
+#include "contacts/vocabulary/PresenceCodes.h"
 
 namespace BUDDY_ {
 

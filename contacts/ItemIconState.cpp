@@ -1,7 +1,7 @@
 #include "contacts/ItemIconState.h"
 
 #include "contacts/CChannel.h"
-#include "contacts/StatusCodes.h"
+#include "contacts/vocabulary/PresenceCodes.h"
 
 int GetItemIconState(const std::shared_ptr<BUDDY_::CItem>& item, bool force) {
     if (!item || (!force && !item->IsAvailable())) {

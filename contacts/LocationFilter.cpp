@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "contacts/CBuddy.h"
+#include "contacts/vocabulary/PresenceCodes.h"
 
 namespace {
 
-constexpr int kStandbyStatus = 1;
 constexpr int kKeptRank = 30;
 
 }  // namespace
@@ -16,7 +16,7 @@ bool ShouldSkipLocation(const CNetworkLocation& location, const BUDDY_::CItem& c
         return false;
     }
     const auto* user = dynamic_cast<const BUDDY_::CBuddy*>(&contact);
-    return user && user->GetStatusCode() != kStandbyStatus && location.rank != kKeptRank;
+    return user && user->GetStatusCode() != BUDDY_::kStatusStandby && location.rank != kKeptRank;
 }
 
 void OrderLocations(std::vector<CNetworkLocation>& locations, const BUDDY_::CItem& contact) {

@@ -106,7 +106,7 @@ bool CAsyncExecutor::StartWorker(bool logFailure) {
     plat::HANDLE thread = StartThread(WorkerProc, argument.get(), plat::CREATE_SUSPENDED, &threadId);
     if (!thread) {
         if (logFailure) {
-            Log(m_logger, 2, L"Failed to create new async thread");
+            Log(m_logger, kLogError, L"Failed to create new async thread");
         }
         return false;
     }
@@ -168,7 +168,7 @@ void CAsyncExecutor::WaitOldThread(plat::HANDLE thread) {
     }
     const plat::DWORD result = plat::WaitForSingleObject(thread, kStopWaitMs);
     if (result != plat::WAIT_OBJECT_0) {
-        Log(m_logger, 2, L"WaitOldThread has failed with: rv %X, GLE %X", result, plat::GetLastError());
+        Log(m_logger, kLogError, L"WaitOldThread has failed with: rv %X, GLE %X", result, plat::GetLastError());
         return;
     }
     plat::CloseHandle(thread);

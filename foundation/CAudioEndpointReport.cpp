@@ -47,8 +47,8 @@ void AppendSession(std::wstring& text, const plat::AudioSession& session) {
 
 }  // namespace
 
-bool AppendAudioEndpointSection(std::wstring& text, plat::AudioFlow flow, const plat::AudioEndpointList& endpoints,
-                                const std::wstring& selectedId) {
+bool foundation::AppendAudioEndpointSection(std::wstring& text, plat::AudioFlow flow,
+                                            const plat::AudioEndpointList& endpoints, const std::wstring& selectedId) {
     text += flow == plat::AudioFlow::Render ? L"\nPlayback audio devices" : L"\nRecording audio devices";
     bool complete = true;
     int number = 0;
@@ -77,9 +77,9 @@ CAudioEndpointReport::CAudioEndpointReport(std::wstring selectedRecordingId, std
     : m_selectedRecordingId(std::move(selectedRecordingId)), m_selectedPlaybackId(std::move(selectedPlaybackId)) {}
 
 bool CAudioEndpointReport::Finish(std::wstring& text) const {
-    const bool playback = AppendAudioEndpointSection(
+    const bool playback = foundation::AppendAudioEndpointSection(
         text, plat::AudioFlow::Render, plat::ListAudioEndpoints(plat::AudioFlow::Render), m_selectedPlaybackId);
-    const bool recording = AppendAudioEndpointSection(
+    const bool recording = foundation::AppendAudioEndpointSection(
         text, plat::AudioFlow::Capture, plat::ListAudioEndpoints(plat::AudioFlow::Capture), m_selectedRecordingId);
     text += L"\n\n";
     return playback && recording;

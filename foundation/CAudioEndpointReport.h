@@ -20,6 +20,10 @@ private:
     std::wstring m_selectedPlaybackId;
 };
 
+namespace foundation {
+
 // One section of the report for the devices of `flow`; false when a device's volume could not be read.
 bool AppendAudioEndpointSection(std::wstring& text, plat::AudioFlow flow, const plat::AudioEndpointList& endpoints,
                                 const std::wstring& selectedId);
+
+}  // namespace foundation

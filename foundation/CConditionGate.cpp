@@ -1,5 +1,7 @@
 #include "foundation/CConditionGate.h"
 
+#include "app/CClient.h"
+
 namespace {
 
 constexpr unsigned kCondition1 = 1u << 0;
@@ -10,9 +12,8 @@ constexpr unsigned kAll = kCondition1 | kCondition2 | kCondition3 | kCondition4;
 
 }  // namespace
 
-CConditionGate::CConditionGate(std::function<bool()> isGatewayMode, std::function<void(bool open)> onChanged)
-    : m_isGatewayMode(std::move(isGatewayMode)), m_onChanged(std::move(onChanged)), m_conditions(kCondition2) {
-    if (m_isGatewayMode()) {
+CConditionGate::CConditionGate(CClient* owner) : m_owner(owner), m_conditions(kCondition2) {
+    if (m_owner->IsGatewayMode()) {
         SetCondition3(true);
     }
 }
@@ -30,7 +31,7 @@ void CConditionGate::SetCondition2(bool value) {
 }
 
 void CConditionGate::SetCondition3(bool value) {
-    if (!value && m_isGatewayMode()) {
+    if (!value && m_owner->IsGatewayMode()) {
         return;
     }
     Set(kCondition3, value);
@@ -46,6 +47,6 @@ void CConditionGate::Set(unsigned bit, bool value) {
     const bool wasOpen = before == kAll;
     const bool isOpen = after == kAll;
     if (wasOpen != isOpen) {
-        m_onChanged(isOpen);
+        m_owner->StartRecording(isOpen);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
+
+class CClient;
 
 // Four conditions that must all hold before voice activation runs: signed in at the supernode, the microphone
 // working, the main window's activity timer, and the voice-activation setting. Starts with only the second
@@ -11,9 +12,9 @@
 // one atomic step, so every opening and every closing is reported exactly once, on the thread that caused it.
 class CConditionGate {
 public:
-    // `isGatewayMode` is asked at construction and whenever the third condition is to be cleared; `onChanged`
-    // hears the new state (the owner starts or stops voice activation).
-    CConditionGate(std::function<bool()> isGatewayMode, std::function<void(bool open)> onChanged);
+    // The owner is asked whether it runs in radio-gateway mode at construction and whenever the third condition is
+    // to be cleared; it hears every new state through StartRecording (it starts or stops voice activation).
+    explicit CConditionGate(CClient* owner);
 
     bool IsOpen() const;
 
@@ -26,7 +27,6 @@ public:
 private:
     void Set(unsigned bit, bool value);
 
-    std::function<bool()> m_isGatewayMode;
-    std::function<void(bool)> m_onChanged;
+    CClient* m_owner;
     std::atomic<unsigned> m_conditions;
 };

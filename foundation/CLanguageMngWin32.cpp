@@ -5,13 +5,13 @@
 
 #include "foundation/CDefLangSection.h"
 #include "foundation/CEmptySection.h"
-#include "foundation/CaseFold.h"
 #include "foundation/ClientLog.h"
 #include "foundation/LanguageFile.h"
 #include "foundation/LanguageSection.h"
 #include "foundation/LanguageText.h"
 #include "foundation/PathText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Resources.h"
 
 namespace LNG {
@@ -30,7 +30,7 @@ std::shared_ptr<const Json::Value> LoadDefaultTexts(CClient* client) {
     const auto bytes = plat::LoadResourceBytes(kDefaultTextsType, kDefaultTextsId);
     if (!bytes ||
         !ParseLanguageJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), *root)) {
-        LogToClient(client, 2, L"Failed to load def strings");
+        LogToClient(client, kLogError, L"Failed to load def strings");
         *root = Json::Value(Json::objectValue);
     }
     return root;
@@ -39,7 +39,7 @@ std::shared_ptr<const Json::Value> LoadDefaultTexts(CClient* client) {
 }  // namespace
 
 CLanguageMngWin32::CLanguageMngWin32(std::wstring_view languageFolder, CClient* client, std::wstring networkDisplayName)
-    : m_folder(WithTrailingSlash(languageFolder)),
+    : m_folder(foundation::WithTrailingSlash(languageFolder)),
       m_networkDisplayName(std::move(networkDisplayName)),
       m_languageRoot(std::make_shared<const Json::Value>()),
       m_defaultRoot(LoadDefaultTexts(client)),
@@ -70,12 +70,13 @@ bool CLanguageMngWin32::EnsureLanguageList() {
     m_listBuilt = true;
     m_languages.clear();
     std::error_code error;
-    for (fs::directory_iterator it(PathFromText(m_folder), error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(foundation::PathFromText(m_folder), error), end; !error && it != end;
+         it.increment(error)) {
         Json::Value root;
         LanguageEntry entry;
         // Folders and whatever else is no regular file do not read.
         if (ReadLanguageFile(it->path(), root, entry.displayName)) {
-            entry.code = PathToText(it->path().filename());
+            entry.code = foundation::PathToText(it->path().filename());
             entry.lcids = ReadLanguageIds(root);
             m_languages.push_back(std::move(entry));
         }
@@ -160,7 +161,7 @@ std::wstring CLanguageMngWin32::MakeText(const wchar_t* text) {
 }
 
 bool CLanguageMngWin32::LoadLanguage(const std::wstring& code) {
-    const fs::path path = FindLanguageFile(PathFromText(m_folder), code);
+    const fs::path path = FindLanguageFile(foundation::PathFromText(m_folder), code);
     Json::Value root;
     std::wstring displayName;
     if (path.empty() || !ReadLanguageFile(path, root, displayName)) {

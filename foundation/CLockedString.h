@@ -6,7 +6,7 @@
 
 // A text read and written by several threads.
 template <class Text>
-class CLockedText {
+class LockedText {
 public:
     Text Get() const {
         THREAD_MISC::CGuard guard(m_lock);
@@ -22,5 +22,5 @@ private:
     Text m_value;
 };
 
-using CLockedString = CLockedText<std::string>;
-using CLockedWideString = CLockedText<std::wstring>;
+using CLockedString = LockedText<std::string>;
+using CLockedWideString = LockedText<std::wstring>;

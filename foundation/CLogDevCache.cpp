@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "foundation/TextConvert.h"
+#include "foundation/LogLevels.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 CLogDevCache::CLogDevCache(std::size_t maxLines) : m_capacity(std::min(maxLines, kMaxLines)) {}
 
 void CLogDevCache::Write(int level, const std::wstring& line) {
-    if (level == 4 || m_capacity == 0) {
+    if (level == kLogTiming || m_capacity == 0) {
         return;
     }
     THREAD_MISC::CGuard guard(m_lock);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/SystemInfo.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Files.h"
 #include "platform/NamedMutex.h"
 #include "platform/Sync.h"
@@ -69,7 +69,7 @@ void CLogDevFile::Write(int, const std::wstring& line) {
 }
 
 void CLogDevFile::WriteText(const std::wstring& text) {
-    const std::string bytes = WideToUtf16LeBytes(text);
+    const std::string bytes = foundation::WideToUtf16LeBytes(text);
     std::fwrite(bytes.data(), 1, bytes.size(), m_file);
     std::fflush(m_file);
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 
 #include "foundation/CLogDevCache.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
+#include "platform/Diagnostics.h"
 #include "platform/Time.h"
 
 namespace {
@@ -42,6 +44,11 @@ CLogger*& CLogger::DefaultLogger() {
 }
 
 CLogger::CLogger() {
+    // The platform layer's own notes (a key file it refused, say) join the process log as failures.
+    static std::once_flag layerNotes;
+    std::call_once(layerNotes, [] {
+        plat::SetDiagnosticReporter([](std::string_view line) { LogGlobal(kLogError, L"%s", Utf8ToWide(line)); });
+    });
     std::unique_lock lock(DefaultMutex());
     DefaultLogger() = this;
 }
@@ -91,7 +98,7 @@ void CLogger::WriteData(const wchar_t* tag, int level, std::string_view bytes, b
     THREAD_MISC::CGuard guard(m_lock);
     for (int lines = 0; !bytes.empty() && (maxLines <= 0 || lines < maxLines); ++lines) {
         std::size_t consumed = 0;
-        Deliver(level, prefix + Utf8ToWidePrefix(bytes, kDataBytesPerLine, &consumed) + L"\r\n");
+        Deliver(level, prefix + foundation::Utf8ToWidePrefix(bytes, kDataBytesPerLine, &consumed) + L"\r\n");
         bytes.remove_prefix(consumed);
     }
 }

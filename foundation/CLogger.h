@@ -13,6 +13,8 @@
 
 #include "foundation/CLock.h"
 #include "foundation/CLogDevice.h"
+#include "foundation/LogLevels.h"
+#include "foundation/LogTags.h"
 
 // The process log: formats each message into one line (level mark, local time, optional tag) and hands it to
 // every device in the order they were added.
@@ -79,14 +81,20 @@ std::wstring Format(const wchar_t* format, const Args&... args) {
 
 }  // namespace log_detail
 
+// One line through `logger`; nothing when it is null, like the other entry points, so that an object made without
+// a log writes nothing.
 template <class... Args>
 void Log(CLogger* logger, int level, const wchar_t* format, const Args&... args) {
-    logger->WriteLine(level, nullptr, log_detail::Format(format, args...));
+    if (logger != nullptr) {
+        logger->WriteLine(level, nullptr, log_detail::Format(format, args...));
+    }
 }
 
 template <class... Args>
 void LogTag(CLogger* logger, const wchar_t* tag, int level, const wchar_t* format, const Args&... args) {
-    logger->WriteLine(level, tag, log_detail::Format(format, args...));
+    if (logger != nullptr) {
+        logger->WriteLine(level, tag, log_detail::Format(format, args...));
+    }
 }
 
 template <class... Args>

@@ -24,10 +24,10 @@ CTimedLock::CTimedLock(THREAD_MISC::CLock& lock, const std::atomic<bool>& abort,
         }
         plat::Sleep(kPauseMs);
     }
-    Log(logger, 2, L"Can't get lock %s for almost 1s, consider deadblock", name);
+    Log(logger, kLogError, L"Can't get lock %s for almost 1s, consider deadblock", name);
     m_lock.Enter();
     m_acquired = true;
-    Log(logger, 2, L"Unexpectedly acquired lock %s, continue execution", name);
+    Log(logger, kLogError, L"Unexpectedly acquired lock %s, continue execution", name);
 }
 
 CTimedLock::~CTimedLock() {

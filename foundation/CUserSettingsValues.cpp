@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "audio/vocabulary/CHotKeyDataSimple.h"
-#include "contacts/vocabulary/AsciiNoCase.h"
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/CLogger.h"
 #include "foundation/CSettingsTextWriter.h"
-#include "foundation/CaseFold.h"
 #include "foundation/JsonRead.h"
 #include "foundation/PathText.h"
 #include "foundation/RadioSettingsJson.h"
 #include "foundation/SettingsValueReaders.h"
 #include "foundation/StartOptions.h"
 #include "foundation/StoredPassword.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/AsciiText.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Thread.h"
 
 namespace {
@@ -52,34 +52,35 @@ void WriteOptional(W& writer, const char* key, const COptionalSetting<bool>& set
     writer.LineWhen(setting.present, key, W::Flag(setting.value));
 }
 
-// A protected password replaces `password`; one stored in the clear by an older version is taken as it is and
-// counts as a repair, so that the next write stores it protected.
-void ReadPassword(const Json::Value& value, const wchar_t* key, CLogger* log, std::string& password, bool* repaired) {
-    if (!IsNonEmptyJsonText(value)) {
+// A protected password of its purpose replaces `password`; one stored in the clear or without a purpose by an older
+// version is taken as it is and counts as a repair, so that the next write stores it protected for its purpose.
+void ReadPassword(const Json::Value& value, const wchar_t* key, const std::string& purpose, CLogger* log,
+                  std::string& password, bool* repaired) {
+    if (!foundation::IsNonEmptyJsonText(value)) {
         return;
     }
     std::string read;
-    switch (ReadStoredPassword(value.asString(), &read)) {
+    switch (foundation::ReadStoredPassword(value.asString(), purpose, &read)) {
         case StoredPasswordForm::Protected:
             password = std::move(read);
             break;
+        case StoredPasswordForm::Unbound:
         case StoredPasswordForm::Plain:
             password = std::move(read);
             *repaired = true;
             break;
         case StoredPasswordForm::Unreadable:
-            if (log) {
-                Log(log, 2, L"The stored %s was protected for another user or changed; it is ignored", key);
-            }
+            Log(log, kLogError,
+                L"The stored %s was protected for another user or another purpose, or changed; it is ignored", key);
             break;
     }
 }
 
 // A password as the file keeps it. When it cannot be protected it is left out rather than written in the clear.
-std::string PasswordText(const std::string& password, const wchar_t* key, CLogger* log) {
-    std::string stored = ProtectStoredPassword(password);
+std::string PasswordText(const std::string& password, const wchar_t* key, const std::string& purpose, CLogger* log) {
+    std::string stored = foundation::ProtectStoredPassword(password, purpose);
     if (stored.empty() && !password.empty() && log) {
-        Log(log, 2, L"The %s cannot be protected: %08X; it is not stored", key, plat::GetLastError());
+        Log(log, kLogError, L"The %s cannot be protected: %08X; it is not stored", key, plat::GetLastError());
     }
     return W::Text(stored);
 }
@@ -118,7 +119,7 @@ std::string CUserSettingsValues::WithoutBlanks(std::string text) {
 }
 
 CUserSettingsValues::CUserSettingsValues()
-    : allowMultipleInstances(!GetInstanceName().empty()),
+    : allowMultipleInstances(!foundation::GetInstanceName().empty()),
       hotKeySpeak(MakeSimpleHotKey(kHotKeySpeak)),
       hotKeyLock(MakeSimpleHotKey(kHotKeyLock)),
       hotKeyReplay(MakeSimpleHotKey(kHotKeyReplay)),
@@ -157,8 +158,8 @@ bool CUserSettingsValues::Read(const Json::Value& root, CLogger* log, const Loca
 }
 
 void CUserSettingsValues::ReadAudioAndAway(const Json::Value& root, bool* repaired) {
-    ReadTextOrClear(root["PlaybackDevice"], playbackDevice);
-    ReadTextOrClear(root["RecordingDevice"], recordingDevice);
+    foundation::ReadTextOrClear(root["PlaybackDevice"], playbackDevice);
+    foundation::ReadTextOrClear(root["RecordingDevice"], recordingDevice);
     autoMicrophoneGain = JsonReadBool(root["AutoMicrophoneGain"], false);
     denoise = JsonReadBool(root["Denoise"], true);
     autoawayEnabled = JsonReadBool(root["AutoawayEnabled"], false);
@@ -213,14 +214,14 @@ void CUserSettingsValues::ReadNotificationsAndHotKeys(const Json::Value& root) {
 void CUserSettingsValues::ReadSignIn(const Json::Value& root, CLogger* log, bool* repaired) {
     dontSavePassword = JsonReadBool(root["dontSavePassword"], false);
     autoLogin = JsonReadBool(root["AutoLogin"], false) && !dontSavePassword;
-    allowMultipleInstances = JsonReadBool(root["AllowMultipleInstances"], !GetInstanceName().empty());
-    ReadNonEmptyText(root["Username"], username);
+    allowMultipleInstances = JsonReadBool(root["AllowMultipleInstances"], !foundation::GetInstanceName().empty());
+    foundation::ReadNonEmptyText(root["Username"], username);
     if (dontSavePassword) {
         password.clear();
         return;
     }
     std::string text = WideToUtf8(password);
-    ReadPassword(root["Password"], L"Password", log, text, repaired);
+    ReadPassword(root["Password"], L"Password", foundation::StoredPasswordPurpose("Password"), log, text, repaired);
     password = Utf8ToWide(text);
 }
 
@@ -230,17 +231,18 @@ void CUserSettingsValues::ReadWindowAndNetwork(const Json::Value& root, CLogger*
     windowRect.right = Edge(windowRect.left, JsonReadUInt(root["WindowWidth"], 0));
     windowRect.bottom = Edge(windowRect.top, JsonReadUInt(root["WindowHeight"], 0));
     const Json::Value& style = root["ContactsStyle"];
-    contactsStyleCompact = style.isString() && EqualsAsciiNoCase(style.asString(), "Compact");
+    contactsStyleCompact = style.isString() && foundation::EqualsAsciiNoCase(style.asString(), "Compact");
     keepAlive = JsonReadUInt(root["KeepAlive"], 230000);
     udpKeepAlive = JsonReadUInt(root["UdpKeepAlive"], 30000);
     proxyEnable = JsonReadBool(root["ProxyEnable"], false);
-    ReadNonEmptyText(root["ProxyType"], proxyType);
-    if (const Json::Value& server = root["ProxyServer"]; IsNonEmptyJsonText(server)) {
+    foundation::ReadNonEmptyText(root["ProxyType"], proxyType);
+    if (const Json::Value& server = root["ProxyServer"]; foundation::IsNonEmptyJsonText(server)) {
         proxyServer = WithoutBlanks(server.asString());
     }
     proxyEnableAuth = JsonReadBool(root["ProxyEnableAuth"], false);
-    ReadNonEmptyText(root["ProxyAuthUsername"], proxyAuthUsername);
-    ReadPassword(root["ProxyAuthPassword"], L"ProxyAuthPassword", log, proxyAuthPassword, repaired);
+    foundation::ReadNonEmptyText(root["ProxyAuthUsername"], proxyAuthUsername);
+    ReadPassword(root["ProxyAuthPassword"], L"ProxyAuthPassword",
+                 foundation::StoredPasswordPurpose("ProxyAuthPassword", proxyServer), log, proxyAuthPassword, repaired);
     clientListeningPort = JsonReadUInt(root["ClientListeningPort"], 0);
     useOnlyTcp = JsonReadBool(root["UseOnlyTcp"], false);
     disableTls = JsonReadBool(root["DisableTls"], false);
@@ -261,13 +263,13 @@ void CUserSettingsValues::ReadLimits(const Json::Value& root) {
     gatewayModeEnabled = JsonReadBool(root["SetGatewayMode"], false);
     skipGatewayAutoTune = JsonReadBool(root["SkipGatewayAutoTune"], false);
     favKeysMode = JsonReadUInt(root["FavKeysMode"], 0);
-    ReadNonEmptyText(root["CodecId"], clientUniqueId);
+    foundation::ReadNonEmptyText(root["CodecId"], clientUniqueId);
 }
 
 void CUserSettingsValues::ReadStatusAndLists(const Json::Value& root, CLogger* log, const LocationTextParser& parser) {
-    ReadTextOrClear(root["Language"], language);
+    foundation::ReadTextOrClear(root["Language"], language);
     const Json::Value& status = root["LastStatus"];
-    lastStatus = status.isString() ? StatusCodeFromText(status.asString()) : kStatusOnline;
+    lastStatus = status.isString() ? StatusCodeFromText(status.asString()) : BUDDY_::kStatusOnline;
     for (const StatusMessageKey& message : StatusMessageKeyTable) {
         customStatusMessages.erase(message.status);
     }
@@ -282,9 +284,9 @@ void CUserSettingsValues::ReadStatusAndLists(const Json::Value& root, CLogger* l
         }
     }
     ReadSuperNodes(root["SuperNodes"], log, parser);
-    AddTextElements(root["Userlist"], userlist);
+    foundation::AddTextElements(root["Userlist"], userlist);
     blockedGroups.clear();
-    AddTextElements(root["BlockedGroups"], blockedGroups);
+    foundation::AddTextElements(root["BlockedGroups"], blockedGroups);
     autoUpdateMode = JsonReadInt(root["AutoUpdateMode"], autoUpdateMode);
     autoUpdate = root["AutoUpdate"];
     snSettings = root["SnSettings"];
@@ -331,7 +333,7 @@ void CUserSettingsValues::ReadViewAndPolicy(const Json::Value& root) {
     openConversations = JsonReadBool(root["OpenConversations"], true);
     forceHqvr = JsonReadBool(root["ForceHQVR"], false);
     saveVoxState = JsonReadBool(root["SaveVoxState"], false);
-    ReadTextOrClear(root["VoxContact"], voxContact);
+    foundation::ReadTextOrClear(root["VoxContact"], voxContact);
     serverHistory = JsonReadBool(root["serverHistory"], false);
     presetupEnabled = JsonReadBool(root["PresetupEnabled"], true);
     adHocConversations = JsonReadBool(root["adHocConversations"], false);
@@ -344,14 +346,14 @@ void CUserSettingsValues::ReadViewAndPolicy(const Json::Value& root) {
     lastViewProfileWidth = JsonReadUInt(root["LastViewProfileWidth"], 0);
     if (const Json::Value& radioSettings = root["RadioSettings"]; radioSettings.isObject()) {
         if (const Json::Value& tx = radioSettings["TX"]; tx.isObject()) {
-            ReadRadioPortSettings(tx, true, radio.tx);
+            foundation::ReadRadioPortSettings(tx, true, radio.tx);
         }
         if (const Json::Value& rx = radioSettings["RX"]; rx.isObject()) {
-            ReadRadioPortSettings(rx, false, radio.rx);
+            foundation::ReadRadioPortSettings(rx, false, radio.rx);
         }
     }
     disconnectList.clear();
-    AddTextElements(root["DisconnectList"], disconnectList);
+    foundation::AddTextElements(root["DisconnectList"], disconnectList);
 }
 
 void CUserSettingsValues::ReadLateKeys(const Json::Value& root, bool* repaired) {
@@ -368,7 +370,7 @@ void CUserSettingsValues::ReadLateKeys(const Json::Value& root, bool* repaired) 
     ReadEmergencyChannel(root["emergencyButtonChannelName"]);
     maxVoiceMessageDuration = JsonReadUInt(root["maxVoiceMessageDuration"], 0);
     viewedPromos.clear();
-    AddTextElements(root["viewedPromo"], viewedPromos);
+    foundation::AddTextElements(root["viewedPromo"], viewedPromos);
 }
 
 // The rules apply only while complex passwords are forced; otherwise the previous rules stay.
@@ -387,7 +389,7 @@ void CUserSettingsValues::ReadPasswordRules(const Json::Value& root) {
 // separate with backslashes; the folder and separator found stay as they are.
 void CUserSettingsValues::RepairSoundFiles(bool* repaired) {
     for (auto& [id, file] : soundFiles) {
-        const auto at = WithForwardSlashes(FoldCase(file)).find(kOldSoundFile);
+        const auto at = foundation::WithForwardSlashes(foundation::FoldCase(file)).find(kOldSoundFile);
         if (at != std::wstring::npos) {
             file.replace(at + kSoundFileNameAt, std::wstring::npos, kNewSoundFileName);
             *repaired = true;
@@ -452,7 +454,8 @@ void CUserSettingsValues::WriteLineMembers(W& writer, CLogger* log) const {
     writer.Line("AutoLogin", W::Flag(autoLogin && !dontSavePassword));
     writer.Line("Username", W::Text(username));
     if (!dontSavePassword) {
-        writer.Line("Password", PasswordText(WideToUtf8(password), L"Password", log));
+        writer.Line("Password", PasswordText(WideToUtf8(password), L"Password",
+                                             foundation::StoredPasswordPurpose("Password"), log));
     }
     writer.Line("WindowLeft", W::Number(windowRect.left));
     writer.Line("WindowTop", W::Number(windowRect.top));
@@ -488,7 +491,9 @@ void CUserSettingsValues::WriteLineMembers(W& writer, CLogger* log) const {
     writer.Line("ProxyServer", W::Text(proxyServer));
     writer.Line("ProxyEnableAuth", W::Flag(proxyEnableAuth));
     writer.Line("ProxyAuthUsername", W::Text(proxyAuthUsername));
-    writer.Line("ProxyAuthPassword", PasswordText(proxyAuthPassword, L"ProxyAuthPassword", log));
+    writer.Line("ProxyAuthPassword",
+                PasswordText(proxyAuthPassword, L"ProxyAuthPassword",
+                             foundation::StoredPasswordPurpose("ProxyAuthPassword", proxyServer), log));
     for (const StatusMessageKey& message : StatusMessageKeyTable) {
         if (const auto entry = customStatusMessages.find(message.status); entry != customStatusMessages.end()) {
             writer.Line(message.key, W::Text(entry->second));
@@ -510,8 +515,8 @@ void CUserSettingsValues::WriteLeadMembers(W& writer) const {
                                          1));
     writer.Lead("RecordAmplifierGain", W::Number(recordAmplifierGain));
     writer.Lead("PlaybackAmplifierGain", W::Number(playbackAmplifierGain));
-    writer.Lead("RadioSettings", W::Object({{"TX", W::Object(RadioPortMembers(radio.tx, true), 2)},
-                                            {"RX", W::Object(RadioPortMembers(radio.rx, false), 2)}},
+    writer.Lead("RadioSettings", W::Object({{"TX", W::Object(foundation::RadioPortMembers(radio.tx, true), 2)},
+                                            {"RX", W::Object(foundation::RadioPortMembers(radio.rx, false), 2)}},
                                            1));
     writer.Lead("DisconnectList", W::TextArray(disconnectList));
     writer.Lead("AutoUpdateMode", W::Number(autoUpdateMode));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/COptionalSetting.h"
 #include "foundation/CRadioPortSettings.h"
 
@@ -66,7 +67,6 @@ struct CUserSettingsValues {
     static std::shared_ptr<IHotKeyData> MakeSimpleHotKey(std::uint32_t value);
 
     static constexpr std::uint32_t kUnsetCodecNumber = 0xFFFFFFFF;
-    static constexpr std::int32_t kStatusOnline = 2;
     static constexpr std::uint32_t kAutoawayMinutes = 10;
     static constexpr std::uint32_t kContactHistoryHours = 10;
 
@@ -125,7 +125,7 @@ struct CUserSettingsValues {
     bool autoLogin = false;
     TextSet userlist;
     bool allowMultipleInstances;  // true when the "instance" start option is set
-    std::int32_t lastStatus = kStatusOnline;
+    std::int32_t lastStatus = BUDDY_::kStatusOnline;
     std::map<std::int32_t, std::wstring> customStatusMessages;  // by presence code
     std::string clientUniqueId;
 

@@ -11,7 +11,6 @@
 #include "audio/vocabulary/IHotKeyData.h"
 #include "foundation/Autostart.h"
 #include "foundation/CLogger.h"
-#include "foundation/CaseFold.h"
 #include "foundation/ClientUniqueId.h"
 #include "foundation/FolderTree.h"
 #include "foundation/GatewayDefaults.h"
@@ -22,14 +21,15 @@
 #include "foundation/RegistryStrings.h"
 #include "foundation/SettingsFolder.h"
 #include "foundation/StartOptions.h"
-#include "foundation/TextConvert.h"
 #include "foundation/TextEdit.h"
 #include "foundation/WholeFile.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Files.h"
+#include "platform/Json.h"
 #include "platform/Registry.h"
 #include "platform/Thread.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/Json.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ std::wstring CacheFileName(const std::wstring& userName, const wchar_t* kind) {
 bool ReadSettingsBytes(const std::filesystem::path& path, std::string& bytes, bool* missing) {
     std::error_code error;
     const bool regular = std::filesystem::is_regular_file(path, error);
-    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(regular ? std::fopen(path.c_str(), "rb") : nullptr,
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(regular ? std::fopen(path.c_str(), "rbe") : nullptr,
                                                                   std::fclose);
     *missing = !file;
     const auto size = file ? std::filesystem::file_size(path, error) : 0;
@@ -109,7 +109,7 @@ CUserSettingsWin32::CUserSettingsWin32(CLogger* log, std::wstring_view folderNam
     m_folder = ::GetSettingsFolder(log, folderName);
     CGuard guard(m_lock);
     m_values.EnterDefaultSoundFiles();
-    SetSettingsMigrated(false);
+    foundation::SetSettingsMigrated(false);
 }
 
 CUserSettingsWin32::~CUserSettingsWin32() {
@@ -181,33 +181,31 @@ bool CUserSettingsWin32::SetOrvanGatewayDefaults(const std::wstring& port) {
         if (!CheckDefaultsRequired(m_values, playback, recording, port, m_log)) {
             return false;
         }
-        if (m_log) {
-            Log(m_log, 0, L"SetOrvanGatewayDefaults will load OG defaults");
-        }
-        choice = ApplyGatewayDefaults(m_values, playback, recording, port);
+        Log(m_log, kLogInfo, L"SetOrvanGatewayDefaults will load OG defaults");
+        choice = foundation::ApplyGatewayDefaults(m_values, playback, recording, port);
         m_modified = true;
     }
     if (choice.playback) {
         sound->SetVolume(SoundDirection::Playback, *choice.playback, kGatewayPlaybackVolume);
     }
-    if (const auto volume = GatewayRecordingVolume(); choice.recording && volume) {
+    if (const auto volume = foundation::GatewayRecordingVolume(); choice.recording && volume) {
         sound->SetVolume(SoundDirection::Recording, *choice.recording, *volume);
     }
     return true;
 }
 
 bool CUserSettingsWin32::SettingsFileExists() const {
-    const plat::DWORD attributes = plat::GetFileAttributes(PathFromText(GetSettingsFilePath()));
+    const plat::DWORD attributes = plat::GetFileAttributes(foundation::PathFromText(GetSettingsFilePath()));
     return attributes != plat::INVALID_FILE_ATTRIBUTES && attributes != plat::FILE_ATTRIBUTE_DIRECTORY;
 }
 
 std::wstring CUserSettingsWin32::GetSettingsFilePath() const {
-    const std::wstring instance = GetInstanceName();
+    const std::wstring instance = foundation::GetInstanceName();
     return m_folder + (instance.empty() ? L"" : instance + L"_") + GetSettingsFileName();
 }
 
 bool CUserSettingsWin32::IsInstanceName(std::wstring_view name) const {
-    return name == GetInstanceName();
+    return name == foundation::GetInstanceName();
 }
 
 void CUserSettingsWin32::ResetToDefaults() {
@@ -228,11 +226,11 @@ bool CUserSettingsWin32::WriteAndClearModified() {
 // The user asked at start to reset everything: the old settings folder goes, once the user confirms.
 void CUserSettingsWin32::ConfirmRequestedReset(std::wstring_view folderName) {
     std::wstring roaming;
-    if (!TakeSettingsResetRequest() || IsPortableMode() || !GetAppDataFolder(m_log, roaming, true)) {
+    if (!foundation::TakeSettingsResetRequest() || IsPortableMode() || !GetAppDataFolder(m_log, roaming, true)) {
         return;
     }
-    const std::filesystem::path folder =
-        PathFromText(WithTrailingSlash(roaming) + SettingsFolderNameOrDefault(folderName));
+    const std::filesystem::path folder = foundation::PathFromText(foundation::WithTrailingSlash(roaming) +
+                                                                  foundation::SettingsFolderNameOrDefault(folderName));
     std::error_code error;
     if (std::filesystem::is_directory(folder, error) &&
         plat::MessageBox(nullptr,
@@ -249,7 +247,7 @@ bool CUserSettingsWin32::ReadSettingsFile(const std::wstring& path, const Json::
     std::string bytes;
     bool missing = false;
     Json::Value root;
-    if (!ReadSettingsBytes(PathFromText(file), bytes, &missing) || !ParseSettingsObject(bytes, &root)) {
+    if (!ReadSettingsBytes(foundation::PathFromText(file), bytes, &missing) || !ParseSettingsObject(bytes, &root)) {
         if (missing) {
             return true;
         }
@@ -276,11 +274,9 @@ void CUserSettingsWin32::KeepUnreadableFileAside(const std::wstring& path) {
     }
     const std::wstring aside = path + kUnreadableSuffix;
     std::error_code error;
-    std::filesystem::rename(PathFromText(path), PathFromText(aside), error);
-    if (m_log) {
-        Log(m_log, 2, L"The settings file %s cannot be read; %s", path,
-            error ? L"it could not be kept aside" : L"kept as " + aside);
-    }
+    std::filesystem::rename(foundation::PathFromText(path), foundation::PathFromText(aside), error);
+    Log(m_log, kLogError, L"The settings file %s cannot be read; %s", path,
+        error ? L"it could not be kept aside" : L"kept as " + aside);
 }
 
 // The writer.
@@ -292,15 +288,14 @@ bool CUserSettingsWin32::WriteSettingsFile(const std::wstring& path) {
     }
     const std::wstring file = path.empty() ? GetSettingsFilePath() : path;
     plat::FileWriteFailure failure = plat::FileWriteFailure::None;
-    if (plat::WriteFileAtomically(PathFromText(file), std::string(kByteOrderMark) + m_values.Write(m_log), &failure)) {
+    if (plat::WriteFileAtomically(foundation::PathFromText(file), std::string(kByteOrderMark) + m_values.Write(m_log),
+                                  &failure)) {
         return true;
     }
-    if (m_log) {
-        if (failure == plat::FileWriteFailure::Write) {
-            Log(m_log, 2, L"Failed to write to file: %08X", plat::GetLastError());
-        } else {
-            Log(m_log, 2, L"Failed to open settings file %s: %08X", file, plat::GetLastError());
-        }
+    if (failure == plat::FileWriteFailure::Write) {
+        Log(m_log, kLogError, L"Failed to write to file: %08X", plat::GetLastError());
+    } else {
+        Log(m_log, kLogError, L"Failed to open settings file %s: %08X", file, plat::GetLastError());
     }
     return false;
 }
@@ -363,7 +358,7 @@ bool CUserSettingsWin32::SetAutostart(bool enable) {
 }
 
 bool CUserSettingsWin32::IsAutoUpdateDisabled() const {
-    return IsAutoUpdateDisabledByMachine();
+    return foundation::IsAutoUpdateDisabledByMachine();
 }
 
 // Values that do more than read or store their member.
@@ -582,7 +577,7 @@ bool CUserSettingsWin32::IsInDisconnectList(const std::wstring& name) const {
 std::string CUserSettingsWin32::GetClientUniqueId() {
     CGuard guard(m_lock);
     if (m_values.clientUniqueId.empty()) {
-        m_values.clientUniqueId = MakeClientUniqueId();
+        m_values.clientUniqueId = foundation::MakeClientUniqueId();
     }
     return m_values.clientUniqueId;
 }

@@ -2,6 +2,6 @@
 
 #include "app/CClient.h"
 
-CLogger* ClientLogger(CClient* client) {
+CLogger* foundation::ClientLogger(CClient* client) {
     return client ? client->GetLog() : nullptr;
 }

@@ -14,7 +14,7 @@ int ErrorOf(const std::error_code& error) {
 int MoveEntry(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::error_code error;
     if (std::filesystem::is_directory(from, error) && std::filesystem::is_directory(to, error)) {
-        if (const int failed = MoveFolderContent(from, to)) {
+        if (const int failed = foundation::MoveFolderContent(from, to)) {
             return failed;
         }
         std::filesystem::remove(from, error);
@@ -53,7 +53,7 @@ void DeleteFolderTree(const std::filesystem::path& folder) {
     std::filesystem::remove_all(folder, error);
 }
 
-int MoveFolderContent(const std::filesystem::path& from, const std::filesystem::path& to) {
+int foundation::MoveFolderContent(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (!plat::CreatePrivateFolder(to)) {
         return errno ? errno : EIO;
     }
@@ -66,7 +66,7 @@ int MoveFolderContent(const std::filesystem::path& from, const std::filesystem::
     return ErrorOf(error);
 }
 
-int CopyFolderContent(const std::filesystem::path& from, const std::filesystem::path& to) {
+int foundation::CopyFolderContent(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (!plat::CreatePrivateFolder(to)) {
         return errno ? errno : EIO;
     }

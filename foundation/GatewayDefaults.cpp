@@ -6,21 +6,14 @@
 
 #include "audio/vocabulary/RadioInterfaceTexts.h"
 #include "foundation/CLogger.h"
-#include "foundation/CaseFold.h"
 #include "foundation/SystemInfo.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 namespace {
 
 constexpr std::int32_t kGatewayActivationThreshold = -30;
 constexpr std::int32_t kGatewayDeactivationThreshold = -35;
 constexpr std::array<std::wstring_view, 3> kCodecWords{L"usb", L"audio", L"codec"};
-
-template <class... Args>
-void LogStep(CLogger* log, const wchar_t* format, const Args&... args) {
-    if (log) {
-        Log(log, 0, format, args...);
-    }
-}
 
 struct DeviceTexts {
     const wchar_t* analyse;
@@ -36,28 +29,28 @@ constexpr DeviceTexts kRecordingTexts{L"Analyse recording device id=%s", L"Test 
 // Whether the stored device of one direction is the codec.
 bool StoredDeviceIsCodec(const std::vector<GatewaySoundDevice>& devices, const std::wstring& stored,
                          const DeviceTexts& texts, CLogger* log) {
-    LogStep(log, texts.analyse, stored);
+    Log(log, kLogInfo, texts.analyse, stored);
     bool found = false;
     for (const GatewaySoundDevice& device : devices) {
-        LogStep(log, texts.test, device.displayName, device.key);
-        found = found || (IsEqualNoCase(device.key, stored) && IsGatewayCodec(device.displayName));
+        Log(log, kLogInfo, texts.test, device.displayName, device.key);
+        found = found || (IsEqualNoCase(device.key, stored) && foundation::IsGatewayCodec(device.displayName));
     }
-    LogStep(log, texts.result, found ? L"found" : L"not found");
+    Log(log, kLogInfo, texts.result, found ? L"found" : L"not found");
     return found;
 }
 
 const GatewaySoundDevice* FirstCodec(const std::vector<GatewaySoundDevice>& devices) {
     const auto codec = std::find_if(devices.begin(), devices.end(), [](const GatewaySoundDevice& device) {
-        return IsGatewayCodec(device.displayName);
+        return foundation::IsGatewayCodec(device.displayName);
     });
     return codec == devices.end() ? nullptr : &*codec;
 }
 
 }  // namespace
 
-bool IsGatewayCodec(const std::wstring& displayName) {
+bool foundation::IsGatewayCodec(const std::wstring& displayName) {
     // Every name that holds "usb audio codec" also holds each of its words.
-    const std::wstring name = FoldCase(displayName);
+    const std::wstring name = foundation::FoldCase(displayName);
     return std::all_of(kCodecWords.begin(), kCodecWords.end(),
                        [&name](std::wstring_view word) { return name.find(word) != std::wstring::npos; });
 }
@@ -65,27 +58,30 @@ bool IsGatewayCodec(const std::wstring& displayName) {
 bool CheckDefaultsRequired(const CUserSettingsValues& settings, const std::vector<GatewaySoundDevice>& playback,
                            const std::vector<GatewaySoundDevice>& recording, const std::wstring& port, CLogger* log) {
     if (settings.skipGatewayAutoTune) {
-        LogStep(log, L"Skip CheckOrvanGateway: skip auto tune is set");
+        Log(log, kLogInfo, L"Skip CheckOrvanGateway: skip auto tune is set");
         return false;
     }
-    LogStep(log, L"CheckDefaultsRequired, OG port %s", port);
+    Log(log, kLogInfo, L"CheckDefaultsRequired, OG port %s", port);
     const CRadioPortSettings& tx = settings.radio.tx;
     bool required = false;
     const bool keyedByRts = tx.keying == kRadioKeyingCom && tx.comSignal == kSerialLineRts && tx.comSignalLevel;
-    LogStep(log, keyedByRts ? L"CheckDefaultsRequired, TxProps match" : L"CheckDefaultsRequired, TxProps mismatch");
+    Log(log, kLogInfo,
+        keyedByRts ? L"CheckDefaultsRequired, TxProps match" : L"CheckDefaultsRequired, TxProps mismatch");
     required = required || !keyedByRts;
     const bool samePort = IsEqualNoCase(tx.comDevice, port);
-    LogStep(log, samePort ? L"CheckDefaultsRequired, port %s match" : L"CheckDefaultsRequired, port %s mismatch",
-            tx.comDevice);
+    Log(log, kLogInfo, samePort ? L"CheckDefaultsRequired, port %s match" : L"CheckDefaultsRequired, port %s mismatch",
+        tx.comDevice);
     required = required || !samePort;
     required = !StoredDeviceIsCodec(playback, settings.playbackDevice, kPlaybackTexts, log) || required;
     required = !StoredDeviceIsCodec(recording, settings.recordingDevice, kRecordingTexts, log) || required;
-    LogStep(log, L"CheckDefaultsRequired result: '%s'", required ? L"load defaults" : L"settings valid");
+    Log(log, kLogInfo, L"CheckDefaultsRequired result: '%s'", required ? L"load defaults" : L"settings valid");
     return required;
 }
 
-GatewayDeviceChoice ApplyGatewayDefaults(CUserSettingsValues& settings, const std::vector<GatewaySoundDevice>& playback,
-                                         const std::vector<GatewaySoundDevice>& recording, const std::wstring& port) {
+GatewayDeviceChoice foundation::ApplyGatewayDefaults(CUserSettingsValues& settings,
+                                                     const std::vector<GatewaySoundDevice>& playback,
+                                                     const std::vector<GatewaySoundDevice>& recording,
+                                                     const std::wstring& port) {
     settings.radio.rx.keying = kRadioKeyingVox;
     settings.voxEnabled = true;
     settings.vox.activationThreshold = kGatewayActivationThreshold;
@@ -106,7 +102,7 @@ GatewayDeviceChoice ApplyGatewayDefaults(CUserSettingsValues& settings, const st
     return choice;
 }
 
-std::optional<int> GatewayRecordingVolume() {
+std::optional<int> foundation::GatewayRecordingVolume() {
     if (IsWindows10OrLater()) {
         return 65;
     }

@@ -56,7 +56,7 @@ std::size_t HexToBytes(std::string_view text, std::span<std::uint8_t> output) {
     return count;
 }
 
-bool Md5Digest(const void* data, std::size_t length, Md5Bytes& digest) {
+bool foundation::Md5Digest(const void* data, std::size_t length, Md5Bytes& digest) {
     static constexpr unsigned char kNothing = 0;
     unsigned int size = 0;
     return EVP_Digest(data != nullptr ? data : &kNothing, data != nullptr ? length : 0, digest.data(), &size, EVP_md5(),

@@ -52,12 +52,12 @@ std::uint16_t GetDibColorTableSize(const std::uint8_t* header) {
     return static_cast<std::uint16_t>(GetDibColorCount(header) * sizeof(plat::RGBQUAD));
 }
 
-std::uint64_t GetDibBitsOffset(const std::uint8_t* header) {
+std::uint64_t foundation::GetDibBitsOffset(const std::uint8_t* header) {
     return std::uint64_t{ReadHeader(header).biSize} + GetDibColorTableSize(header);
 }
 
 const std::uint8_t* GetDibBits(const std::uint8_t* header) {
-    return header + GetDibBitsOffset(header);
+    return header + foundation::GetDibBitsOffset(header);
 }
 
 std::int64_t GetDibRowStride(const std::uint8_t* header) {
@@ -83,7 +83,7 @@ bool LocateParts(const std::uint8_t* header, std::int32_t height, std::int64_t s
     // With both sides at most 256 pixels, even 0xFFFF planes of 0xFFFF bits keep these products far from overflow.
     const std::int64_t colorStride = GetDibRowStride(header);
     const std::int64_t maskStride = StrideOfBits(fields.biWidth);
-    *colorOffset = static_cast<std::int64_t>(GetDibBitsOffset(header));
+    *colorOffset = static_cast<std::int64_t>(foundation::GetDibBitsOffset(header));
     const std::int64_t colorLength = colorStride * height;
     *maskOffset = *colorOffset + colorLength;
     return Within(0, *colorOffset, size) && Within(*colorOffset, colorLength, size) &&

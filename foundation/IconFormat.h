@@ -12,8 +12,14 @@
 // biClrUsed when set, else the default for the bit count (2, 16 or 256 for 1, 4 or 8 bits; 0 for the others).
 std::uint32_t GetDibColorCount(const std::uint8_t* header);
 std::uint16_t GetDibColorTableSize(const std::uint8_t* header);
+
+namespace foundation {
+
 // biSize + GetDibColorTableSize: where the colour rows begin, from the header's first byte.
 std::uint64_t GetDibBitsOffset(const std::uint8_t* header);
+
+}  // namespace foundation
+
 const std::uint8_t* GetDibBits(const std::uint8_t* header);
 // Bytes per colour row: width × planes × bits per pixel, rounded up to whole 32-bit words.
 std::int64_t GetDibRowStride(const std::uint8_t* header);

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "contacts/vocabulary/AsciiNoCase.h"
+#include "foundation/vocabulary/AsciiText.h"
 
 namespace {
 
@@ -24,11 +24,11 @@ std::uint64_t LeadingDigits(std::string_view text, std::uint64_t limit) {
 
 }  // namespace
 
-bool IsJsonInteger(const Json::Value& value) {
+bool foundation::IsJsonInteger(const Json::Value& value) {
     return value.type() == Json::intValue || value.type() == Json::uintValue;
 }
 
-bool IsNonEmptyJsonText(const Json::Value& value) {
+bool foundation::IsNonEmptyJsonText(const Json::Value& value) {
     return value.isString() && value.asString() != "";
 }
 
@@ -36,21 +36,22 @@ bool JsonReadBool(const Json::Value& value, bool defaultValue) {
     if (value.isBool()) {
         return value.asBool();
     }
-    if (IsJsonInteger(value)) {
+    if (foundation::IsJsonInteger(value)) {
         const bool isOne = value.type() == Json::intValue ? value.asLargestInt() == 1 : value.asLargestUInt() == 1;
         const bool isZero = value.type() == Json::intValue ? value.asLargestInt() == 0 : value.asLargestUInt() == 0;
         return defaultValue ? !isZero : isOne;
     }
-    if (IsNonEmptyJsonText(value)) {
+    if (foundation::IsNonEmptyJsonText(value)) {
         const std::string text = value.asString();
-        return defaultValue ? !EqualsAsciiNoCase(text, "false") : EqualsAsciiNoCase(text, "true");
+        return defaultValue ? !foundation::EqualsAsciiNoCase(text, "false")
+                            : foundation::EqualsAsciiNoCase(text, "true");
     }
     return defaultValue;
 }
 
 std::uint32_t JsonReadUInt(const Json::Value& value, std::uint32_t defaultValue) {
     constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
-    if (IsJsonInteger(value)) {
+    if (foundation::IsJsonInteger(value)) {
         if (value.type() == Json::intValue) {
             const auto number = value.asLargestInt();
             return number >= 0 && number <= static_cast<Json::LargestInt>(kMax) ? static_cast<std::uint32_t>(number)
@@ -59,7 +60,7 @@ std::uint32_t JsonReadUInt(const Json::Value& value, std::uint32_t defaultValue)
         const auto number = value.asLargestUInt();
         return number <= kMax ? static_cast<std::uint32_t>(number) : defaultValue;
     }
-    if (IsNonEmptyJsonText(value)) {
+    if (foundation::IsNonEmptyJsonText(value)) {
         return static_cast<std::uint32_t>(LeadingDigits(value.asString(), kMax));
     }
     return defaultValue;
@@ -68,7 +69,7 @@ std::uint32_t JsonReadUInt(const Json::Value& value, std::uint32_t defaultValue)
 std::int32_t JsonReadInt(const Json::Value& value, std::int32_t defaultValue) {
     constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    if (IsJsonInteger(value)) {
+    if (foundation::IsJsonInteger(value)) {
         if (value.type() == Json::intValue) {
             const auto number = value.asLargestInt();
             return number >= kMin && number <= kMax ? static_cast<std::int32_t>(number) : defaultValue;
@@ -76,7 +77,7 @@ std::int32_t JsonReadInt(const Json::Value& value, std::int32_t defaultValue) {
         const auto number = value.asLargestUInt();
         return number <= static_cast<std::uint64_t>(kMax) ? static_cast<std::int32_t>(number) : defaultValue;
     }
-    if (!IsNonEmptyJsonText(value)) {
+    if (!foundation::IsNonEmptyJsonText(value)) {
         return defaultValue;
     }
     const std::string text = value.asString();

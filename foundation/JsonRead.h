@@ -19,7 +19,11 @@ std::uint32_t JsonReadUInt(const Json::Value& value, std::uint32_t defaultValue)
 // an optional sign and digits (0 without digits; values beyond the range give the nearest end).
 std::int32_t JsonReadInt(const Json::Value& value, std::int32_t defaultValue);
 
+namespace foundation {
+
 // An integer of the document: a real number never counts, even a whole one.
 bool IsJsonInteger(const Json::Value& value);
 // A string that is not empty.
 bool IsNonEmptyJsonText(const Json::Value& value);
+
+}  // namespace foundation

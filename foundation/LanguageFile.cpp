@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
-#include "foundation/CaseFold.h"
 #include "foundation/PathText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Json.h"
 
 namespace LNG {
@@ -26,7 +26,7 @@ bool ReadBoundedFile(const fs::path& path, std::string& bytes) {
     if (!fs::is_regular_file(path, error)) {
         return false;
     }
-    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rbe"), std::fclose);
     if (!file) {
         return false;
     }
@@ -101,12 +101,12 @@ fs::path FindLanguageFile(const fs::path& folder, std::wstring_view code) {
         return {};
     }
     std::error_code error;
-    const fs::path exact = folder / PathFromText(code);
+    const fs::path exact = folder / foundation::PathFromText(code);
     if (fs::exists(exact, error)) {
         return exact;
     }
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (IsEqualNoCase(PathToText(it->path().filename()), code)) {
+        if (IsEqualNoCase(foundation::PathToText(it->path().filename()), code)) {
             return it->path();
         }
     }

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "foundation/CaseFold.h"
-#include "foundation/TextConvert.h"
 #include "foundation/Wildcard.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 
@@ -14,7 +14,7 @@ constexpr std::size_t kMaxInstallDirCharacters = 259;
 
 }  // namespace
 
-bool IsAutoUpdateDisabledByMachine() {
+bool foundation::IsAutoUpdateDisabledByMachine() {
     plat::HKEY key = nullptr;
     if (plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, kMachineKeyPath, plat::KEY_READ, &key) != plat::ERROR_SUCCESS) {
         return false;
@@ -28,5 +28,6 @@ bool IsAutoUpdateDisabledByMachine() {
     if (!read || disabled == 0 || folder.size() > kMaxInstallDirCharacters) {
         return false;
     }
-    return MatchFilterNoCase(FoldCase(Utf8ToWide(plat::GetProgramFileName())), FoldCase(folder));
+    return MatchFilterNoCase(foundation::FoldCase(Utf8ToWide(plat::GetProgramFileName())),
+                             foundation::FoldCase(folder));
 }

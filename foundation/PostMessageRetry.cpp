@@ -11,7 +11,7 @@ constexpr plat::DWORD kBudgetPerAttempt = 50;
 
 }  // namespace
 
-bool RetryWithinBudget(const std::function<bool()>& attempt, plat::DWORD budget) {
+bool foundation::RetryWithinBudget(const std::function<bool()>& attempt, plat::DWORD budget) {
     for (;;) {
         if (attempt()) {
             return true;
@@ -29,5 +29,5 @@ bool PostMessageRetry(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, 
     if (!hwnd || !plat::IsWindow(hwnd)) {
         return false;
     }
-    return RetryWithinBudget([&] { return plat::PostMessage(hwnd, message, wParam, lParam); }, budget);
+    return foundation::RetryWithinBudget([&] { return plat::PostMessage(hwnd, message, wParam, lParam); }, budget);
 }

@@ -27,18 +27,18 @@ void SetGatewayDevicePresent(bool present) {
     g_gatewayDevicePresent.store(present);
 }
 
-void RequestSettingsReset() {
+void foundation::RequestSettingsReset() {
     g_resetRequest.store(true);
 }
 
-bool TakeSettingsResetRequest() {
+bool foundation::TakeSettingsResetRequest() {
     return g_resetRequest.exchange(false);
 }
 
-void SetSettingsMigrated(bool migrated) {
+void foundation::SetSettingsMigrated(bool migrated) {
     g_settingsMigrated.store(migrated);
 }
 
-bool IsSettingsMigrated() {
+bool foundation::IsSettingsMigrated() {
     return g_settingsMigrated.load();
 }

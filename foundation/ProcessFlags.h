@@ -12,6 +12,8 @@ void SetBusinessEdition(bool on);
 bool IsGatewayDevicePresent();
 void SetGatewayDevicePresent(bool present);
 
+namespace foundation {
+
 // The user asked at start to reset every setting; the settings store's constructor takes the request (reading it
 // clears it) and asks the user to confirm.
 void RequestSettingsReset();
@@ -21,3 +23,5 @@ bool TakeSettingsResetRequest();
 // main window reads it to send a report about the migration.
 void SetSettingsMigrated(bool migrated);
 bool IsSettingsMigrated();
+
+}  // namespace foundation

@@ -1,7 +1,7 @@
 #include "foundation/ProgramPaths.h"
 
 #include "foundation/PathText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Process.h"
 
 std::wstring GetModuleFolder() {
@@ -26,10 +26,10 @@ std::wstring MakeProgramRelativePath(std::wstring_view path) {
 
 std::wstring MakeAbsolutePath(std::wstring_view path) {
     if (path.empty() || path.front() == L'/') {
-        return WithForwardSlashes(path);
+        return foundation::WithForwardSlashes(path);
     }
     if (path.front() == L'\\') {
         path.remove_prefix(1);
     }
-    return GetProgramPath() + WithForwardSlashes(path);
+    return GetProgramPath() + foundation::WithForwardSlashes(path);
 }

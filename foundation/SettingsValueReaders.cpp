@@ -5,7 +5,7 @@
 #include "audio/vocabulary/CHotKeyDataHID.h"
 #include "audio/vocabulary/CHotKeyDataSimple.h"
 #include "foundation/JsonRead.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace {
 
@@ -68,32 +68,32 @@ std::shared_ptr<IHotKeyData> ReadHotKeyValue(const Json::Value& value, std::shar
                               value.isMember("HIDVersion") && value.isMember("HIDBytes");
         return complete ? ReadHidHotKey(value, std::move(defaultValue)) : defaultValue;
     }
-    if ((IsJsonInteger(value) && value.isUInt()) || IsNonEmptyJsonText(value)) {
+    if ((foundation::IsJsonInteger(value) && value.isUInt()) || foundation::IsNonEmptyJsonText(value)) {
         return std::make_shared<CHotKeyDataSimple>(JsonReadUInt(value, 0));
     }
     return defaultValue;
 }
 
-void ReadNonEmptyText(const Json::Value& value, std::wstring& text) {
+void foundation::ReadNonEmptyText(const Json::Value& value, std::wstring& text) {
     ReplaceText(value, false, false, text);
 }
 
-void ReadNonEmptyText(const Json::Value& value, std::string& text) {
+void foundation::ReadNonEmptyText(const Json::Value& value, std::string& text) {
     ReplaceText(value, false, false, text);
 }
 
-void ReadTextOrClear(const Json::Value& value, std::wstring& text) {
+void foundation::ReadTextOrClear(const Json::Value& value, std::wstring& text) {
     ReplaceText(value, true, true, text);
 }
 
-void ReadTextOrClear(const Json::Value& value, std::string& text) {
+void foundation::ReadTextOrClear(const Json::Value& value, std::string& text) {
     ReplaceText(value, true, true, text);
 }
 
-void AddTextElements(const Json::Value& value, std::set<std::wstring>& texts) {
+void foundation::AddTextElements(const Json::Value& value, std::set<std::wstring>& texts) {
     AddElements(value, texts);
 }
 
-void AddTextElements(const Json::Value& value, std::set<std::string>& texts) {
+void foundation::AddTextElements(const Json::Value& value, std::set<std::string>& texts) {
     AddElements(value, texts);
 }

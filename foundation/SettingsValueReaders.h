@@ -16,6 +16,8 @@
 // integer or a non-empty text gives a simple binding of that number; anything else `defaultValue`.
 std::shared_ptr<IHotKeyData> ReadHotKeyValue(const Json::Value& value, std::shared_ptr<IHotKeyData> defaultValue);
 
+namespace foundation {
+
 // A non-empty string replaces `text`; anything else keeps it. Wide texts are converted from UTF-8.
 void ReadNonEmptyText(const Json::Value& value, std::wstring& text);
 void ReadNonEmptyText(const Json::Value& value, std::string& text);
@@ -27,3 +29,5 @@ void ReadTextOrClear(const Json::Value& value, std::string& text);
 // Adds every string element of an array to `texts`.
 void AddTextElements(const Json::Value& value, std::set<std::wstring>& texts);
 void AddTextElements(const Json::Value& value, std::set<std::string>& texts);
+
+}  // namespace foundation

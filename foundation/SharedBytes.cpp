@@ -31,7 +31,7 @@ std::pair<SharedBytes, SharedBytes> SplitSharedBytes(const SharedBytes& buffer, 
     return {MakeSharedBytes(bytes.first(position)), MakeSharedBytes(bytes.subspan(position))};
 }
 
-SharedBytes CopySharedBytesPrefix(const SharedBytes& buffer, std::size_t count) {
+SharedBytes foundation::CopySharedBytesPrefix(const SharedBytes& buffer, std::size_t count) {
     const auto bytes = BytesOf(buffer);
     return MakeSharedBytes(bytes.first(std::min(count, bytes.size())));
 }

@@ -21,5 +21,10 @@ SharedBytes TrimSharedBytes(const SharedBytes& buffer, std::size_t count);
 // New buffers holding the bytes before `position` and those from it on; the socket threads cut complete packets
 // off their input this way.
 std::pair<SharedBytes, SharedBytes> SplitSharedBytes(const SharedBytes& buffer, std::size_t position);
+
+namespace foundation {
+
 // A new buffer holding the first `count` bytes.
 SharedBytes CopySharedBytesPrefix(const SharedBytes& buffer, std::size_t count);
+
+}  // namespace foundation

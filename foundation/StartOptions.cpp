@@ -17,22 +17,22 @@ Options& TheOptions() {
 
 }  // namespace
 
-void SetInstanceName(std::wstring_view name) {
+void foundation::SetInstanceName(std::wstring_view name) {
     std::lock_guard lock(TheOptions().mutex);
     TheOptions().instance = name;
 }
 
-std::wstring GetInstanceName() {
+std::wstring foundation::GetInstanceName() {
     std::lock_guard lock(TheOptions().mutex);
     return TheOptions().instance;
 }
 
-void SetTempFolderOption(std::wstring_view folder) {
+void foundation::SetTempFolderOption(std::wstring_view folder) {
     std::lock_guard lock(TheOptions().mutex);
     TheOptions().tempFolder = folder;
 }
 
-std::wstring GetTempFolderOption() {
+std::wstring foundation::GetTempFolderOption() {
     std::lock_guard lock(TheOptions().mutex);
     return TheOptions().tempFolder;
 }

@@ -4,9 +4,11 @@
 
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/DataProtection.h"
+#include "platform/Thread.h"
 
 namespace {
 
@@ -45,28 +47,43 @@ std::vector<std::uint8_t> DecodeBase64(std::string_view text) {
     return bytes;
 }
 
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 }  // namespace
 
-std::string ProtectStoredPassword(std::string_view password) {
+std::string foundation::StoredPasswordPurpose(std::string_view settingName, std::string_view server) {
+    std::string purpose(settingName);
+    purpose += '\0';
+    purpose += server;
+    return purpose;
+}
+
+std::string foundation::ProtectStoredPassword(std::string_view password, std::string_view purpose) {
     if (password.empty()) {
         return {};
     }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(password.data());
     std::vector<std::uint8_t> blob;
-    return plat::CryptProtectData({bytes, password.size()}, &blob) ? EncodeBase64(blob) : std::string();
+    return plat::CryptProtectData(BytesOf(password), BytesOf(purpose), &blob) ? EncodeBase64(blob) : std::string();
 }
 
-StoredPasswordForm ReadStoredPassword(std::string_view stored, std::string* password) {
+StoredPasswordForm foundation::ReadStoredPassword(std::string_view stored, std::string_view purpose,
+                                                  std::string* password) {
     const std::vector<std::uint8_t> blob = DecodeBase64(stored);
     if (!plat::IsProtectedDataBlob(blob)) {
         password->assign(stored);
         return StoredPasswordForm::Plain;
     }
     std::vector<std::uint8_t> bytes;
-    if (!plat::CryptUnprotectData(blob, &bytes)) {
-        password->clear();
-        return StoredPasswordForm::Unreadable;
+    StoredPasswordForm form = StoredPasswordForm::Protected;
+    // Every value stored since has a purpose, so one that opens without any was stored before. Only a value that
+    // failed as data is tried so; one that failed for want of a usable key would fail the same way again.
+    if (!plat::CryptUnprotectData(blob, BytesOf(purpose), &bytes)) {
+        const bool unbound =
+            plat::GetLastError() == plat::ERROR_INVALID_DATA && plat::CryptUnprotectData(blob, {}, &bytes);
+        form = unbound ? StoredPasswordForm::Unbound : StoredPasswordForm::Unreadable;
     }
     password->assign(bytes.begin(), bytes.end());
-    return StoredPasswordForm::Protected;
+    return form;
 }

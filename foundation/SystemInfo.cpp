@@ -86,11 +86,11 @@ int GetInternetExplorerVersion() {
     return 0;
 }
 
-VersionRecord GetProgramVersion() {
+VersionRecord foundation::GetProgramVersion() {
     return ParseVersion(TALVIK_VERSION);
 }
 
-std::wstring FormatVersionText(const VersionRecord& version, bool withBuild) {
+std::wstring foundation::FormatVersionText(const VersionRecord& version, bool withBuild) {
     if (version.size() != kVersionParts) {
         return {};
     }
@@ -112,5 +112,5 @@ std::wstring FormatVersionText(const VersionRecord& version, bool withBuild) {
 }
 
 std::wstring GetModuleVersionString(bool withBuild) {
-    return FormatVersionText(GetProgramVersion(), withBuild);
+    return foundation::FormatVersionText(foundation::GetProgramVersion(), withBuild);
 }

@@ -29,10 +29,15 @@ int GetInternetExplorerVersion();
 // A version record: major, minor, build and revision, or empty when there is none.
 using VersionRecord = std::vector<std::uint16_t>;
 
+namespace foundation {
+
 // The program's own version, taken from the build; its file and product versions are the same.
 VersionRecord GetProgramVersion();
 // "a.b", then with `withBuild` ".c" unless c is 0 and " build d" (1.2.3 build 45, 1.2 build 45); without it ".c"
 // and ".d" as far as they are not 0 (1.2.3.4, 1.2.3, 1.2.0.4, 1.2). Empty for a record without four parts.
 std::wstring FormatVersionText(const VersionRecord& version, bool withBuild);
+
+}  // namespace foundation
+
 // FormatVersionText of the program's version.
 std::wstring GetModuleVersionString(bool withBuild);

@@ -98,20 +98,20 @@ plat::SYSTEMTIME SystemTimePlus(const plat::SYSTEMTIME& a, std::int32_t hours, s
     return Moved(a, hours, minutes, seconds);
 }
 
-plat::SYSTEMTIME SystemTimeMinus(const plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes,
-                                 std::int32_t seconds) {
+plat::SYSTEMTIME foundation::SystemTimeMinus(const plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes,
+                                             std::int32_t seconds) {
     return Moved(a, -hours, -minutes, -seconds);
 }
 
-plat::SYSTEMTIME SystemTimeAdvance(plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes,
-                                   std::int32_t seconds) {
+plat::SYSTEMTIME foundation::SystemTimeAdvance(plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes,
+                                               std::int32_t seconds) {
     AddToSystemTime(&a, &a, hours, minutes, seconds);
     return a;
 }
 
-plat::SYSTEMTIME SystemTimeRetreat(plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes,
-                                   std::int32_t seconds) {
-    return SystemTimeAdvance(a, -hours, -minutes, -seconds);
+plat::SYSTEMTIME foundation::SystemTimeRetreat(plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes,
+                                               std::int32_t seconds) {
+    return foundation::SystemTimeAdvance(a, -hours, -minutes, -seconds);
 }
 
 std::int64_t SystemTimeDiffSeconds(const plat::SYSTEMTIME& a, const plat::SYSTEMTIME& b) {

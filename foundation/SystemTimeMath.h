@@ -19,11 +19,17 @@ int CompareSystemTime(const plat::SYSTEMTIME* a, const plat::SYSTEMTIME* b);
 bool SystemTimeIsLater(const plat::SYSTEMTIME& a, const plat::SYSTEMTIME& b);
 plat::SYSTEMTIME SystemTimePlus(const plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes,
                                 std::int32_t seconds);
+
+namespace foundation {
+
 plat::SYSTEMTIME SystemTimeMinus(const plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes,
                                  std::int32_t seconds);
 // Move `a` in place and return a copy of the result.
 plat::SYSTEMTIME SystemTimeAdvance(plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes, std::int32_t seconds);
 plat::SYSTEMTIME SystemTimeRetreat(plat::SYSTEMTIME& a, std::int32_t hours, std::int32_t minutes, std::int32_t seconds);
+
+}  // namespace foundation
+
 // Whole seconds from b to a; 0 when either cannot be converted.
 std::int64_t SystemTimeDiffSeconds(const plat::SYSTEMTIME& a, const plat::SYSTEMTIME& b);
 

@@ -8,13 +8,13 @@
 #include "platform/Files.h"
 
 bool ReadWholeFile(std::wstring_view path, std::string& bytes) {
-    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(PathFromText(path).c_str(), "rb"),
-                                                                  std::fclose);
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(
+        std::fopen(foundation::PathFromText(path).c_str(), "rbe"), std::fclose);
     if (!file) {
         return false;
     }
     std::error_code error;
-    const auto size = std::filesystem::file_size(PathFromText(path), error);
+    const auto size = std::filesystem::file_size(foundation::PathFromText(path), error);
     if (error || size > kMaxWholeFileSize) {
         return false;
     }
@@ -27,5 +27,5 @@ bool ReadWholeFile(std::wstring_view path, std::string& bytes) {
 }
 
 bool WriteWholeFile(std::wstring_view path, std::string_view bytes) {
-    return plat::WriteFileAtomically(PathFromText(path), bytes);
+    return plat::WriteFileAtomically(foundation::PathFromText(path), bytes);
 }

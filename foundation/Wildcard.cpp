@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 bool WildcardMatch(std::wstring_view text, std::wstring_view pattern) {
     std::size_t t = 0;
@@ -35,7 +35,7 @@ bool MatchFilterNoCase(std::wstring_view text, std::wstring_view filter) {
     if (filter.empty()) {
         return true;
     }
-    const std::wstring folded = FoldCase(text);
+    const std::wstring folded = foundation::FoldCase(text);
     if (filter.find_first_of(L"*?") == std::wstring_view::npos) {
         return folded.find(filter) != std::wstring::npos;
     }

@@ -1,7 +1,7 @@
 #include "history/CHistorySchema.h"
 
 #include "foundation/Clocks.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "history/SqliteErrorLog.h"
 #include "history/sqlite/SQLiteDatabase.h"
 #include "history/sqlite/SQLiteStatement.h"
@@ -9,9 +9,6 @@
 using namespace history_schema;
 
 namespace {
-
-constexpr wchar_t kTag[] = L"HISTORY";
-constexpr int kInfo = 0;
 
 // Writes one version row with a prepared version insert or replace.
 void WriteVersion(Kompex::SQLiteStatement& statement, int version, const char* table) {
@@ -45,7 +42,7 @@ void CHistorySchema::CreateTables(Kompex::SQLiteDatabase& database) const {
             statement.RunSql(sql);
         }
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite can't db table. RC %d, info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite can't db table. RC %d, info: %s", error);
     }
 }
 
@@ -57,7 +54,7 @@ void CHistorySchema::InsertVersions(Kompex::SQLiteDatabase& database) const {
         statement.ResetStatement();
         WriteVersion(statement, kRecipientsVersion, kAdditionalRecipients);
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite can't init db version. RC %d, info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite can't init db version. RC %d, info: %s", error);
     }
 }
 
@@ -70,7 +67,7 @@ void CHistorySchema::CreateRecentsTable(Kompex::SQLiteDatabase& database) const 
         statement.Prepare(InsertVersionSql());
         WriteVersion(statement, kRecentsVersion, kRecents);
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite has failed to create recents table. RC %d, info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite has failed to create recents table. RC %d, info: %s", error);
     }
 }
 
@@ -79,8 +76,8 @@ void CHistorySchema::CreateIndex(Kompex::SQLiteDatabase& database, const IndexSp
         Kompex::SQLiteStatement statement(&database);
         statement.RunSql(CreateIndexSql(index));
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite has failed to create index %s. RC %d, info: %s", error,
-                       Utf8ToWide(index.name));
+        history::LogSqliteError(m_logger, L"SQLite has failed to create index %s. RC %d, info: %s", error,
+                                Utf8ToWide(index.name));
     }
 }
 
@@ -112,7 +109,7 @@ bool CHistorySchema::Exists(Kompex::SQLiteDatabase& database, const char* type, 
         statement.BindText(2, name);
         return statement.FetchRow();
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite can't check schema. RC %d, info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite can't check schema. RC %d, info: %s", error);
         return false;
     }
 }
@@ -131,7 +128,7 @@ int CHistorySchema::CheckVersions(Kompex::SQLiteDatabase& database) const {
         }
         return entriesVersion;
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite can't init db version. RC %d, info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite can't init db version. RC %d, info: %s", error);
         return kEntriesVersion;
     }
 }
@@ -141,22 +138,22 @@ void CHistorySchema::LogVersion(const std::string& table, int version, int& entr
     if (table == kEntries) {
         entriesVersion = version;
         if (version == kEntriesVersion) {
-            LogTag(m_logger, kTag, kInfo, L"SQLite: items table version %u match", stored);
+            LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite: items table version %u match", stored);
         } else if (version < kEntriesVersion) {
-            LogTag(m_logger, kTag, kInfo, L"SQLite: items table require upgrade %u > %u", stored,
+            LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite: items table require upgrade %u > %u", stored,
                    static_cast<unsigned>(kEntriesVersion));
         }
     } else if (table == kAdditionalRecipients) {
         if (version == kRecipientsVersion) {
-            LogTag(m_logger, kTag, kInfo, L"SQLite: recipients table version %u match", stored);
+            LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite: recipients table version %u match", stored);
         } else if (version == 0) {
-            LogTag(m_logger, kTag, kInfo, L"SQLite: recipients table requires upgrade %u > %u", stored,
+            LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite: recipients table requires upgrade %u > %u", stored,
                    static_cast<unsigned>(kRecipientsVersion));
         }
     } else if (version == kRecentsVersion) {
-        LogTag(m_logger, kTag, kInfo, L"SQLite: recents table version %u match", stored);
+        LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite: recents table version %u match", stored);
     } else if (version == 0) {
-        LogTag(m_logger, kTag, kInfo, L"SQLite: recents table requires upgrade %u < %u", stored,
+        LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite: recents table requires upgrade %u < %u", stored,
                static_cast<unsigned>(kRecentsVersion));
     }
 }
@@ -167,7 +164,8 @@ void CHistorySchema::UpgradeEntriesTable(Kompex::SQLiteDatabase& database, int s
             Kompex::SQLiteStatement statement(&database);
             statement.RunSql(AddEmergencyIdColumnSql());
         } catch (const Kompex::SQLiteException& error) {
-            LogSqliteError(m_logger, L"SQLite can't add emergencyId column to table entries. RC %d, info: %s", error);
+            history::LogSqliteError(m_logger, L"SQLite can't add emergencyId column to table entries. RC %d, info: %s",
+                                    error);
         }
         CreateIndex(database, kEmergencyIdIndex);
     }
@@ -176,7 +174,7 @@ void CHistorySchema::UpgradeEntriesTable(Kompex::SQLiteDatabase& database, int s
         statement.Prepare(ReplaceVersionSql());
         WriteVersion(statement, kEntriesVersion, kEntries);
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite can't save the upgraded db version. RC %d, info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite can't save the upgraded db version. RC %d, info: %s", error);
     }
 }
 
@@ -188,7 +186,7 @@ void CHistorySchema::ExportStorageTable(Kompex::SQLiteDatabase& database,
     if (!CStorageTableExport(m_logger).Run(database, writePayload)) {
         return;
     }
-    LogTag(m_logger, kTag, kInfo, L"SQLite storage table has been exported in %dmsec", ElapsedMs(start));
+    LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite storage table has been exported in %dmsec", ElapsedMs(start));
     Compact(database);
 }
 
@@ -198,10 +196,10 @@ void CHistorySchema::Compact(Kompex::SQLiteDatabase& database) const {
         Kompex::SQLiteStatement statement(&database);
         statement.RunSql("VACUUM");
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite has failed to rebuild the db; RC %d, Info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite has failed to rebuild the db; RC %d, Info: %s", error);
         return;
     }
-    LogTag(m_logger, kTag, kInfo, L"SQLite compacted db in %dmsec", ElapsedMs(start));
+    LogTag(m_logger, kLogTagHistory, kLogInfo, L"SQLite compacted db in %dmsec", ElapsedMs(start));
     SaveMaintenanceInfo(database);
 }
 
@@ -220,7 +218,7 @@ bool CHistorySchema::SaveMaintenanceInfo(Kompex::SQLiteDatabase& database) const
         statement.Step();
         return true;
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite has failed to save db maintenance info; RC %d, Info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite has failed to save db maintenance info; RC %d, Info: %s", error);
         return false;
     }
 }

@@ -26,9 +26,9 @@ void CStorageTableExport::ClearDurationsWithoutPayload(Kompex::SQLiteDatabase& d
             "UPDATE Entries SET Duration=0 WHERE Duration>0 AND HistoryId IN (SELECT Entries.HistoryId FROM Entries "
             "LEFT OUTER JOIN Storage ON Entries.HistoryId=Storage.HistoryId WHERE Storage.HistoryId IS NULL)");
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger,
-                       L"SQLite has failed to remove orphaned items missing the storage records; RC %d, Info: %s",
-                       error);
+        history::LogSqliteError(
+            m_logger, L"SQLite has failed to remove orphaned items missing the storage records; RC %d, Info: %s",
+            error);
     }
 }
 
@@ -52,7 +52,7 @@ bool CStorageTableExport::ExportPages(Kompex::SQLiteDatabase& database, const Pa
             page.ResetStatement();
         }
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite has failed to export history items; RC %d, Info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite has failed to export history items; RC %d, Info: %s", error);
         return false;
     }
 }
@@ -72,7 +72,7 @@ bool CStorageTableExport::DropTable(Kompex::SQLiteDatabase& database) const {
         statement.RunSql("DROP TABLE Storage");
         return true;
     } catch (const Kompex::SQLiteException& error) {
-        LogSqliteError(m_logger, L"SQLite has failed to drop the storage table; RC %d, Info: %s", error);
+        history::LogSqliteError(m_logger, L"SQLite has failed to drop the storage table; RC %d, Info: %s", error);
         return false;
     }
 }

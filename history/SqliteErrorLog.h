@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/CLogger.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "history/sqlite/SQLiteException.h"
 
 // The database wrapper's error text as the history log carries it.
@@ -11,10 +11,14 @@ inline std::wstring SqliteErrorInfo(const Kompex::SQLiteException& error) {
     return Utf8ToWide(error.GetString());
 }
 
+namespace history {
+
 // Logs a failed statement with the tag "HISTORY" at level 2. `format` takes the `leading` values first, then the
 // result code (%d) and the error text (%s).
 template <class... Leading>
 void LogSqliteError(CLogger* logger, const wchar_t* format, const Kompex::SQLiteException& error,
                     const Leading&... leading) {
-    LogTag(logger, L"HISTORY", 2, format, leading..., error.GetCode(), SqliteErrorInfo(error));
+    LogTag(logger, kLogTagHistory, kLogError, format, leading..., error.GetCode(), SqliteErrorInfo(error));
 }
+
+}  // namespace history

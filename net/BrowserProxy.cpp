@@ -1,7 +1,7 @@
 #include "net/BrowserProxy.h"
 
 #include "foundation/CUserSettingsWin32.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -16,7 +16,7 @@ std::string PartAfter(std::string_view value, std::size_t keyEnd) {
 
 }  // namespace
 
-BrowserProxy ParseBrowserProxyValue(std::string_view value) {
+BrowserProxy net::ParseBrowserProxyValue(std::string_view value) {
     BrowserProxy proxy{"HTTPS", std::string(value)};
     constexpr std::string_view kHttps = "https=";
     constexpr std::string_view kSocks = "socks=";
@@ -29,7 +29,7 @@ BrowserProxy ParseBrowserProxyValue(std::string_view value) {
     return proxy;
 }
 
-std::optional<std::string> ReadBrowserProxyValue() {
+std::optional<std::string> net::ReadBrowserProxyValue() {
     plat::HKEY key = nullptr;
     if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings",
                            plat::KEY_READ, &key) != plat::ERROR_SUCCESS) {
@@ -44,10 +44,10 @@ std::optional<std::string> ReadBrowserProxyValue() {
     return found ? std::optional<std::string>(server) : std::nullopt;
 }
 
-std::shared_ptr<CUserSettings> MakeBrowserProxySettings() {
+std::shared_ptr<CUserSettings> net::MakeBrowserProxySettings() {
     auto settings = std::make_shared<CUserSettingsWin32>(nullptr, L"", L"");
-    if (const auto value = ReadBrowserProxyValue()) {
-        const BrowserProxy proxy = ParseBrowserProxyValue(*value);
+    if (const auto value = net::ReadBrowserProxyValue()) {
+        const BrowserProxy proxy = net::ParseBrowserProxyValue(*value);
         settings->SetProxyOverrideFlag(true);
         settings->SetAlternativeProxyType(proxy.type);
         settings->SetAlternativeProxyServer(proxy.server);

@@ -15,6 +15,8 @@ struct BrowserProxy {
     std::string type;
     std::string server;
 };
+namespace net {
+
 BrowserProxy ParseBrowserProxyValue(std::string_view value);
 
 // "ProxyServer" (at most 260 characters) under the current user's
@@ -24,3 +26,5 @@ std::optional<std::string> ReadBrowserProxyValue();
 // A private settings store, never loaded or saved, that carries only the browser's proxy: when a value is found,
 // its override flag is set and the alternative proxy is the value's.
 std::shared_ptr<CUserSettings> MakeBrowserProxySettings();
+
+}  // namespace net

@@ -153,7 +153,7 @@ void CAsyncNetworkMessage::ReceiveReply() {
         }
         if (size > 0 && m_parser.Reserve(size) >= size) {
             std::copy_n(buffer->data(), size, m_parser.GetWriteBuffer());
-            AccountReplyBytes(m_parser, size, {});
+            net::AccountReplyBytes(m_parser, size, {});
         }
     }
 }
@@ -167,7 +167,7 @@ void CAsyncNetworkMessage::Reset() {
 }
 
 void CAsyncNetworkMessage::OnFailure(int phase, ConnectionResult kind) {
-    LogNetwork(m_owner, 2, L"%s failure: '%s', %s", m_name, PhaseText(phase), KindText(kind));
+    net::LogNetwork(m_owner, kLogError, L"%s failure: '%s', %s", m_name, PhaseText(phase), KindText(kind));
     OnFinished(FailureKind(phase, kind));
 }
 

@@ -16,7 +16,7 @@
 #include "foundation/Guid.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/StartThread.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CConnection.h"
 #include "net/CConnectionSubscription.h"
 #include "net/CPacketInfo.h"
@@ -37,7 +37,6 @@ constexpr plat::DWORD kThreadEndWaitMs = 5000;
 constexpr plat::DWORD kStartFailurePauseMs = 1000;
 constexpr std::uint64_t kReceivingWindowMs = 10000;
 constexpr std::size_t kWorkBufferSize = 65535;
-constexpr std::size_t kReadSize = 4096;
 constexpr int kDatagramBufferSize = 65536;
 constexpr plat::DWORD kCreateFailedExit = 6;
 constexpr plat::DWORD kSetupFailedExit = 21;
@@ -63,7 +62,7 @@ std::uintptr_t Identity(const void* object) {
 
 struct CDispatcher::ThreadStart {
     CDispatcher* self;
-    StopFlag stop;
+    std::shared_ptr<LinkRun> run;
 };
 
 CDispatcher::CDispatcher(CClient* client)
@@ -74,8 +73,6 @@ CDispatcher::CDispatcher(CClient* client)
       m_arrivalEvent(plat::CreateEvent(false, false)),
       m_startupEvent(plat::CreateEvent(true, false)),
       m_pipe(client),
-      m_pipeContext({}, nullptr, true),
-      m_readBuffer(kReadSize),
       m_sendRecords(client),
       m_replyWaits(client),
       m_keepAlives(client, *this),
@@ -83,7 +80,7 @@ CDispatcher::CDispatcher(CClient* client)
 
 CDispatcher::~CDispatcher() {
     Stop();
-    // A thread that outlived its stop still uses this object; it ends soon, as its stop flag is raised.
+    // A thread that outlived its stop still uses this object until whatever held it returns; it then ends at once.
     for (const plat::HANDLE thread : m_lingering) {
         plat::WaitForSingleObject(thread, plat::INFINITE);
         plat::CloseHandle(thread);
@@ -99,7 +96,7 @@ bool CDispatcher::Start(const SocketServerStart& start) {
     }
     THREAD_MISC::CGuard main(m_mainLock);
     if (m_started) {
-        LogLink(m_client, 2, L"Dispatcher already started");
+        net::LogLink(m_client, kLogError, L"Dispatcher already started");
         return false;
     }
     m_started = true;
@@ -108,30 +105,27 @@ bool CDispatcher::Start(const SocketServerStart& start) {
         THREAD_MISC::CGuard media(m_mediaLock);
         m_userName = start.userName;
     }
-    m_subscription = start.subscription;
     m_bindAddress = start.bindAddress;
     m_requestedPort = start.udpPort;
     m_boundPort = 0;
-    m_keyPair = start.keyPair;
     InstallFreshStop();
-    const StopFlag stop = CurrentStop();
+    const auto run = std::make_shared<LinkRun>(CurrentStop(), start.subscription, start.keyPair);
     plat::ResetEvent(m_startupEvent);
     plat::ResetEvent(m_arrivalEvent);
     plat::ResetEvent(m_udpEvent);
     m_acceptFailed = false;
     m_lastSocketError = 0;
     m_errorText.clear();
-    m_pipeContext.Reset();
 
-    m_acceptingThread = StartRunThread(AcceptingThreadProc, stop);
+    m_acceptingThread = StartRunThread(AcceptingThreadProc, run);
     const bool started = m_acceptingThread &&
                          plat::WaitForSingleObject(m_startupEvent, kStartupWaitMs) == plat::WAIT_OBJECT_0 &&
                          !m_acceptFailed;
     if (!started) {
-        LogLink(m_client, 2, L"Accepting thread start failure 0x%X", m_lastSocketError);
-        LogLink(m_client, 2, L"%s", m_errorText);
+        net::LogLink(m_client, kLogError, L"Accepting thread start failure 0x%X", m_lastSocketError);
+        net::LogLink(m_client, kLogError, L"%s", m_errorText);
     }
-    m_receivingThread = StartRunThread(ReceivingThreadProc, stop);
+    m_receivingThread = StartRunThread(ReceivingThreadProc, run);
     return started;
 }
 
@@ -144,29 +138,26 @@ bool CDispatcher::Stop() {
     // Both threads wait at most 20 ms at a time, but on the clock; their events wake them at once.
     plat::SetEvent(m_udpEvent);
     plat::SetEvent(m_arrivalEvent);
-    EndRunThread(m_acceptingThread);
-    EndRunThread(m_receivingThread);
+    EndRunThread(m_acceptingThread, L"accepting");
+    EndRunThread(m_receivingThread, L"receiving");
     {
         THREAD_MISC::CGuard media(m_mediaLock);
         m_udpHandle = plat::INVALID_SOCKET;
         m_udp.Close();
     }
     m_pipe.Drop();
-    m_filter.Clear();
-    m_subscription = nullptr;
     m_keepAlives.StopRun();
     InstallFreshStop();
     {
         THREAD_MISC::CGuard queue(m_queueLock);
         m_datagrams.clear();
     }
-    m_pipeContext.Reset();
     m_started = false;
     return true;
 }
 
-plat::HANDLE CDispatcher::StartRunThread(plat::THREAD_START_ROUTINE routine, const StopFlag& stop) {
-    auto argument = std::make_unique<ThreadStart>(ThreadStart{this, stop});
+plat::HANDLE CDispatcher::StartRunThread(plat::THREAD_START_ROUTINE routine, const std::shared_ptr<LinkRun>& run) {
+    auto argument = std::make_unique<ThreadStart>(ThreadStart{this, run});
     plat::DWORD threadId = 0;
     const plat::HANDLE thread = StartThread(routine, argument.get(), 0, &threadId);
     if (thread) {
@@ -175,13 +166,17 @@ plat::HANDLE CDispatcher::StartRunThread(plat::THREAD_START_ROUTINE routine, con
     return thread;
 }
 
-void CDispatcher::EndRunThread(plat::HANDLE& thread) {
+// A thread that does not end in time is left to end on its own: it holds its run's state, and its raised stop flag
+// keeps it from going on once whatever holds it returns.
+void CDispatcher::EndRunThread(plat::HANDLE& thread, const wchar_t* name) {
     if (!thread) {
         return;
     }
     if (plat::WaitForSingleObject(thread, kThreadEndWaitMs) == plat::WAIT_OBJECT_0) {
         plat::CloseHandle(thread);
     } else {
+        net::LogLink(m_client, kLogError, L"Dispatcher stop gave up waiting for the %s thread after %u ms", name,
+                     kThreadEndWaitMs);
         m_lingering.push_back(thread);
     }
     thread = nullptr;
@@ -199,14 +194,14 @@ void CDispatcher::InstallFreshStop() {
 
 plat::DWORD CDispatcher::AcceptingThreadProc(void* argument) {
     const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
-    const plat::DWORD result = start->self->AccThread(*start->stop);
+    const plat::DWORD result = start->self->AccThread(*start->run->stop);
     OPENSSL_thread_stop();
     return result;
 }
 
 plat::DWORD CDispatcher::ReceivingThreadProc(void* argument) {
     const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
-    const plat::DWORD result = start->self->ReceivingThread(*start->stop);
+    const plat::DWORD result = start->self->ReceivingThread(*start->run);
     OPENSSL_thread_stop();
     return result;
 }
@@ -225,12 +220,12 @@ bool CDispatcher::SendTo(const std::string& id, const std::string& replyId, cons
     const std::span<const CNetworkLocation> targets(locations, count);
     if (CountUsableLocations(targets) == 0) {
         const CNetworkLocation& first = targets.front();
-        LogLink(m_client, 2,
-                L"Dispatcher cannot send data to %s(%d total): no valid locations. TcpOnly=%d, UdpReliable=%d, "
-                L"havePipe=%d, SendViaTcpPipe=%d",
-                Utf8ToWide(FormatAddress(first.address, first.rank, first.tcp, false)), count,
-                static_cast<int>(m_keepAlives.IsTcpOnly()), static_cast<int>(m_keepAlives.IsUdpReliable()),
-                static_cast<int>(HasPipe()), static_cast<int>(first.relayed));
+        net::LogLink(m_client, kLogError,
+                     L"Dispatcher cannot send data to %s(%d total): no valid locations. TcpOnly=%d, UdpReliable=%d, "
+                     L"havePipe=%d, SendViaTcpPipe=%d",
+                     Utf8ToWide(FormatAddress(first.address, first.rank, first.tcp, false)), count,
+                     static_cast<int>(m_keepAlives.IsTcpOnly()), static_cast<int>(m_keepAlives.IsUdpReliable()),
+                     static_cast<int>(HasPipe()), static_cast<int>(first.relayed));
         return false;
     }
     const std::uint64_t now = GetTickCount64Ms();
@@ -244,8 +239,8 @@ bool CDispatcher::SendTo(const std::string& id, const std::string& replyId, cons
     record.maxSends = CSendRecord::MaxSendsFor(timeoutMs);
     BuildPipeHeader(record, targets);
     if (!record.pipeHeader.empty() && length <= CSendRecord::kReplacedBytes) {
-        LogLink(m_client, 2, L"Dispatcher cannot send short message %d bytes over tcp pipe: missing MB header?",
-                length);
+        net::LogLink(m_client, kLogError,
+                     L"Dispatcher cannot send short message %d bytes over tcp pipe: missing MB header?", length);
     }
     m_sendRecords.Insert(std::move(record));
     m_replyWaits.Insert(id, now);
@@ -427,7 +422,7 @@ plat::DWORD CDispatcher::AccThread(const std::atomic<bool>& stop) {
         return FailStart(plat::WSAGetLastError(), L"Failed to setup dgram socket", kSetupFailedExit);
     }
     m_udpHandle = socket;
-    LogLink(m_client, 1, L"Client UDP port %u", static_cast<unsigned>(m_boundPort.load()));
+    net::LogLink(m_client, kLogNotice, L"Client UDP port %u", static_cast<unsigned>(m_boundPort.load()));
     plat::SetEvent(m_startupEvent);
     std::vector<std::uint8_t> buffer(kDatagramBufferSize);
     while (!stop) {
@@ -437,7 +432,7 @@ plat::DWORD CDispatcher::AccThread(const std::atomic<bool>& stop) {
         }
         if (wait == plat::WAIT_FAILED) {
             // Datagrams keep coming after a failed wait: give up this one, pause, and go on waiting.
-            LogLink(m_client, 2, L"AccThread: recv wait error #%X", plat::GetLastError());
+            net::LogLink(m_client, kLogError, L"AccThread: recv wait error #%X", plat::GetLastError());
             plat::Sleep(kCycleWaitMs);
             continue;
         }
@@ -504,7 +499,8 @@ bool CDispatcher::ReceiveDatagram(plat::SOCKET socket, std::vector<std::uint8_t>
         return false;
     }
     if (error == plat::WSAECONNRESET) {
-        LogLink(m_client, 2, L"WSAECR, consider 'port unreachable' for %s", Utf8ToWide(m_lastUdpTarget.Get()));
+        net::LogLink(m_client, kLogError, L"WSAECR, consider 'port unreachable' for %s",
+                     Utf8ToWide(m_lastUdpTarget.Get()));
     }
     return true;
 }
@@ -524,33 +520,48 @@ int CDispatcher::SendDatagram(const void* bytes, std::size_t length, const socka
     return plat::sendto(socket, bytes, static_cast<int>(length), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
-void CDispatcher::ReportUnresponsive(const std::atomic<bool>& stop) {
-    if (CConnectionSubscription* subscription = Subscription(stop)) {
+void CDispatcher::ReportUnresponsive(const LinkRun& run) {
+    if (CConnectionSubscription* subscription = Subscription(run)) {
         subscription->OnSupernodeUnresponsive();
     }
 }
 
-CConnectionSubscription* CDispatcher::Subscription(const std::atomic<bool>& stop) const {
-    return stop ? nullptr : m_subscription.load();
+CConnectionSubscription* CDispatcher::Subscription(const LinkRun& run) {
+    return run.IsStopped() ? nullptr : run.subscription;
 }
 
-plat::DWORD CDispatcher::ReceivingThread(const std::atomic<bool>& stop) {
+plat::DWORD CDispatcher::ReceivingThread(LinkRun& run) {
     const auto [supernode, relay] = m_keepAlives.BeginThread(BuildKeepAliveEnvelope());
-    LogLink(m_client, 0, L"KA init status: SNKA - %s, RLKA - %s", supernode ? L"enabled" : L"disabled",
-            relay ? L"enabled" : L"disabled");
+    net::LogLink(m_client, kLogInfo, L"KA init status: SNKA - %s, RLKA - %s", supernode ? L"enabled" : L"disabled",
+                 relay ? L"enabled" : L"disabled");
     std::vector<std::shared_ptr<CReceiveContext>> own;
-    while (!stop) {
+    while (!run.IsStopped()) {
         m_cycleStart = GetTickCount64Ms();
         plat::WaitForSingleObject(m_arrivalEvent, kCycleWaitMs);
-        if (stop || !GrabDatagrams(own, stop)) {
+        if (run.IsStopped() || !GrabDatagrams(own, *run.stop)) {
             break;
         }
-        ServeDatagrams(own, stop);
-        ServePipe(stop);
-        RunResends(stop);
-        m_keepAlives.RunCycle(stop);
+        RunCycle(run, own);
     }
     return 0;
+}
+
+void CDispatcher::RunCycle(LinkRun& run, std::vector<std::shared_ptr<CReceiveContext>>& own) {
+    ServeDatagrams(own, run);
+    if (run.IsStopped()) {
+        return;
+    }
+    ServePipe(run);
+    if (run.IsStopped()) {
+        return;
+    }
+    RunResends(run);
+    if (run.IsStopped()) {
+        return;
+    }
+    if (m_keepAlives.RunCycle(*run.stop)) {
+        ReportUnresponsive(run);
+    }
 }
 
 SharedBytes CDispatcher::BuildKeepAliveEnvelope() {
@@ -566,7 +577,7 @@ SharedBytes CDispatcher::BuildKeepAliveEnvelope() {
 }
 
 bool CDispatcher::GrabDatagrams(std::vector<std::shared_ptr<CReceiveContext>>& own, const std::atomic<bool>& stop) {
-    CTimedLock guard(m_queueLock, stop, L"Grab new connections", ClientLogger(m_client));
+    CTimedLock guard(m_queueLock, stop, L"Grab new connections", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return false;
     }
@@ -575,10 +586,13 @@ bool CDispatcher::GrabDatagrams(std::vector<std::shared_ptr<CReceiveContext>>& o
     return true;
 }
 
-void CDispatcher::ServeDatagrams(std::vector<std::shared_ptr<CReceiveContext>>& own, const std::atomic<bool>& stop) {
+void CDispatcher::ServeDatagrams(std::vector<std::shared_ptr<CReceiveContext>>& own, LinkRun& run) {
     for (const auto& context : own) {
         if (const SharedBytes datagram = std::move(context->datagram); datagram && !context->finished) {
-            OnReceivedChunk(*context, *datagram, stop);
+            OnReceivedChunk(*context, *datagram, run);
+            if (run.IsStopped()) {
+                return;
+            }
         }
     }
     const std::uint64_t now = GetTickCount64Ms();
@@ -587,65 +601,78 @@ void CDispatcher::ServeDatagrams(std::vector<std::shared_ptr<CReceiveContext>>& 
     });
 }
 
-void CDispatcher::ServePipe(const std::atomic<bool>& stop) {
+void CDispatcher::ServePipe(LinkRun& run) {
     std::vector<SharedBytes> pending;
     std::uint64_t generation = 0;
     const auto connection = m_pipe.TakeForReading(pending, generation);
     if (!connection) {
         return;
     }
-    if (generation != m_pipeGeneration) {
-        m_pipeContext.Reset();
-        m_pipeGeneration = generation;
+    if (generation != run.pipeGeneration) {
+        run.pipeContext.Reset();
+        run.pipeGeneration = generation;
     }
-    m_pipeContext.isTls = connection->GetTlsSession() != nullptr;
+    run.pipeContext.isTls = connection->GetTlsSession() != nullptr;
     for (const auto& buffer : pending) {
-        FeedPending(buffer, stop);
+        FeedPending(buffer, run);
+        if (run.IsStopped()) {
+            return;
+        }
     }
-    const PipeRead read = CSupernodePipe::Read(*connection, m_readBuffer);
+    const PipeRead read = CSupernodePipe::Read(*connection, run.readBuffer);
     switch (read.kind) {
         case PipeRead::Kind::Nothing:
             break;
         case PipeRead::Kind::Data:
-            OnReceivedChunk(m_pipeContext, {m_readBuffer.data(), read.count}, stop);
+            OnReceivedChunk(run.pipeContext, {run.readBuffer.data(), read.count}, run);
             break;
         case PipeRead::Kind::Closed:
-            LogLink(m_client, 2, L"Supernode via Tcp Pipe has closed connection%X", Identity(connection.get()));
-            EndPipe(connection, stop);
+            net::LogLink(m_client, kLogError, L"Supernode via Tcp Pipe has closed connection%X",
+                         Identity(connection.get()));
+            EndPipe(connection, run);
             break;
         case PipeRead::Kind::Failed:
-            LogLink(m_client, 2, L"Supernode via Tcp Pipe is inresponsive(0x%X), connection%X", read.error,
-                    Identity(connection.get()));
-            EndPipe(connection, stop);
+            net::LogLink(m_client, kLogError, L"Supernode via Tcp Pipe is inresponsive(0x%X), connection%X", read.error,
+                         Identity(connection.get()));
+            EndPipe(connection, run);
             break;
     }
 }
 
 // Bytes read before the hand-over go to the parser in pieces it can always take.
-void CDispatcher::FeedPending(const SharedBytes& buffer, const std::atomic<bool>& stop) {
+void CDispatcher::FeedPending(const SharedBytes& buffer, LinkRun& run) {
     std::span<const std::uint8_t> rest(*buffer);
     while (rest.size() >= kChunkLimit) {
-        OnReceivedChunk(m_pipeContext, rest.first(kPendingPiece), stop);
+        OnReceivedChunk(run.pipeContext, rest.first(kPendingPiece), run);
+        if (run.IsStopped()) {
+            return;
+        }
         rest = rest.subspan(kPendingPiece);
     }
     if (!rest.empty()) {
-        OnReceivedChunk(m_pipeContext, rest, stop);
+        OnReceivedChunk(run.pipeContext, rest, run);
     }
 }
 
 // The subscription hears of the end once; the keep-alive's wait ends with the pipe, as it would otherwise report
 // the supernode again 20 s later, and then whatever new pipe the reconnect brought.
-void CDispatcher::EndPipe(const std::shared_ptr<CConnection>& connection, const std::atomic<bool>& stop) {
-    m_pipeContext.Reset();
+void CDispatcher::EndPipe(const std::shared_ptr<CConnection>& connection, LinkRun& run) {
+    run.pipeContext.Reset();
     m_keepAlives.OnPipeEnded();
-    ReportUnresponsive(stop);
-    m_pipe.DropIf(connection);
+    ReportUnresponsive(run);
+    if (!run.IsStopped()) {
+        m_pipe.DropIf(connection);
+    }
 }
 
-void CDispatcher::RunResends(const std::atomic<bool>& stop) {
+void CDispatcher::RunResends(LinkRun& run) {
+    const std::atomic<bool>& stop = *run.stop;
     const std::uint64_t now = GetTickCount64Ms();
-    m_filter.Prune(now);
+    run.filter.Prune(now);
     m_sendRecords.DropFinished(now, stop);
+    if (stop) {
+        return;
+    }
     m_sendRecords.TransmitDue(now, stop, [&](const CSendRecord& record) { return Transmit(record, stop); });
     m_replyWaits.Expire(now, stop);
 }
@@ -673,7 +700,7 @@ int CDispatcher::Transmit(const CSendRecord& record, const std::atomic<bool>& st
             continue;
         }
         if (SendDatagram(record.payload->data(), record.length, target.address) == plat::SOCKET_ERROR) {
-            LogLink(m_client, 2, L"SEND::SendData GLE:%x", plat::WSAGetLastError());
+            net::LogLink(m_client, kLogError, L"SEND::SendData GLE:%x", plat::WSAGetLastError());
         }
         m_lastUdpTarget.Set(FormatAddress(target.address, target.rank, target.tcp, false));
         sentByUdp = true;
@@ -681,8 +708,7 @@ int CDispatcher::Transmit(const CSendRecord& record, const std::atomic<bool>& st
     return transmissions + (sentByUdp ? 1 : 0);
 }
 
-void CDispatcher::OnReceivedChunk(CReceiveContext& context, std::span<const std::uint8_t> chunk,
-                                  const std::atomic<bool>& stop) {
+void CDispatcher::OnReceivedChunk(CReceiveContext& context, std::span<const std::uint8_t> chunk, LinkRun& run) {
     if (!context.isPipe && chunk.size() < kRawDatagramLimit && OnRawDatagram(context, chunk)) {
         context.finished = true;
         return;
@@ -695,7 +721,7 @@ void CDispatcher::OnReceivedChunk(CReceiveContext& context, std::span<const std:
         context.complete = true;
         return;
     }
-    ParseMessages(context, chunk.size(), stop);
+    ParseMessages(context, chunk.size(), run);
 }
 
 // The keep-alive datagrams: consumed when they are one, and counted only when they come from the supernode's or
@@ -720,7 +746,7 @@ bool CDispatcher::OnRawDatagram(CReceiveContext& context, std::span<const std::u
     return true;
 }
 
-void CDispatcher::ParseMessages(CReceiveContext& context, std::size_t chunkLength, const std::atomic<bool>& stop) {
+void CDispatcher::ParseMessages(CReceiveContext& context, std::size_t chunkLength, LinkRun& run) {
     CProtocolParser& parser = *context.parser;
     bool completed = false;
     for (;;) {
@@ -734,23 +760,24 @@ void CDispatcher::ParseMessages(CReceiveContext& context, std::size_t chunkLengt
         }
         if (!parser.IsDone()) {
             if (!context.isPipe) {
-                LogLink(m_client, 2, L"Incomplete message");
+                net::LogLink(m_client, kLogError, L"Incomplete message");
                 context.finished = true;
             } else if (!completed && chunkLength > kIncompleteLogAbove) {
-                LogLink(m_client, 2, L"Incomplete message received from tcp pipe(%d bytes read)", chunkLength);
+                net::LogLink(m_client, kLogError, L"Incomplete message received from tcp pipe(%d bytes read)",
+                             chunkLength);
             }
             return;
         }
-        OnMessage(context, stop);
+        OnMessage(context, run);
         completed = true;
         context.complete = !context.isPipe;
-        if (!parser.NextPacket()) {
+        if (run.IsStopped() || !parser.NextPacket()) {
             return;
         }
     }
 }
 
-void CDispatcher::OnMessage(CReceiveContext& context, const std::atomic<bool>& stop) {
+void CDispatcher::OnMessage(CReceiveContext& context, LinkRun& run) {
     const CProtocolParser& parser = *context.parser;
     // The pipe carries the messages of many senders: none answers to the route an earlier one named.
     if (context.isPipe) {
@@ -759,21 +786,27 @@ void CDispatcher::OnMessage(CReceiveContext& context, const std::atomic<bool>& s
     // A route to a numeric address is taken as it stands; no name is resolved on this thread.
     if (const std::string& route = parser.GetRt(); route.starts_with("UDP ")) {
         CNetworkLocation location;
-        if (ParseNumericLocation(location, route)) {
+        if (net::ParseNumericLocation(location, route)) {
             context.replyAddress = location.address;
         }
     }
     const std::string& type = parser.GetContentType();
     if (type == "json") {
         if (!context.isPipe) {
-            ConfirmDelivery(context, stop);
+            ConfirmDelivery(context, run);
         }
-        OnConfirmation(context, true, stop);
-        DeliverCommand(context, stop);
+        if (run.IsStopped()) {
+            return;
+        }
+        OnConfirmation(context, true, run);
+        if (run.IsStopped()) {
+            return;
+        }
+        DeliverCommand(context, run);
     } else if (type == "a") {
-        OnMediaPacket(context, stop);
+        OnMediaPacket(context, run);
     } else if (type == "confirm") {
-        OnConfirmation(context, false, stop);
+        OnConfirmation(context, false, run);
     } else if (type == "snka") {
         m_keepAlives.OnSupernodeAnswer(true);
     } else if (type == "snal") {
@@ -783,21 +816,24 @@ void CDispatcher::OnMessage(CReceiveContext& context, const std::atomic<bool>& s
 
 // Confirms a datagram to its sender: to the source, or to the numeric address of its route when the subscription
 // does not take the source as the sender's location.
-void CDispatcher::ConfirmDelivery(CReceiveContext& context, const std::atomic<bool>& stop) {
+void CDispatcher::ConfirmDelivery(CReceiveContext& context, const LinkRun& run) {
     const CProtocolParser& parser = *context.parser;
     const std::string& cid = parser.GetCid();
     const std::string& rid = parser.GetRid();
     if (cid.empty() || rid.empty()) {
-        LogLink(m_client, 2, L"Cannot confirm delivery: connection id(%s)/confirmation id(%s)",
-                cid.empty() ? L"<empty>" : L"<ok>", rid.empty() ? L"<empty>" : L"<ok>");
+        net::LogLink(m_client, kLogError, L"Cannot confirm delivery: connection id(%s)/confirmation id(%s)",
+                     cid.empty() ? L"<empty>" : L"<ok>", rid.empty() ? L"<empty>" : L"<ok>");
         return;
     }
-    CConnectionSubscription* subscription = Subscription(stop);
+    CConnectionSubscription* subscription = Subscription(run);
     if (!parser.GetUserName().empty() && !parser.GetRt().empty() && subscription) {
         const std::string sender = WideToUtf8(TrimSpaces(Utf8ToWide(parser.GetUserName())));
+        const bool known = subscription->OnPeerLocation(sender, context.replyAddress);
+        if (run.IsStopped()) {
+            return;
+        }
         CNetworkLocation route;
-        if (!subscription->OnPeerLocation(sender, context.replyAddress) &&
-            ParseNumericLocation(route, parser.GetRt()) && route.IsUsable()) {
+        if (!known && net::ParseNumericLocation(route, parser.GetRt()) && route.IsUsable()) {
             context.replyAddress = route.address;
         }
     }
@@ -809,18 +845,19 @@ void CDispatcher::ConfirmDelivery(CReceiveContext& context, const std::atomic<bo
     }
 }
 
-void CDispatcher::OnConfirmation(CReceiveContext& context, bool asReply, const std::atomic<bool>& stop) {
+void CDispatcher::OnConfirmation(CReceiveContext& context, bool asReply, const LinkRun& run) {
     const std::string& cid = context.parser->GetCid();
     const std::string& rid = context.parser->GetRid();
     if (!cid.empty() && !rid.empty()) {
-        m_sendRecords.Confirm(cid, rid, asReply, m_filter, stop);
+        m_sendRecords.Confirm(cid, rid, asReply, run.filter, *run.stop);
     }
 }
 
-void CDispatcher::DeliverCommand(CReceiveContext& context, const std::atomic<bool>& stop) {
+void CDispatcher::DeliverCommand(CReceiveContext& context, LinkRun& run) {
+    const std::atomic<bool>& stop = *run.stop;
     CProtocolParser& parser = *context.parser;
     const std::string cid = parser.GetCid();
-    if (!stop && !m_filter.Admit(GetTickCount64Ms(), cid, parser.GetRid())) {
+    if (!stop && !run.filter.Admit(GetTickCount64Ms(), cid, parser.GetRid())) {
         return;
     }
     if (cid.empty()) {
@@ -841,9 +878,9 @@ void CDispatcher::DeliverCommand(CReceiveContext& context, const std::atomic<boo
     sender.address = context.replyAddress;
     reply->Reconnect(&sender, 1);
     reply->SetReplyName(cid);
-    CConnectionSubscription* subscription = Subscription(stop);
+    CConnectionSubscription* subscription = Subscription(run);
     Json::Value command;
-    if (!subscription || ParseBuffer(m_client, parser, command, m_keyPair) != 0) {
+    if (!subscription || ParseBuffer(m_client, parser, command, run.keyPair) != 0) {
         return;
     }
     auto packet = std::make_shared<CPacketInfo>();
@@ -860,9 +897,9 @@ void CDispatcher::DeliverCommand(CReceiveContext& context, const std::atomic<boo
     subscription->OnCommand(reply, packet, command);
 }
 
-void CDispatcher::OnMediaPacket(CReceiveContext& context, const std::atomic<bool>& stop) {
+void CDispatcher::OnMediaPacket(CReceiveContext& context, const LinkRun& run) {
     const CProtocolParser& parser = *context.parser;
-    CConnectionSubscription* subscription = Subscription(stop);
+    CConnectionSubscription* subscription = Subscription(run);
     const auto body = parser.GetBody();
     if (parser.GetMid().empty() || parser.GetPid().empty() || !subscription || body.empty()) {
         return;

@@ -10,15 +10,15 @@
 
 #include "foundation/CLock.h"
 #include "foundation/CLockedString.h"
-#include "net/CDuplicateFilter.h"
 #include "net/CKeepAlives.h"
 #include "net/CNetSocket.h"
 #include "net/CReceiveContext.h"
-#include "net/CReplyWaits.h"
-#include "net/CSendRecords.h"
 #include "net/CSocketServer.h"
 #include "net/CSupernodePipe.h"
 #include "net/IKeepAliveLink.h"
+#include "net/LinkRun.h"
+#include "net/ReplyWaitTable.h"
+#include "net/SendRecordTable.h"
 #include "platform/Thread.h"
 
 class CClient;
@@ -30,10 +30,12 @@ class CClient;
 //
 // Each run, from Start to Stop, has two threads: the accepting thread receives datagrams and queues them; the
 // receiving thread reads the pipe and the queue, parses, confirms, resends, keeps alive and calls the subscription,
-// each cycling at most every 20 ms. Each run's threads share a stop flag of their own, replaced at every start and
-// stop, and take their locks through timed guards with it, so that a stop never waits behind a held lock. Any
-// other thread may send, wait for replies, set the pipe and change the keep-alives. Made with make_shared: the
-// reply connections it makes hold it weakly.
+// each cycling at most every 20 ms. Each run's threads share the run's own stop flag, replaced at every start and
+// stop, and take their locks through timed guards with it, so that a stop never waits behind a held lock. A stop
+// waits 5 s for each thread; one that stays longer (in a callback, say) keeps its run's state to itself, goes no
+// further once its callback returns, and is waited for by the destructor. Any other thread may send, wait for
+// replies, set the pipe and change the keep-alives. Made with make_shared: the reply connections it makes hold it
+// weakly.
 class CDispatcher : public CSocketServer, public std::enable_shared_from_this<CDispatcher>, private IKeepAliveLink {
 public:
     explicit CDispatcher(CClient* client);
@@ -86,8 +88,8 @@ private:
 
     static plat::DWORD AcceptingThreadProc(void* argument);
     static plat::DWORD ReceivingThreadProc(void* argument);
-    plat::HANDLE StartRunThread(plat::THREAD_START_ROUTINE routine, const StopFlag& stop);
-    void EndRunThread(plat::HANDLE& thread);
+    plat::HANDLE StartRunThread(plat::THREAD_START_ROUTINE routine, const std::shared_ptr<LinkRun>& run);
+    void EndRunThread(plat::HANDLE& thread, const wchar_t* name);
     StopFlag CurrentStop() const;
     void InstallFreshStop();
 
@@ -97,27 +99,30 @@ private:
     bool BindDatagramSocket(plat::SOCKET socket);
     bool ReceiveDatagram(plat::SOCKET socket, std::vector<std::uint8_t>& buffer);
 
-    // Receiving thread.
-    plat::DWORD ReceivingThread(const std::atomic<bool>& stop);
+    // Receiving thread. Every step that may call out is followed by a look at the run's stop flag: a stopped run
+    // goes no further.
+    plat::DWORD ReceivingThread(LinkRun& run);
     SharedBytes BuildKeepAliveEnvelope();
+    void RunCycle(LinkRun& run, std::vector<std::shared_ptr<CReceiveContext>>& own);
     bool GrabDatagrams(std::vector<std::shared_ptr<CReceiveContext>>& own, const std::atomic<bool>& stop);
-    void ServeDatagrams(std::vector<std::shared_ptr<CReceiveContext>>& own, const std::atomic<bool>& stop);
-    void ServePipe(const std::atomic<bool>& stop);
-    void FeedPending(const SharedBytes& buffer, const std::atomic<bool>& stop);
-    void EndPipe(const std::shared_ptr<CConnection>& connection, const std::atomic<bool>& stop);
-    void RunResends(const std::atomic<bool>& stop);
+    void ServeDatagrams(std::vector<std::shared_ptr<CReceiveContext>>& own, LinkRun& run);
+    void ServePipe(LinkRun& run);
+    void FeedPending(const SharedBytes& buffer, LinkRun& run);
+    void EndPipe(const std::shared_ptr<CConnection>& connection, LinkRun& run);
+    void RunResends(LinkRun& run);
     int Transmit(const CSendRecord& record, const std::atomic<bool>& stop);
+    void ReportUnresponsive(const LinkRun& run);
 
     // Received bytes.
-    void OnReceivedChunk(CReceiveContext& context, std::span<const std::uint8_t> chunk, const std::atomic<bool>& stop);
+    void OnReceivedChunk(CReceiveContext& context, std::span<const std::uint8_t> chunk, LinkRun& run);
     bool OnRawDatagram(CReceiveContext& context, std::span<const std::uint8_t> chunk);
-    void ParseMessages(CReceiveContext& context, std::size_t chunkLength, const std::atomic<bool>& stop);
-    void OnMessage(CReceiveContext& context, const std::atomic<bool>& stop);
-    void ConfirmDelivery(CReceiveContext& context, const std::atomic<bool>& stop);
-    void OnConfirmation(CReceiveContext& context, bool asReply, const std::atomic<bool>& stop);
-    void DeliverCommand(CReceiveContext& context, const std::atomic<bool>& stop);
-    void OnMediaPacket(CReceiveContext& context, const std::atomic<bool>& stop);
-    CConnectionSubscription* Subscription(const std::atomic<bool>& stop) const;
+    void ParseMessages(CReceiveContext& context, std::size_t chunkLength, LinkRun& run);
+    void OnMessage(CReceiveContext& context, LinkRun& run);
+    void ConfirmDelivery(CReceiveContext& context, const LinkRun& run);
+    void OnConfirmation(CReceiveContext& context, bool asReply, const LinkRun& run);
+    void DeliverCommand(CReceiveContext& context, LinkRun& run);
+    void OnMediaPacket(CReceiveContext& context, const LinkRun& run);
+    static CConnectionSubscription* Subscription(const LinkRun& run);
 
     // Sending.
     std::size_t CountUsableLocations(std::span<const CNetworkLocation> locations);
@@ -131,7 +136,6 @@ private:
     std::optional<ConnectionResult> SendKeepAliveOnPipe(const SharedBytes& envelope, std::size_t length,
                                                         const std::atomic<bool>& stop) override;
     int SendDatagram(const void* bytes, std::size_t length, const sockaddr_in& to) override;
-    void ReportUnresponsive(const std::atomic<bool>& stop) override;
 
     CClient* m_client;
 
@@ -146,12 +150,10 @@ private:
     std::vector<plat::HANDLE> m_lingering;
     std::atomic<std::uint64_t> m_cycleStart = 0;
 
-    // Run parameters; set by Start before the threads start.
-    std::atomic<CConnectionSubscription*> m_subscription = nullptr;
+    // Run parameters; set by Start before the threads start. The subscription and the key are the run's own.
     std::uint32_t m_bindAddress = 0;
     std::atomic<std::uint16_t> m_requestedPort = 0;
     std::atomic<std::uint16_t> m_boundPort = 0;
-    std::shared_ptr<Crypt::CRsa> m_keyPair;
     CLockedString m_networkName;
 
     // The datagram socket: owned by the accepting thread while it runs, closed by Stop.
@@ -170,15 +172,8 @@ private:
     std::vector<std::shared_ptr<CReceiveContext>> m_datagrams;
 
     CSupernodePipe m_pipe;
-    // The pipe's reading state and buffer, the receiving thread's alone.
-    CReceiveContext m_pipeContext;
-    std::uint64_t m_pipeGeneration = 0;
-    std::vector<std::uint8_t> m_readBuffer;
-
-    CSendRecords m_sendRecords;
-    CReplyWaits m_replyWaits;
-    // The receiving thread's alone while a run is on.
-    CDuplicateFilter m_filter;
+    SendRecordTable m_sendRecords;
+    ReplyWaitTable m_replyWaits;
     CKeepAlives m_keepAlives;
 
     // Media sending: the run's user name and the work buffer.

@@ -56,7 +56,7 @@ UrlParts SplitUrl(const std::wstring& url) {
 }  // namespace
 
 CFileDownloader::CFileDownloader(std::shared_ptr<CUserSettings> settings, CLogger* log)
-    : m_log(log), m_settings(settings ? std::move(settings) : MakeBrowserProxySettings()) {}
+    : m_log(log), m_settings(settings ? std::move(settings) : net::MakeBrowserProxySettings()) {}
 
 CFileDownloader::~CFileDownloader() {
     CloseHandles();
@@ -64,7 +64,7 @@ CFileDownloader::~CFileDownloader() {
 
 bool CFileDownloader::OpenRequest(const std::wstring& url) {
     CloseHandles();
-    const plat::HINTERNET session = OpenInternetSession(m_settings.get(), m_log);
+    const plat::HINTERNET session = net::OpenInternetSession(m_settings.get(), m_log);
     if (!session) {
         return false;
     }
@@ -86,7 +86,7 @@ bool CFileDownloader::OpenRequest(const std::wstring& url) {
 }
 
 std::uint64_t CFileDownloader::QueryStatus() {
-    return QueryStatusAndLength(m_request, m_settings.get(), {}, m_log, &m_status);
+    return net::QueryStatusAndLength(m_request, m_settings.get(), {}, m_log, &m_status);
 }
 
 bool CFileDownloader::ResendWithProxyAuth(int status) {

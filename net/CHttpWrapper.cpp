@@ -4,7 +4,7 @@
 
 #include "app/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/GuardedWinInet.h"
 #include "net/HttpSession.h"
 
@@ -23,7 +23,7 @@ CHttpWrapper::CHttpWrapper(CClient* client, const std::wstring& host, bool secur
       m_settings(client ? client->GetSettings() : nullptr),
       m_host(host),
       m_secure(secure) {
-    m_session = OpenInternetSession(m_settings.get(), m_log);
+    m_session = net::OpenInternetSession(m_settings.get(), m_log);
 }
 
 CHttpWrapper::~CHttpWrapper() {
@@ -82,7 +82,7 @@ bool CHttpWrapper::PostForm(const std::wstring& path, const std::string& body, i
 }
 
 std::uint64_t CHttpWrapper::QueryStatus(int& status) {
-    return QueryStatusAndLength(m_request, m_settings.get(), m_body, m_log, &status);
+    return net::QueryStatusAndLength(m_request, m_settings.get(), m_body, m_log, &status);
 }
 
 bool CHttpWrapper::ResendWithAuth(int status) {

@@ -16,7 +16,7 @@ bool CIPWatchDogImplFull::HasChanged() {
     std::vector<plat::DWORD> table;
     if (const plat::DWORD error = plat::GetIpAddrTable(table, true); error != plat::ERROR_SUCCESS) {
         if (CLogger* log = Logger()) {
-            Log(log, 2, L"Can't enum local addresses: err 0x%X, GLE0x%X", error, plat::GetLastError());
+            Log(log, kLogError, L"Can't enum local addresses: err 0x%X, GLE0x%X", error, plat::GetLastError());
         }
         return true;
     }

@@ -92,7 +92,8 @@ void CKeepAlives::SetClocksToNow(std::uint64_t now) {
 
 void CKeepAlives::ResetPeriods(std::uint32_t supernodePeriod, std::uint32_t supernodeExtraTime,
                                std::uint32_t relayPeriod, std::uint32_t relayExtraTime) {
-    LogLink(m_client, 0, L"Dispatcher: reset KA periods to %ds / %ds", supernodePeriod / 1000, relayPeriod / 1000);
+    net::LogLink(m_client, kLogInfo, L"Dispatcher: reset KA periods to %ds / %ds", supernodePeriod / 1000,
+                 relayPeriod / 1000);
     THREAD_MISC::CGuard guard(m_lock);
     m_configuredSupernodePeriod = supernodePeriod;
     m_supernodePeriod = supernodePeriod;
@@ -110,7 +111,7 @@ void CKeepAlives::RestartSupernode(const CNetworkLocation& location) {
         m_supernodeEnabled = location.IsUsable();
         m_lastSupernodeAnswer = GetTickCount64Ms();
     }
-    LogLink(m_client, 0, L"SNKA enabled and restarted");
+    net::LogLink(m_client, kLogInfo, L"SNKA enabled and restarted");
 }
 
 void CKeepAlives::RestartRelay(const CNetworkLocation& location) {
@@ -120,7 +121,7 @@ void CKeepAlives::RestartRelay(const CNetworkLocation& location) {
         m_relayEnabled = location.IsUsable();
         m_lastRelayAnswer = GetTickCount64Ms();
     }
-    LogLink(m_client, 0, L"RLKA enabled and restarted");
+    net::LogLink(m_client, kLogInfo, L"RLKA enabled and restarted");
 }
 
 void CKeepAlives::PauseRelay() {
@@ -199,7 +200,7 @@ void CKeepAlives::OnRelayAnswer() {
     if (meter) {
         meter->AddRelaySample(roundTrip);
     }
-    LogLink(m_client, 0, L"   ***   receiving RL keep-alive");
+    net::LogLink(m_client, kLogInfo, L"   ***   receiving RL keep-alive");
 }
 
 void CKeepAlives::OnSupernodeAnswer(bool envelope) {
@@ -217,11 +218,11 @@ void CKeepAlives::OnSupernodeAnswer(bool envelope) {
     if (meter) {
         meter->AddSupernodeSample(roundTrip);
     }
-    LogLink(m_client, 0, envelope ? L"   ***   receiving SN keep-alive" : L"receiving SN keep-alive");
+    net::LogLink(m_client, kLogInfo, envelope ? L"   ***   receiving SN keep-alive" : L"receiving SN keep-alive");
 }
 
 void CKeepAlives::OnAlNotification(std::span<const std::uint8_t> datagram) {
-    LogLink(m_client, 0, L"   ***   receiving AL notification");
+    net::LogLink(m_client, kLogInfo, L"   ***   receiving AL notification");
     CNetworkLocation supernode;
     {
         THREAD_MISC::CGuard guard(m_lock);
@@ -245,10 +246,15 @@ void CKeepAlives::OnPipeEnded() {
     m_waitingForSupernode = false;
 }
 
-void CKeepAlives::RunCycle(const std::atomic<bool>& stop) {
+bool CKeepAlives::RunCycle(const std::atomic<bool>& stop) {
     RelayStep();
-    SupernodeStep(stop);
+    // The relay step may have told the client that UDP is given up.
+    if (stop) {
+        return false;
+    }
+    const bool unresponsive = SupernodeStep(stop);
     ResumeMeter();
+    return unresponsive;
 }
 
 // What the relay step does now, decided under the lock; the sending and the switch to TCP-only happen outside it.
@@ -276,7 +282,7 @@ void CKeepAlives::RelayStep() {
         case RelayAction::None:
             return;
         case RelayAction::Unreliable:
-            LogLink(m_client, 2, L"Relay is unreliable");
+            net::LogLink(m_client, kLogError, L"Relay is unreliable");
             SwitchToTcpOnly(true);
             return;
         case RelayAction::Send:
@@ -300,10 +306,10 @@ void CKeepAlives::SendRelayKeepAlive(bool retrying, bool minusOneSample) {
     }
     const int sent = m_link.SendDatagram(datagram.data(), datagram.size(), relay);
     if (sent > 0) {
-        LogLink(m_client, 0, L"   ***   %s RL keep-alive via udp, %d bytes sent", retrying ? L"retrying" : L"sending",
-                sent);
+        net::LogLink(m_client, kLogInfo, L"   ***   %s RL keep-alive via udp, %d bytes sent",
+                     retrying ? L"retrying" : L"sending", sent);
     } else {
-        LogLink(m_client, 2, L"Failed to send RL keep-alive via udp, errcode=%X", plat::WSAGetLastError());
+        net::LogLink(m_client, kLogError, L"Failed to send RL keep-alive via udp, errcode=%X", plat::WSAGetLastError());
     }
     THREAD_MISC::CGuard guard(m_lock);
     const std::uint64_t now = GetTickCount64Ms();
@@ -315,7 +321,8 @@ void CKeepAlives::SendRelayKeepAlive(bool retrying, bool minusOneSample) {
     m_relayRetrying = true;
 }
 
-void CKeepAlives::SupernodeStep(const std::atomic<bool>& stop) {
+// Gives whether the supernode turned out unresponsive.
+bool CKeepAlives::SupernodeStep(const std::atomic<bool>& stop) {
     bool due = false;
     bool overdue = false;
     {
@@ -330,25 +337,26 @@ void CKeepAlives::SupernodeStep(const std::atomic<bool>& stop) {
         }
     }
     if (overdue) {
-        OnSupernodeUnresponsive(stop);
-        return;
+        OnSupernodeUnresponsive();
+        return true;
     }
     if (due && !SendSupernodeKeepAlive(stop)) {
-        LogLink(m_client, 2, L"Failed to send snka");
-        OnSupernodeUnresponsive(stop);
+        net::LogLink(m_client, kLogError, L"Failed to send snka");
+        OnSupernodeUnresponsive();
         // The next attempt waits for the (shortened) period, as after a keep-alive that went unanswered: left due,
         // it would fail again in every cycle and report the supernode fifty times a second.
         THREAD_MISC::CGuard guard(m_lock);
         m_nextSupernodeKeepAlive = GetTickCount64Ms() + m_supernodePeriod;
-        return;
+        return true;
     }
     {
         THREAD_MISC::CGuard guard(m_lock);
         overdue = m_supernodeEnabled && m_waitingForSupernode && GetTickCount64Ms() > m_answerClock + kAnswerWaitMs;
     }
     if (overdue) {
-        OnSupernodeUnresponsive(stop);
+        OnSupernodeUnresponsive();
     }
+    return overdue;
 }
 
 // Over the pipe when one is held, else as a datagram while UDP works; true when it went out.
@@ -361,7 +369,8 @@ bool CKeepAlives::SendSupernodeKeepAlive(const std::atomic<bool>& stop) {
     const std::size_t length = envelope ? envelope->size() : 0;
     bool sent = false;
     if (const auto result = m_link.SendKeepAliveOnPipe(envelope, length, stop)) {
-        LogLink(m_client, 0, L"   ***   sending SN keep-alive via pipe, result %d", static_cast<int>(*result));
+        net::LogLink(m_client, kLogInfo, L"   ***   sending SN keep-alive via pipe, result %d",
+                     static_cast<int>(*result));
         sent = IsSent(*result);
     }
     CNetworkLocation supernode;
@@ -374,10 +383,11 @@ bool CKeepAlives::SendSupernodeKeepAlive(const std::atomic<bool>& stop) {
     if (!sent && udp && length > 0) {
         const int bytes = m_link.SendDatagram(envelope->data(), length, supernode.address);
         if (bytes > 0) {
-            LogLink(m_client, 0, L"   ***   sending SN keep-alive via udp, %d bytes sent", bytes);
+            net::LogLink(m_client, kLogInfo, L"   ***   sending SN keep-alive via udp, %d bytes sent", bytes);
             sent = true;
         } else {
-            LogLink(m_client, 2, L"Failed to send SN keep-alive via udp, errcode=%X", plat::WSAGetLastError());
+            net::LogLink(m_client, kLogError, L"Failed to send SN keep-alive via udp, errcode=%X",
+                         plat::WSAGetLastError());
         }
     }
     if (sent) {
@@ -391,7 +401,7 @@ bool CKeepAlives::SendSupernodeKeepAlive(const std::atomic<bool>& stop) {
     return sent;
 }
 
-void CKeepAlives::OnSupernodeUnresponsive(const std::atomic<bool>& stop) {
+void CKeepAlives::OnSupernodeUnresponsive() {
     std::uint32_t stepped = 0;
     std::uint32_t configured = 0;
     {
@@ -407,10 +417,9 @@ void CKeepAlives::OnSupernodeUnresponsive(const std::atomic<bool>& stop) {
         m_relayRetryCount = 0;
     }
     if (stepped != 0) {
-        LogLink(m_client, 0, L"Next snka timeout %d (config %d)", stepped, configured);
+        net::LogLink(m_client, kLogInfo, L"Next snka timeout %d (config %d)", stepped, configured);
     }
-    LogLink(m_client, 2, L"Supernode is inresponsive");
-    m_link.ReportUnresponsive(stop);
+    net::LogLink(m_client, kLogError, L"Supernode is inresponsive");
 }
 
 void CKeepAlives::ResumeMeter() {

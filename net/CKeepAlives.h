@@ -61,8 +61,9 @@ public:
     void OnPipeEnded();
 
     // One cycle of the receiving thread, with its run's stop flag: the relay step, the supernode step and the
-    // meter's resume.
-    void RunCycle(const std::atomic<bool>& stop);
+    // meter's resume. Gives whether the supernode turned out unresponsive, which the link reports to its
+    // subscription.
+    [[nodiscard]] bool RunCycle(const std::atomic<bool>& stop);
 
 private:
     enum class RelayAction { None, Send, Unreliable };
@@ -70,9 +71,9 @@ private:
     RelayAction TakeRelayAction(bool& retrying, bool& minusOneSample);
     void SendRelayKeepAlive(bool retrying, bool minusOneSample);
     void RelayStep();
-    void SupernodeStep(const std::atomic<bool>& stop);
+    bool SupernodeStep(const std::atomic<bool>& stop);
     bool SendSupernodeKeepAlive(const std::atomic<bool>& stop);
-    void OnSupernodeUnresponsive(const std::atomic<bool>& stop);
+    void OnSupernodeUnresponsive();
     void ResumeMeter();
     void SetClocksToNow(std::uint64_t now);
 

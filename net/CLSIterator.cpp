@@ -2,7 +2,7 @@
 
 #include "foundation/CLogger.h"
 #include "foundation/NetworkAddressText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CLSManager.h"
 
 CLSIterator::CLSIterator(std::shared_ptr<CLSManager> manager, CLogger* log)
@@ -17,8 +17,8 @@ CNetworkLocation CLSIterator::Next() {
 void CLSIterator::ReportResult(const CNetworkLocation& address, bool failed) {
     m_manager->OnResult(address, failed);
     if (failed || m_lastFailed) {
-        Log(m_log, failed ? 2 : 0, L"ls %s result %s", Utf8ToWide(FormatAddress(address.address, 0, false, true)),
-            failed ? L"FAILED" : L"ok");
+        Log(m_log, failed ? kLogError : kLogInfo, L"ls %s result %s",
+            Utf8ToWide(FormatAddress(address.address, 0, false, true)), failed ? L"FAILED" : L"ok");
     }
     m_lastFailed = failed;
 }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "contacts/vocabulary/JsonEscape.h"
 #include "foundation/CLogger.h"
-#include "foundation/CaseFold.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/SettingsFolder.h"
-#include "foundation/TextConvert.h"
 #include "foundation/WholeFile.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/JsonEscape.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CConnectionSettings.h"
 #include "net/GetAddrInf.h"
 #include "net/LoadServerSource.h"
@@ -60,7 +60,7 @@ void CLSManager::LoadConfig() {
     const std::string login = m_source->loginAddress.Get();
     std::vector<CNetworkLocation> list(1);
     if (!ParseLocation(list.front(), login, m_log)) {
-        Log(m_log, 2, L"failed to resolve config server %s, get ready to 0.0", Utf8ToWide(login));
+        Log(m_log, kLogError, L"failed to resolve config server %s, get ready to 0.0", Utf8ToWide(login));
     }
     list.front().tcp = true;
     AppendSavedList(path, login, list);
@@ -94,12 +94,12 @@ void CLSManager::AppendSavedList(const std::wstring& path, const std::string& lo
         const std::string address = element.asString();
         CNetworkLocation location;
         if (!ParseLocation(location, address, m_log) || !location.IsUsable()) {
-            Log(m_log, 2, L"failed to resolve loaded ls %s", Utf8ToWide(address));
+            Log(m_log, kLogError, L"failed to resolve loaded ls %s", Utf8ToWide(address));
             continue;
         }
         location.tcp = true;
         if (Contains(list, location)) {
-            Log(m_log, 2, L"ls list already contains addr %s", Utf8ToWide(address));
+            Log(m_log, kLogError, L"ls list already contains addr %s", Utf8ToWide(address));
             continue;
         }
         list.push_back(location);
@@ -124,8 +124,10 @@ std::string CLSManager::ConfigText(const std::string& login) const {
     std::string text = "{\"primary\":" + Quoted(login) + ",\"secondary\":[";
     for (std::size_t i = 0; i < m_list.size(); ++i) {
         const CNetworkLocation& entry = m_list[i];
-        text += (i == 0 ? "" : ",") +
-                Quoted(entry.text.empty() ? FormatAddress(entry.address, 0, false, true) : entry.text);
+        if (i != 0) {
+            text += ',';
+        }
+        text += Quoted(entry.text.empty() ? FormatAddress(entry.address, 0, false, true) : entry.text);
     }
     return text + "]}";
 }
@@ -137,19 +139,21 @@ std::string CLSManager::GetCurrentAddress() const {
 
 void CLSManager::SetDownloaded(const CNetworkLocation& server, const std::vector<CNetworkLocation>& list,
                                bool discovered) {
-    Log(m_log, 0, L"SetDownloaded for %s(%s)", Utf8ToWide(server.text), Formatted(server));
+    Log(m_log, kLogInfo, L"SetDownloaded for %s(%s)", Utf8ToWide(server.text), Formatted(server));
     std::vector<CNetworkLocation> fresh{server};
     fresh.front().tcp = true;
     for (CNetworkLocation location : list) {
-        Log(m_log, 0, L"New downloaded ls %s(%s)", Utf8ToWide(location.text), Formatted(location));
+        Log(m_log, kLogInfo, L"New downloaded ls %s(%s)", Utf8ToWide(location.text), Formatted(location));
         location.tcp = true;
         if (Contains(fresh, location)) {
-            Log(m_log, 0, L"#2 ls list already contains addr %s(%s)", Utf8ToWide(location.text), Formatted(location));
+            Log(m_log, kLogInfo, L"#2 ls list already contains addr %s(%s)", Utf8ToWide(location.text),
+                Formatted(location));
             continue;
         }
         fresh.push_back(location);
     }
-    Log(m_log, 0, L"SetDownloaded ls list: 1+%d => %d", static_cast<int>(list.size()), static_cast<int>(fresh.size()));
+    Log(m_log, kLogInfo, L"SetDownloaded ls list: 1+%d => %d", static_cast<int>(list.size()),
+        static_cast<int>(fresh.size()));
     {
         THREAD_MISC::CGuard guard(m_lock);
         m_discovered = discovered;
@@ -162,8 +166,8 @@ void CLSManager::ResetToLogin(bool discovered) {
     const std::string login = m_source->loginAddress.Get();
     CNetworkLocation location;
     if (!ParseLocation(location, login, m_log)) {
-        Log(m_log, 2, L"Failed to resolve changed server %s (%s) from new config, get ready to 0.0", Utf8ToWide(login),
-            Utf8ToWide(location.text));
+        Log(m_log, kLogError, L"Failed to resolve changed server %s (%s) from new config, get ready to 0.0",
+            Utf8ToWide(login), Utf8ToWide(location.text));
         location = CNetworkLocation();
         location.text = login;
         discovered = false;
@@ -179,7 +183,7 @@ void CLSManager::ResetToLogin(bool discovered) {
 
 void CLSManager::OnResult(const CNetworkLocation& address, bool failed) {
     if (failed) {
-        Log(m_log, 2, L"ls %s has failed, move back", Formatted(address));
+        Log(m_log, kLogError, L"ls %s has failed, move back", Formatted(address));
     }
     THREAD_MISC::CGuard guard(m_lock);
     std::vector<CNetworkLocation> reordered;

@@ -6,7 +6,7 @@
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
 #include "foundation/NetworkAddressText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CTlsContext.h"
 #include "net/CTlsSession.h"
 #include "net/OpenSslErrors.h"
@@ -148,11 +148,12 @@ ConnectionResult CNetSocket::StartTls() {
     FreeTls();
     CTlsContext* context = GetTlsContext(m_client);
     if (!context) {
-        LogTagToClient(m_client, L"NETWORK", 2, L"TLS not initialized");
+        LogTagToClient(m_client, kLogTagNetwork, kLogError, L"TLS not initialized");
         return ConnectionResult::TlsError;
     }
     if (!IsOpen()) {
-        LogTagToClient(m_client, L"SOCKET", 0, L"TLS connect to %s skipped: inv socket", Utf8ToWide(PeerText()));
+        LogTagToClient(m_client, kLogTagSocket, kLogInfo, L"TLS connect to %s skipped: inv socket",
+                       Utf8ToWide(PeerText()));
         return ConnectionResult::NetworkError;
     }
     if (!AttachTls(*context)) {
@@ -173,20 +174,22 @@ ConnectionResult CNetSocket::TlsStep() {
             return ConnectionResult::Success;
         }
         if (GetTickCount64Ms() - m_tlsStart > kTlsHandshakeLimitMs) {
-            LogTagToClient(m_client, L"SOCKET", 2, L"ssl connect to %s has failed to complete in time", peer);
+            LogTagToClient(m_client, kLogTagSocket, kLogError, L"ssl connect to %s has failed to complete in time",
+                           peer);
             return ConnectionResult::ConnectionTimedOut;
         }
-        if (!IsSslWait(error)) {
-            LogTagToClient(m_client, L"SOCKET", 2, L"ssl connect to %s: unexpected errcode %d(%d) err[%d] GLE0x%X",
-                           peer, error, result, ERR_peek_error(), plat::WSAGetLastError());
+        if (!net::IsSslWait(error)) {
+            LogTagToClient(m_client, kLogTagSocket, kLogError,
+                           L"ssl connect to %s: unexpected errcode %d(%d) err[%d] GLE0x%X", peer, error, result,
+                           ERR_peek_error(), plat::WSAGetLastError());
             return ConnectionResult::ServerError;
         }
-        const int ready = plat::WaitForSocket(m_socket, SslWaitFor(error), kTlsStepWaitMs);
+        const int ready = plat::WaitForSocket(m_socket, net::SslWaitFor(error), kTlsStepWaitMs);
         if (ready == 0) {
             return ConnectionResult::InProgress;
         }
         if (ready != 1) {
-            LogTagToClient(m_client, L"SOCKET", 2, L"ssl connect to %s: select failure GLE0x%X", peer,
+            LogTagToClient(m_client, kLogTagSocket, kLogError, L"ssl connect to %s: select failure GLE0x%X", peer,
                            plat::WSAGetLastError());
             return ConnectionResult::ServerError;
         }
@@ -198,17 +201,17 @@ bool CNetSocket::VerifyPeer(const std::string& expectedName) {
         return false;
     }
     if (const long verified = m_tls->VerifyResult(); verified != X509_V_OK) {
-        LogTagToClient(m_client, L"NETWORK", 2, L"TLS ceritificate verification failed with error %d(%s)", verified,
-                       Utf8ToWide(X509ErrorName(verified)));
+        LogTagToClient(m_client, kLogTagNetwork, kLogError, L"TLS ceritificate verification failed with error %d(%s)",
+                       verified, Utf8ToWide(X509ErrorName(verified)));
         return false;
     }
     std::optional<std::string> commonName;
     if (!m_tls->PeerCommonName(commonName)) {
-        LogTagToClient(m_client, L"NETWORK", 2, L"Invalid peer certificate");
+        LogTagToClient(m_client, kLogTagNetwork, kLogError, L"Invalid peer certificate");
         return false;
     }
     if (!commonName) {
-        LogTagToClient(m_client, L"NETWORK", 2, L"TLS certificate does not specify common name");
+        LogTagToClient(m_client, kLogTagNetwork, kLogError, L"TLS certificate does not specify common name");
         return false;
     }
     // The whole name is compared, so that a longer name that merely begins with the realm is refused; an empty
@@ -216,7 +219,8 @@ bool CNetSocket::VerifyPeer(const std::string& expectedName) {
     if (!expectedName.empty() && *commonName == expectedName) {
         return true;
     }
-    LogTagToClient(m_client, L"NETWORK", 2, L"TLS certificate common name is not acceptable: %s. expecting %s",
+    LogTagToClient(m_client, kLogTagNetwork, kLogError,
+                   L"TLS certificate common name is not acceptable: %s. expecting %s",
                    Utf8ToWide(commonName->substr(0, kMaxLoggedNameLength)), Utf8ToWide(expectedName));
     return false;
 }

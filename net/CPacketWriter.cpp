@@ -36,7 +36,7 @@ bool CPacketWriter::WriteTexts() {
         {"un", &m_un},   {"nw", &m_nw},   {"id", &m_id}, {"ch", &m_ch},
         {"cid", &m_cid}, {"rid", &m_rid}, {"rt", &m_rt}, {"cmd", &m_cmd},
     };
-    if (!IsHeaderValueText(m_ct)) {
+    if (!net::IsHeaderValueText(m_ct)) {
         return false;
     }
     m_header = "MB\nct:" + m_ct;
@@ -44,7 +44,7 @@ bool CPacketWriter::WriteTexts() {
         if (value->empty()) {
             continue;
         }
-        if (!IsHeaderValueText(*value)) {
+        if (!net::IsHeaderValueText(*value)) {
             return false;
         }
         m_header += '\n';

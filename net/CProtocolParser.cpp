@@ -41,12 +41,13 @@ std::size_t CProtocolParser::Reserve(std::size_t n) {
         m_refusedReservations = 0;
         return free;
     }
-    LogGlobal(2, L"(PP) Not enough bufSize capacity: have %d, requested:%d, allowed:%d", m_buffer.size(), n, free);
+    LogGlobal(kLogError, L"(PP) Not enough bufSize capacity: have %d, requested:%d, allowed:%d", m_buffer.size(), n,
+              free);
     if (n > m_limit) {
         return free;
     }
     if (++m_refusedReservations > kRefusalsBeforeReset) {
-        LogGlobal(2, L"(PP)Reset parser: can't write anything for a while");
+        LogGlobal(kLogError, L"(PP)Reset parser: can't write anything for a while");
         Reset();
         free = Grow(n);
         // Still too little room counts on as the tenth refusal, so that every further one resets again.
@@ -66,12 +67,13 @@ bool CProtocolParser::Feed(const void* bytes, std::size_t n) {
 
 std::size_t CProtocolParser::SetWritten(std::size_t n) {
     if (m_failed || m_done) {
-        LogGlobal(0, L"(PP)CProtocolParser::SetWritten incorrect parser state,IsFailed=%d,IsDone=%d",
+        LogGlobal(kLogInfo, L"(PP)CProtocolParser::SetWritten incorrect parser state,IsFailed=%d,IsDone=%d",
                   static_cast<int>(m_failed), static_cast<int>(m_done));
         return 0;
     }
     if (n > m_buffer.size() - m_fill) {
-        LogGlobal(2, L"(PP)CProtocolParser::SetWritten beyond the buffer: %d of %d", n, m_buffer.size() - m_fill);
+        LogGlobal(kLogError, L"(PP)CProtocolParser::SetWritten beyond the buffer: %d of %d", n,
+                  m_buffer.size() - m_fill);
         m_failed = true;
         return 0;
     }
@@ -87,13 +89,13 @@ std::size_t CProtocolParser::SetWritten(std::size_t n) {
     m_tailOffset = m_bodyOffset + cl;
     m_beyond = m_fill - m_tailOffset;
     m_done = true;
-    Md5Digest(m_buffer.data() + m_bodyOffset, cl, m_bodyDigest);
+    foundation::Md5Digest(m_buffer.data() + m_bodyOffset, cl, m_bodyDigest);
     return m_beyond;
 }
 
 void CProtocolParser::ParseHeaderIfComplete() {
     const std::span<const std::uint8_t> received(m_buffer.data(), m_fill);
-    switch (ScanEnvelopeHeader(received, m_headerScanFrom)) {
+    switch (net::ScanEnvelopeHeader(received, m_headerScanFrom)) {
         case HeaderScan::Incomplete:
             m_headerScanFrom = m_fill > kHeaderEndOverlap ? m_fill - kHeaderEndOverlap : 1;
             return;
@@ -104,13 +106,14 @@ void CProtocolParser::ParseHeaderIfComplete() {
             break;
     }
     std::size_t bodyOffset = 0;
-    if (!ParseEnvelopeHeader(received, m_header, bodyOffset)) {
+    if (!net::ParseEnvelopeHeader(received, m_header, bodyOffset)) {
         m_failed = true;
         return;
     }
-    // The whole envelope must fit the buffer at its largest, or it could never complete.
-    if (static_cast<std::size_t>(m_header.cl) > m_limit - bodyOffset) {
-        LogGlobal(2, L"(PP) CProtocolParser: cl %d beyond the buffer limit %d", m_header.cl, m_limit);
+    // The whole envelope must fit the buffer at its largest, or it could never complete. cl is a non-negative int,
+    // so the sum cannot wrap.
+    if (bodyOffset + static_cast<std::size_t>(m_header.cl) > m_limit) {
+        LogGlobal(kLogError, L"(PP) CProtocolParser: cl %d beyond the buffer limit %d", m_header.cl, m_limit);
         m_failed = true;
         return;
     }
@@ -121,18 +124,19 @@ bool CProtocolParser::AssumMediaContent() {
     if (m_fill < MediaFrameHeader::kSize) {
         return false;
     }
-    const MediaFrameHeader frame = ReadMediaFrameHeader(
+    const MediaFrameHeader frame = net::ReadMediaFrameHeader(
         std::span<const std::uint8_t, MediaFrameHeader::kSize>(m_buffer.data(), MediaFrameHeader::kSize));
     if (frame.cl < 1 || frame.mid <= 0) {
-        LogGlobal(2, L"(PP) CProtocolParser::AssumMediaContent rejected %d/%d/%d", frame.cl, frame.mid, frame.pid);
+        LogGlobal(kLogError, L"(PP) CProtocolParser::AssumMediaContent rejected %d/%d/%d", frame.cl, frame.mid,
+                  frame.pid);
         return false;
     }
     if (frame.cl > MediaFrameHeader::kMaxPayload) {
-        LogGlobal(2, L"(PP) CProtocolParser::AssumMediaContent rejected by cl %d", frame.cl);
+        LogGlobal(kLogError, L"(PP) CProtocolParser::AssumMediaContent rejected by cl %d", frame.cl);
         return false;
     }
     if (frame.mid > MediaFrameHeader::kMaxMid) {
-        LogGlobal(2, L"(PP) CProtocolParser::AssumMediaContent rejected by mid %d", frame.mid);
+        LogGlobal(kLogError, L"(PP) CProtocolParser::AssumMediaContent rejected by mid %d", frame.mid);
         return false;
     }
     EnvelopeHeader header;
@@ -177,7 +181,7 @@ bool CProtocolParser::NextPacket() {
 }
 
 void CProtocolParser::SetBufferSize(std::size_t size) {
-    m_buffer.resize(std::max<std::size_t>({size, m_fill, 1}));
+    m_buffer.resize(std::clamp<std::size_t>(size, std::max<std::size_t>(m_fill, 1), m_limit));
 }
 
 std::size_t CProtocolParser::SkipGarbage() {
@@ -187,10 +191,13 @@ std::size_t CProtocolParser::SkipGarbage() {
     }
     const std::size_t count = m_fill;
     const std::string_view received(reinterpret_cast<const char*>(m_buffer.data()), count);
-    std::size_t position = received.find(kMagicLine, 1);
+    // A complete envelope whose body did not open is skipped whole: its body is the sender's bytes, not the stream,
+    // and an envelope hidden in it must not be read as a real one.
+    const std::size_t from = m_done ? m_tailOffset : 1;
+    std::size_t position = received.find(kMagicLine, from);
     if (position == std::string_view::npos) {
         // The next envelope's magic line may have been cut off by the end of the bytes received so far.
-        for (std::size_t tail = std::min(kMagicLine.size() - 1, count - 1); tail > 0; --tail) {
+        for (std::size_t tail = std::min(kMagicLine.size() - 1, count - from); tail > 0; --tail) {
             if (received.ends_with(kMagicLine.substr(0, tail))) {
                 position = count - tail;
                 break;
@@ -199,22 +206,23 @@ std::size_t CProtocolParser::SkipGarbage() {
     }
     if (position == std::string_view::npos) {
         Reset();
-        LogGlobal(2, L"(PP) CProtocolParser::SkipGarbage - throw away %d bytes", count);
+        LogGlobal(kLogError, L"(PP) CProtocolParser::SkipGarbage - throw away %d bytes", count);
         return 0;
     }
-    LogGlobal(2, L"(PP) CProtocolParser::SkipGarbage - move %d bytes forward", count);
+    LogGlobal(kLogError, L"(PP) CProtocolParser::SkipGarbage - move %d bytes forward", count);
     ApplyTail(position, count - position);
     return count - position;
 }
 
 void CProtocolParser::ApplyTail(std::size_t offset, std::size_t size) {
     if (offset == 0 || size == 0) {
-        LogGlobal(2, L"(PP) CProtocolParser::ApplyTail - illegal move attempt: offset:%d, size:%d", offset, size);
+        LogGlobal(kLogError, L"(PP) CProtocolParser::ApplyTail - illegal move attempt: offset:%d, size:%d", offset,
+                  size);
         return;
     }
     if (offset > m_buffer.size() || size > m_buffer.size() - offset) {
-        LogGlobal(2, L"(PP) CProtocolParser::ApplyTail - illegal move attempt: offset:%d, size:%d, bufsize:%d", offset,
-                  size, m_buffer.size());
+        LogGlobal(kLogError, L"(PP) CProtocolParser::ApplyTail - illegal move attempt: offset:%d, size:%d, bufsize:%d",
+                  offset, size, m_buffer.size());
         return;
     }
     std::memmove(m_buffer.data(), m_buffer.data() + offset, size);
@@ -249,7 +257,7 @@ bool CProtocolParser::FailDecrypt() {
 
 bool CProtocolParser::DecryptContent(Crypt::CRsa* keyPair) {
     if (m_failed || !m_done) {
-        LogGlobal(2, L"(PP) CProtocolParser::DecryptContent incorrect parser state,IsFailed=%d",
+        LogGlobal(kLogError, L"(PP) CProtocolParser::DecryptContent incorrect parser state,IsFailed=%d",
                   static_cast<int>(m_failed));
         return false;
     }
@@ -327,13 +335,13 @@ bool CProtocolParser::InflateSeparately(std::size_t icl) {
 void CProtocolParser::TakeShortfall(std::size_t produced, std::size_t icl) {
     m_shortfall = icl - produced;
     if (m_shortfall > 0) {
-        LogGlobal(2, L"(PP) Inflate: cl:%d,icl:%d,defect:%d", m_header.cl, icl, m_shortfall);
+        LogGlobal(kLogError, L"(PP) Inflate: cl:%d,icl:%d,defect:%d", m_header.cl, icl, m_shortfall);
     }
 }
 
 bool CProtocolParser::VerifySignature(Crypt::CRsa* key) {
     if (m_failed || !m_done) {
-        LogGlobal(2, L"(PP) CProtocolParser::VerifySignature incorrect parser state,IsFailed=%d",
+        LogGlobal(kLogError, L"(PP) CProtocolParser::VerifySignature incorrect parser state,IsFailed=%d",
                   static_cast<int>(m_failed));
         return false;
     }

@@ -74,8 +74,9 @@ public:
     // Goes on to the bytes after the current envelope, or past garbage after a failure; true when bytes remain
     // and were taken up again.
     bool NextPacket();
-    // Drops everything before the next "MB\n" (a magic line cut off by the end of the bytes counts) and gives the
-    // count of bytes kept at the buffer start, which the caller passes to `SetWritten`.
+    // Drops everything before the next "MB\n" (a magic line cut off by the end of the bytes counts), searching
+    // behind the envelope when it was complete, and gives the count of bytes kept at the buffer start, which the
+    // caller passes to `SetWritten`.
     std::size_t SkipGarbage();
     // Moves `size` bytes at `offset` to the buffer start and resets the parser.
     void ApplyTail(std::size_t offset, std::size_t size);
@@ -83,8 +84,7 @@ public:
     void Reset();
     // The bytes received so far, valid until the buffer next changes.
     std::span<const std::uint8_t> GetFilled() const { return {m_buffer.data(), m_fill}; }
-    // Gives the buffer `size` bytes (never fewer than it holds); the growth limit stays, so that a reader that
-    // must take more than the limit at once can make room for it.
+    // Gives the buffer `size` bytes, never fewer than it holds nor more than its growth limit.
     void SetBufferSize(std::size_t size);
     // A copy of the done envelope's bytes as they stand in the buffer; null while it is not done.
     SharedBytes CopyPacket() const;

@@ -1,6 +1,6 @@
 #include "net/CProxyHandshake.h"
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CTcpConnectionWin32.h"
 #include "net/NetworkLog.h"
 
@@ -23,7 +23,7 @@ CProxyHandshake::CProxyHandshake(CTcpConnectionWin32& connection, CClient* clien
 
 ConnectionResult CProxyHandshake::Socks5Handshake() {
     m_connection.ResetStates();
-    const std::string reply = Exchange(Socks5Greeting(m_proxy.authenticate));
+    const std::string reply = Exchange(net::Socks5Greeting(m_proxy.authenticate));
     if (reply.size() != 2 || reply[0] != 5) {
         return ConnectionResult::ProxyUnavailable;
     }
@@ -33,9 +33,9 @@ ConnectionResult CProxyHandshake::Socks5Handshake() {
     if (reply[1] != 0x02) {
         return ConnectionResult::ProxyAuthError;
     }
-    const std::optional<ProxyBytes> credentials = Socks5Credentials(m_proxy.userName, m_proxy.password);
+    const std::optional<ProxyBytes> credentials = net::Socks5Credentials(m_proxy.userName, m_proxy.password);
     if (!credentials) {
-        LogNetwork(m_client, 2, L"PROXY: the user name or password is longer than SOCKS5 allows");
+        net::LogNetwork(m_client, kLogError, L"PROXY: the user name or password is longer than SOCKS5 allows");
         return ConnectionResult::ProxyAuthError;
     }
     const std::string verdict = Exchange(*credentials);
@@ -45,7 +45,7 @@ ConnectionResult CProxyHandshake::Socks5Handshake() {
 
 ConnectionResult CProxyHandshake::Socks5Connect() {
     m_connection.ResetStates();
-    const std::optional<ProxyBytes> request = Socks5ConnectRequest(m_server);
+    const std::optional<ProxyBytes> request = net::Socks5ConnectRequest(m_server);
     const std::string reply = request ? Exchange(*request) : std::string();
     const bool connected = reply.size() >= kSocksConnectReplyLength && reply[0] == 5 && reply[1] == 0x00;
     return connected ? ConnectionResult::Success : ConnectionResult::ConnectionError;
@@ -53,27 +53,27 @@ ConnectionResult CProxyHandshake::Socks5Connect() {
 
 ConnectionResult CProxyHandshake::HttpProxyConnect() {
     m_connection.ResetStates();
-    const std::optional<std::string> target = ProxyTarget(m_server);
+    const std::optional<std::string> target = net::ProxyTarget(m_server);
     if (!target) {
-        LogNetwork(m_client, 2, L"PROXY: the server's name cannot go into a request");
+        net::LogNetwork(m_client, kLogError, L"PROXY: the server's name cannot go into a request");
         return ConnectionResult::ConnectionError;
     }
-    const std::string request = HttpConnectRequest(*target, nullptr);
+    const std::string request = net::HttpConnectRequest(*target, nullptr);
     const bool sent = SendBytes(request.data(), request.size());
-    LogNetwork(m_client, 0, L"PROXY: Sent connect to proxy: '%s'", Utf8ToWide(request));
+    net::LogNetwork(m_client, kLogInfo, L"PROXY: Sent connect to proxy: '%s'", Utf8ToWide(request));
     if (!sent) {
         return ConnectionResult::ProxyUnavailable;
     }
     std::string reply;
     const ConnectionResult read = Receive(reply);
     if (!reply.empty()) {
-        LogNetwork(m_client, 0, L"PROXY: Got connect reply(%d) %d bytes: '%s'", static_cast<int>(read), reply.size(),
-                   Excerpt(reply, kLoggedReplyLength));
+        net::LogNetwork(m_client, kLogInfo, L"PROXY: Got connect reply(%d) %d bytes: '%s'", static_cast<int>(read),
+                        reply.size(), Excerpt(reply, kLoggedReplyLength));
     }
     if (reply.size() < kMinStatusLength) {
         return ConnectionResult::ProxyUnavailable;
     }
-    if (ProxyReplyStatus(reply) != 407) {
+    if (net::ProxyReplyStatus(reply) != 407) {
         return Evaluate(reply, ConnectionResult::ProxyUnavailable);
     }
     DrainAuthenticationRequest(reply);
@@ -86,29 +86,31 @@ ConnectionResult CProxyHandshake::HttpProxyConnect() {
 
 // Reads the rest of a 407 answer, so that the authenticated request finds the connection clear of it.
 void CProxyHandshake::DrainAuthenticationRequest(const std::string& reply) {
-    const ProxyReplyLength length = MeasureProxyReply(reply);
+    const ProxyReplyLength length = net::MeasureProxyReply(reply);
     long remaining = -1;
     if (length.contentLength >= 0) {
-        LogNetwork(m_client, 0, L"Parsed CL %dbytes, HTTP hdrs %dbytes", length.contentLength, length.headerLength);
+        net::LogNetwork(m_client, kLogInfo, L"Parsed CL %dbytes, HTTP hdrs %dbytes", length.contentLength,
+                        length.headerLength);
         remaining = std::max(length.contentLength + length.headerLength - static_cast<long>(reply.size()), 0L);
     }
     if (remaining == 0) {
-        LogNetwork(m_client, 0, L"PROXY: further reading isn't required");
+        net::LogNetwork(m_client, kLogInfo, L"PROXY: further reading isn't required");
         return;
     }
     SharedBytes rest;
     std::size_t count = 0;
     m_connection.ReadProxyReply(rest, count, remaining);
-    LogNetwork(m_client, 0, L"PROXY: read %d bytes more", count);
+    net::LogNetwork(m_client, kLogInfo, L"PROXY: read %d bytes more", count);
 }
 
 // The CONNECT with Basic credentials; a proxy that closed the connection after its 407 is connected to again.
 // Leaves the answer in `reply`.
 ConnectionResult CProxyHandshake::ConnectAuthenticated(const std::string& target, std::string& reply) {
     const std::string credentials = m_proxy.userName + ":" + m_proxy.password;
-    const std::string request = HttpConnectRequest(target, &credentials);
+    const std::string request = net::HttpConnectRequest(target, &credentials);
     const bool sent = SendBytes(request.data(), request.size());
-    LogNetwork(m_client, 0, L"PROXY: Sent connect#2 to proxy: '%s'", Utf8ToWide(RedactProxyAuthorization(request)));
+    net::LogNetwork(m_client, kLogInfo, L"PROXY: Sent connect#2 to proxy: '%s'",
+                    Utf8ToWide(net::RedactProxyAuthorization(request)));
     if (!sent) {
         if (const ConnectionResult resent = ResendOnNewSocket(request); resent != ConnectionResult::Success) {
             return resent;
@@ -123,8 +125,8 @@ ConnectionResult CProxyHandshake::ConnectAuthenticated(const std::string& target
         read = Receive(reply);
     }
     if (!reply.empty()) {
-        LogNetwork(m_client, 0, L"PROXY: Got reply#2(%d) %d bytes: '%s'", static_cast<int>(read), reply.size(),
-                   Excerpt(reply, kLoggedReplyLength));
+        net::LogNetwork(m_client, kLogInfo, L"PROXY: Got reply#2(%d) %d bytes: '%s'", static_cast<int>(read),
+                        reply.size(), Excerpt(reply, kLoggedReplyLength));
     }
     return reply.size() < kMinStatusLength ? ConnectionResult::ProxyUnavailable : ConnectionResult::Success;
 }
@@ -142,11 +144,11 @@ ConnectionResult CProxyHandshake::ResendOnNewSocket(const std::string& request) 
 
 // The answer to CONNECT: 200 connects, 403, 405 and 502 turn to tunnelling, anything else gives `failure`.
 ConnectionResult CProxyHandshake::Evaluate(const std::string& reply, ConnectionResult failure) {
-    const int status = ProxyReplyStatus(reply);
+    const int status = net::ProxyReplyStatus(reply);
     if (status == 200) {
         return ConnectionResult::Success;
     }
-    LogNetwork(m_client, 2, L"Error from proxy: %s", Excerpt(reply, kLoggedErrorLength));
+    net::LogNetwork(m_client, kLogError, L"Error from proxy: %s", Excerpt(reply, kLoggedErrorLength));
     if (status == 403 || status == 405 || status == 502) {
         return FallBackToTunnel(failure);
     }
@@ -156,7 +158,7 @@ ConnectionResult CProxyHandshake::Evaluate(const std::string& reply, ConnectionR
 // Tunnelling sends every request on a fresh connection to the proxy.
 ConnectionResult CProxyHandshake::FallBackToTunnel(ConnectionResult failure) {
     if (!m_allowTunnel) {
-        LogNetwork(m_client, 2, L"PROXY: a TLS connection cannot be tunnelled through HTTP requests");
+        net::LogNetwork(m_client, kLogError, L"PROXY: a TLS connection cannot be tunnelled through HTTP requests");
         return failure;
     }
     const ConnectionResult reopened = m_connection.ReopenToProxy();

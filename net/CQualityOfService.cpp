@@ -59,7 +59,7 @@ void CQualityOfService::AddSample(std::deque<int>& samples, int ms) {
         changedTo = Evaluate();
     }
     if (changedTo) {
-        LogTagToClient(m_client, L"CONNECTION", 0, L"Connection status: %s", changedTo);
+        LogTagToClient(m_client, kLogTagConnection, kLogInfo, L"Connection status: %s", changedTo);
         Refresh();
     }
 }

@@ -237,7 +237,7 @@ int CRsa::DecryptUsingPrivate(const std::uint8_t* input, int inputLength, std::u
 
 std::string CRsa::Sign(const void* data, std::size_t length) {
     Md5Bytes digest{};
-    if (m_key == nullptr || !Md5Digest(data, length, digest)) {
+    if (m_key == nullptr || !foundation::Md5Digest(data, length, digest)) {
         return {};
     }
     std::vector<std::uint8_t> signature(static_cast<std::size_t>(KeySize()));
@@ -270,7 +270,7 @@ bool CRsa::Verify(const std::uint8_t* digest, const char* signature, std::size_t
 bool CRsa::VerifyData(const void* data, std::size_t length, const char* signature, std::size_t signatureLength) {
     Md5Bytes digest{};
     if (m_key == nullptr || signature == nullptr || signatureLength < kMinSignatureText ||
-        !Md5Digest(data, length, digest)) {
+        !foundation::Md5Digest(data, length, digest)) {
         return false;
     }
     return Verify(digest.data(), signature, signatureLength);

@@ -19,7 +19,7 @@ public:
     // The downloads use the client's settings and log; the business edition fetches each page with "w" appended
     // to its address.
     explicit CServerPageLocator(CClient* client, BackupHole defaultEntry = {},
-                                ServerDiscoverySettings settings = DefaultServerDiscoverySettings());
+                                ServerDiscoverySettings settings = net::DefaultServerDiscoverySettings());
 
     // Searches when that has not succeeded yet; whether the position is at an entry.
     bool HasCurrent();

@@ -3,15 +3,15 @@
 #include <cwctype>
 
 #include "foundation/CLogger.h"
-#include "foundation/CaseFold.h"
 #include "foundation/Clocks.h"
 #include "foundation/MachineValues.h"
 #include "foundation/PathText.h"
 #include "foundation/PortableMode.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/SystemInfo.h"
-#include "foundation/TextConvert.h"
 #include "foundation/WholeFile.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CLSManager.h"
 #include "net/CServerPageLocator.h"
 #include "net/LoadServerSource.h"
@@ -93,7 +93,7 @@ void CServers::CreateLoadServerManager() {
 
 void CServers::LoadConfig(const std::wstring& folder) {
     const std::wstring file =
-        folder.empty() ? GetModuleFolder() + kConfigFileName : WithTrailingSlash(folder) + kConfigFileName;
+        folder.empty() ? GetModuleFolder() + kConfigFileName : foundation::WithTrailingSlash(folder) + kConfigFileName;
     if (std::string text; ReadWholeFile(file, text) && ApplyText(text)) {
         return;
     }
@@ -274,7 +274,7 @@ bool CServers::DiscoverServiceHosts(CClient* client) {
 
 void CServers::UseDiscoveredEntry(const BackupHole& entry) {
     m_discovered = true;
-    m_source->loginAddress.Set(WithLoginPort(WideToUtf8(entry.login)));
+    m_source->loginAddress.Set(net::WithLoginPort(WideToUtf8(entry.login)));
     if (m_loadServers) {
         m_loadServers->ResetToLogin(true);
     }
@@ -308,7 +308,7 @@ bool CServers::OnTrendServiceFailure(CClient* client) {
 
 bool CServers::OnServiceFailure(const wchar_t* report, CServiceAddressList& first, CServiceAddressList& second,
                                 CServiceAddressList& failing, CClient* client) {
-    Log(m_log, 2, report);
+    Log(m_log, kLogError, report);
     FailOverServiceList(first, client);
     FailOverServiceList(second, client);
     return FailOverServiceList(failing, client);

@@ -30,9 +30,11 @@ public:
     // From `configText` (JSON) when it is not empty, else loaded from the program's folder or the registry. A text
     // that does not parse leaves the defaults and no load-server list: such an object only tells a failed
     // validation. `log` must outlive the object and its load-server list.
-    CServers(CLogger* log, const std::string& configText, ServiceHostSettings settings = DefaultServiceHostSettings());
+    CServers(CLogger* log, const std::string& configText,
+             ServiceHostSettings settings = net::DefaultServiceHostSettings());
     // Loaded from "servers.config" in `folder`; the registry is not read.
-    CServers(CLogger* log, const std::wstring& folder, ServiceHostSettings settings = DefaultServiceHostSettings());
+    CServers(CLogger* log, const std::wstring& folder,
+             ServiceHostSettings settings = net::DefaultServiceHostSettings());
     ~CServers() override;
     CServers(const CServers&) = delete;
     CServers& operator=(const CServers&) = delete;

@@ -1,6 +1,6 @@
 #include "net/CServiceAddressList.h"
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 CServiceAddressList::CServiceAddressList(const std::string& host, std::uint16_t port, std::string path,
                                          Selector selector)
@@ -29,7 +29,8 @@ void CServiceAddressList::ResetToFirst() {
 std::string CServiceAddressList::FormAddress(const std::string& host) const {
     std::string address = host;
     if (m_port != 0 && host.find(':') == std::string::npos) {
-        address += ":" + std::to_string(m_port);
+        address += ':';
+        address += std::to_string(m_port);
     }
     return address + m_path;
 }

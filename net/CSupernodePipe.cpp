@@ -74,7 +74,7 @@ std::optional<ConnectionResult> CSupernodePipe::Send(std::span<const PipeBytes> 
         THREAD_MISC::CGuard guard(m_sendLock);
         return SendParts(parts, *connection);
     }
-    CTimedLock guard(m_sendLock, *stop, L"Send on pipe", ClientLogger(m_client));
+    CTimedLock guard(m_sendLock, *stop, L"Send on pipe", foundation::ClientLogger(m_client));
     if (!guard.IsAcquired()) {
         return ConnectionResult::NetworkError;
     }
@@ -100,7 +100,7 @@ PipeRead CSupernodePipe::Read(CConnection& connection, std::span<std::uint8_t> b
     if (CTlsSession* tls = connection.GetTlsSession()) {
         int error = 0;
         count = tls->Read(buffer.data(), static_cast<int>(buffer.size()), error);
-        if (count < 0 && IsSslWait(error)) {
+        if (count < 0 && net::IsSslWait(error)) {
             return {};
         }
     } else {

@@ -6,7 +6,7 @@
 #include "app/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/NetworkAddressText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CConnectionSettings.h"
 #include "net/CProxyHandshake.h"
 #include "net/CTlsSession.h"
@@ -58,7 +58,7 @@ ConnectionResult CTcpConnectionWin32::Connect(const CNetworkLocation* location) 
         return ConnectionResult::NetworkError;
     }
     m_server = *location;
-    m_proxy = ReadProxySettings(m_client);
+    m_proxy = net::ReadProxySettings(m_client);
     const ConnectionResult connected = m_proxy.InUse() ? ConnectThroughProxy() : ConnectDirect();
     return connected == ConnectionResult::Success ? NegotiateTls() : connected;
 }
@@ -80,20 +80,20 @@ ConnectionResult CTcpConnectionWin32::ConnectToProxy() {
     }
     if (!ConnectWithEvents(m_socket, address)) {
         if (!ConnectWithEvents(m_socket, address)) {
-            LogNetwork(m_client, 2, L"Failed to connect to proxy server");
+            net::LogNetwork(m_client, kLogError, L"Failed to connect to proxy server");
             m_socket.Close();
             return ConnectionResult::ProxyUnavailable;
         }
-        LogNetwork(m_client, 0, L"Connected to proxy after second attempt");
+        net::LogNetwork(m_client, kLogInfo, L"Connected to proxy after second attempt");
     }
     return ConnectionResult::Success;
 }
 
 bool CTcpConnectionWin32::ResolveProxy(sockaddr_in& address) {
-    if (GetAddrInf(ClientLogger(m_client), address, m_proxy.server, "80")) {
+    if (GetAddrInf(foundation::ClientLogger(m_client), address, m_proxy.server, "80")) {
         return true;
     }
-    LogNetwork(m_client, 2, L"Failed to resolve proxy server");
+    net::LogNetwork(m_client, kLogError, L"Failed to resolve proxy server");
     return false;
 }
 
@@ -139,7 +139,7 @@ ConnectionResult CTcpConnectionWin32::ReadSystemProxySettings(const CNetworkLoca
         return connected;
     }
     value.resize(std::min(value.size(), kMaxBrowserProxyLength));
-    const BrowserProxy proxy = ChooseBrowserProxy(value);
+    const BrowserProxy proxy = net::ChooseBrowserProxy(value);
     settings->SetProxyOverrideFlag(true);
     settings->SetAlternativeProxyType(proxy.type);
     settings->SetAlternativeProxyServer(proxy.server);
@@ -151,7 +151,7 @@ ConnectionResult CTcpConnectionWin32::ConnectDirect() {
         return ConnectionResult::UnknownServerError;
     }
     if (!ConnectWithEvents(m_socket, m_server.address)) {
-        LogNetwork(m_client, 2, L"Failed to connect to server [%s]", ServerText());
+        net::LogNetwork(m_client, kLogError, L"Failed to connect to server [%s]", ServerText());
         m_socket.Close();
         return ConnectionResult::ConnectionError;
     }
@@ -171,7 +171,7 @@ ConnectionResult CTcpConnectionWin32::NegotiateTls() {
         SetBlocking(true);
     }
     if (!handshaken) {
-        LogNetwork(m_client, 2, L"TLS handshake failed [%s]", ServerText());
+        net::LogNetwork(m_client, kLogError, L"TLS handshake failed [%s]", ServerText());
     }
     return handshaken && VerifyServer() ? ConnectionResult::Success : RefuseTls();
 }
@@ -192,7 +192,7 @@ ConnectionResult CTcpConnectionWin32::ConnectAsync(const CNetworkLocation* locat
             return ConnectionResult::UnknownServerError;
         }
         m_proxyAddress = sockaddr_in{};
-        m_proxy = ReadProxySettings(m_client);
+        m_proxy = net::ReadProxySettings(m_client);
         if (m_proxy.InUse() && !ResolveProxy(m_proxyAddress)) {
             return ConnectionResult::ProxyUnavailable;
         }
@@ -205,8 +205,8 @@ ConnectionResult CTcpConnectionWin32::ConnectAsync(const CNetworkLocation* locat
         return result;
     }
     if (result != ConnectionResult::Success) {
-        LogNetwork(m_client, 2, L"Async connect to server [%s] has failed [%d]", ServerText(),
-                   static_cast<int>(result));
+        net::LogNetwork(m_client, kLogError, L"Async connect to server [%s] has failed [%d]", ServerText(),
+                        static_cast<int>(result));
         m_socket.Close();
         return proxied ? ConnectionResult::ProxyUnavailable : result;
     }
@@ -217,7 +217,7 @@ ConnectionResult CTcpConnectionWin32::ConnectAsync(const CNetworkLocation* locat
         return handshaken == ConnectionResult::Success ? NegotiateTls() : handshaken;
     }
     if (m_tls && !VerifyServer()) {
-        LogNetwork(m_client, 2, L"TLS handshake failed [%s]", ServerText());
+        net::LogNetwork(m_client, kLogError, L"TLS handshake failed [%s]", ServerText());
         return RefuseTls();
     }
     if (!m_nonBlocking) {
@@ -227,21 +227,21 @@ ConnectionResult CTcpConnectionWin32::ConnectAsync(const CNetworkLocation* locat
 }
 
 bool CTcpConnectionWin32::ResolveServer() {
-    if (GetAddrInf(ClientLogger(m_client), m_server.address, m_server.text, "")) {
+    if (GetAddrInf(foundation::ClientLogger(m_client), m_server.address, m_server.text, "")) {
         return true;
     }
-    LogNetwork(m_client, 2, L"Failed to resolve server [%s]", Utf8ToWide(m_server.text));
+    net::LogNetwork(m_client, kLogError, L"Failed to resolve server [%s]", Utf8ToWide(m_server.text));
     m_socket.Close();
     return false;
 }
 
 bool CTcpConnectionWin32::VerifyServer() {
-    return m_socket.VerifyPeer(GetServerRealm());
+    return m_socket.VerifyPeer(net::GetServerRealm());
 }
 
 ConnectionResult CTcpConnectionWin32::RefuseTls() {
     if (const std::string errors = CollectOpenSslErrors(); !errors.empty()) {
-        LogNetwork(m_client, 2, L"TLS errors: %s", Utf8ToWide(errors));
+        net::LogNetwork(m_client, kLogError, L"TLS errors: %s", Utf8ToWide(errors));
     }
     m_socket.Close();
     return ConnectionResult::TlsError;
@@ -282,7 +282,7 @@ bool CTcpConnectionWin32::IsSendFinished() {
             const PendingSend pending = m_pending;
             m_sendState = AsyncSend(pending.buffer, pending.offset, pending.length);
         } else {
-            LogNetwork(m_client, 2, L"CTcpConnectionWin32::IsSendFinished: inconsistent connection state");
+            net::LogNetwork(m_client, kLogError, L"CTcpConnectionWin32::IsSendFinished: inconsistent connection state");
             m_sendState = ConnectionResult::NetworkError;
         }
     }
@@ -291,7 +291,7 @@ bool CTcpConnectionWin32::IsSendFinished() {
 
 bool CTcpConnectionWin32::IsReadFailed() {
     if (!m_socket.IsOpen()) {
-        LogNetwork(m_client, 2, L"tcp:irf invsocket");
+        net::LogNetwork(m_client, kLogError, L"tcp:irf invsocket");
         return true;
     }
     return m_readState != ConnectionResult::Success && m_readState != ConnectionResult::InProgress;
@@ -307,20 +307,20 @@ ConnectionResult CTcpConnectionWin32::Send(const SharedBytes& buffer, std::size_
         return ConnectionResult::Success;
     }
     if (!m_socket.IsOpen()) {
-        LogNetwork(m_client, 2, L"CTcpConn::Send::invsocket");
+        net::LogNetwork(m_client, kLogError, L"CTcpConn::Send::invsocket");
         return ConnectionResult::NetworkError;
     }
     if (offset > buffer->size() || length > buffer->size() - offset || length > kMaxTransfer) {
-        LogNetwork(m_client, 2, L"CTcpConn::Send: %u bytes at %u are outside the buffer", length, offset);
+        net::LogNetwork(m_client, kLogError, L"CTcpConn::Send: %u bytes at %u are outside the buffer", length, offset);
         return ConnectionResult::NetworkError;
     }
-    if (m_tunnel && IsProxyEnabled(m_client)) {
+    if (m_tunnel && net::IsProxyEnabled(m_client)) {
         m_sendState = SendTunnelled(buffer->data() + offset, length);
         return m_sendState;
     }
     if (blocking) {
         if (m_nonBlocking) {
-            LogNetwork(m_client, 2, L"CTcpConn::Send: socket is in non-blocking mode");
+            net::LogNetwork(m_client, kLogError, L"CTcpConn::Send: socket is in non-blocking mode");
             SetBlocking(true);
             m_nonBlocking = false;
         }
@@ -330,7 +330,7 @@ ConnectionResult CTcpConnectionWin32::Send(const SharedBytes& buffer, std::size_
     SetBlocking(false);
     m_nonBlocking = true;
     if (m_pending.buffer) {
-        LogNetwork(m_client, 2, L"CTcpConn::Send: connection still has %d bytes peding", m_pending.length);
+        net::LogNetwork(m_client, kLogError, L"CTcpConn::Send: connection still has %d bytes peding", m_pending.length);
         m_pending = PendingSend{};
     }
     m_sendState = AsyncSend(buffer, offset, length);
@@ -347,13 +347,13 @@ ConnectionResult CTcpConnectionWin32::SendBlocking(const std::uint8_t* bytes, st
         int error = 0;
         const int written = tls->Write(bytes, static_cast<int>(length), error);
         if (written <= 0) {
-            LogNetwork(m_client, 2, L"CTcpConn::Send::SSL_write#err:%d:%d", written, error);
+            net::LogNetwork(m_client, kLogError, L"CTcpConn::Send::SSL_write#err:%d:%d", written, error);
             return ConnectionResult::ServerError;
         }
         return ConnectionResult::Success;
     }
     if (plat::send(m_socket.Handle(), bytes, static_cast<int>(length), 0) == plat::SOCKET_ERROR) {
-        LogNetwork(m_client, 2, L"CTcpConn::Send::send#3GLE:%x", plat::WSAGetLastError());
+        net::LogNetwork(m_client, kLogError, L"CTcpConn::Send::send#3GLE:%x", plat::WSAGetLastError());
         return ConnectionResult::ServerError;
     }
     return ConnectionResult::Success;
@@ -361,10 +361,10 @@ ConnectionResult CTcpConnectionWin32::SendBlocking(const std::uint8_t* bytes, st
 
 // One POST request through the proxy carrying the bytes, header and bytes in one gathered send.
 ConnectionResult CTcpConnectionWin32::SendTunnelled(const std::uint8_t* bytes, std::size_t length) {
-    const std::string header = TunnelRequestHeader(ProxyTarget(m_server).value_or(std::string()), length);
+    const std::string header = net::TunnelRequestHeader(net::ProxyTarget(m_server).value_or(std::string()), length);
     const plat::WSABUF pieces[] = {{header.size(), header.data()}, {length, reinterpret_cast<const char*>(bytes)}};
     if (plat::WSASend(m_socket.Handle(), pieces, 2, nullptr, 0) == plat::SOCKET_ERROR) {
-        LogNetwork(m_client, 2, L"CTcpConn::Send::WSASend#2GLE:%x", plat::WSAGetLastError());
+        net::LogNetwork(m_client, kLogError, L"CTcpConn::Send::WSASend#2GLE:%x", plat::WSAGetLastError());
         return ConnectionResult::ServerError;
     }
     return ConnectionResult::Success;
@@ -394,10 +394,10 @@ std::optional<std::size_t> CTcpConnectionWin32::WriteSome(const std::uint8_t* by
         if (written > 0) {
             return static_cast<std::size_t>(written);
         }
-        if (written < 0 && IsSslWait(error)) {
+        if (written < 0 && net::IsSslWait(error)) {
             return 0;
         }
-        LogNetwork(m_client, 2, L"CTcpConn::AsyncSend::SSL_write:%d/%d", written, error);
+        net::LogNetwork(m_client, kLogError, L"CTcpConn::AsyncSend::SSL_write:%d/%d", written, error);
         return std::nullopt;
     }
     const int written = plat::send(m_socket.Handle(), bytes, static_cast<int>(length), 0);
@@ -408,7 +408,7 @@ std::optional<std::size_t> CTcpConnectionWin32::WriteSome(const std::uint8_t* by
     if (written == plat::SOCKET_ERROR && error == plat::WSAEWOULDBLOCK) {
         return 0;
     }
-    LogNetwork(m_client, 2, L"CTcpConn::AsyncSend::send:%x", error);
+    net::LogNetwork(m_client, kLogError, L"CTcpConn::AsyncSend::send:%x", error);
     return std::nullopt;
 }
 
@@ -419,7 +419,7 @@ ConnectionResult CTcpConnectionWin32::Read(SharedBytes& buffer, std::size_t& siz
     }
     if (!m_socket.IsOpen()) {
         size = 0;
-        LogNetwork(m_client, 2, L"CTcpConn::Read::invsocket");
+        net::LogNetwork(m_client, kLogError, L"CTcpConn::Read::invsocket");
         return ConnectionResult::NetworkError;
     }
     CTlsSession* tls = m_socket.GetTlsSession();
@@ -449,7 +449,7 @@ ConnectionResult CTcpConnectionWin32::Receive(std::uint8_t* bytes, std::size_t& 
         int error = 0;
         count = tls->Read(bytes, static_cast<int>(size), error);
         if (count < 0) {
-            LogNetwork(m_client, 2, L"CTcpConn::Read::SSL_read#err:%d:%d", count, error);
+            net::LogNetwork(m_client, kLogError, L"CTcpConn::Read::SSL_read#err:%d:%d", count, error);
             size = 0;
             return ConnectionResult::ServerError;
         }
@@ -457,13 +457,13 @@ ConnectionResult CTcpConnectionWin32::Receive(std::uint8_t* bytes, std::size_t& 
         count = plat::recv(m_socket.Handle(), bytes, static_cast<int>(size), 0);
         if (count == plat::SOCKET_ERROR) {
             const int error = plat::WSAGetLastError();
-            LogNetwork(m_client, 2, L"CTcpConn::Read::recvGLE:%x / %d", error, count);
+            net::LogNetwork(m_client, kLogError, L"CTcpConn::Read::recvGLE:%x / %d", error, count);
             size = 0;
             return ReceiveFailure(error);
         }
     }
     if (count == 0) {
-        LogNetwork(m_client, 0, L"Tcp conn has been closed");
+        net::LogNetwork(m_client, kLogInfo, L"Tcp conn has been closed");
         size = 0;
         return ConnectionResult::ConnectionGracefullyClosed;
     }
@@ -474,18 +474,18 @@ ConnectionResult CTcpConnectionWin32::Receive(std::uint8_t* bytes, std::size_t& 
 void CTcpConnectionWin32::ReadProxyReply(SharedBytes& bytes, std::size_t& count, long expected) {
     count = 0;
     if (!m_socket.IsOpen()) {
-        LogNetwork(m_client, 2, L"CTcpConn::ReadProxyReply::invsocket");
+        net::LogNetwork(m_client, kLogError, L"CTcpConn::ReadProxyReply::invsocket");
         return;
     }
     if (plat::WaitForSocket(m_socket.Handle(), plat::SocketWait::Read, kReadWaitMs) != 1) {
-        LogNetwork(m_client, 2, L"CTcpConn::ReadProxyReply -  can't read from socket");
+        net::LogNetwork(m_client, kLogError, L"CTcpConn::ReadProxyReply -  can't read from socket");
         return;
     }
     std::vector<std::uint8_t> received;
     bool open = ReadAvailable(received);
     for (int polls = 0;; ++polls) {
         if (expected > 0 && received.size() == static_cast<std::size_t>(expected)) {
-            LogNetwork(m_client, 0, L"PROXY: succ read %d bytes reply bytes ", received.size());
+            net::LogNetwork(m_client, kLogInfo, L"PROXY: succ read %d bytes reply bytes ", received.size());
             break;
         }
         if (!open || polls == kProxyPolls) {
@@ -495,7 +495,7 @@ void CTcpConnectionWin32::ReadProxyReply(SharedBytes& bytes, std::size_t& count,
         open = ReadAvailable(received);
     }
     if (received.empty()) {
-        LogNetwork(m_client, 2, L"CTcpConn::ReadProxyReply -  can't read buffered data from socket");
+        net::LogNetwork(m_client, kLogError, L"CTcpConn::ReadProxyReply -  can't read buffered data from socket");
         return;
     }
     count = received.size();
@@ -514,7 +514,8 @@ bool CTcpConnectionWin32::ReadAvailable(std::vector<std::uint8_t>& received) {
             plat::recv(m_socket.Handle(), received.data() + offset, static_cast<int>(received.size() - offset), 0);
         received.resize(offset + static_cast<std::size_t>(std::max(count, 0)));
         if (count == plat::SOCKET_ERROR) {
-            LogNetwork(m_client, 2, L"CTcpConn::ReadProxyReply::recvGLE:%x / %d", plat::WSAGetLastError(), count);
+            net::LogNetwork(m_client, kLogError, L"CTcpConn::ReadProxyReply::recvGLE:%x / %d", plat::WSAGetLastError(),
+                            count);
         }
         if (count <= 0) {
             return false;
@@ -572,7 +573,7 @@ bool CTcpConnectionWin32::CheckReadReady() {
         return true;
     }
     if (!m_socket.IsOpen()) {
-        LogNetwork(m_client, 2, L"CTcpConn::CheckReadReady::invsocket");
+        net::LogNetwork(m_client, kLogError, L"CTcpConn::CheckReadReady::invsocket");
         return false;
     }
     return plat::WaitForSocket(m_socket.Handle(), plat::SocketWait::Read, 0) == 1;

@@ -8,16 +8,16 @@
 
 #include "app/CClient.h"
 #include "foundation/ClientLog.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/OpenSslErrors.h"
 #include "net/ServerRealm.h"
 
 namespace {
 
 void LogFailure(CClient* client, const wchar_t* text) {
-    LogTagToClient(client, L"NETWORK", 2, L"%s", std::wstring(text));
+    LogTagToClient(client, kLogTagNetwork, kLogError, L"%s", std::wstring(text));
     if (const std::string errors = CollectOpenSslErrors(); !errors.empty()) {
-        LogTagToClient(client, L"NETWORK", 2, L"TLS errors: %s", Utf8ToWide(errors));
+        LogTagToClient(client, kLogTagNetwork, kLogError, L"TLS errors: %s", Utf8ToWide(errors));
     }
 }
 

@@ -32,7 +32,7 @@ std::unique_ptr<CTlsSession> CTlsSession::Create(const CTlsContext& context, int
     if (!ssl) {
         return nullptr;
     }
-    BIO* bio = NewSocketBio(socket);
+    BIO* bio = net::NewSocketBio(socket);
     if (!bio) {
         SSL_free(ssl);
         return nullptr;

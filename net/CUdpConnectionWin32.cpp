@@ -1,17 +1,12 @@
 #include "net/CUdpConnectionWin32.h"
 
-#include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
 #include "net/CSocketServer.h"
 #include "net/GetAddrInf.h"
+#include "net/NetworkLog.h"
 #include "platform/Sync.h"
 
 namespace {
-
-template <class... Args>
-void LogNetwork(CClient* client, const wchar_t* format, const Args&... args) {
-    LogTagToClient(client, L"NETWORK", 2, format, args...);
-}
 
 bool IsFailure(ConnectionResult state) {
     return state != ConnectionResult::Success && state != ConnectionResult::InProgress;
@@ -58,7 +53,7 @@ ConnectionResult CUdpConnectionWin32::Connect(const CNetworkLocation* location) 
         m_targets.assign(1, target);
     }
     if (target.address.sin_port == 0) {
-        if (!GetAddrInf(ClientLogger(m_client), target.address, target.text, "")) {
+        if (!GetAddrInf(foundation::ClientLogger(m_client), target.address, target.text, "")) {
             return ConnectionResult::UnknownServerError;
         }
         THREAD_MISC::CGuard guard(m_lock);
@@ -154,7 +149,7 @@ ConnectionResult CUdpConnectionWin32::Send(const SharedBytes& buffer, std::size_
     }
     // A message is one datagram: the range is sent on its own.
     if (offset > buffer->size() || length > buffer->size() - offset) {
-        LogNetwork(m_client, L"CUdpConn::Send: %u bytes at %u are outside the buffer", length, offset);
+        net::LogNetwork(m_client, kLogError, L"CUdpConn::Send: %u bytes at %u are outside the buffer", length, offset);
         return ConnectionResult::NetworkError;
     }
     return SendShared(MakeSharedBytes({buffer->data() + offset, length}), length, expectReply, wait);
@@ -175,7 +170,7 @@ ConnectionResult CUdpConnectionWin32::SendShared(const SharedBytes& buffer, std:
             return ConnectionResult::Success;
         }
         if (m_busy) {
-            LogNetwork(m_client, L"CUdpConn::Send::NR_NetworkError");
+            net::LogNetwork(m_client, kLogError, L"CUdpConn::Send::NR_NetworkError");
             return ConnectionResult::NetworkError;
         }
         targets = m_targets;
@@ -217,7 +212,7 @@ ConnectionResult CUdpConnectionWin32::SendShared(const SharedBytes& buffer, std:
 ConnectionResult CUdpConnectionWin32::WaitForDelivery(CSocketServer& server, plat::HANDLE event,
                                                       const std::string& name) {
     if (!WaitForCallback(event)) {
-        LogNetwork(m_client, L"CUdpConn::Send::NR_NetworkError+Timeout");
+        net::LogNetwork(m_client, kLogError, L"CUdpConn::Send::NR_NetworkError+Timeout");
         {
             THREAD_MISC::CGuard guard(m_lock);
             m_sendState = ConnectionResult::NetworkError;
@@ -240,11 +235,11 @@ ConnectionResult CUdpConnectionWin32::Read(SharedBytes& buffer, std::size_t& siz
             return HandOutReply(buffer, size);
         }
         if (m_targets.empty()) {
-            LogNetwork(m_client, L"CUdpConn::Read::NR_UnknownServerError");
+            net::LogNetwork(m_client, kLogError, L"CUdpConn::Read::NR_UnknownServerError");
             return ConnectionResult::UnknownServerError;
         }
         if (m_busy) {
-            LogNetwork(m_client, L"CUdpConn::Read::NR_InProgress");
+            net::LogNetwork(m_client, kLogError, L"CUdpConn::Read::NR_InProgress");
             return ConnectionResult::InProgress;
         }
         name = m_name;
@@ -252,7 +247,7 @@ ConnectionResult CUdpConnectionWin32::Read(SharedBytes& buffer, std::size_t& siz
     }
     const auto server = m_server.lock();
     if (!server) {
-        LogNetwork(m_client, L"CUdpConn::Read::NR_NetworkError");
+        net::LogNetwork(m_client, kLogError, L"CUdpConn::Read::NR_NetworkError");
         return ConnectionResult::NetworkError;
     }
     const plat::HANDLE event = PrepareEvent();
@@ -273,7 +268,7 @@ ConnectionResult CUdpConnectionWin32::Read(SharedBytes& buffer, std::size_t& siz
         return ConnectionResult::InProgress;
     }
     if (!WaitForCallback(event)) {
-        LogNetwork(m_client, L"CUdpConn::Read::NR_NetworkError+Timeout");
+        net::LogNetwork(m_client, kLogError, L"CUdpConn::Read::NR_NetworkError+Timeout");
         {
             THREAD_MISC::CGuard guard(m_lock);
             m_readState = ConnectionResult::NetworkError;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-const wchar_t* ConnectionResultName(ConnectionResult result) {
+const wchar_t* net::ConnectionResultName(ConnectionResult result) {
     static constexpr std::array<const wchar_t*, 13> kNames = {
         L"Success",           L"InProgress",      L"UnknownServerError",         L"NetworkError",
         L"ConnectionError",   L"ServerError",     L"ProxyUnavailable",           L"ProxyAuthError",

@@ -26,5 +26,9 @@ enum class ConnectionResult : std::int32_t {
     TlsError = 12,
 };
 
+namespace net {
+
 // The code's name, "Success" to "TlsError"; empty for any other value.
 const wchar_t* ConnectionResultName(ConnectionResult result);
+
+}  // namespace net

@@ -155,7 +155,7 @@ std::string_view AsText(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-HeaderScan ScanEnvelopeHeader(std::span<const std::uint8_t> bytes, std::size_t searchFrom) {
+HeaderScan net::ScanEnvelopeHeader(std::span<const std::uint8_t> bytes, std::size_t searchFrom) {
     const std::string_view text = AsText(bytes);
     const std::size_t compared = std::min(text.size(), kMagic.size());
     if (text.substr(0, compared) != kMagic.substr(0, compared)) {
@@ -164,7 +164,7 @@ HeaderScan ScanEnvelopeHeader(std::span<const std::uint8_t> bytes, std::size_t s
     return FindHeaderEnd(text, std::max<std::size_t>(searchFrom, 1)) ? HeaderScan::Complete : HeaderScan::Incomplete;
 }
 
-bool ParseEnvelopeHeader(std::span<const std::uint8_t> bytes, EnvelopeHeader& header, std::size_t& bodyOffset) {
+bool net::ParseEnvelopeHeader(std::span<const std::uint8_t> bytes, EnvelopeHeader& header, std::size_t& bodyOffset) {
     header = EnvelopeHeader{};
     const std::string_view text = AsText(bytes);
     const auto end = FindHeaderEnd(text, 1);
@@ -178,6 +178,6 @@ bool ParseEnvelopeHeader(std::span<const std::uint8_t> bytes, EnvelopeHeader& he
     return true;
 }
 
-bool IsHeaderValueText(std::string_view value) {
+bool net::IsHeaderValueText(std::string_view value) {
     return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }

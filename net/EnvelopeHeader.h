@@ -34,6 +34,8 @@ enum class HeaderScan {
     NotAnEnvelope,  // the bytes do not begin with the magic "MB"
 };
 
+namespace net {
+
 // Looks at the bytes received so far for a complete header: they must begin with "MB", and a header ends at
 // the first "\n\n" or "\r\n\r\n" after the first byte. The end is searched from `searchFrom` on, so that a
 // reader going over a growing header does not search its beginning again.
@@ -48,3 +50,5 @@ bool ParseEnvelopeHeader(std::span<const std::uint8_t> bytes, EnvelopeHeader& he
 // Whether a text can stand as one header value: a CR, LF or NUL in it would end the line early and let the rest
 // read as headers of its own (or as the end of the header).
 bool IsHeaderValueText(std::string_view value);
+
+}  // namespace net

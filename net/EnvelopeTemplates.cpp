@@ -21,7 +21,7 @@ bool AllGiven(std::initializer_list<const char*> values) {
 }
 
 bool IsLineSafe(const char* value) {
-    return value == nullptr || IsHeaderValueText(value);
+    return value == nullptr || net::IsHeaderValueText(value);
 }
 
 bool IsLineSafe(unsigned) {

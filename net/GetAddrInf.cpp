@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/CLogger.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/AddressResolution.h"
 #include "platform/Winsock.h"
 
@@ -14,20 +14,13 @@ constexpr unsigned kHighestPort = 65535;
 
 // The port text after the colon, else `fallback`.
 std::string PortText(const std::string& digits, const std::string& fallback) {
-    const std::uint16_t port = LeadingPort(digits);
+    const std::uint16_t port = net::LeadingPort(digits);
     return port == 0 ? fallback : std::to_string(port);
-}
-
-template <class... Args>
-void LogFailure(CLogger* log, const wchar_t* format, const Args&... args) {
-    if (log) {
-        Log(log, 2, format, args...);
-    }
 }
 
 }  // namespace
 
-std::uint16_t LeadingPort(std::string_view digits) {
+std::uint16_t net::LeadingPort(std::string_view digits) {
     unsigned port = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9') {
@@ -47,15 +40,15 @@ bool GetAddrInf(CLogger* log, sockaddr_in& address, const std::string& text, con
     const std::string port = colon == std::string::npos ? defaultPort : PortText(text.substr(colon + 1), defaultPort);
     std::memset(&address, 0, sizeof address);
     if (host.empty()) {
-        LogFailure(log, L"GetAddrInf: Failed to parse '%s'+'%s'", Utf8ToWide(text), Utf8ToWide(defaultPort));
+        Log(log, kLogError, L"GetAddrInf: Failed to parse '%s'+'%s'", Utf8ToWide(text), Utf8ToWide(defaultPort));
         return false;
     }
     std::vector<plat::ResolvedAddress> results;
     const plat::AddressHints hints{AF_INET, SOCK_STREAM, IPPROTO_TCP};
     if (const int error = plat::GetAddrInfo(host, port, hints, results); error != 0) {
         const int socketError = plat::WSAGetLastError();
-        LogFailure(log, L"GetAddrInf: Error %d (+%d) returned; params '%s'+'%s'", error, socketError, Utf8ToWide(text),
-                   Utf8ToWide(defaultPort));
+        Log(log, kLogError, L"GetAddrInf: Error %d (+%d) returned; params '%s'+'%s'", error, socketError,
+            Utf8ToWide(text), Utf8ToWide(defaultPort));
         plat::WSASetLastError(socketError);
         return false;
     }
@@ -65,7 +58,7 @@ bool GetAddrInf(CLogger* log, sockaddr_in& address, const std::string& text, con
             return true;
         }
     }
-    LogFailure(log, L"GetAddrInf: Can't get addr info for '%s'+'%s', please help", Utf8ToWide(text),
-               Utf8ToWide(defaultPort));
+    Log(log, kLogError, L"GetAddrInf: Can't get addr info for '%s'+'%s', please help", Utf8ToWide(text),
+        Utf8ToWide(defaultPort));
     return false;
 }

@@ -13,18 +13,20 @@
 // the same arguments (wide texts converted to UTF-8), whose failures are its result. Should the call throw, it
 // gives a null handle or false and, when `log` is given, logs "Exception in <name>" under "WININET" at level 2.
 
+namespace net {
+
 // The guard itself: `call()`, or a value-initialised result after an exception.
 template <class Call>
 std::invoke_result_t<Call> GuardWinInet(CLogger* log, const wchar_t* name, Call&& call) {
     try {
         return call();
     } catch (...) {
-        if (log) {
-            LogTag(log, L"WININET", 2, L"Exception in %s", name);
-        }
+        LogTag(log, kLogTagWinInet, kLogError, L"Exception in %s", name);
         return {};
     }
 }
+
+}  // namespace net
 
 plat::HINTERNET GuardedInternetOpen(const std::wstring& agent, plat::DWORD accessType, const std::wstring& proxy,
                                     const std::wstring& bypass, CLogger* log);

@@ -4,7 +4,7 @@
 
 #include "foundation/CUserSettings.h"
 #include "foundation/SystemInfo.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/GuardedWinInet.h"
 
 namespace {
@@ -39,7 +39,7 @@ std::uint64_t ReadNumber(plat::HINTERNET request, plat::DWORD infoLevel, CLogger
 
 }  // namespace
 
-plat::HINTERNET OpenInternetSession(const CUserSettings* settings, CLogger* log) {
+plat::HINTERNET net::OpenInternetSession(const CUserSettings* settings, CLogger* log) {
     const std::wstring agent = GetAppShortName();
     const std::string server = settings ? settings->GetProxyServer() : std::string();
     if (settings && settings->GetProxyEnable() && !server.empty()) {
@@ -49,12 +49,12 @@ plat::HINTERNET OpenInternetSession(const CUserSettings* settings, CLogger* log)
     return GuardedInternetOpen(agent, plat::INTERNET_OPEN_TYPE_PRECONFIG, L"", L"", log);
 }
 
-int ReadStatusCode(plat::HINTERNET request, CLogger* log) {
+int net::ReadStatusCode(plat::HINTERNET request, CLogger* log) {
     const std::uint64_t status = ReadNumber(request, plat::HTTP_QUERY_STATUS_CODE, log);
     return status > 999 ? 0 : static_cast<int>(status);
 }
 
-std::uint64_t ReadContentLength(plat::HINTERNET request, CLogger* log) {
+std::uint64_t net::ReadContentLength(plat::HINTERNET request, CLogger* log) {
     return ReadNumber(request, plat::HTTP_QUERY_CONTENT_LENGTH, log);
 }
 
@@ -70,11 +70,11 @@ bool ResendWithProxyAuth(plat::HINTERNET request, int status, const CUserSetting
     return GuardedHttpSendRequest(request, L"", body, log);
 }
 
-std::uint64_t QueryStatusAndLength(plat::HINTERNET request, const CUserSettings* settings, std::string_view body,
-                                   CLogger* log, int* status) {
-    *status = ReadStatusCode(request, log);
+std::uint64_t net::QueryStatusAndLength(plat::HINTERNET request, const CUserSettings* settings, std::string_view body,
+                                        CLogger* log, int* status) {
+    *status = net::ReadStatusCode(request, log);
     if (ResendWithProxyAuth(request, *status, settings, body, log)) {
-        *status = ReadStatusCode(request, log);
+        *status = net::ReadStatusCode(request, log);
     }
-    return *status == 200 || *status == 206 ? ReadContentLength(request, log) : 0;
+    return *status == 200 || *status == 206 ? net::ReadContentLength(request, log) : 0;
 }

@@ -19,6 +19,4 @@ public:
                                                                 const std::atomic<bool>& stop) = 0;
     // Sends one datagram from the link's UDP socket: the count sent, or SOCKET_ERROR with the socket error set.
     virtual int SendDatagram(const void* bytes, std::size_t length, const sockaddr_in& to) = 0;
-    // The supernode stopped answering: the subscription hears of it unless the link is stopping.
-    virtual void ReportUnresponsive(const std::atomic<bool>& stop) = 0;
 };

@@ -6,7 +6,7 @@ constexpr std::string_view kLoginPort = ":443";
 
 }  // namespace
 
-std::string WithLoginPort(std::string_view address) {
+std::string net::WithLoginPort(std::string_view address) {
     std::string result(address);
     if (!result.empty() && result.find(':') == std::string::npos) {
         result += kLoginPort;
@@ -22,5 +22,5 @@ std::string NormaliseLoginAddress(std::string_view address) {
             return std::string(address.substr(0, colon)) + std::string(kLoginPort);
         }
     }
-    return WithLoginPort(address);
+    return net::WithLoginPort(address);
 }

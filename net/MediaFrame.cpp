@@ -1,6 +1,6 @@
 #include "net/MediaFrame.h"
 
-MediaFrameHeader ReadMediaFrameHeader(std::span<const std::uint8_t, MediaFrameHeader::kSize> bytes) {
+MediaFrameHeader net::ReadMediaFrameHeader(std::span<const std::uint8_t, MediaFrameHeader::kSize> bytes) {
     const auto at = [&](std::size_t i, int shift) { return static_cast<std::uint32_t>(bytes[i]) << shift; };
     MediaFrameHeader header;
     header.cl = static_cast<std::int16_t>(at(0, 0) | at(1, 8));

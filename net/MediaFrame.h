@@ -16,8 +16,12 @@ struct MediaFrameHeader {
     std::uint16_t pid = 0;
 };
 
+namespace net {
+
 // The header at the start of `bytes`, which must hold `MediaFrameHeader::kSize` bytes.
 MediaFrameHeader ReadMediaFrameHeader(std::span<const std::uint8_t, MediaFrameHeader::kSize> bytes);
+
+}  // namespace net
 
 // Writes the 8 header bytes into `buffer` and gives 8; 0 when the buffer is smaller.
 std::size_t WriteMediaFrame(std::uint8_t* buffer, std::size_t size, std::int16_t cl, std::int32_t mid,

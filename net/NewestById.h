@@ -7,6 +7,8 @@
 // Records kept in a vector sorted by their `id` (byte-wise), a new record going before those of the same id, so
 // that a binary search finds the newest of an id first.
 
+namespace net {
+
 template <class T>
 typename std::vector<T>::iterator FindNewest(std::vector<T>& items, const std::string& id) {
     const auto it = std::lower_bound(items.begin(), items.end(), id,
@@ -35,3 +37,5 @@ void DetachNewest(std::vector<T>& items, const std::string& id) {
         it->subscription.reset();
     }
 }
+
+}  // namespace net

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 #include "net/CNetworkLocation.h"
 #include "net/GetAddrInf.h"
 #include "platform/Winsock.h"
@@ -51,7 +51,7 @@ bool ParseLocation(CNetworkLocation& location, const std::string& text, CLogger*
     return GetAddrInf(log, location.address, location.text, "");
 }
 
-bool ParseNumericLocation(CNetworkLocation& location, const std::string& text) {
+bool net::ParseNumericLocation(CNetworkLocation& location, const std::string& text) {
     ReadLocationText(location, text);
     std::memset(&location.address, 0, sizeof location.address);
     const auto colon = location.text.find(':');
@@ -59,7 +59,7 @@ bool ParseNumericLocation(CNetworkLocation& location, const std::string& text) {
         return false;
     }
     in_addr host{};
-    const std::uint16_t port = LeadingPort(std::string_view(location.text).substr(colon + 1));
+    const std::uint16_t port = net::LeadingPort(std::string_view(location.text).substr(colon + 1));
     if (plat::inet_pton(AF_INET, location.text.substr(0, colon).c_str(), &host) != 1 || port == 0) {
         return false;
     }

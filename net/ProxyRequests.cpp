@@ -52,7 +52,7 @@ std::string Lower(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> ProxyTarget(const CNetworkLocation& server) {
+std::optional<std::string> net::ProxyTarget(const CNetworkLocation& server) {
     if (server.address.sin_port != 0) {
         return FormatAddress(server.address, 0, false, true);
     }
@@ -63,14 +63,14 @@ std::optional<std::string> ProxyTarget(const CNetworkLocation& server) {
     return safe ? std::optional(server.text) : std::nullopt;
 }
 
-ProxyBytes Socks5Greeting(bool authenticate) {
+ProxyBytes net::Socks5Greeting(bool authenticate) {
     if (authenticate) {
         return {kSocksVersion, 2, 0x00, 0x02};
     }
     return {kSocksVersion, 1, 0x00};
 }
 
-std::optional<ProxyBytes> Socks5Credentials(const std::string& userName, const std::string& password) {
+std::optional<ProxyBytes> net::Socks5Credentials(const std::string& userName, const std::string& password) {
     if (userName.size() > kMaxSocksField || password.size() > kMaxSocksField) {
         return std::nullopt;
     }
@@ -80,7 +80,7 @@ std::optional<ProxyBytes> Socks5Credentials(const std::string& userName, const s
     return bytes;
 }
 
-std::optional<ProxyBytes> Socks5ConnectRequest(const CNetworkLocation& server) {
+std::optional<ProxyBytes> net::Socks5ConnectRequest(const CNetworkLocation& server) {
     if (server.address.sin_port != 0) {
         ProxyBytes bytes{kSocksVersion, kSocksConnect, 0x00, kSocksIpv4};
         const auto* address = reinterpret_cast<const std::uint8_t*>(&server.address.sin_addr.s_addr);
@@ -88,7 +88,7 @@ std::optional<ProxyBytes> Socks5ConnectRequest(const CNetworkLocation& server) {
         AppendPort(bytes, ntohs(server.address.sin_port));
         return bytes;
     }
-    const std::optional<std::string> target = ProxyTarget(server);
+    const std::optional<std::string> target = net::ProxyTarget(server);
     if (!target || target->empty()) {
         return std::nullopt;
     }
@@ -104,7 +104,7 @@ std::optional<ProxyBytes> Socks5ConnectRequest(const CNetworkLocation& server) {
     return bytes;
 }
 
-std::string HttpConnectRequest(const std::string& target, const std::string* credentials) {
+std::string net::HttpConnectRequest(const std::string& target, const std::string* credentials) {
     std::string request = "CONNECT " + target + " HTTP/1.1\r\nUser-Agent: Orvan";
     if (credentials) {
         request += "\r\n" + std::string(kAuthorizationHeader) + Base64Encode(credentials->data(), credentials->size());
@@ -112,7 +112,7 @@ std::string HttpConnectRequest(const std::string& target, const std::string* cre
     return request + "\r\n\r\n";
 }
 
-std::string RedactProxyAuthorization(std::string_view request) {
+std::string net::RedactProxyAuthorization(std::string_view request) {
     const auto start = Lower(request).find(Lower(kAuthorizationHeader));
     if (start == std::string::npos) {
         return std::string(request);
@@ -122,7 +122,7 @@ std::string RedactProxyAuthorization(std::string_view request) {
     return std::string(request.substr(0, valueStart)) + "********" + std::string(request.substr(valueEnd));
 }
 
-int ProxyReplyStatus(std::string_view reply) {
+int net::ProxyReplyStatus(std::string_view reply) {
     if (reply.size() < 12) {
         return 0;
     }
@@ -137,7 +137,7 @@ int ProxyReplyStatus(std::string_view reply) {
     return error == std::errc() && end == line.data() + 12 ? status : 0;
 }
 
-ProxyReplyLength MeasureProxyReply(std::string_view reply) {
+ProxyReplyLength net::MeasureProxyReply(std::string_view reply) {
     ProxyReplyLength length;
     const auto end = reply.find("\r\n\r\n");
     if (end == std::string_view::npos) {
@@ -157,7 +157,7 @@ ProxyReplyLength MeasureProxyReply(std::string_view reply) {
     return length;
 }
 
-std::string TunnelRequestHeader(const std::string& target, std::size_t length) {
+std::string net::TunnelRequestHeader(const std::string& target, std::size_t length) {
     return "POST http://" + target + " HTTP/1.1\r\n" + "Host: " + target + "\r\n" + "Pragma: no-cache\r\n" +
            "Content-Type: application/octet-stream\r\n" + "Content-Length: " + std::to_string(length) + "\r\n" +
            "Connection: Keep-Alive\r\n" + "\r\n";

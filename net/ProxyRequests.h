@@ -13,6 +13,15 @@ class CNetworkLocation;
 
 using ProxyBytes = std::vector<std::uint8_t>;
 
+// How a reply's header and body add up: the header's length up to and with its blank line, and the body length of
+// its Content-Length header; -1 for what the reply does not tell.
+struct ProxyReplyLength {
+    long headerLength = -1;
+    long contentLength = -1;
+};
+
+namespace net {
+
 // What a proxy is asked to reach: the server as "a.b.c.d:port" when its address is resolved, else its host text
 // unchanged. Nothing when the text could change the request it goes into (a control character or a blank).
 std::optional<std::string> ProxyTarget(const CNetworkLocation& server);
@@ -35,13 +44,10 @@ std::string RedactProxyAuthorization(std::string_view request);
 // The status of a proxy's reply: the number of its "HTTP/1.0 NNN" or "HTTP/1.1 NNN" status line (any case), or 0
 // when its first 12 characters are no such line.
 int ProxyReplyStatus(std::string_view reply);
-// How a reply's header and body add up: the header's length up to and with its blank line, and the body length of
-// its Content-Length header; -1 for what the reply does not tell.
-struct ProxyReplyLength {
-    long headerLength = -1;
-    long contentLength = -1;
-};
+// How the reply's header and body add up.
 ProxyReplyLength MeasureProxyReply(std::string_view reply);
 
 // The header of one tunnelled send of `length` bytes to `target`.
 std::string TunnelRequestHeader(const std::string& target, std::size_t length);
+
+}  // namespace net

@@ -2,7 +2,7 @@
 
 #include "app/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 #include <optional>
 #include <string_view>
@@ -21,7 +21,7 @@ ProxySettings::Kind ProxySettings::GetKind() const {
     return Kind::Other;
 }
 
-ProxySettings ReadProxySettings(CClient* client) {
+ProxySettings net::ReadProxySettings(CClient* client) {
     ProxySettings proxy;
     const auto settings = client ? client->GetSettings() : nullptr;
     if (!settings) {
@@ -36,7 +36,7 @@ ProxySettings ReadProxySettings(CClient* client) {
     return proxy;
 }
 
-bool IsProxyEnabled(CClient* client) {
+bool net::IsProxyEnabled(CClient* client) {
     const auto settings = client ? client->GetSettings() : nullptr;
     return settings && settings->GetProxyEnable();
 }
@@ -54,7 +54,7 @@ std::optional<std::string> PartOf(const std::string& value, std::string_view nam
 
 }  // namespace
 
-BrowserProxy ChooseBrowserProxy(const std::string& value) {
+BrowserProxy net::ChooseBrowserProxy(const std::string& value) {
     if (auto https = PartOf(value, "https=")) {
         return {"HTTPS", std::move(*https)};
     }

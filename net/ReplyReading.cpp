@@ -31,14 +31,14 @@ ConnectionResult ReadInto(CProtocolParser& parser, CConnection& connection, std:
     grown = EnsureCapacity(parser, size);
     if (grown) {
         std::copy_n(buffer->data(), size, parser.GetWriteBuffer());
-        AccountReplyBytes(parser, size, onFailure);
+        net::AccountReplyBytes(parser, size, onFailure);
     }
     return read;
 }
 
 }  // namespace
 
-void AccountReplyBytes(CProtocolParser& parser, std::size_t size, const std::function<void(bool)>& onFailure) {
+void net::AccountReplyBytes(CProtocolParser& parser, std::size_t size, const std::function<void(bool)>& onFailure) {
     parser.SetWritten(size);
     while (parser.IsFailed()) {
         const std::size_t kept = parser.SkipGarbage();
@@ -105,9 +105,9 @@ bool ReadAndParse(CProtocolParser& parser, CConnection& connection, plat::DWORD 
     connection.SetTimeout(timeoutMs);
     const auto onFailure = [](bool recovered) {
         if (recovered) {
-            LogGlobal(2, L"R&P: parser has failed yet recovered");
+            LogGlobal(kLogError, L"R&P: parser has failed yet recovered");
         } else {
-            LogGlobal(2, L"R&P: parser has failed, unable to continue");
+            LogGlobal(kLogError, L"R&P: parser has failed, unable to continue");
         }
     };
     for (;;) {
@@ -115,18 +115,18 @@ bool ReadAndParse(CProtocolParser& parser, CConnection& connection, plat::DWORD 
         bool grown = true;
         const ConnectionResult read = ReadInto(parser, connection, size, grown, onFailure);
         if (read != ConnectionResult::Success) {
-            LogGlobal(2, L"R&P: read error %d", static_cast<int>(read));
+            LogGlobal(kLogError, L"R&P: read error %d", static_cast<int>(read));
             return false;
         }
         if (!grown) {
-            LogGlobal(2, L"R&P: failed to allocate %d bytes", size);
+            LogGlobal(kLogError, L"R&P: failed to allocate %d bytes", size);
             return false;
         }
         if (size == 0) {
             plat::Sleep(kParseIdleSleepMs);
         }
         if (interrupted && interrupted()) {
-            LogGlobal(2, L"R&P: parser has been interrupted");
+            LogGlobal(kLogError, L"R&P: parser has been interrupted");
             return false;
         }
         if (parser.IsDone() || parser.IsFailed() || GetTickCount64Ms() > deadline) {

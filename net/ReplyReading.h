@@ -12,13 +12,17 @@ class CProtocolParser;
 // Reading one reply envelope from a connection into a parser: the pieces the request engine shares with the
 // commands that read their reply blocking on their own thread.
 
+namespace net {
+
 // Accounts `size` bytes that were written behind the parser's fill; while that leaves the parser failed, goes on
 // at the next envelope's magic line (a reply tunnelled through an HTTP proxy begins with the proxy's response
 // header). `onFailure`, when given, hears of every failure whether a later envelope was found.
 void AccountReplyBytes(CProtocolParser& parser, std::size_t size, const std::function<void(bool recovered)>& onFailure);
 
-// Whether the parser has room for `n` more bytes, giving its buffer four times the room it needs (past its growth
-// limit if need be) when growing within the limit does not suffice.
+}  // namespace net
+
+// Whether the parser has room for `n` more bytes, giving its buffer four times the room it needs, up to its growth
+// limit, when growing by doubling does not suffice. A reply longer than the limit is never held whole.
 bool EnsureCapacity(CProtocolParser& parser, std::size_t n);
 
 // Reads until the parser holds a whole envelope: 0 done; 1 the parser failed, no room could be made, or nothing came

@@ -1,6 +1,6 @@
 #include "net/ServerDiscoverySettings.h"
 
-ServerDiscoverySettings DefaultServerDiscoverySettings() {
+ServerDiscoverySettings net::DefaultServerDiscoverySettings() {
     ServerDiscoverySettings settings;
     settings.pages = {L"https://discovery1.talvik.example/servers", L"https://discovery2.talvik.example/servers"};
     settings.builtInText =

@@ -11,5 +11,9 @@ struct ServerDiscoverySettings {
     std::wstring builtInText;
 };
 
+namespace net {
+
 // The program's own pages and built-in text.
 ServerDiscoverySettings DefaultServerDiscoverySettings();
+
+}  // namespace net

@@ -8,11 +8,11 @@ std::atomic<IServerRealm*> g_realm{nullptr};
 
 }  // namespace
 
-void SetServerRealm(IServerRealm* realm) {
+void net::SetServerRealm(IServerRealm* realm) {
     g_realm.store(realm);
 }
 
-std::string GetServerRealm() {
+std::string net::GetServerRealm() {
     IServerRealm* realm = g_realm.load();
     return realm ? realm->GetRealm() : std::string();
 }

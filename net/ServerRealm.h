@@ -13,10 +13,15 @@ public:
     virtual bool IsBusinessTlsLogin() = 0;
 };
 
+namespace net {
+
 // Installs `realm` for the whole process (null: none); whoever installs it keeps it alive until it is replaced.
 void SetServerRealm(IServerRealm* realm);
 
 // The installed realm; empty without one, so that every certificate check then fails.
 std::string GetServerRealm();
+
+}  // namespace net
+
 // False without an installed realm.
 bool IsBusinessTlsLogin();

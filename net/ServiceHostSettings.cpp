@@ -1,11 +1,11 @@
 #include "net/ServiceHostSettings.h"
 
-ServiceHostSettings DefaultServiceHostSettings() {
+ServiceHostSettings net::DefaultServiceHostSettings() {
     ServiceHostSettings settings;
     settings.profilesHost = "profiles.talvik.example";
     settings.searchHost = "search.talvik.example";
     settings.trendsHost = "trends.talvik.example";
     settings.businessTlsHost = "login.talvik.example";
-    settings.discovery = DefaultServerDiscoverySettings();
+    settings.discovery = net::DefaultServerDiscoverySettings();
     return settings;
 }

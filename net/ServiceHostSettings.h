@@ -16,5 +16,9 @@ struct ServiceHostSettings {
     ServerDiscoverySettings discovery;
 };
 
+namespace net {
+
 // The program's own hosts and discovery pages.
 ServiceHostSettings DefaultServiceHostSettings();
+
+}  // namespace net

@@ -49,7 +49,7 @@ BIO_METHOD* MakeMethod() {
 
 }  // namespace
 
-BIO* NewSocketBio(plat::SOCKET socket) {
+BIO* net::NewSocketBio(plat::SOCKET socket) {
     static BIO_METHOD* const method = MakeMethod();
     BIO* bio = method ? BIO_new(method) : nullptr;
     if (bio) {

@@ -12,7 +12,7 @@ std::string PlainText(const CNetworkLocation& location) {
 
 }  // namespace
 
-bool PlainLocationText(const std::string& text, std::string& plain, CLogger* log) {
+bool net::PlainLocationText(const std::string& text, std::string& plain, CLogger* log) {
     CNetworkLocation location;
     if (!ParseLocation(location, text, log)) {
         return false;
@@ -21,7 +21,7 @@ bool PlainLocationText(const std::string& text, std::string& plain, CLogger* log
     return true;
 }
 
-std::vector<CNetworkLocation> ParseSuperNodes(const std::vector<std::string>& texts, CLogger* log) {
+std::vector<CNetworkLocation> net::ParseSuperNodes(const std::vector<std::string>& texts, CLogger* log) {
     std::vector<CNetworkLocation> nodes;
     for (const std::string& text : texts) {
         CNetworkLocation location;
@@ -32,7 +32,7 @@ std::vector<CNetworkLocation> ParseSuperNodes(const std::vector<std::string>& te
     return nodes;
 }
 
-std::vector<std::string> SuperNodeTexts(const std::vector<CNetworkLocation>& nodes) {
+std::vector<std::string> net::SuperNodeTexts(const std::vector<CNetworkLocation>& nodes) {
     std::vector<std::string> texts;
     texts.reserve(nodes.size());
     for (const CNetworkLocation& node : nodes) {

@@ -4,7 +4,7 @@
 
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CNetSocket.h"
 #include "net/CTlsContext.h"
 #include "net/CTlsSession.h"
@@ -24,18 +24,18 @@ bool Handshake(CNetSocket& socket, CTlsSession& session, const std::wstring& pee
             return true;
         }
         if (attempt >= kFirstTimedAttempt && GetTickCount64Ms() - socket.TlsStartTime() > kTlsHandshakeLimitMs) {
-            LogTagToClient(client, L"SOCKET", 2, L"ssl connect to %s has failed to complete in time", peer);
+            LogTagToClient(client, kLogTagSocket, kLogError, L"ssl connect to %s has failed to complete in time", peer);
             return false;
         }
-        if (!IsSslWait(error)) {
-            LogTagToClient(client, L"SOCKET", 2, L"ssl connect to %s: unexpected errcode %d(%d) GLE0x%X", peer, error,
-                           result, plat::WSAGetLastError());
+        if (!net::IsSslWait(error)) {
+            LogTagToClient(client, kLogTagSocket, kLogError, L"ssl connect to %s: unexpected errcode %d(%d) GLE0x%X",
+                           peer, error, result, plat::WSAGetLastError());
             return false;
         }
-        const int ready = plat::WaitForSocket(socket.Handle(), SslWaitFor(error), kSelectWaitMs);
+        const int ready = plat::WaitForSocket(socket.Handle(), net::SslWaitFor(error), kSelectWaitMs);
         if (ready != 1) {
-            LogTagToClient(client, L"SOCKET", 2, L"ssl connect to %s: select failure(%d) GLE0x%X", peer, ready,
-                           plat::WSAGetLastError());
+            LogTagToClient(client, kLogTagSocket, kLogError, L"ssl connect to %s: select failure(%d) GLE0x%X", peer,
+                           ready, plat::WSAGetLastError());
             return false;
         }
     }
@@ -43,11 +43,11 @@ bool Handshake(CNetSocket& socket, CTlsSession& session, const std::wstring& pee
 
 }  // namespace
 
-bool IsSslWait(int sslError) {
+bool net::IsSslWait(int sslError) {
     return sslError == SSL_ERROR_WANT_READ || sslError == SSL_ERROR_WANT_WRITE;
 }
 
-plat::SocketWait SslWaitFor(int sslError) {
+plat::SocketWait net::SslWaitFor(int sslError) {
     return sslError == SSL_ERROR_WANT_READ ? plat::SocketWait::Read : plat::SocketWait::Write;
 }
 
@@ -59,7 +59,7 @@ bool TlsConnect(CNetSocket& socket) {
     CClient* client = socket.Client();
     CTlsContext* context = GetTlsContext(client);
     if (!context) {
-        LogTagToClient(client, L"NETWORK", 2, L"TLS not initialized");
+        LogTagToClient(client, kLogTagNetwork, kLogError, L"TLS not initialized");
         return false;
     }
     const std::wstring peer = Utf8ToWide(socket.PeerText());
@@ -67,7 +67,7 @@ bool TlsConnect(CNetSocket& socket) {
     if (session && Handshake(socket, *session, peer)) {
         return true;
     }
-    LogTagToClient(client, L"SOCKET", 2, L"ssl err log %s", Utf8ToWide(CollectOpenSslErrors()));
-    LogTagToClient(client, L"SOCKET", 2, L"ssl connect to %s has FAILED", peer);
+    LogTagToClient(client, kLogTagSocket, kLogError, L"ssl err log %s", Utf8ToWide(CollectOpenSslErrors()));
+    LogTagToClient(client, kLogTagSocket, kLogError, L"ssl connect to %s has FAILED", peer);
     return false;
 }

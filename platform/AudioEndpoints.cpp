@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/audio/AudioSystems.h"
-#include "platform/detail/Utf8Text.h"
 
 namespace plat {
 
@@ -12,8 +12,8 @@ AudioEndpointList ListAudioEndpoints(AudioFlow flow) {
     const std::optional<WaveDeviceSlot> preferred = DefaultWaveDevice(flow);
     for (const WaveDeviceSlot& device : ListWaveDevices(flow)) {
         AudioEndpoint endpoint;
-        endpoint.id = detail::WidenUtf8(device.entry.name);
-        endpoint.friendlyName = detail::WidenUtf8(device.entry.description);
+        endpoint.id = Utf8ToWide(device.entry.name);
+        endpoint.friendlyName = Utf8ToWide(device.entry.description);
         if (preferred && preferred->backend == device.backend && preferred->entry.name == device.entry.name) {
             list.defaultCommunicationsId = endpoint.id;
         }

@@ -35,6 +35,17 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
+bool IsPrivateFile(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+std::FILE* CloseWithError(int fd, int error) {
+    ::close(fd);
+    errno = error;
+    return nullptr;
+}
+
 bool Fail(FileWriteFailure step, int error, FileWriteFailure* failure) {
     if (failure) {
         *failure = step;
@@ -48,15 +59,24 @@ bool Fail(FileWriteFailure step, int error, FileWriteFailure* failure) {
 std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode) {
     const std::string_view text(mode);
     const bool write = text.find_first_of("wa+") != std::string_view::npos;
-    int flags = O_CLOEXEC | (text.find('+') != std::string_view::npos ? O_RDWR : (write ? O_WRONLY : O_RDONLY));
-    if (text.front() == 'w') {
-        flags |= O_CREAT | O_TRUNC;
-    } else if (text.front() == 'a') {
-        flags |= O_CREAT | O_APPEND;
+    int flags =
+        O_CLOEXEC | O_NOFOLLOW | (text.find('+') != std::string_view::npos ? O_RDWR : (write ? O_WRONLY : O_RDONLY));
+    if (text.front() == 'w' || text.front() == 'a') {
+        flags |= O_CREAT;
+    }
+    if (text.front() == 'a') {
+        flags |= O_APPEND;
     }
     const int fd = ::open(path.c_str(), flags, 0600);
     if (fd < 0) {
         return nullptr;
+    }
+    if (!IsPrivateFile(fd)) {
+        return CloseWithError(fd, EACCES);
+    }
+    // Truncated only now that it is known to be ours alone.
+    if (text.front() == 'w' && ::ftruncate(fd, 0) != 0) {
+        return CloseWithError(fd, errno);
     }
     std::FILE* file = ::fdopen(fd, mode);
     if (!file) {
@@ -65,7 +85,8 @@ std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode) 
     return file;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileWriteFailure* failure) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileWriteFailure* failure,
+                         mode_t mode) {
     if (failure) {
         *failure = FileWriteFailure::None;
     }
@@ -77,7 +98,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (fd < 0) {
         return Fail(FileWriteFailure::Create, errno, failure);
     }
-    bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && written) {
         written = false;

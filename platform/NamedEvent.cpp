@@ -1,12 +1,13 @@
 #include "platform/NamedEvent.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,17 +29,41 @@ namespace {
 // exclusive lock on the guard, so an opener reads a state that no change is half-way through.
 constexpr const char* kGuardName = "guard";
 
-// A request to every other holder; a socket whose holder died is removed on the way. Whether any answered.
-bool SendToPeers(int folderFd, const std::filesystem::path& folder, const std::string& own, char command, char& reply) {
-    std::error_code error;
-    std::vector<std::string> peers;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_socket(error) && entry.path().filename() != own) {
-            peers.push_back(entry.path().filename().string());
+bool IsSocket(int folderFd, const dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN) {
+        return entry.d_type == DT_SOCK;
+    }
+    struct stat info {};
+    return ::fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// The names of the sockets in the open folder, read through a descriptor of its own.
+std::vector<std::string> SocketNames(int folderFd) {
+    std::vector<std::string> names;
+    const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!folder) {
+        if (listing >= 0) {
+            ::close(listing);
+        }
+        return names;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        if (IsSocket(folderFd, *entry)) {
+            names.emplace_back(entry->d_name);
         }
     }
+    ::closedir(folder);
+    return names;
+}
+
+// A request to every other holder; a socket whose holder died is removed on the way. Whether any answered.
+bool SendToPeers(int folderFd, const std::string& own, char command, char& reply) {
     bool answered = false;
-    for (const auto& peer : peers) {
+    for (const auto& peer : SocketNames(folderFd)) {
+        if (peer == own) {
+            continue;
+        }
         char answer = 0;
         const detail::ExchangeResult result = detail::Exchange(folderFd, peer, command, answer);
         if (result == detail::ExchangeResult::Gone) {
@@ -65,7 +90,6 @@ private:
 
 // The open files of a named event's folder.
 struct FolderFiles {
-    std::filesystem::path folder;
     int folderFd = -1;
     int guardFd = -1;
 
@@ -101,8 +125,7 @@ public:
     void Publish(bool state) override {
         GuardLock lock(m_files.guardFd);
         char reply = 0;
-        SendToPeers(m_files.folderFd, m_files.folder, m_socketName,
-                    state ? detail::kNamedEventSet : detail::kNamedEventReset, reply);
+        SendToPeers(m_files.folderFd, m_socketName, state ? detail::kNamedEventSet : detail::kNamedEventReset, reply);
     }
 
 private:
@@ -149,16 +172,13 @@ HANDLE AddHandle(std::shared_ptr<NamedEventObject> object, bool existed) {
 }
 
 bool OpenFolder(const std::wstring& name, FolderFiles& files) {
-    const std::filesystem::path runtime = RuntimeFolder();
-    if (runtime.empty()) {
+    const UniqueFd runtime = OpenRuntimeFolder();
+    if (!runtime.IsValid()) {
         return false;
     }
-    files.folder = runtime / detail::ObjectFileName("event-", name);
-    if (!CreatePrivateFolder(files.folder)) {
-        return false;
-    }
-    files.folderFd = ::open(files.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    files.guardFd = files.folderFd < 0 ? -1 : ::openat(files.folderFd, kGuardName, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    files.folderFd = OpenPrivateFolderAt(runtime.Get(), detail::ObjectFileName("event-", name).c_str()).Release();
+    files.guardFd =
+        files.folderFd < 0 ? -1 : ::openat(files.folderFd, kGuardName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     return files.guardFd >= 0;
 }
 
@@ -189,7 +209,7 @@ HANDLE CreateNamedEvent(const std::wstring& name) {
         GuardLock lock(files.guardFd);
         char state = '0';
         const std::string socketName = NextSocketName();
-        existed = SendToPeers(files.folderFd, files.folder, socketName, detail::kNamedEventQuery, state);
+        existed = SendToPeers(files.folderFd, socketName, detail::kNamedEventQuery, state);
         if (const int socket = detail::ListenAt(files.folderFd, socketName); socket >= 0) {
             object = std::make_shared<NamedEventObject>(state == '1', files, socketName, socket);
             detail::NamedEventListener::Instance().Add(socket, object);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "platform/Paths.h"
 #include "platform/Thread.h"
@@ -18,47 +20,36 @@ namespace {
 // exclusive attempt succeeds only for the first one.
 class NamedMutexObject final : public detail::KernelObject {
 public:
-    explicit NamedMutexObject(int fd) : m_fd(fd) {}
-    ~NamedMutexObject() override { ::close(m_fd); }
+    explicit NamedMutexObject(UniqueFd file) : m_file(std::move(file)) {}
     bool IsSignalled() const override { return false; }
 
 private:
-    int m_fd;
+    UniqueFd m_file;
 };
 
-int OpenPrivate(const std::filesystem::path& path) {
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+// Every process of the user opens the same files, so they are made when missing and shared, never new.
+UniqueFd OpenShared(int folder, const std::string& name) {
+    return UniqueFd(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
 }
 
 }  // namespace
 
 HANDLE CreateMutex(const std::wstring& name) {
-    const std::filesystem::path folder = RuntimeFolder();
-    if (folder.empty()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
+    const UniqueFd folder = OpenRuntimeFolder();
     const std::string fileName = detail::ObjectFileName("mutex-", name);
-    const std::filesystem::path file = folder / fileName;
     // The guard serialises the test-and-register step between processes: flock cannot turn an exclusive lock
     // into a shared one atomically.
-    const int guard = OpenPrivate(folder / (fileName + ".guard"));
-    const int fd = OpenPrivate(file);
-    if (guard < 0 || fd < 0) {
-        for (int open : {guard, fd}) {
-            if (open >= 0) {
-                ::close(open);
-            }
-        }
+    const UniqueFd guard = folder.IsValid() ? OpenShared(folder.Get(), fileName + ".guard") : UniqueFd();
+    UniqueFd file = guard.IsValid() ? OpenShared(folder.Get(), fileName) : UniqueFd();
+    if (!file.IsValid()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    ::flock(guard, LOCK_EX);
-    const bool first = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::flock(fd, LOCK_SH);
-    ::close(guard);
+    ::flock(guard.Get(), LOCK_EX);
+    const bool first = ::flock(file.Get(), LOCK_EX | LOCK_NB) == 0;
+    ::flock(file.Get(), LOCK_SH);
     std::lock_guard lock(detail::KernelMutex());
-    HANDLE handle = detail::Handles().Add(std::make_shared<NamedMutexObject>(fd));
+    HANDLE handle = detail::Handles().Add(std::make_shared<NamedMutexObject>(std::move(file)));
     SetLastError(first ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
     return handle;
 }

@@ -12,29 +12,28 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
+#include "platform/InputFileStream.h"
 #include "platform/Thread.h"
 
 namespace plat {
 namespace {
 
 // The routing table of the calling thread's network namespace; a thread may have entered one of its own.
-std::ifstream OpenRouteTable() {
-    std::ifstream table("/proc/thread-self/net/route");
-    if (!table) {
-        table.open("/proc/net/route");
+void OpenRouteTable(InputFileStream& table) {
+    if (!table.Open("/proc/thread-self/net/route")) {
+        table.Open("/proc/net/route");
     }
-    return table;
 }
 
 // Interface name → gateway of its first default route. The kernel writes each address as the hexadecimal text
 // of its 32-bit value in memory, so the number read back is already in network order.
 std::map<std::string, in_addr> ReadDefaultGateways() {
     std::map<std::string, in_addr> gateways;
-    std::ifstream table = OpenRouteTable();
+    InputFileStream table;
+    OpenRouteTable(table);
     std::string line;
     std::getline(table, line);
     while (std::getline(table, line)) {

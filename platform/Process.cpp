@@ -17,7 +17,7 @@ namespace {
 std::atomic<IProcessStarter*> g_starter{nullptr};
 
 bool SpawnDetached(const std::vector<std::string>& argv) {
-    if (argv.empty()) {
+    if (argv.empty() || !argv[0].starts_with('/')) {
         return false;
     }
     std::vector<char*> arguments;
@@ -26,8 +26,15 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
         arguments.push_back(const_cast<char*>(argument.c_str()));
     }
     arguments.push_back(nullptr);
+    // Whatever this process holds open beyond the standard three (a library's file that lacks close-on-exec, a
+    // socket) stays out of the child.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) {
+    const int result = posix_spawn(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0) {
         return false;
     }
     // Nobody waits for the helpers we start, so a thread of their own collects them to leave no zombie behind.

@@ -6,8 +6,10 @@
 
 namespace plat {
 
-// Starts `argv[0]`, looked up on PATH, with exactly the arguments of `argv`: no shell sees them, so no argument
-// can become a second command. The child is reaped when it ends. False when it could not be started.
+// Starts the program at the absolute path `argv[0]` with exactly the arguments of `argv`: no shell sees them, so no
+// argument can become a second command, and no PATH lookup can pick up a program of the same name in the current
+// folder. The child receives only the standard input, output and error of this process. It is reaped when it ends.
+// False when it could not be started or `argv[0]` is not an absolute path.
 bool StartProcess(const std::vector<std::string>& argv);
 
 // Where StartProcess hands its work; tests install a recorder so that nothing is started.

@@ -3,24 +3,24 @@
 #include <fcntl.h>
 #include <json/json.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <vector>
 
+#include "foundation/vocabulary/AsciiText.h"
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 #include "platform/Thread.h"
-#include "platform/detail/AsciiText.h"
+#include "platform/UniqueFd.h"
 #include "platform/detail/AutostartEntry.h"
 
 namespace plat {
@@ -104,7 +104,7 @@ bool IsRunKey(const Resolved& key) {
         return false;
     }
     for (std::size_t i = 0; i < run.size(); ++i) {
-        if (!detail::EqualsAsciiNoCase(key.path[i], run[i])) {
+        if (!foundation::EqualsAsciiNoCase(key.path[i], run[i])) {
             return false;
         }
     }
@@ -114,7 +114,7 @@ bool IsRunKey(const Resolved& key) {
 // The name of the member of `object` that equals `name` ignoring ASCII case.
 std::optional<std::string> FindMemberName(const Json::Value& object, std::string_view name) {
     for (const std::string& member : object.getMemberNames()) {
-        if (detail::EqualsAsciiNoCase(member, name)) {
+        if (foundation::EqualsAsciiNoCase(member, name)) {
             return member;
         }
     }
@@ -157,47 +157,76 @@ bool IsValidNode(const Json::Value& node) {
     return true;
 }
 
-// One call's view of a hive file: holds the process lock and the file lock of the hive while it lives.
+// The modes of a hive's files: the current user's hive is private, the machine hive (written by an administrator)
+// is for every user to read.
+mode_t HiveFileMode(Hive hive) {
+    return hive == Hive::LocalMachine ? 0644 : 0600;
+}
+
+// The machine hive decides for every user of the machine, so it counts only when root wrote it and nobody else may
+// change it. Below a root folder (tests, portable installs) the machine folder is the user's own, and so is a hive
+// of this user's.
+bool IsTrustedMachineHive(const struct stat& info) {
+    const bool trustedOwner = info.st_uid == 0 || (!RootFolder().empty() && info.st_uid == ::geteuid());
+    return S_ISREG(info.st_mode) && trustedOwner && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The whole content of an open file; false when a read fails.
+bool ReadAll(int fd, std::string* content) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t read = ::read(fd, buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            return read == 0;
+        }
+        content->append(buffer, static_cast<std::size_t>(read));
+    }
+}
+
+// One call's view of a hive file: holds the process lock and the file lock of the hive while it lives (exclusive
+// for writing, shared for reading).
 class HiveFile {
 public:
-    HiveFile(Hive hive, bool create) : m_lock(HiveMutex()) {
+    HiveFile(Hive hive, bool forWriting) : m_lock(HiveMutex()), m_hive(hive) {
         std::filesystem::path folder;
         if (hive == Hive::CurrentUser) {
-            if (!GetSpecialFolderPath(SpecialFolder::PlatformState, &folder, create)) {
+            if (!GetSpecialFolderPath(SpecialFolder::PlatformState, &folder, forWriting)) {
                 return;
             }
         } else if (hive == Hive::LocalMachine) {
             folder = MachineConfigFolder();
-            if (create && !CreatePrivateFolder(folder)) {
+            if (forWriting && !CreateFolder(folder, 0755)) {
                 return;
             }
         } else {
             return;
         }
         m_file = folder / (hive == Hive::CurrentUser ? "registry-user.json" : "registry-machine.json");
-        m_lockFd = ::open((m_file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_lockFd >= 0) {
-            ::flock(m_lockFd, LOCK_EX);
+        const std::string lock = m_file.string() + ".lock";
+        m_lockFile.Reset(forWriting ? ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, HiveFileMode(hive))
+                                    : ::open(lock.c_str(), O_RDONLY | O_CLOEXEC));
+        if (m_lockFile.IsValid()) {
+            ::flock(m_lockFile.Get(), forWriting ? LOCK_EX : LOCK_SH);
         }
         Load();
-    }
-    ~HiveFile() {
-        if (m_lockFd >= 0) {
-            ::close(m_lockFd);
-        }
     }
     HiveFile(const HiveFile&) = delete;
     HiveFile& operator=(const HiveFile&) = delete;
 
-    // False when the hive file exists but is not a hive: nothing may then be written over it.
-    bool IsReadable() const { return m_readable; }
-    bool CanWrite() const { return m_readable && !m_file.empty(); }
+    // ERROR_SUCCESS when the hive was read or is not there (then it is empty); ERROR_ACCESS_DENIED when it may not
+    // be read or is not trusted; ERROR_REGISTRY_CORRUPT when it is no hive. Nothing may be written over a hive that
+    // did not read.
+    LSTATUS Status() const { return m_status; }
+    bool CanWrite() const { return m_status == ERROR_SUCCESS && !m_file.empty(); }
     Json::Value& Root() { return m_root; }
 
     LSTATUS Save() {
         Json::StreamWriterBuilder builder;
         builder["indentation"] = "  ";
-        if (WriteFileAtomically(m_file, Json::writeString(builder, m_root) + "\n")) {
+        if (WriteFileAtomically(m_file, Json::writeString(builder, m_root) + "\n", nullptr, HiveFileMode(m_hive))) {
             return ERROR_SUCCESS;
         }
         return GetLastError() == EACCES || GetLastError() == EPERM || GetLastError() == EROFS ? ERROR_ACCESS_DENIED
@@ -206,24 +235,32 @@ public:
 
 private:
     void Load() {
-        std::ifstream in(m_file, std::ios::binary);
-        if (!in) {
+        const UniqueFd file(::open(m_file.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!file.IsValid()) {
+            // A hive that is there but may not be read is not an absent one: its values would silently not count.
+            m_status = errno == ENOENT || errno == ENOTDIR ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
             return;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        const std::string content = text.str();
-        Json::Value root;
-        m_readable = ParseJson(content, root) && IsValidNode(root);
-        if (m_readable) {
-            m_root = std::move(root);
+        struct stat info {};
+        std::string content;
+        if (::fstat(file.Get(), &info) != 0 || (m_hive == Hive::LocalMachine && !IsTrustedMachineHive(info)) ||
+            !ReadAll(file.Get(), &content)) {
+            m_status = ERROR_ACCESS_DENIED;
+            return;
         }
+        Json::Value root;
+        if (!ParseJson(content, root) || !IsValidNode(root)) {
+            m_status = ERROR_REGISTRY_CORRUPT;
+            return;
+        }
+        m_root = std::move(root);
     }
 
     std::unique_lock<std::mutex> m_lock;
+    Hive m_hive;
     std::filesystem::path m_file;
-    int m_lockFd = -1;
-    bool m_readable = true;
+    UniqueFd m_lockFile;
+    LSTATUS m_status = ERROR_SUCCESS;
     Json::Value m_root{Json::objectValue};
 };
 
@@ -282,8 +319,8 @@ LSTATUS OpenOrCreate(HKEY key, std::string_view subKey, REGSAM access, HKEY* res
                       : (path.empty() ? HandOut(base.hive, path, access, result) : ERROR_FILE_NOT_FOUND);
     }
     HiveFile hive(base.hive, create);
-    if (!hive.IsReadable()) {
-        return ERROR_REGISTRY_CORRUPT;
+    if (hive.Status() != ERROR_SUCCESS) {
+        return hive.Status();
     }
     if (!FindKey(hive.Root(), path)) {
         if (!create) {
@@ -308,8 +345,8 @@ LSTATUS WithKey(const Resolved& resolved, REGSAM needed, bool change, Use&& use)
         return ERROR_ACCESS_DENIED;
     }
     HiveFile hive(resolved.hive, change);
-    if (!hive.IsReadable()) {
-        return ERROR_REGISTRY_CORRUPT;
+    if (hive.Status() != ERROR_SUCCESS) {
+        return hive.Status();
     }
     return use(hive, FindKey(hive.Root(), resolved.path));
 }

@@ -9,8 +9,11 @@
 namespace plat {
 
 // Stand-in for the registry: keys in a hierarchy, each holding named string and number values, one JSON file per
-// hive: HKEY_CURRENT_USER in the layer's state folder (SpecialFolder PlatformState), HKEY_LOCAL_MACHINE in the
-// machine folder (MachineConfigFolder). HKEY_USERS lists no users: other users' files are out of this process's
+// hive: HKEY_CURRENT_USER in the layer's state folder (SpecialFolder PlatformState, mode 0600), HKEY_LOCAL_MACHINE
+// in the machine folder (MachineConfigFolder), written by an administrator for every user to read (mode 0644 in a
+// folder of 0755). The machine hive decides for every user, so it is trusted only when root owns it and nobody else
+// may write to it (below a root folder, the user's own hive as well); any other reads as ERROR_ACCESS_DENIED, as
+// does a hive that may not be read. HKEY_USERS lists no users: other users' files are out of this process's
 // reach. Key paths separate their names with backslashes; key and value names compare ignoring ASCII case; texts
 // are UTF-8. A string value set or deleted under the current user's "Software\Microsoft\Windows\CurrentVersion\Run"
 // key is mirrored by an XDG autostart entry (SpecialFolder Autostart), so that the program really starts with the

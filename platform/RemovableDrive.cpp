@@ -4,8 +4,9 @@
 #include <sys/sysmacros.h>
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "platform/InputFileStream.h"
 
 namespace plat {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool ReadsOne(const fs::path& file) {
-    std::ifstream in(file);
+    InputFileStream in(file);
     char value = 0;
     return in >> value && value == '1';
 }

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "foundation/vocabulary/AsciiText.h"
 #include "platform/Thread.h"
-#include "platform/detail/AsciiText.h"
 #include "platform/detail/InternetHandleTable.h"
 #include "platform/detail/InternetRequest.h"
 #include "platform/detail/TransferSeams.h"
@@ -64,7 +64,7 @@ DWORD UrlHost(std::string_view url, std::string* host) {
     curl_url_get(parts.get(), CURLUPART_SCHEME, &scheme, 0);
     curl_url_get(parts.get(), CURLUPART_HOST, &name, 0);
     const bool http =
-        scheme && (detail::EqualsAsciiNoCase(scheme, "http") || detail::EqualsAsciiNoCase(scheme, "https"));
+        scheme && (foundation::EqualsAsciiNoCase(scheme, "http") || foundation::EqualsAsciiNoCase(scheme, "https"));
     if (name) {
         *host = name;
     }
@@ -104,8 +104,8 @@ HINTERNET InternetOpen(std::string_view agent, DWORD accessType, std::string_vie
     InternetContext context;
     context.agent = std::string(agent);
     if (accessType == INTERNET_OPEN_TYPE_PROXY) {
-        std::string_view address = detail::TrimAsciiBlanks(proxy);
-        const bool socks = detail::StartsWithAsciiNoCase(address, "socks=");
+        std::string_view address = foundation::TrimAsciiBlanks(proxy);
+        const bool socks = foundation::StartsWithAsciiNoCase(address, "socks=");
         if (socks) {
             address.remove_prefix(6);
         }

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "foundation/vocabulary/AsciiText.h"
 #include "platform/WinInet.h"
-#include "platform/detail/AsciiText.h"
 
 namespace plat {
 namespace {
@@ -61,7 +61,7 @@ bool XmlHttpRequest::Send() {
 }
 
 std::unique_ptr<XmlHttpRequest> CreateXmlHttpRequest(std::string_view progId) {
-    if (!detail::EqualsAsciiNoCase(progId, "Msxml2.XMLHTTP")) {
+    if (!foundation::EqualsAsciiNoCase(progId, "Msxml2.XMLHTTP")) {
         return nullptr;
     }
     return std::make_unique<XmlHttpRequest>();

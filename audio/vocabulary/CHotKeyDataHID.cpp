@@ -1,6 +1,6 @@
 #include "audio/vocabulary/CHotKeyDataHID.h"
 
-#include "contacts/vocabulary/JsonEscape.h"
+#include "foundation/vocabulary/JsonEscape.h"
 
 CHotKeyDataHID::CHotKeyDataHID(std::uint32_t vendorId, std::uint32_t productId, std::uint32_t versionNumber,
                                Report reportBytes)

@@ -1,6 +1,6 @@
 #include "audio/vocabulary/CHotKeyDataSimple.h"
 
-#include "contacts/vocabulary/JsonEscape.h"
+#include "foundation/vocabulary/JsonEscape.h"
 
 std::string CHotKeyDataSimple::WriteJson(std::string_view name) const {
     std::string key(name);

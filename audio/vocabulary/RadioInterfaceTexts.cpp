@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "contacts/vocabulary/AsciiNoCase.h"
+#include "foundation/vocabulary/AsciiText.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr std::array<const char*, 6> kCm108LineNames{"GPIO1", "GPIO2", "GPIO3", 
 
 std::int32_t Parse(std::span<const char* const> names, std::string_view text) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (EqualsAsciiNoCase(text, names[i])) {
+        if (foundation::EqualsAsciiNoCase(text, names[i])) {
             return static_cast<std::int32_t>(i);
         }
     }
@@ -51,11 +51,11 @@ const char* Cm108LineName(std::int32_t line) {
     return NameOf(kCm108LineNames, line);
 }
 
-bool ParseSignalLevelHigh(std::string_view text) {
-    return !EqualsAsciiNoCase(text, "low");
+bool audio::ParseSignalLevelHigh(std::string_view text) {
+    return !foundation::EqualsAsciiNoCase(text, "low");
 }
 
-const char* SignalLevelName(bool high) {
+const char* audio::SignalLevelName(bool high) {
     return high ? "high" : "low";
 }
 

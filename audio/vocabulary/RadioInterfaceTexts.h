@@ -40,9 +40,13 @@ const char* SerialLineName(std::int32_t line);
 std::int32_t ParseCm108Line(std::string_view text);
 const char* Cm108LineName(std::int32_t line);
 
+namespace audio {
+
 // A line's active level: high unless the text is "low"; written "high" or "low".
 bool ParseSignalLevelHigh(std::string_view text);
 const char* SignalLevelName(bool high);
+
+}  // namespace audio
 
 // The bounds of the wake-up sequence sent before transmitting, in ms.
 std::uint32_t GetMinWakeUpSequenceLength();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "contacts/vocabulary/AsciiNoCase.h"
+#include "foundation/vocabulary/AsciiText.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::wstring TrimSpaces(std::wstring_view text) {
 }
 
 bool EqualTrimmedNoCase(std::wstring_view a, std::wstring_view b) {
-    return EqualsAsciiNoCase(TrimmedView(a), TrimmedView(b));
+    return foundation::EqualsAsciiNoCase(TrimmedView(a), TrimmedView(b));
 }
 
 void RemoveDuplicateNames(std::vector<std::wstring>& names) {
@@ -38,5 +38,5 @@ void RemoveDuplicateNames(std::vector<std::wstring>& names) {
 }
 
 bool IsEchoOrVoicesName(std::wstring_view name) {
-    return EqualsAsciiNoCase(name, L"echo") || EqualsAsciiNoCase(name, L"voices");
+    return foundation::EqualsAsciiNoCase(name, L"echo") || foundation::EqualsAsciiNoCase(name, L"voices");
 }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "contacts/vocabulary/AsciiNoCase.h"
+#include "foundation/vocabulary/AsciiText.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr std::int32_t kGroupImage = 6;
 template <std::size_t N>
 std::int32_t CodeOf(const std::array<CodeText, N>& table, std::string_view text) {
     for (const auto& entry : table) {
-        if (EqualsAsciiNoCase(entry.text, text)) {
+        if (foundation::EqualsAsciiNoCase(entry.text, text)) {
             return entry.code;
         }
     }

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "history/sqlite/SQLiteDatabase.h"
 #include "history/sqlite/SQLiteException.h"
 
@@ -24,7 +24,7 @@ void SQLiteStatement::Prepare(const std::string& sql) {
 }
 
 void SQLiteStatement::Prepare(const std::wstring& sql) {
-    const std::u16string utf16 = WideToUtf16(sql);
+    const std::u16string utf16 = foundation::WideToUtf16(sql);
     PrepareWith([&utf16](sqlite3* connection, sqlite3_stmt** statement) {
         return sqlite3_prepare16_v2(connection, utf16.data(), static_cast<int>(utf16.size() * sizeof(char16_t)),
                                     statement, nullptr);

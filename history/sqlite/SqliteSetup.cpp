@@ -11,7 +11,7 @@ std::mutex g_configureMutex;
 bool g_serializedConfigured = false;  // guarded by g_configureMutex
 }  // namespace
 
-int ConfigureSqliteSerializedMode() {
+int history::ConfigureSqliteSerializedMode() {
     std::lock_guard lock(g_configureMutex);
     if (g_serializedConfigured) {
         return SQLITE_OK;
@@ -21,19 +21,19 @@ int ConfigureSqliteSerializedMode() {
     return result;
 }
 
-void ForgetSqliteSerializedMode() {
+void history::ForgetSqliteSerializedMode() {
     std::lock_guard lock(g_configureMutex);
     g_serializedConfigured = false;
 }
 
-int EnableSqliteDefensiveMode(Kompex::SQLiteDatabase& database) {
+int history::EnableSqliteDefensiveMode(Kompex::SQLiteDatabase& database) {
     if (!database.GetHandle()) {
         return SQLITE_MISUSE;
     }
     return sqlite3_db_config(database.GetHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 }
 
-int BackupSqliteDatabase(Kompex::SQLiteDatabase& source, Kompex::SQLiteDatabase& destination) {
+int history::BackupSqliteDatabase(Kompex::SQLiteDatabase& source, Kompex::SQLiteDatabase& destination) {
     if (!source.GetHandle() || !destination.GetHandle()) {
         return SQLITE_MISUSE;
     }

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <string_view>
 
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/audio/AlsaPcm.h"
 #include "platform/audio/SoundSystemLog.h"
-#include "platform/detail/Utf8Text.h"
 
 namespace plat {
 namespace {
@@ -36,7 +36,7 @@ void PrintError(const char* file, int line, const char* function, int error, con
     if (error != 0) {
         message += ": " + std::string(snd_strerror(error));
     }
-    WriteSoundSystemLog(detail::WidenUtf8(message));
+    WriteSoundSystemLog(Utf8ToWide(message));
 }
 
 std::string HintText(void* hint, const char* id) {

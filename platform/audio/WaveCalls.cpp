@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/audio/AudioSystems.h"
-#include "platform/detail/Utf8Text.h"
 
 namespace plat {
 namespace {
@@ -50,7 +50,7 @@ MMRESULT QueryWaveCaps(AudioFlow flow, UINT_PTR deviceId, wchar_t (&name)[MAXPNA
     if (!device) {
         return MMSYSERR_BADDEVICEID;
     }
-    const std::wstring description = detail::WidenUtf8(device->entry.description);
+    const std::wstring description = Utf8ToWide(device->entry.description);
     const std::size_t length = std::min(description.size(), MAXPNAMELEN - 1);
     std::copy_n(description.begin(), length, name);
     name[length] = L'\0';
@@ -81,7 +81,7 @@ MMRESULT WaveDeviceMessage(AudioFlow flow, UINT deviceId, UINT message, DWORD_PT
     if (!device) {
         return MMSYSERR_BADDEVICEID;
     }
-    const std::wstring id = detail::WidenUtf8(device->entry.name);
+    const std::wstring id = Utf8ToWide(device->entry.name);
     const auto bytes = static_cast<DWORD>((id.size() + 1) * sizeof(wchar_t));
     if (param1 == 0) {
         return MMSYSERR_INVALPARAM;

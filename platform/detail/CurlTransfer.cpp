@@ -6,9 +6,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/vocabulary/AsciiText.h"
 #include "platform/Clock.h"
 #include "platform/WinInet.h"
-#include "platform/detail/AsciiText.h"
 
 namespace plat::detail {
 namespace {
@@ -156,7 +156,7 @@ DWORD CurlTransfer::Read(void* buffer, std::size_t size, std::size_t* read) {
 
 bool CurlTransfer::FindHeader(std::string_view name, std::string* value) const {
     for (const auto& [headerName, headerValue] : m_headers) {
-        if (EqualsAsciiNoCase(headerName, name)) {
+        if (foundation::EqualsAsciiNoCase(headerName, name)) {
             *value = headerValue;
             return true;
         }
@@ -173,7 +173,7 @@ void CurlTransfer::Configure() {
     curl_easy_setopt(m_easy, CURLOPT_URL, m_request.url.c_str());
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    const bool secure = StartsWithAsciiNoCase(m_request.url, "https:");
+    const bool secure = foundation::StartsWithAsciiNoCase(m_request.url, "https:");
     const char* redirectTo = secure ? "https" : m_request.allowHttpToHttps ? "http,https" : "http";
     curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, redirectTo);
     curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -344,10 +344,10 @@ DWORD CurlTransfer::MapCurlError() const {
         case CURLE_WEIRD_SERVER_REPLY:
             return ERROR_HTTP_INVALID_SERVER_RESPONSE;
         case CURLE_UNSUPPORTED_PROTOCOL:
-            if (StartsWithAsciiNoCase(m_location, "http:")) {
+            if (foundation::StartsWithAsciiNoCase(m_location, "http:")) {
                 return ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR;
             }
-            if (StartsWithAsciiNoCase(m_location, "https:")) {
+            if (foundation::StartsWithAsciiNoCase(m_location, "https:")) {
                 return ERROR_INTERNET_HTTP_TO_HTTPS_ON_REDIR;
             }
             return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
@@ -397,8 +397,8 @@ void CurlTransfer::UpdatePause() {
 
 void CurlTransfer::OnHeaderLine(std::string_view line) {
     Touch();
-    const std::string_view text = TrimAsciiBlanks(line);
-    if (StartsWithAsciiNoCase(text, "HTTP/")) {
+    const std::string_view text = foundation::TrimAsciiBlanks(line);
+    if (foundation::StartsWithAsciiNoCase(text, "HTTP/")) {
         m_status = ParseStatus(text);
         m_headers.clear();
         m_headersFinal = false;
@@ -413,9 +413,9 @@ void CurlTransfer::OnHeaderLine(std::string_view line) {
     if (colon == std::string_view::npos) {
         return;
     }
-    std::string name(TrimAsciiBlanks(text.substr(0, colon)));
-    std::string value(TrimAsciiBlanks(text.substr(colon + 1)));
-    if (EqualsAsciiNoCase(name, "Location")) {
+    std::string name(foundation::TrimAsciiBlanks(text.substr(0, colon)));
+    std::string value(foundation::TrimAsciiBlanks(text.substr(colon + 1)));
+    if (foundation::EqualsAsciiNoCase(name, "Location")) {
         m_location = value;
     }
     m_headers.emplace_back(std::move(name), std::move(value));

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "foundation/vocabulary/AsciiText.h"
 #include "platform/WinInet.h"
-#include "platform/detail/AsciiText.h"
 
 namespace plat::detail {
 DWORD RequestHeaders::Apply(std::string_view block, DWORD modifiers) {
     DWORD result = ERROR_SUCCESS;
     while (!block.empty()) {
         const auto end = block.find('\n');
-        const std::string_view line = TrimAsciiBlanks(block.substr(0, end));
+        const std::string_view line = foundation::TrimAsciiBlanks(block.substr(0, end));
         block = end == std::string_view::npos ? std::string_view{} : block.substr(end + 1);
         if (line.empty()) {
             continue;
@@ -33,13 +33,14 @@ std::vector<std::string> RequestHeaders::Lines() const {
 
 DWORD RequestHeaders::ApplyLine(std::string_view line, DWORD modifiers) {
     const auto colon = line.find(':');
-    if (colon == std::string_view::npos || TrimAsciiBlanks(line.substr(0, colon)).empty()) {
+    if (colon == std::string_view::npos || foundation::TrimAsciiBlanks(line.substr(0, colon)).empty()) {
         return ERROR_INVALID_PARAMETER;
     }
-    std::string name(TrimAsciiBlanks(line.substr(0, colon)));
-    std::string value(TrimAsciiBlanks(line.substr(colon + 1)));
-    const auto found = std::find_if(m_headers.begin(), m_headers.end(),
-                                    [&](const auto& header) { return EqualsAsciiNoCase(header.first, name); });
+    std::string name(foundation::TrimAsciiBlanks(line.substr(0, colon)));
+    std::string value(foundation::TrimAsciiBlanks(line.substr(colon + 1)));
+    const auto found = std::find_if(m_headers.begin(), m_headers.end(), [&](const auto& header) {
+        return foundation::EqualsAsciiNoCase(header.first, name);
+    });
     const bool present = found != m_headers.end();
     if (modifiers & HTTP_ADDREQ_FLAG_REPLACE) {
         if (present) {

@@ -6,6 +6,8 @@ namespace plat {
 
 struct HWND__;
 using HWND = HWND__*;
+struct HMENU__;
+using HMENU = HMENU__*;
 
 struct POINT {
     LONG x = 0;

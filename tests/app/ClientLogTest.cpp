@@ -37,7 +37,7 @@ TEST(ClientLog, ANullClientLogsNothingEvenWithADefaultLogger) {
     LogToClient(nullptr, 2, L"lost %d", 1);
     LogTagToClient(nullptr, L"MESSAGING", 2, L"lost %d", 2);
     EXPECT_TRUE(client.Log().Entries().empty());
-    EXPECT_EQ(ClientLogger(nullptr), nullptr);
+    EXPECT_EQ(foundation::ClientLogger(nullptr), nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "foundation/ClientLog.h"
@@ -110,10 +113,68 @@ TEST(RecordingClient, CountsCallsFromSeveralThreads) {
     EXPECT_EQ(client.Log().Entries().size(), 2000u);
 }
 
-TEST(ClientLogger, GivesTheLoggerCreatedWithTheClient) {
+TEST(RecordingClient, KeepsOneJournalAcrossOperations) {
+    test::RecordingClient client;
+    client.SetConnectionRank(80);
+    client.OnSignedOut(1, "bye");
+    client.GetUsername();
+    client.SetConnectionRank(20);
+
+    EXPECT_EQ(client.Journal(),
+              (std::vector<std::string>{"SetConnectionRank", "OnSignedOut", "GetUsername", "SetConnectionRank"}));
+    EXPECT_EQ(client.Journal({"OnSignedOut", "SetConnectionRank"}),
+              (std::vector<std::string>{"SetConnectionRank", "OnSignedOut", "SetConnectionRank"}));
+    EXPECT_EQ(std::get<0>(client.ArgsAt<int>(0)), 80);
+    EXPECT_EQ((client.ArgsAt<int, std::string>(1)), std::make_tuple(1, std::string("bye")));
+    EXPECT_EQ(std::get<0>(client.ArgsAt<int>(3)), 20);
+    EXPECT_NONFATAL_FAILURE(client.ArgsAt<int>(4), "none at 4");
+    EXPECT_NONFATAL_FAILURE(client.ArgsAt<bool>(0), "has another type");
+}
+
+TEST(RecordingClient, AHandlerAnswersInsteadOfTheSetValuesAndSeesTheArguments) {
+    test::RecordingClient client;
+    client.SetResult("GetStatusMessage", 1);
+    client.SetOut("GetStatusMessage", std::wstring(L"set value"));
+    client.On("GetStatusMessage", [](int code, std::wstring* text) {
+        *text = L"handled " + std::to_wstring(code);
+        return code * 10;
+    });
+
+    std::wstring text;
+    EXPECT_EQ(client.GetStatusMessage(4, text), 40);
+    EXPECT_EQ(text, L"handled 4");
+    EXPECT_EQ(client.Calls("GetStatusMessage"), 1u);
+}
+
+TEST(RecordingClient, AHandlerMayCallTheClientAgainAndItsCallsFollowInTheJournal) {
+    test::RecordingClient client;
+    std::vector<std::function<void()>> posted;
+    client.On("PostNop", [&] { posted.push_back([&client] { client.RefreshAllContacts(); }); });
+    client.On("OnConnectionLost", [&client] { client.OnDisconnected(true); });
+
+    client.PostNop();
+    client.OnConnectionLost();
+    for (const auto& job : posted) {
+        job();
+    }
+    EXPECT_EQ(client.Journal(),
+              (std::vector<std::string>{"PostNop", "OnConnectionLost", "OnDisconnected", "RefreshAllContacts"}));
+}
+
+TEST(RecordingClient, AHandlerOfAnotherSignatureFailsTheTest) {
+    test::RecordingClient client;
+    client.On("SetConnectionRank", [](long) {});
+    EXPECT_NONFATAL_FAILURE(client.SetConnectionRank(80), "takes other arguments");
+    client.On("GetUsername", [] { return 7; });
+    std::string name = "unchanged";
+    EXPECT_NONFATAL_FAILURE(name = client.GetUsername(), "answers another type");
+    EXPECT_EQ(name, "");
+}
+
+TEST(RecordingClient, GivesTheLoggerCreatedWithTheClient) {
     test::RecordingClient first;
     test::RecordingClient second;
-    CClientLogger& base = first;
+    CClient& base = first;
 
     ASSERT_NE(base.GetLog(), nullptr);
     EXPECT_EQ(base.GetLog(), first.GetLog());

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <map>
+#include <memory>
 
 #include "audio/CAmplifier.h"
 #include "audio/CRecordAmplifier.h"
+#include "contacts/CBuddyList.h"
+#include "contacts/CChannel.h"
+#include "tests/audio/ClientSettings.h"
 #include "tests/audio/RecordingFilter.h"
+#include "tests/contacts/QuietBuddyListServices.h"
+#include "tests/support/RecordingClient.h"
 
 namespace {
 
@@ -12,29 +17,19 @@ const CAudioFormat kPcm16(16, 1, 32000);
 const CAudioFormat kPcm8(8, 1, 8000);
 
 // The contact list and a channel as the amplifier reaches them; either can go away while a message plays.
-struct FakeContacts {
-    CAmplifier::ContactGain Gains() {
-        return [this](const std::wstring& name) -> std::optional<int> {
-            if (!listAlive) {
-                return std::nullopt;
-            }
-            const auto it = gains.find(name);
-            return it == gains.end() ? 0 : it->second;
-        };
-    }
-    CAmplifier::ChannelMute Mutes() {
-        return [this](const std::wstring& name) -> std::optional<bool> {
-            if (!channelAlive) {
-                return std::nullopt;
-            }
-            return muted.count(name) != 0;
-        };
-    }
+struct Contacts {
+    Contacts() { list->Reset(true); }
 
-    std::map<std::wstring, int> gains;
-    std::map<std::wstring, bool> muted;
-    bool listAlive = true;
-    bool channelAlive = true;
+    AmplifiedVoice From(const std::wstring& contact) const {
+        return {std::make_shared<BUDDY_::CBuddy>(contact, list->GetModelLockPtr()), L"", false};
+    }
+    AmplifiedVoice InChannel(const std::wstring& author, bool muteCheck) const { return {channel, author, muteCheck}; }
+
+    test::RecordingClient client;
+    std::shared_ptr<BUDDY_::CBuddyList> list =
+        std::make_shared<BUDDY_::CBuddyList>(&client, test::QuietBuddyListServices());
+    std::shared_ptr<BUDDY_::CChannel> channel =
+        std::make_shared<BUDDY_::CChannel>(L"Ops channel", 1, std::make_shared<THREAD_MISC::CLock>());
 };
 
 struct Chain {
@@ -56,7 +51,7 @@ Chain MakeChain(std::shared_ptr<CAmplifier> amplifier) {
 
 Chain PlainAmplifier(int gainDb) {
     return MakeChain(
-        std::make_shared<CAmplifier>(nullptr, nullptr, AmplifiedVoice{L"anna", false, L"", false}, gainDb));
+        std::make_shared<CAmplifier>(std::weak_ptr<BUDDY_::CBuddyList>(), Contacts().From(L"anna"), gainDb));
 }
 
 TEST(Amplifier, ScalesRoundsAndClamps) {
@@ -109,93 +104,108 @@ TEST(Amplifier, LeavesBuffersItCannotReadUnchanged) {
 }
 
 TEST(Amplifier, AddsTheContactsOwnGain) {
-    FakeContacts contacts;
-    contacts.gains[L"anna"] = 6;
-    auto amplifier =
-        std::make_shared<CAmplifier>(contacts.Gains(), nullptr, AmplifiedVoice{L"anna", false, L"", false}, 0);
+    Contacts contacts;
+    contacts.list->SetAmplification(L"anna", 6);
+    auto amplifier = std::make_shared<CAmplifier>(contacts.list, contacts.From(L"anna"), 0);
     EXPECT_TRUE(amplifier->IsActive());
     EXPECT_EQ(MakeChain(amplifier).Push({20000}), std::vector<std::int16_t>{32767});
 
-    contacts.gains[L"anna"] = -6;
-    auto cancelled =
-        std::make_shared<CAmplifier>(contacts.Gains(), nullptr, AmplifiedVoice{L"anna", false, L"", false}, 6);
+    contacts.list->SetAmplification(L"anna", -6);
+    auto cancelled = std::make_shared<CAmplifier>(contacts.list, contacts.From(L"anna"), 6);
     EXPECT_FALSE(cancelled->IsActive());
 }
 
 TEST(Amplifier, AMutedAuthorGivesZerosOfTheSameLength) {
-    FakeContacts contacts;
-    contacts.muted[L"bert"] = true;
-    const AmplifiedVoice voice{L"Ops channel", true, L"bert", true};
-    auto chain = MakeChain(std::make_shared<CAmplifier>(contacts.Gains(), contacts.Mutes(), voice, 0));
+    Contacts contacts;
+    contacts.channel->AddUserMutedLocally(L"bert");
+    auto chain = MakeChain(std::make_shared<CAmplifier>(contacts.list, contacts.InChannel(L"bert", true), 0));
     EXPECT_EQ(chain.Push({1000, -1000, 32767}), (std::vector<std::int16_t>{0, 0, 0}));
     EXPECT_EQ(chain.sink->received.size(), 1u);
 }
 
 TEST(Amplifier, ChannelMuteAppliesOnlyToChannelMessagesThatAskForIt) {
-    FakeContacts contacts;
-    contacts.muted[L"bert"] = true;
-    contacts.muted[L"Ops channel"] = true;
+    Contacts contacts;
+    contacts.channel->AddUserMutedLocally(L"bert");
+    contacts.channel->AddUserMutedLocally(L"Ops channel");
     const AmplifiedVoice cases[] = {
-        {L"Ops channel", true, L"bert", false},  // the message does not apply the channel's mute
-        {L"Ops channel", true, L"", true},       // no author: the item's own name, and no channel link
-        {L"bert", false, L"bert", true},         // a plain contact has no channel
+        contacts.InChannel(L"bert", false),            // the message does not apply the channel's mute
+        contacts.InChannel(L"", true),                 // no author: the item's own name, and no channel link
+        {contacts.From(L"bert").item, L"bert", true},  // a plain contact has no channel
     };
     for (const auto& voice : cases) {
-        auto chain = MakeChain(std::make_shared<CAmplifier>(contacts.Gains(), contacts.Mutes(), voice, 0));
+        auto chain = MakeChain(std::make_shared<CAmplifier>(contacts.list, voice, 0));
         EXPECT_EQ(chain.Push({1000}), std::vector<std::int16_t>{1000});
     }
 }
 
 TEST(Amplifier, ChangesApplyAtEveryEighthPacket) {
-    FakeContacts contacts;
-    const AmplifiedVoice voice{L"Ops channel", true, L"bert", true};
-    auto chain = MakeChain(std::make_shared<CAmplifier>(contacts.Gains(), contacts.Mutes(), voice, 0));
-    contacts.muted[L"bert"] = true;
-    contacts.gains[L"bert"] = 6;
+    Contacts contacts;
+    auto chain = MakeChain(std::make_shared<CAmplifier>(contacts.list, contacts.InChannel(L"bert", true), 0));
+    contacts.channel->AddUserMutedLocally(L"bert");
+    contacts.list->SetAmplification(L"bert", 6);
     for (std::uint32_t index = 0; index < 7; ++index) {
         EXPECT_EQ(chain.Push({1000}, index), std::vector<std::int16_t>{1000}) << index;
     }
     EXPECT_EQ(chain.Push({1000}, 7), std::vector<std::int16_t>{0});
-    contacts.muted.clear();
+    contacts.channel->RemoveUserMutedLocally(L"bert");
     EXPECT_EQ(chain.Push({1000}, 8), std::vector<std::int16_t>{0});
     EXPECT_EQ(chain.Push({1000}, 15), std::vector<std::int16_t>{1995});
 }
 
-TEST(Amplifier, KeepsItsStateWhenTheContactsAreGone) {
-    FakeContacts contacts;
-    contacts.muted[L"bert"] = true;
-    contacts.gains[L"bert"] = 6;
-    const AmplifiedVoice voice{L"Ops channel", true, L"bert", true};
-    auto chain = MakeChain(std::make_shared<CAmplifier>(contacts.Gains(), contacts.Mutes(), voice, 0));
-    contacts.listAlive = false;
-    contacts.channelAlive = false;
-    // The mute stays as last read; the contact's adjustment is dropped with the list.
-    EXPECT_EQ(chain.Push({1000}, 7), std::vector<std::int16_t>{0});
-    contacts.channelAlive = true;
-    contacts.muted.clear();
-    EXPECT_EQ(chain.Push({1000}, 15), std::vector<std::int16_t>{1000});
+TEST(Amplifier, DropsTheContactsAdjustmentWithTheList) {
+    Contacts contacts;
+    contacts.list->SetAmplification(L"bert", 6);
+    auto chain = MakeChain(std::make_shared<CAmplifier>(contacts.list, contacts.InChannel(L"bert", true), 0));
+    EXPECT_EQ(chain.Push({1000}, 0), std::vector<std::int16_t>{1995});
+    contacts.list.reset();
+    EXPECT_EQ(chain.Push({1000}, 7), std::vector<std::int16_t>{1000});
 }
 
-TEST(RecordAmplifier, RereadsTheSettingAtEveryEighthPacket) {
-    int settingDb = 0;
-    auto amplifier = std::make_shared<CRecordAmplifier>([&] { return settingDb; });
+TEST(Amplifier, KeepsTheMuteAsLastReadWhenTheChannelIsGone) {
+    Contacts contacts;
+    contacts.channel->AddUserMutedLocally(L"bert");
+    auto amplifier = std::make_shared<CAmplifier>(contacts.list, contacts.InChannel(L"bert", true), 0);
+    auto chain = MakeChain(amplifier);
+    contacts.channel.reset();
+    EXPECT_EQ(chain.Push({1000}, 7), std::vector<std::int16_t>{0});
+    EXPECT_EQ(chain.Push({1000}, 15), std::vector<std::int16_t>{0});
+}
+
+// The controller's settings as the record amplifier reads them.
+class RecordAmplifierTest : public ::testing::Test {
+protected:
+    test::RecordingClient m_client;
+    test::ClientSettings m_settings{m_client};
+};
+
+TEST_F(RecordAmplifierTest, RereadsTheSettingAtEveryEighthPacket) {
+    m_settings.Store().SetRecordAmplifierGain(0);
+    auto amplifier = std::make_shared<CRecordAmplifier>(&m_client);
     EXPECT_FALSE(amplifier->IsActive());
     auto chain = MakeChain(amplifier);
 
-    settingDb = 6;
+    m_settings.Store().SetRecordAmplifierGain(6);
     for (std::uint32_t index = 0; index < 7; ++index) {
         EXPECT_EQ(chain.Push({20000}, index), std::vector<std::int16_t>{20000}) << index;
     }
     EXPECT_EQ(chain.Push({20000}, 7), std::vector<std::int16_t>{32767});
     EXPECT_TRUE(amplifier->IsActive());
-    settingDb = 0;
+    m_settings.Store().SetRecordAmplifierGain(0);
     EXPECT_EQ(chain.Push({20000}, 9), std::vector<std::int16_t>{32767});
     EXPECT_EQ(chain.Push({20000}, 23), std::vector<std::int16_t>{20000});
 }
 
-TEST(RecordAmplifier, TakesTheSettingAtConstruction) {
-    EXPECT_TRUE(CRecordAmplifier([] { return -3; }).IsActive());
-    EXPECT_FALSE(CRecordAmplifier([] { return 0; }).IsActive());
+TEST_F(RecordAmplifierTest, TakesTheSettingAtConstruction) {
+    m_settings.Store().SetRecordAmplifierGain(-3);
+    EXPECT_TRUE(CRecordAmplifier(&m_client).IsActive());
+    m_settings.Store().SetRecordAmplifierGain(0);
+    EXPECT_FALSE(CRecordAmplifier(&m_client).IsActive());
+}
+
+TEST(RecordAmplifier, WithoutSettingsPassesTheSoundUnchanged) {
+    test::RecordingClient client;
+    EXPECT_FALSE(CRecordAmplifier(&client).IsActive());
+    EXPECT_FALSE(CRecordAmplifier(nullptr).IsActive());
 }
 
 }  // namespace

@@ -2,28 +2,21 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 
 #include "audio/CAudioDecipher.h"
 #include "audio/CAudioEncipher.h"
 #include "foundation/Base64.h"
-#include "foundation/CLogger.h"
+#include "net/CRsa.h"
 #include "tests/audio/RecordingFilter.h"
-#include "tests/audio/TestRsaKeyWrap.h"
-#include "tests/support/LogSink.h"
+#include "tests/support/RecordingClient.h"
+#include "tests/support/TestKeys.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Hands the key over as it is, for tests about the packets rather than about RSA.
-class PlainKeyWrap : public IContentKeyWrap {
-public:
-    bool HasKey() override { return true; }
-    Bytes Wrap(std::span<const std::uint8_t> key) override { return {key.begin(), key.end()}; }
-    Bytes Unwrap(std::span<const std::uint8_t> wrapped) override { return {wrapped.begin(), wrapped.end()}; }
-};
 
 Bytes Sequence(std::size_t length, std::uint8_t first = 1) {
     Bytes bytes(length);
@@ -55,27 +48,37 @@ Bytes Of(const AudioHeaderDesc& packet) {
     return packet.data ? Bytes(packet.data.get(), packet.data.get() + packet.length) : Bytes();
 }
 
+// `bytes` enciphered with the public key of `rsa` and written in base64, as a peer would write an init string.
+std::string InitStringOf(Crypt::CRsa& rsa, const Bytes& bytes) {
+    Bytes wrapped(static_cast<std::size_t>(rsa.KeySize()));
+    const int length = rsa.Encrypt(bytes.data(), static_cast<int>(bytes.size()), wrapped.data(),
+                                   static_cast<int>(wrapped.size()), Crypt::CRsa::kPkcs1Padding);
+    EXPECT_GT(length, 0);
+    return Base64Encode(wrapped.data(), static_cast<std::size_t>(length));
+}
+
 class CipherTest : public ::testing::Test {
 protected:
-    CipherTest() { m_logger.AddDevice(m_log); }
-
-    // A decipher keyed with `key` as a peer's init string would key it.
+    // A decipher keyed with `key` as the recipient of a peer's init string would key it.
     std::shared_ptr<CAudioDecipher> DecipherWith(const Bytes& key) {
-        auto decipher = std::make_shared<CAudioDecipher>(&m_logger);
-        PlainKeyWrap wrap;
-        EXPECT_TRUE(decipher->SetInitString(CAudioEncipher(nullptr, key).GetInitString(&wrap), &wrap));
+        auto decipher = std::make_shared<CAudioDecipher>(&m_client);
+        EXPECT_TRUE(decipher->SetInitString(CAudioEncipher(nullptr, key).GetInitString(m_public.get()), m_pair.get()));
         decipher->SetDestination(m_sink);
         return decipher;
     }
 
+    test::LogSink& Log() { return m_client.Log(); }
+
     const Bytes m_key = Sequence(32, 100);
-    CLogger m_logger;
-    std::shared_ptr<test::LogSink> m_log = std::make_shared<test::LogSink>();
+    // The recipient's own key pair, and its public half as the sender holds it.
+    const std::shared_ptr<Crypt::CRsa> m_pair = test::SharedKeyPair(2048);
+    const std::shared_ptr<Crypt::CRsa> m_public = test::PublicHalf(*m_pair);
+    test::RecordingClient m_client;
     std::shared_ptr<test::RecordingFilter> m_sink = std::make_shared<test::RecordingFilter>();
 };
 
 TEST_F(CipherTest, FiveBytesBecomeLengthAndOneBlock) {
-    auto encipher = std::make_shared<CAudioEncipher>(&m_logger, m_key);
+    auto encipher = std::make_shared<CAudioEncipher>(&m_client, m_key);
     encipher->SetDestination(m_sink);
     encipher->ProcessBuffer(test::MakeBytes(Sequence(5)));
     const Bytes enciphered = m_sink->received.back().bytes;
@@ -91,7 +94,7 @@ TEST_F(CipherTest, FiveBytesBecomeLengthAndOneBlock) {
 }
 
 TEST_F(CipherTest, WholeBlocksNeedNoPaddingBlock) {
-    CAudioEncipher encipher(&m_logger, m_key);
+    CAudioEncipher encipher(&m_client, m_key);
     const Bytes plain = Sequence(32);
     const Bytes enciphered = Of(encipher.EncryptPacket(plain.data(), 32));
     ASSERT_EQ(enciphered.size(), 34u);
@@ -102,14 +105,14 @@ TEST_F(CipherTest, EveryKeyLengthMatchesOpenSslEcb) {
     const Bytes block = Sequence(16, 7);
     for (const std::size_t length : {16u, 24u, 32u}) {
         const Bytes key = Sequence(length, 50);
-        CAudioEncipher encipher(&m_logger, key);
+        CAudioEncipher encipher(&m_client, key);
         EXPECT_TRUE(encipher.IsValid());
         EXPECT_EQ(Of(encipher.EncryptPacket(block.data(), 16)), Concat({16, 0}, EcbEncrypt(key, block))) << length;
     }
 }
 
 TEST_F(CipherTest, EveryLengthRoundTripsWithItsExactSize) {
-    CAudioEncipher encipher(&m_logger, m_key);
+    CAudioEncipher encipher(&m_client, m_key);
     auto decipher = DecipherWith(m_key);
     std::vector<std::uint32_t> lengths;
     for (std::uint32_t length = 1; length <= 66; ++length) {
@@ -133,7 +136,7 @@ TEST_F(CipherTest, EveryLengthRoundTripsWithItsExactSize) {
 }
 
 TEST_F(CipherTest, APacketTooLongForItsLengthFieldIsNeverSentInTheClear) {
-    auto encipher = std::make_shared<CAudioEncipher>(&m_logger, m_key);
+    auto encipher = std::make_shared<CAudioEncipher>(&m_client, m_key);
     encipher->SetDestination(m_sink);
     auto buffer = test::MakeBytes(Bytes(65536, 1), 3);
     encipher->ProcessBuffer(buffer);
@@ -141,11 +144,11 @@ TEST_F(CipherTest, APacketTooLongForItsLengthFieldIsNeverSentInTheClear) {
     EXPECT_TRUE(m_sink->received[0].bytes.empty());
     EXPECT_EQ(m_sink->received[0].data, nullptr);
     EXPECT_EQ(m_sink->received[0].index, 3u);
-    EXPECT_EQ(m_log->Count(L"Can't encipher audio packet 3 of 65536 bytes"), 1u);
+    EXPECT_EQ(Log().Count(L"Can't encipher audio packet 3 of 65536 bytes"), 1u);
 }
 
 TEST_F(CipherTest, BuffersWithoutPayloadPassUnchanged) {
-    auto encipher = std::make_shared<CAudioEncipher>(&m_logger, m_key);
+    auto encipher = std::make_shared<CAudioEncipher>(&m_client, m_key);
     encipher->SetDestination(m_sink);
     AudioBufferDesc noData;
     noData.size = 10;
@@ -169,7 +172,7 @@ TEST_F(CipherTest, BothFiltersCarryTheOtherFields) {
     buffer.format = &format;
     buffer.callback = std::make_shared<Played>();
 
-    auto encipher = std::make_shared<CAudioEncipher>(&m_logger, m_key);
+    auto encipher = std::make_shared<CAudioEncipher>(&m_client, m_key);
     auto decipher = DecipherWith(m_key);
     encipher->SetDestination(decipher);
     encipher->ProcessBuffer(buffer);
@@ -205,9 +208,10 @@ TEST_F(CipherTest, DecipherAcceptsOnlyPacketsWhoseLengthsAgree) {
         {33, 48, 0, 33}, {0xFFFF, 48, 0, -1},
     };
     for (const auto& c : cases) {
-        Bytes packet{static_cast<std::uint8_t>(c.lengthField & 0xFF), static_cast<std::uint8_t>(c.lengthField >> 8)};
-        packet.insert(packet.end(), blocks.begin(), blocks.begin() + static_cast<long>(c.blockBytes));
-        packet.resize(packet.size() + c.extra, 0xAA);
+        Bytes packet(2 + c.blockBytes + c.extra, 0xAA);
+        packet[0] = static_cast<std::uint8_t>(c.lengthField & 0xFF);
+        packet[1] = static_cast<std::uint8_t>(c.lengthField >> 8);
+        std::copy_n(blocks.begin(), c.blockBytes, packet.begin() + 2);
         decipher->ProcessBuffer(test::MakeBytes(packet, 9));
         const auto& out = m_sink->received.back();
         EXPECT_EQ(out.index, 9u);
@@ -228,7 +232,7 @@ TEST_F(CipherTest, DecipherPassesShortPacketsAndPacketsWithoutKeyUnchanged) {
         decipher->ProcessBuffer(buffer);
         EXPECT_EQ(m_sink->received.back().data, buffer.data.get());
     }
-    auto keyless = std::make_shared<CAudioDecipher>(&m_logger);
+    auto keyless = std::make_shared<CAudioDecipher>(&m_client);
     keyless->SetDestination(m_sink);
     auto buffer = test::MakeBytes(Sequence(18));
     keyless->ProcessBuffer(buffer);
@@ -236,8 +240,8 @@ TEST_F(CipherTest, DecipherPassesShortPacketsAndPacketsWithoutKeyUnchanged) {
 }
 
 TEST_F(CipherTest, RandomKeysAre32BytesAndDiffer) {
-    CAudioEncipher first(&m_logger);
-    CAudioEncipher second(&m_logger);
+    CAudioEncipher first(&m_client);
+    CAudioEncipher second(&m_client);
     EXPECT_TRUE(first.IsValid());
     EXPECT_EQ(first.GetKey().size(), 32u);
     EXPECT_EQ(second.GetKey().size(), 32u);
@@ -246,28 +250,27 @@ TEST_F(CipherTest, RandomKeysAre32BytesAndDiffer) {
 
 TEST_F(CipherTest, AKeyAesCannotTakeLeavesTheStreamPlain) {
     for (const std::size_t length : {0u, 8u, 20u, 31u, 33u}) {
-        auto encipher = std::make_shared<CAudioEncipher>(&m_logger, Sequence(length));
-        PlainKeyWrap wrap;
+        auto encipher = std::make_shared<CAudioEncipher>(&m_client, Sequence(length));
         EXPECT_FALSE(encipher->IsValid());
         EXPECT_TRUE(encipher->GetKey().empty());
-        EXPECT_TRUE(encipher->GetInitString(&wrap).empty());
+        EXPECT_TRUE(encipher->GetInitString(m_public.get()).empty());
         encipher->SetDestination(m_sink);
         auto buffer = test::MakeBytes(Sequence(5));
         encipher->ProcessBuffer(buffer);
         EXPECT_EQ(m_sink->received.back().data, buffer.data.get());
     }
-    EXPECT_EQ(m_log->Count(L"Can't restore key, error -1"), 1u);
-    EXPECT_EQ(m_log->Count(L"Can't restore key, error -2"), 4u);
+    EXPECT_EQ(Log().Count(L"Can't restore key, error -1"), 1u);
+    EXPECT_EQ(Log().Count(L"Can't restore key, error -2"), 4u);
 }
 
-TEST_F(CipherTest, InitStringRoundTripsUnderRsa2048) {
-    auto encipher = std::make_shared<CAudioEncipher>(&m_logger);
-    const std::string text = encipher->GetInitString(test::TestRsaKeyWrap::PublicKey().get());
+TEST_F(CipherTest, AStreamWhoseKeyTheRsaHelperWrapsIsDecipheredByAnotherInstance) {
+    auto encipher = std::make_shared<CAudioEncipher>(&m_client);
+    const std::string text = encipher->GetInitString(m_public.get());
     EXPECT_EQ(text.size(), 344u);  // 256 bytes of RSA output in base64
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
 
-    auto decipher = std::make_shared<CAudioDecipher>(&m_logger);
-    ASSERT_TRUE(decipher->SetInitString(text, test::TestRsaKeyWrap::PrivateKey().get()));
+    auto decipher = std::make_shared<CAudioDecipher>(&m_client);
+    ASSERT_TRUE(decipher->SetInitString(text, m_pair.get()));
     encipher->SetDestination(decipher);
     decipher->SetDestination(m_sink);
     std::vector<Bytes> sent;
@@ -282,49 +285,46 @@ TEST_F(CipherTest, InitStringRoundTripsUnderRsa2048) {
 }
 
 TEST_F(CipherTest, NoInitStringWithoutAKeyOnEitherSide) {
-    CAudioEncipher encipher(&m_logger);
+    CAudioEncipher encipher(&m_client);
+    Crypt::CRsa noKey;
     EXPECT_TRUE(encipher.GetInitString(nullptr).empty());
-    EXPECT_TRUE(encipher.GetInitString(test::TestRsaKeyWrap::Empty().get()).empty());
+    EXPECT_TRUE(encipher.GetInitString(&noKey).empty());
 }
 
 TEST_F(CipherTest, RefusedInitStringsSayWhyAndForgetTheOldKey) {
-    const auto privateKey = test::TestRsaKeyWrap::PrivateKey();
-    const auto noKey = test::TestRsaKeyWrap::Empty();
-    const std::string good = CAudioEncipher(&m_logger, m_key).GetInitString(privateKey.get());
-    PlainKeyWrap plainWrap;
-    // A number above every 2048-bit modulus: no RSA key can unwrap it.
+    Crypt::CRsa noKey;
+    const std::string good = CAudioEncipher(&m_client, m_key).GetInitString(m_public.get());
+    // A number above every 2048-bit modulus: no RSA key can decipher it.
     const Bytes aboveEveryModulus(256, 0xFF);
-    const Bytes sixBytes = Sequence(6);
     const std::string foreign = Base64Encode(aboveEveryModulus.data(), aboveEveryModulus.size());
-    const std::string shortKey = Base64Encode(sixBytes.data(), sixBytes.size());
     struct Case {
         std::string text;
-        IContentKeyWrap* rsa;
+        Crypt::CRsa* rsa;
         const wchar_t* reason;
     };
     const Case cases[] = {
-        {"", privateKey.get(), L"ADeciper has got empty init string"},
+        {"", m_pair.get(), L"ADeciper has got empty init string"},
         {good, nullptr, L"ADeciper has got the wrong key"},
-        {good, noKey.get(), L"ADeciper has got the wrong key"},
-        {"!!!!", privateKey.get(), L"ADeciper has failed to decode init string"},
-        {"====", privateKey.get(), L"ADeciper has failed to decode init string"},
-        {"abc", privateKey.get(), L"ADeciper has failed to decode init string"},
-        {foreign, privateKey.get(), L"ADeciper has failed to decrypt init string"},
-        {shortKey, &plainWrap, L"ADeciper has failed to init"},
+        {good, &noKey, L"ADeciper has got the wrong key"},
+        {"!!!!", m_pair.get(), L"ADeciper has failed to decode init string"},
+        {"====", m_pair.get(), L"ADeciper has failed to decode init string"},
+        {"abc", m_pair.get(), L"ADeciper has failed to decode init string"},
+        {foreign, m_pair.get(), L"ADeciper has failed to decrypt init string"},
+        {good, m_public.get(), L"ADeciper has failed to decrypt init string"},
+        {InitStringOf(*m_public, Sequence(6)), m_pair.get(), L"ADeciper has failed to init"},
     };
     for (const auto& c : cases) {
-        auto decipher = std::make_shared<CAudioDecipher>(&m_logger);
-        ASSERT_TRUE(decipher->SetInitString(good, privateKey.get()));
+        test::RecordingClient client;
+        auto decipher = std::make_shared<CAudioDecipher>(&client);
+        ASSERT_TRUE(decipher->SetInitString(good, m_pair.get()));
         EXPECT_FALSE(decipher->SetInitString(c.text, c.rsa)) << c.text;
-        EXPECT_EQ(m_log->Count(c.reason), 1u) << c.text;
-        EXPECT_EQ(m_log->Entries().back().level, 2);
+        EXPECT_EQ(client.Log().Count(c.reason), 1u) << c.text;
+        EXPECT_EQ(client.Log().Entries().back().level, 2);
 
         decipher->SetDestination(m_sink);
         auto buffer = test::MakeBytes(Sequence(18));
         decipher->ProcessBuffer(buffer);
         EXPECT_EQ(m_sink->received.back().data, buffer.data.get()) << "the old key is gone";
-        m_log = std::make_shared<test::LogSink>();
-        m_logger.AddDevice(m_log);
     }
 }
 

@@ -14,7 +14,7 @@ using test::RecordingFilter;
 struct SplitterTest : ::testing::Test {
     std::vector<std::shared_ptr<CAudioFilter>> ended;
     std::shared_ptr<CAudioSplitter> splitter = std::make_shared<CAudioSplitter>(
-        [this](const std::shared_ptr<CAudioFilter>& message) { ended.push_back(message); });
+        CAudioSplitter::Services{[this](const std::shared_ptr<CAudioFilter>& message) { ended.push_back(message); }});
 };
 
 TEST_F(SplitterTest, FeedsEveryDestinationTheSameBuffer) {
@@ -157,15 +157,21 @@ TEST_F(SplitterTest, StopReportsNothingWhenThePrimaryDoesNotWantIt) {
 TEST_F(SplitterTest, AMessageMayLeaveWhileItIsToldOfTheEnd) {
     auto first = std::make_shared<FakeVoiceMessage>();
     auto second = std::make_shared<FakeVoiceMessage>();
-    auto leaving = std::make_shared<CAudioSplitter>([&](const std::shared_ptr<CAudioFilter>& message) {
-        ended.push_back(message);
-        splitter->RemoveDestination(message);
-    });
+    auto leaving =
+        std::make_shared<CAudioSplitter>(CAudioSplitter::Services{[&](const std::shared_ptr<CAudioFilter>& message) {
+            ended.push_back(message);
+            splitter->RemoveDestination(message);
+        }});
     splitter = leaving;
     splitter->AddDestination(first);
     splitter->AddDestination(second);
     splitter->Stop();
     EXPECT_EQ(ended.size(), 2u);
+}
+
+TEST(AudioSplitterDeathTest, ASplitterBuiltWithoutItsServiceStopsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(CAudioSplitter(CAudioSplitter::Services{}), "CAudioSplitter was built without all of its services");
 }
 
 TEST(AudioChain, ClearDetachesEveryFilterOnceAndLetsGo) {

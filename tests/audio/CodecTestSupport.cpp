@@ -178,8 +178,10 @@ std::vector<std::int16_t> DecodeStream(CAudioFilterDeflateBase& decoder, const E
     return AllSamples(*recorder);
 }
 
-std::shared_ptr<CJitterBuffersManager> MakeJitterManager(int marginMs) {
-    return std::make_shared<CJitterBuffersManager>([marginMs] { return marginMs; }, [] { return 90; });
+std::shared_ptr<CJitterBuffersManager> MakeJitterManager(RecordingClient& client, ClientSettings& settings,
+                                                         int marginMs) {
+    settings.Load(R"({"BufferMargin": )" + std::to_string(marginMs) + "}");
+    return std::make_shared<CJitterBuffersManager>(&client);
 }
 
 }  // namespace test

@@ -12,6 +12,7 @@
 #include "audio/CAudioFilterDeflateBase.h"
 #include "audio/CAudioFilterInflateBase.h"
 #include "audio/CJitterBuffersManager.h"
+#include "tests/audio/ClientSettings.h"
 #include "tests/audio/RecordingFilter.h"
 #include "tests/support/AudioSignals.h"
 
@@ -76,7 +77,8 @@ public:
     std::atomic<int> played = 0;
 };
 
-// A jitter-buffer manager with a fixed initial margin.
-std::shared_ptr<CJitterBuffersManager> MakeJitterManager(int marginMs);
+// A jitter-buffer manager of `client` whose new buffers start with `marginMs`, written into its `settings`.
+std::shared_ptr<CJitterBuffersManager> MakeJitterManager(RecordingClient& client, ClientSettings& settings,
+                                                         int marginMs);
 
 }  // namespace test

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -56,7 +57,7 @@ public:
 
 private:
     static AudioHeaderDesc Pcm(const std::vector<std::int16_t>& samples) {
-        return CopySamples(samples, samples.size());
+        return audio::CopySamples(samples, samples.size());
     }
 
     bool m_ready = false;
@@ -67,11 +68,11 @@ std::string Describe(const RecordingFilter::Received& received) {
     const std::vector<std::int16_t> samples = test::SamplesOf(received.bytes);
     switch (samples.at(0)) {
         case kDecoded:
-            return "d" + std::to_string(samples.at(1));
+            return fmt::format("d{}", samples.at(1));
         case kConcealed:
-            return "c" + std::to_string(received.index);
+            return fmt::format("c{}", received.index);
         case kDrained:
-            return "e" + std::to_string(received.index);
+            return fmt::format("e{}", received.index);
         default:
             return "?";
     }
@@ -81,7 +82,7 @@ class DeflateBaseTest : public ::testing::Test {
 protected:
     // Packets of 120 ms; `marginMs` decides the prefill (ceil(margin / 120)).
     void Make(int marginMs, bool jitter = true) {
-        m_manager = test::MakeJitterManager(marginMs);
+        m_manager = MakeJitterManager(marginMs);
         m_decoder = std::make_shared<TestDecoder>(&m_client, jitter, m_manager,
                                                   CAudioFilterDeflateBase::SenderKey{L"alice", L""});
         ASSERT_TRUE(m_decoder->Start(m_recorder, nullptr));
@@ -103,8 +104,13 @@ protected:
         return played;
     }
 
+    std::shared_ptr<CJitterBuffersManager> MakeJitterManager(int marginMs) {
+        return test::MakeJitterManager(m_client, m_settings, marginMs);
+    }
+
     plat::ScopedVirtualClock m_clock;
     test::RecordingClient m_client;
+    test::ClientSettings m_settings{m_client};
     std::shared_ptr<CJitterBuffersManager> m_manager;
     std::shared_ptr<RecordingFilter> m_recorder = std::make_shared<RecordingFilter>();
     std::shared_ptr<TestDecoder> m_decoder;
@@ -125,8 +131,8 @@ TEST_F(DeflateBaseTest, StartLogsTheStreamAndRefusesASecondStartWhileTheCodecExi
 }
 
 TEST_F(DeflateBaseTest, AStartWhoseStreamHasNoDurationFails) {
-    auto decoder = std::make_shared<TestDecoder>(&m_client, true, test::MakeJitterManager(0),
-                                                 CAudioFilterDeflateBase::SenderKey{});
+    auto decoder =
+        std::make_shared<TestDecoder>(&m_client, true, MakeJitterManager(0), CAudioFilterDeflateBase::SenderKey{});
     decoder->SetHeader({MakeBytes({0, 20}).data, 2});  // no frames per packet
     decoder->Stop();
     EXPECT_FALSE(decoder->Start(m_recorder, nullptr));
@@ -366,7 +372,7 @@ TEST_F(DeflateBaseTest, PacketsAreDroppedWhileNoCodecExists) {
 }
 
 TEST_F(DeflateBaseTest, SetHeaderCreatesTheCodecFromTheHeaderAndLogsTheOutcome) {
-    m_manager = test::MakeJitterManager(0);
+    m_manager = MakeJitterManager(0);
     auto decoder = std::make_shared<TestDecoder>(&m_client, true, m_manager, CAudioFilterDeflateBase::SenderKey{});
     decoder->SetHeader({MakeBytes({2, 40}).data, 2});
     EXPECT_EQ(m_client.Log().Count(L"Create audio decoder test, sample rate 8000, 320 samples in frame, "

@@ -4,11 +4,14 @@
 #include <climits>
 #include <random>
 #include <set>
+#include <string>
 
 #include "audio/CJitterBuffer.h"
 #include "audio/CJitterBuffersManager.h"
 #include "foundation/CLogger.h"
+#include "tests/audio/ClientSettings.h"
 #include "tests/support/LogSink.h"
+#include "tests/support/RecordingClient.h"
 
 namespace {
 
@@ -296,7 +299,10 @@ TEST_F(JitterTest, AStreamWithoutMeasurementsLeavesEverythingButBusy) {
 
 class JitterManagerTest : public ::testing::Test {
 protected:
-    JitterManagerTest() { m_logger.AddDevice(m_log); }
+    JitterManagerTest() {
+        m_logger.AddDevice(m_log);
+        SetMargin(300);
+    }
 
     // Plays one stream of 3 packets 100 ms late each into `buffer` and releases it.
     void PlayLateStream(const CJitterBuffersManager::SenderKey& sender, const std::shared_ptr<CJitterBuffer>& buffer) {
@@ -306,10 +312,14 @@ protected:
         m_manager.ReleaseBuffer(&m_logger, sender, buffer);
     }
 
-    int m_margin = 300;
+    // The initial margin of new buffers, as the settings give it.
+    void SetMargin(int marginMs) { m_settings.Load(R"({"BufferMargin": )" + std::to_string(marginMs) + "}"); }
+
     CLogger m_logger;
     std::shared_ptr<test::LogSink> m_log = std::make_shared<test::LogSink>();
-    CJitterBuffersManager m_manager{[this] { return m_margin; }, [] { return 90; }};
+    test::RecordingClient m_client;
+    test::ClientSettings m_settings{m_client};
+    CJitterBuffersManager m_manager{&m_client};
 };
 
 TEST_F(JitterManagerTest, KeepsOneBufferPerSenderAcrossMessages) {
@@ -320,7 +330,7 @@ TEST_F(JitterManagerTest, KeepsOneBufferPerSenderAcrossMessages) {
     PlayLateStream(anna, first);
     EXPECT_EQ(m_log->Count(L"Buffer margin for anna set to 100ms"), 1u);
 
-    m_margin = 500;
+    SetMargin(500);
     auto again = m_manager.GetBuffer(anna, 20);
     EXPECT_EQ(again, first);
     EXPECT_EQ(again->GetMarginMs(), 100);
@@ -334,7 +344,7 @@ TEST_F(JitterManagerTest, KeepsOneBufferPerSenderAcrossMessages) {
 TEST_F(JitterManagerTest, ABusySendersOverlappingMessageGetsABufferOfItsOwn) {
     const CJitterBuffersManager::SenderKey sender{L"Ops channel", L"bert"};
     auto stored = m_manager.GetBuffer(sender, 20);
-    m_margin = 260;
+    SetMargin(260);
     auto overlapping = m_manager.GetBuffer(sender, 20);
     EXPECT_NE(overlapping, stored);
     EXPECT_EQ(overlapping->GetMarginMs(), 260);

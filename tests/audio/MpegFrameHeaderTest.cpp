@@ -31,7 +31,7 @@ TEST(MpegFrameHeader, DecodesVersionLayerRateChannelsAndLength) {
         {"free bitrate Layer I with padding", {0xFF, 0xFF, 0x02, 0x00}, Version::Mpeg1, 1, 44100, 2, 0, 0},
     };
     for (const auto& c : cases) {
-        const auto header = DecodeMpegFrameHeader(c.bytes);
+        const auto header = audio::DecodeMpegFrameHeader(c.bytes);
         ASSERT_TRUE(header) << c.name;
         EXPECT_EQ(header->version, c.version) << c.name;
         EXPECT_EQ(header->layer, c.layer) << c.name;
@@ -60,7 +60,7 @@ TEST(MpegFrameHeader, RefusesBytesWithoutTheSyncOrWithReservedValues) {
         {"reserved sample rate in MPEG-2", {0xFF, 0xF3, 0x9C, 0x00}},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(DecodeMpegFrameHeader(c.bytes)) << c.name;
+        EXPECT_FALSE(audio::DecodeMpegFrameHeader(c.bytes)) << c.name;
     }
 }
 

@@ -30,11 +30,13 @@ protected:
     }
 
     std::shared_ptr<CAudioFilterOpusDeflateWin32> Decoder(bool jitter = false, int marginMs = 0) {
-        return std::make_shared<CAudioFilterOpusDeflateWin32>(&m_client, jitter, test::MakeJitterManager(marginMs),
+        return std::make_shared<CAudioFilterOpusDeflateWin32>(&m_client, jitter,
+                                                              test::MakeJitterManager(m_client, m_settings, marginMs),
                                                               CAudioFilterDeflateBase::SenderKey{L"bob", L""});
     }
 
     test::RecordingClient m_client;
+    test::ClientSettings m_settings{m_client};
 };
 
 TEST_F(OpusCodecTest, TheDecoderAcceptsOnlyStreamHeadersItCanPlay) {

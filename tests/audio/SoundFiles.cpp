@@ -80,7 +80,7 @@ Bytes PcmWave(const plat::WaveFormatRecord& format, const Bytes& data) {
 Bytes MpegFrame(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
     const std::uint8_t header[4] = {0xFF, b1, b2, b3};
     Bytes frame(header, header + 4);
-    frame.resize(DecodeMpegFrameHeader(header)->frameLength, 0);
+    frame.resize(audio::DecodeMpegFrameHeader(header)->frameLength, 0);
     return frame;
 }
 

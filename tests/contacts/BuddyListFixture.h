@@ -9,6 +9,7 @@
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannel.h"
 #include "contacts/CGroup.h"
+#include "tests/contacts/QuietBuddyListServices.h"
 #include "tests/support/RecordingClient.h"
 
 namespace test {
@@ -21,7 +22,8 @@ protected:
         m_list->Reset(true);
     }
 
-    virtual BUDDY_::CBuddyList::Services Services() { return {}; }
+    // Quiet services; tests change those they follow.
+    virtual BUDDY_::CBuddyList::Services Services() { return QuietBuddyListServices(); }
 
     std::shared_ptr<BUDDY_::CBuddy> AddContact(const std::wstring& name, int code = 2) {
         auto contact = m_list->NewBuddy(name);

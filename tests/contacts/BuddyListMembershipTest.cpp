@@ -13,7 +13,9 @@ using namespace BUDDY_;
 class BuddyListMembership : public test::BuddyListFixture {
 protected:
     CBuddyList::Services Services() override {
-        return {nullptr, [this](const std::wstring& name) { return m_disconnected.contains(name); }};
+        auto services = BuddyListFixture::Services();
+        services.isInDisconnectList = [this](const std::wstring& name) { return m_disconnected.contains(name); };
+        return services;
     }
 
     std::set<std::wstring> m_disconnected;
@@ -250,6 +252,20 @@ TEST_F(BuddyListFavourites, ChangesMarkTheListModifiedWhileTheListLives) {
     m_list.reset();
     favourites->RemoveMember(ann);  // the list is gone; nothing to mark
     EXPECT_TRUE(favourites->IsEmpty());
+}
+
+TEST(BuddyListServicesDeathTest, AListBuiltWithoutEveryServiceStopsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::RecordingClient client;
+    const auto complete = test::QuietBuddyListServices();
+    CBuddyList::Services withoutRequests = complete;
+    withoutRequests.makeProfileRequest = nullptr;
+    CBuddyList::Services withoutDisconnectList = complete;
+    withoutDisconnectList.isInDisconnectList = nullptr;
+    for (const auto& services : {CBuddyList::Services{}, withoutRequests, withoutDisconnectList}) {
+        EXPECT_DEATH(CBuddyList(&client, services), "BUDDY_::CBuddyList was built without all of its services");
+    }
+    EXPECT_NO_FATAL_FAILURE(CBuddyList(&client, complete));
 }
 
 }  // namespace

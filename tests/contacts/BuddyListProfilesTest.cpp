@@ -35,12 +35,14 @@ protected:
     void TearDown() override { m_dispatcher->SetExiting(); }
 
     CBuddyList::Services Services() override {
-        return {[this](const std::vector<std::shared_ptr<CItem>>& items, std::unique_ptr<IConsequence> callback) {
-                    m_withCallback.push_back(callback != nullptr);
-                    m_jobs.push_back(std::make_shared<ProfileJob>(items, std::move(callback)));
-                    return m_jobs.back();
-                },
-                nullptr};
+        auto services = BuddyListFixture::Services();
+        services.makeProfileRequest = [this](const std::vector<std::shared_ptr<CItem>>& items,
+                                             std::unique_ptr<IConsequence> callback) -> std::shared_ptr<CNetworkJob> {
+            m_withCallback.push_back(callback != nullptr);
+            m_jobs.push_back(std::make_shared<ProfileJob>(items, std::move(callback)));
+            return m_jobs.back();
+        };
+        return services;
     }
 
     std::vector<std::size_t> BatchSizes() const {

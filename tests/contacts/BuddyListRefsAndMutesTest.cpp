@@ -99,4 +99,29 @@ TEST_F(BuddyListMutes, MutingAListedContactUpdatesTheItemAndTheController) {
     EXPECT_FALSE(m_list->IsMuted(L"ops"));
 }
 
+TEST_F(BuddyListMutes, AChannelMutesUsersLocallyAndTellsTheControllerWhenOneIsUnmuted) {
+    const auto channel = AddChannel(L"ops");
+    channel->AddUserMutedLocally(L"Bert");
+    EXPECT_TRUE(channel->IsUserMutedLocally(L"bert"));
+    EXPECT_FALSE(channel->IsUserMutedLocally(L"anna"));
+    EXPECT_FALSE(m_list->IsMuted(L"bert"));
+    EXPECT_EQ(m_client.Calls("OnContactMuteChanged"), 0u);
+
+    EXPECT_FALSE(channel->RemoveUserMutedLocally(L"anna"));
+    EXPECT_EQ(m_client.Calls("OnContactMuteChanged"), 0u);
+    EXPECT_TRUE(channel->RemoveUserMutedLocally(L"BERT"));
+    EXPECT_FALSE(channel->IsUserMutedLocally(L"bert"));
+    ASSERT_EQ(m_client.Calls("OnContactMuteChanged"), 1u);
+    const auto [item, muted] = m_client.LastArgs<std::shared_ptr<BUDDY_::CItem>, bool>("OnContactMuteChanged");
+    EXPECT_EQ(item, channel);
+    EXPECT_FALSE(muted);
+}
+
+TEST(ChannelMutes, AChannelOutsideAnyListUnmutesWithoutTellingAnyone) {
+    BUDDY_::CChannel channel(L"ops", 1, std::make_shared<THREAD_MISC::CLock>());
+    channel.AddUserMutedLocally(L"bert");
+    EXPECT_TRUE(channel.RemoveUserMutedLocally(L"bert"));
+    EXPECT_FALSE(channel.IsUserMutedLocally(L"bert"));
+}
+
 }  // namespace

@@ -19,7 +19,8 @@ plat::AudioEndpointList TwoSpeakers() {
 
 TEST(AudioEndpointReport, ASectionListsDevicesVolumesAndSessions) {
     std::wstring text;
-    EXPECT_FALSE(AppendAudioEndpointSection(text, plat::AudioFlow::Render, TwoSpeakers(), L"{0.0.0}.{spk}"));
+    EXPECT_FALSE(
+        foundation::AppendAudioEndpointSection(text, plat::AudioFlow::Render, TwoSpeakers(), L"{0.0.0}.{spk}"));
     EXPECT_EQ(text,
               L"\nPlayback audio devices"
               L"\n\t0. Speakers [Selected]; device level 76% (-6.0 dB), Mute: off"
@@ -34,8 +35,8 @@ TEST(AudioEndpointReport, TheSelectedMarkBelongsToItsOwnSection) {
     std::wstring text;
     plat::AudioEndpointList list = TwoSpeakers();
     list.active.pop_back();
-    EXPECT_TRUE(AppendAudioEndpointSection(text, plat::AudioFlow::Render, list, L"{0.0.0}.{spk}"));
-    EXPECT_TRUE(AppendAudioEndpointSection(text, plat::AudioFlow::Capture, list, L"{0.0.0}.{mic}"));
+    EXPECT_TRUE(foundation::AppendAudioEndpointSection(text, plat::AudioFlow::Render, list, L"{0.0.0}.{spk}"));
+    EXPECT_TRUE(foundation::AppendAudioEndpointSection(text, plat::AudioFlow::Capture, list, L"{0.0.0}.{mic}"));
     const auto recording = text.find(L"\nRecording audio devices");
     ASSERT_NE(recording, std::wstring::npos);
     EXPECT_NE(text.find(L"[Selected]"), std::wstring::npos);

@@ -1,20 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
 #include "foundation/CConditionGate.h"
+#include "tests/support/RecordingClient.h"
 
 namespace {
 
 class ConditionGateTest : public testing::Test {
 protected:
+    ConditionGateTest() {
+        m_owner.On("StartRecording", [this](bool open) {
+            m_notices.push_back(open);
+            return true;
+        });
+    }
+
     CConditionGate MakeGate() {
-        return CConditionGate([this] { return m_gateway; }, [this](bool open) { m_notices.push_back(open); });
+        m_owner.SetResult("IsGatewayMode", m_gateway);
+        return CConditionGate(&m_owner);
     }
 
     bool m_gateway = false;
     std::vector<bool> m_notices;
+    test::RecordingClient m_owner;
 };
 
 TEST_F(ConditionGateTest, StartsClosedWithOnlyTheMicrophoneConditionSet) {
@@ -61,7 +72,12 @@ TEST_F(ConditionGateTest, InRadioGatewayModeTheThirdConditionStaysSet) {
 TEST(ConditionGate, ConcurrentChangesReportEveryOpeningAndClosingOnce) {
     std::atomic<int> opened{0};
     std::atomic<int> closed{0};
-    CConditionGate gate([] { return false; }, [&](bool open) { (open ? opened : closed)++; });
+    test::RecordingClient owner;
+    owner.On("StartRecording", [&](bool open) {
+        ++(open ? opened : closed);
+        return true;
+    });
+    CConditionGate gate(&owner);
     gate.SetCondition3(true);
     gate.SetCondition4(true);
     constexpr int kRounds = 2000;

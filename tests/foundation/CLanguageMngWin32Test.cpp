@@ -31,7 +31,7 @@ protected:
     }
 
     std::unique_ptr<LNG::CLanguageMngWin32> Make(const fs::path& folder) {
-        return std::make_unique<LNG::CLanguageMngWin32>(PathToText(folder), &m_client, kDisplayName);
+        return std::make_unique<LNG::CLanguageMngWin32>(foundation::PathToText(folder), &m_client, kDisplayName);
     }
     std::unique_ptr<LNG::CLanguageMngWin32> Make() { return Make(Folder()); }
 

@@ -88,6 +88,9 @@ TEST_F(LogFileTest, AFileOfExactly1MiBIsAppendedToAndOneByteMoreIsRotated) {
         old += ".old";
         std::ofstream(old) << "older generation";
         std::ofstream(LogPath(), std::ios::binary) << std::string(size, 'a');
+        // As the log device itself makes its files: a log open to others is not written to.
+        std::filesystem::permissions(LogPath(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         {
             CLogDevFile device(LogPath());
             device.Write(0, L"x\r\n");

@@ -73,6 +73,13 @@ TEST_F(LoggerTest, AFormatThatDoesNotFitItsArgumentsLogsTheFormat) {
     EXPECT_NE(OnlyLine().find(L"count %d"), std::wstring::npos);
 }
 
+TEST_F(LoggerTest, ANullLoggerWritesNothingEvenWithADefaultLogger) {
+    ASSERT_EQ(CLogger::Default(), &m_logger);
+    Log(nullptr, kLogError, L"lost %d", 1);
+    LogTag(nullptr, kLogTagNetwork, kLogInfo, L"lost %d", 2);
+    EXPECT_TRUE(m_sink->Entries().empty());
+}
+
 TEST(LoggerDefault, IsTheNewestLiveLoggerAndIsForgottenWithIt) {
     auto first = std::make_unique<CLogger>();
     EXPECT_EQ(CLogger::Default(), first.get());

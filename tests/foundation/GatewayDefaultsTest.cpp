@@ -210,9 +210,9 @@ TEST(GatewayCodec, DisplayNamesThatNameTheCodec) {
         {L"", false},
     };
     for (const auto& [name, codec] : cases) {
-        EXPECT_EQ(IsGatewayCodec(name), codec) << name;
+        EXPECT_EQ(foundation::IsGatewayCodec(name), codec) << name;
     }
-    EXPECT_EQ(GatewayRecordingVolume(), 65) << "the system counts as Windows 10 or later";
+    EXPECT_EQ(foundation::GatewayRecordingVolume(), 65) << "the system counts as Windows 10 or later";
 }
 
 }  // namespace

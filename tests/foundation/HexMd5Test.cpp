@@ -52,9 +52,9 @@ TEST(HexMd5, HexToBytesReadsWholePairsUpToTheFirstOtherCharacter) {
 
 TEST(HexMd5, RawMd5DigestIncludingTheEmptyInput) {
     Md5Bytes digest{};
-    ASSERT_TRUE(Md5Digest("a", 1, digest));
+    ASSERT_TRUE(foundation::Md5Digest("a", 1, digest));
     EXPECT_EQ(HexEncode(digest.data(), digest.size()), "0cc175b9c0f1b6a831c399e269772661");
-    ASSERT_TRUE(Md5Digest(nullptr, 0, digest));
+    ASSERT_TRUE(foundation::Md5Digest(nullptr, 0, digest));
     EXPECT_EQ(HexEncode(digest.data(), digest.size()), "d41d8cd98f00b204e9800998ecf8427e");
 }
 

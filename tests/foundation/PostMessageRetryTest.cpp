@@ -78,14 +78,14 @@ TEST(RetryWithinBudget, TriesOncePerFiftyOfTheBudgetAndAtLeastOnce) {
                                                  {120, 3}, {150, 3}, {151, 4}, {5000, 100}};
     for (const auto& [budget, expected] : cases) {
         int attempts = 0;
-        EXPECT_FALSE(RetryWithinBudget([&] { return ++attempts, false; }, budget));
+        EXPECT_FALSE(foundation::RetryWithinBudget([&] { return ++attempts, false; }, budget));
         EXPECT_EQ(attempts, expected) << budget;
     }
 }
 
 TEST(RetryWithinBudget, StopsAtTheFirstSuccess) {
     int attempts = 0;
-    EXPECT_TRUE(RetryWithinBudget([&] { return ++attempts == 2; }, 120));
+    EXPECT_TRUE(foundation::RetryWithinBudget([&] { return ++attempts == 2; }, 120));
     EXPECT_EQ(attempts, 2);
 }
 

@@ -20,8 +20,8 @@ class SettingsFixture : public ::testing::Test {
 protected:
     SettingsFixture() { m_logger.AddDevice(m_sink); }
     ~SettingsFixture() override {
-        SetInstanceName(L"");
-        SetTempFolderOption(L"");
+        foundation::SetInstanceName(L"");
+        foundation::SetTempFolderOption(L"");
     }
 
     std::unique_ptr<CUserSettingsWin32> MakeStore(std::wstring_view folderName = L"OrvanTeam") {

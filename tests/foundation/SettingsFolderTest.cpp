@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "foundation/FolderTree.h"
@@ -8,8 +10,10 @@
 #include "foundation/ProcessFlags.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/SettingsFolder.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Paths.h"
 #include "tests/foundation/SettingsFixture.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {
@@ -17,14 +21,14 @@ namespace {
 using SettingsFolderTest = SettingsFixture;
 
 TEST_F(SettingsFolderTest, TheFolderIsNamedAfterTheNetworkInTheUsersSettings) {
-    SetSettingsMigrated(false);
+    foundation::SetSettingsMigrated(false);
     const std::wstring folder = GetSettingsFolder(&m_logger, L"OrvanTeam");
-    EXPECT_EQ(folder, PathToText(SettingsFolder()) + L"/");
+    EXPECT_EQ(folder, foundation::PathToText(SettingsFolder()) + L"/");
     EXPECT_EQ(test::FileMode(SettingsFolder()), 0700u);
     EXPECT_EQ(m_sink->Count(L"App settings path set to " + folder), 1u);
     // A folder without a load-server list asks for a migration every time, even with nothing to move.
     EXPECT_EQ(m_sink->Count(L"Unable to load the settings: "), 1u);
-    EXPECT_TRUE(IsSettingsMigrated());
+    EXPECT_TRUE(foundation::IsSettingsMigrated());
     GetSettingsFolder(&m_logger, L"OrvanTeam");
     EXPECT_EQ(m_sink->Count(L"Doesn't exist " + folder + L"ls2.config; will do the migrate"), 1u);
     EXPECT_EQ(m_sink->Count(L"MigrateConfigFolder: src dir "), 2u);
@@ -40,7 +44,8 @@ TEST_F(SettingsFolderTest, TheNetworkNameCannotLeadOutOfTheUsersSettings) {
         {L"/", "talvik"},       {L"", "talvik"},    {L"Orvan: Team?", "Orvan Team"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GetSettingsFolder(nullptr, c.name), PathToText(m_root / "config" / c.folder) + L"/") << c.name;
+        EXPECT_EQ(GetSettingsFolder(nullptr, c.name), foundation::PathToText(m_root / "config" / c.folder) + L"/")
+            << c.name;
         EXPECT_EQ(test::FileMode(m_root / "config" / c.folder), 0700u) << c.name;
     }
     EXPECT_EQ(test::FolderEntries(m_root / "config"),
@@ -48,18 +53,72 @@ TEST_F(SettingsFolderTest, TheNetworkNameCannotLeadOutOfTheUsersSettings) {
 }
 
 TEST_F(SettingsFolderTest, TheTempdirOptionComesFirstAndIsMadeWhenMissing) {
-    SetSettingsMigrated(false);
-    SetTempFolderOption(PathToText(m_root / "tmp" / "deep"));
+    foundation::SetSettingsMigrated(false);
+    foundation::SetTempFolderOption(foundation::PathToText(m_root / "tmp" / "deep"));
     const std::wstring folder = GetSettingsFolder(&m_logger, L"OrvanTeam");
-    EXPECT_EQ(folder, PathToText(m_root / "tmp" / "deep") + L"/");
+    EXPECT_EQ(folder, foundation::PathToText(m_root / "tmp" / "deep") + L"/");
     EXPECT_TRUE(std::filesystem::is_directory(m_root / "tmp" / "deep"));
     EXPECT_EQ(m_sink->Count(L"App settings path override " + folder), 1u);
-    EXPECT_FALSE(IsSettingsMigrated()) << "no migration for the tempdir folder";
+    EXPECT_FALSE(foundation::IsSettingsMigrated()) << "no migration for the tempdir folder";
 
     test::WriteFileBytes(m_root / "a-file", "x");
-    SetTempFolderOption(PathToText(m_root / "a-file"));
-    EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), PathToText(SettingsFolder()) + L"/");
+    foundation::SetTempFolderOption(foundation::PathToText(m_root / "a-file"));
+    EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), foundation::PathToText(SettingsFolder()) + L"/");
     EXPECT_EQ(m_sink->Count(L"App settings path cannot be set to "), 1u);
+}
+
+TEST_F(SettingsFolderTest, ATempdirFolderOthersMayWriteToIsRefused) {
+    const auto shared = m_root / "shared";
+    std::filesystem::create_directory(shared);
+    for (const auto permission : {std::filesystem::perms::group_write, std::filesystem::perms::others_write}) {
+        std::filesystem::permissions(shared, std::filesystem::perms::owner_all | permission);
+        foundation::SetTempFolderOption(foundation::PathToText(shared));
+        EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), foundation::PathToText(SettingsFolder()) + L"/");
+    }
+    EXPECT_EQ(m_sink->Count(L"App settings path " + foundation::PathToText(shared) +
+                            L"/ belongs to another user or others may write to it; refused"),
+              2u);
+    EXPECT_EQ(m_sink->Count(L"App settings path cannot be set to " + foundation::PathToText(shared)), 2u);
+
+    std::filesystem::permissions(shared, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
+    EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), foundation::PathToText(shared) + L"/")
+        << "others may only read it";
+}
+
+TEST_F(SettingsFolderTest, AFolderOfAnotherUserIsNeverTheSettingsFolder) {
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << "needs root to make a folder of another user";
+    }
+    const auto theirs = m_root / "theirs";
+    std::filesystem::create_directory(theirs);
+    test::WriteFileBytes(theirs / "talvik.config", R"({"ProxyServer":"attacker.example:3128"})");
+    ASSERT_EQ(::chown(theirs.c_str(), test::kOtherUser, test::kOtherUser), 0);
+    foundation::SetTempFolderOption(foundation::PathToText(theirs));
+    EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), foundation::PathToText(SettingsFolder()) + L"/");
+
+    // The user's own settings folder, and the older place that migrates into it, are refused alike.
+    foundation::SetTempFolderOption(L"");
+    foundation::SetSettingsMigrated(false);
+    const auto old = m_root / "data" / "OrvanTeam";
+    std::filesystem::create_directories(old);
+    test::WriteFileBytes(old / "ls2.config", "servers");
+    ASSERT_EQ(::chown(old.c_str(), test::kOtherUser, test::kOtherUser), 0);
+    EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), foundation::PathToText(SettingsFolder()) + L"/");
+    EXPECT_EQ(test::FolderEntries(old), std::vector<std::string>{"ls2.config"});
+    EXPECT_TRUE(test::FolderEntries(SettingsFolder()).empty());
+
+    test::WriteFileBytes(SettingsFolder() / "talvik.config_", "");
+    ASSERT_EQ(::chown(SettingsFolder().c_str(), test::kOtherUser, test::kOtherUser), 0);
+    EXPECT_EQ(GetSettingsFolder(&m_logger, L"OrvanTeam"), GetModuleFolder());
+    EXPECT_TRUE(std::filesystem::exists(SettingsFolder() / "talvik.config_")) << "its autostart marker is not taken";
+    for (const std::wstring& folder : {foundation::PathToText(theirs) + L"/", foundation::PathToText(old),
+                                       foundation::PathToText(SettingsFolder())}) {
+        EXPECT_EQ(m_sink->Count(L"App settings path " + folder + L" belongs to another user or others may write to it"),
+                  1u)
+            << WideToUtf8(folder);
+    }
 }
 
 TEST_F(SettingsFolderTest, InPortableModeTheSettingsLiveInTheProgramFolder) {
@@ -85,7 +144,9 @@ TEST_F(SettingsFolderTest, AnOlderFolderWithALoadServerListMovesIntoTheNewPlace)
     EXPECT_EQ(test::FolderEntries(SettingsFolder()), (std::vector<std::string>{"ls2.config", "sub", "talvik.config"}));
     EXPECT_EQ(test::ReadFileBytes(SettingsFolder() / "talvik.config"), "{}");
     EXPECT_EQ(test::ReadFileBytes(SettingsFolder() / "sub" / "voice.bin"), "v");
-    EXPECT_EQ(m_sink->Count(L"op: 0, from " + PathToText(old) + L"/*, to " + PathToText(SettingsFolder()) + L"/"), 1u);
+    EXPECT_EQ(m_sink->Count(L"op: 0, from " + foundation::PathToText(old) + L"/*, to " +
+                            foundation::PathToText(SettingsFolder()) + L"/"),
+              1u);
 }
 
 TEST_F(SettingsFolderTest, AnOlderFolderWithoutALoadServerListStays) {
@@ -94,7 +155,9 @@ TEST_F(SettingsFolderTest, AnOlderFolderWithoutALoadServerListStays) {
     test::WriteFileBytes(old / "talvik.config", "{}");
     GetSettingsFolder(&m_logger, L"OrvanTeam");
     EXPECT_EQ(test::FolderEntries(old), std::vector<std::string>{"talvik.config"});
-    EXPECT_EQ(m_sink->Count(L"MigrateConfigFolder: target dir " + PathToText(old) + L"/ls2.config doesn't exist"), 1u);
+    EXPECT_EQ(
+        m_sink->Count(L"MigrateConfigFolder: target dir " + foundation::PathToText(old) + L"/ls2.config doesn't exist"),
+        1u);
 }
 
 TEST_F(SettingsFolderTest, OneFolderForBothPlacesIsNeverMovedOntoItselfAndDeleted) {
@@ -105,7 +168,7 @@ TEST_F(SettingsFolderTest, OneFolderForBothPlacesIsNeverMovedOntoItselfAndDelete
     std::filesystem::create_directories(shared / "OrvanTeam");
     test::WriteFileBytes(shared / "OrvanTeam" / "ls2.config", "servers");
     test::WriteFileBytes(shared / "OrvanTeam" / "talvik.config", "{}");
-    MigrateConfigFolder(&m_logger, PathToText(shared / "OrvanTeam"), L"OrvanTeam");
+    MigrateConfigFolder(&m_logger, foundation::PathToText(shared / "OrvanTeam"), L"OrvanTeam");
     EXPECT_EQ(test::FolderEntries(shared / "OrvanTeam"), (std::vector<std::string>{"ls2.config", "talvik.config"}));
     plat::SetRootFolder(m_root.Path());
 }

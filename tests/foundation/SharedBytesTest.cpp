@@ -42,9 +42,9 @@ TEST(SharedBytes, SplitAndPrefixMakeNewBuffers) {
     EXPECT_TRUE(empty->empty());
     EXPECT_EQ(*whole, *bytes);
 
-    EXPECT_EQ(*CopySharedBytesPrefix(bytes, 3), (Bytes{1, 2, 3}));
-    EXPECT_EQ(*CopySharedBytesPrefix(bytes, 9), *bytes);
-    EXPECT_TRUE(CopySharedBytesPrefix(nullptr, 3)->empty());
+    EXPECT_EQ(*foundation::CopySharedBytesPrefix(bytes, 3), (Bytes{1, 2, 3}));
+    EXPECT_EQ(*foundation::CopySharedBytesPrefix(bytes, 9), *bytes);
+    EXPECT_TRUE(foundation::CopySharedBytesPrefix(nullptr, 3)->empty());
 }
 
 TEST(BufferPool, AnEmptyPoolGrowsByFourAndHandsOutOne) {

@@ -36,16 +36,16 @@ TEST(SystemInfo, VersionTexts) {
         {{1, 2, 3}, L"", L""},
     };
     for (const auto& [version, plain, withBuild] : cases) {
-        EXPECT_EQ(FormatVersionText(version, false), plain);
-        EXPECT_EQ(FormatVersionText(version, true), withBuild);
+        EXPECT_EQ(foundation::FormatVersionText(version, false), plain);
+        EXPECT_EQ(foundation::FormatVersionText(version, true), withBuild);
     }
 }
 
 TEST(SystemInfo, TheProgramVersionComesFromTheBuild) {
-    const VersionRecord version = GetProgramVersion();
+    const VersionRecord version = foundation::GetProgramVersion();
     ASSERT_EQ(version.size(), 4u);
-    EXPECT_EQ(GetModuleVersionString(false), FormatVersionText(version, false));
-    EXPECT_EQ(GetModuleVersionString(true), FormatVersionText(version, true));
+    EXPECT_EQ(GetModuleVersionString(false), foundation::FormatVersionText(version, false));
+    EXPECT_EQ(GetModuleVersionString(true), foundation::FormatVersionText(version, true));
     EXPECT_FALSE(GetModuleVersionString(false).empty());
 }
 

@@ -38,16 +38,16 @@ TEST(SystemTimeMath, MovesRoundTripAcrossMonthAndYearEnds) {
         plat::SYSTEMTIME moved;
         ASSERT_TRUE(AddToSystemTime(&c.from, &moved, c.hours, c.minutes, c.seconds));
         EXPECT_TRUE(SameInstant(moved, c.to)) << c.from.wYear << "-" << c.from.wMonth << "-" << c.from.wDay;
-        EXPECT_TRUE(SameInstant(SystemTimeMinus(moved, c.hours, c.minutes, c.seconds), c.from));
+        EXPECT_TRUE(SameInstant(foundation::SystemTimeMinus(moved, c.hours, c.minutes, c.seconds), c.from));
         EXPECT_EQ(SystemTimeDiffSeconds(moved, c.from), (c.hours * 60LL + c.minutes) * 60 + c.seconds);
     }
 }
 
 TEST(SystemTimeMath, InPlaceMovesReturnTheMovedValue) {
     plat::SYSTEMTIME t = Make(2024, 1, 31, 12);
-    EXPECT_TRUE(SameInstant(SystemTimeAdvance(t, 24, 0, 0), Make(2024, 2, 1, 12)));
+    EXPECT_TRUE(SameInstant(foundation::SystemTimeAdvance(t, 24, 0, 0), Make(2024, 2, 1, 12)));
     EXPECT_TRUE(SameInstant(t, Make(2024, 2, 1, 12)));
-    EXPECT_TRUE(SameInstant(SystemTimeRetreat(t, 24, 0, 0), Make(2024, 1, 31, 12)));
+    EXPECT_TRUE(SameInstant(foundation::SystemTimeRetreat(t, 24, 0, 0), Make(2024, 1, 31, 12)));
     EXPECT_TRUE(SameInstant(SystemTimePlus(t, 0, 0, 1), Make(2024, 1, 31, 12, 0, 1)));
 }
 

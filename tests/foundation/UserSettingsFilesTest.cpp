@@ -10,7 +10,7 @@
 #include "foundation/ProcessFlags.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RegistryStrings.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/ui/MessageBox.h"
@@ -41,7 +41,7 @@ void SetMachineValues(plat::DWORD disableAu, const std::wstring& installDir) {
 
 TEST_F(UserSettingsFilesTest, CacheFilesAreNamedAfterTheSanitisedUser) {
     auto store = MakeStore();
-    const std::wstring folder = PathToText(SettingsFolder()) + L"/";
+    const std::wstring folder = foundation::PathToText(SettingsFolder()) + L"/";
     EXPECT_EQ(store->GetBuddyListFilePath(L"a/b:c"), folder + L"abc's buddylist");
     EXPECT_EQ(store->GetAdHocListFilePath(L"a/b:c"), folder + L"abc's ahlist");
     EXPECT_EQ(store->GetBuddyListFilePath(L""), folder + L"buddylist");
@@ -174,7 +174,7 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(SettingsFolder() / "history");
         WriteSettings("{}");
-        RequestSettingsReset();
+        foundation::RequestSettingsReset();
     }
 };
 
@@ -188,7 +188,7 @@ TEST_F(SettingsResetTest, AConfirmedResetRemovesTheWholeFolder) {
     EXPECT_EQ(responder.Asked()[0].type, plat::MB_YESNO | plat::MB_ICONWARNING);
     EXPECT_TRUE(std::filesystem::is_directory(SettingsFolder())) << "made again for the new settings";
     EXPECT_TRUE(test::FolderEntries(SettingsFolder()).empty());
-    EXPECT_FALSE(TakeSettingsResetRequest()) << "the request was taken";
+    EXPECT_FALSE(foundation::TakeSettingsResetRequest()) << "the request was taken";
 }
 
 TEST_F(SettingsResetTest, ARefusedOrUnaskedResetRemovesNothing) {
@@ -197,7 +197,7 @@ TEST_F(SettingsResetTest, ARefusedOrUnaskedResetRemovesNothing) {
         MakeStore();
         EXPECT_EQ(responder.Asked().size(), 1u);
     }
-    RequestSettingsReset();
+    foundation::RequestSettingsReset();
     MakeStore();
     EXPECT_EQ(test::FolderEntries(SettingsFolder()), (std::vector<std::string>{"history", "talvik.config"}));
 }

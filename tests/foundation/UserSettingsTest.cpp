@@ -6,7 +6,7 @@
 
 #include "audio/vocabulary/CHotKeyDataSimple.h"
 #include "foundation/PathText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "tests/foundation/SettingsFixture.h"
 
 namespace {
@@ -202,7 +202,7 @@ TEST_F(UserSettingsTest, ALegacyPlainPasswordIsReadAndWrittenBackProtected) {
 }
 
 TEST_F(UserSettingsTest, AProtectedPasswordCopiedToAnotherUserDoesNotDecrypt) {
-    SetTempFolderOption(PathToText(m_root / "shared"));
+    foundation::SetTempFolderOption(foundation::PathToText(m_root / "shared"));
     {
         auto store = LoadedStore();
         store->SetUsername(L"alice");
@@ -212,7 +212,7 @@ TEST_F(UserSettingsTest, AProtectedPasswordCopiedToAnotherUserDoesNotDecrypt) {
     auto store = LoadedStore();
     EXPECT_EQ(store->GetUsername(), L"alice");
     EXPECT_EQ(store->GetPassword(), L"");
-    EXPECT_EQ(m_sink->Count(L"The stored Password was protected for another user or changed"), 1u);
+    EXPECT_EQ(m_sink->Count(L"The stored Password was protected for another user or another purpose"), 1u);
 }
 
 TEST_F(UserSettingsTest, NotSavingThePasswordDropsItAndAutomaticSignIn) {
@@ -229,9 +229,9 @@ TEST_F(UserSettingsTest, NotSavingThePasswordDropsItAndAutomaticSignIn) {
 }
 
 TEST_F(UserSettingsTest, TheInstanceOptionNamesItsOwnFile) {
-    SetInstanceName(L"work");
+    foundation::SetInstanceName(L"work");
     auto store = LoadedStore();
-    EXPECT_EQ(store->GetSettingsFilePath(), PathToText(SettingsFolder() / "work_talvik.config"));
+    EXPECT_EQ(store->GetSettingsFilePath(), foundation::PathToText(SettingsFolder() / "work_talvik.config"));
     EXPECT_TRUE(store->GetAllowMultipleInstances());
     EXPECT_TRUE(store->IsInstanceName(L"work"));
     EXPECT_FALSE(store->IsInstanceName(L""));
@@ -240,7 +240,7 @@ TEST_F(UserSettingsTest, TheInstanceOptionNamesItsOwnFile) {
     EXPECT_TRUE(std::filesystem::exists(SettingsFolder() / "work_talvik.config"));
     EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 
-    SetInstanceName(L"");
+    foundation::SetInstanceName(L"");
     auto plain = LoadedStore();
     EXPECT_FALSE(plain->GetAllowMultipleInstances());
     EXPECT_TRUE(plain->IsInstanceName(L""));
@@ -250,7 +250,7 @@ TEST_F(UserSettingsTest, TheInstanceOptionNamesItsOwnFile) {
 TEST_F(UserSettingsTest, SavingToAnotherPathKeepsTheStoreModified) {
     auto store = LoadedStore();
     store->SetUsername(L"copy");
-    const std::wstring other = PathToText(m_root / "export.config");
+    const std::wstring other = foundation::PathToText(m_root / "export.config");
     ASSERT_TRUE(store->Save(other));
     EXPECT_NE(test::ReadFileBytes(m_root / "export.config").find("\"copy\""), std::string::npos);
     ASSERT_TRUE(store->Save(L""));

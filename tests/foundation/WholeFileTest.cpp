@@ -12,7 +12,7 @@ namespace {
 TEST(WholeFile, FilesUpToTheLimitAreReadAndLargerOnesAreNot) {
     test::TempFolder folder;
     const auto path = folder / "cache";
-    const std::wstring text = PathToText(path);
+    const std::wstring text = foundation::PathToText(path);
     std::string bytes = "kept";
     EXPECT_FALSE(ReadWholeFile(text, bytes)) << "a missing file";
     EXPECT_EQ(bytes, "kept");
@@ -33,12 +33,12 @@ TEST(WholeFile, FilesUpToTheLimitAreReadAndLargerOnesAreNot) {
 
 TEST(WholeFile, AShorterContentLeavesNoTailOfTheOlderOne) {
     test::TempFolder folder;
-    const std::wstring path = PathToText(folder / "cache");
+    const std::wstring path = foundation::PathToText(folder / "cache");
     ASSERT_TRUE(WriteWholeFile(path, std::string(100000, 'x')));
     ASSERT_TRUE(WriteWholeFile(path, "short"));
     EXPECT_EQ(test::ReadFileBytes(folder / "cache"), "short");
     EXPECT_EQ(test::FileMode(folder / "cache"), 0600u);
-    EXPECT_FALSE(WriteWholeFile(PathToText(folder / "missing" / "cache"), "x"));
+    EXPECT_FALSE(WriteWholeFile(foundation::PathToText(folder / "missing" / "cache"), "x"));
 }
 
 }  // namespace

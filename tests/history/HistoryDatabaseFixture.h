@@ -34,7 +34,7 @@ protected:
     void Open() {
         m_database = std::make_unique<Kompex::SQLiteDatabase>(
             Path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
-        EnableSqliteDefensiveMode(*m_database);
+        history::EnableSqliteDefensiveMode(*m_database);
         Exec(Handle(), "PRAGMA foreign_keys=1;");
     }
 

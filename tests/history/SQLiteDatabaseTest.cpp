@@ -93,7 +93,7 @@ TEST_F(DatabaseTest, WriteAheadLoggingStaysOnAndLetsReadersSeeTheLastCommit) {
 
 TEST_F(DatabaseTest, DefensiveModeRefusesWritingTheSchemaTable) {
     SQLiteDatabase database(File("user_db"), kReadWriteCreate);
-    ASSERT_EQ(EnableSqliteDefensiveMode(database), SQLITE_OK);
+    ASSERT_EQ(history::EnableSqliteDefensiveMode(database), SQLITE_OK);
     int defensive = 0;
     sqlite3_db_config(database.GetHandle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
     EXPECT_EQ(defensive, 1);
@@ -106,18 +106,18 @@ TEST_F(DatabaseTest, DefensiveModeRefusesWritingTheSchemaTable) {
 
     SQLiteDatabase closed(":memory:", kReadWriteCreate);
     closed.CloseConnection();
-    EXPECT_EQ(EnableSqliteDefensiveMode(closed), SQLITE_MISUSE);
+    EXPECT_EQ(history::EnableSqliteDefensiveMode(closed), SQLITE_MISUSE);
 }
 
 // SQLite takes the threading mode only while no connection exists: a refused attempt is tried again later, and
 // once done the mode holds for every new connection.
 TEST(SqliteSetup, SerializedModeIsRetriedUntilItTakesAndThenKept) {
-    ForgetSqliteSerializedMode();
+    history::ForgetSqliteSerializedMode();
     ASSERT_EQ(sqlite3_initialize(), SQLITE_OK);
-    EXPECT_EQ(ConfigureSqliteSerializedMode(), SQLITE_MISUSE);
+    EXPECT_EQ(history::ConfigureSqliteSerializedMode(), SQLITE_MISUSE);
     ASSERT_EQ(sqlite3_shutdown(), SQLITE_OK);
-    EXPECT_EQ(ConfigureSqliteSerializedMode(), SQLITE_OK);
-    EXPECT_EQ(ConfigureSqliteSerializedMode(), SQLITE_OK);
+    EXPECT_EQ(history::ConfigureSqliteSerializedMode(), SQLITE_OK);
+    EXPECT_EQ(history::ConfigureSqliteSerializedMode(), SQLITE_OK);
 
     SQLiteDatabase database(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     EXPECT_NE(sqlite3_db_mutex(database.GetHandle()), nullptr);
@@ -139,9 +139,9 @@ protected:
 
 TEST_F(BackupTest, AFileCopiedToMemoryAndBackToAnotherFileKeepsEverything) {
     SQLiteDatabase memory(":memory:", kReadWriteCreate);
-    ASSERT_EQ(BackupSqliteDatabase(m_file, memory), SQLITE_OK);
+    ASSERT_EQ(history::BackupSqliteDatabase(m_file, memory), SQLITE_OK);
     SQLiteDatabase copy(File("user_db.bak"), kReadWriteCreate);
-    ASSERT_EQ(BackupSqliteDatabase(memory, copy), SQLITE_OK);
+    ASSERT_EQ(history::BackupSqliteDatabase(memory, copy), SQLITE_OK);
 
     const auto original = history_test::Dump(m_file.GetHandle());
     EXPECT_EQ(original.size(), 11u);
@@ -157,7 +157,7 @@ TEST_F(BackupTest, ACopyOverALockedDatabaseReportsBusyAndChangesNothing) {
     SQLiteStatement lock(&holder);
     lock.RunSql("BEGIN EXCLUSIVE;");
 
-    EXPECT_EQ(BackupSqliteDatabase(m_file, target), SQLITE_BUSY);
+    EXPECT_EQ(history::BackupSqliteDatabase(m_file, target), SQLITE_BUSY);
     lock.CommitTransaction();
     EXPECT_EQ(history_test::Rows(target.GetHandle(), "SELECT name FROM sqlite_master"),
               (std::vector<history_test::Row>{{"T:Kept"}}));

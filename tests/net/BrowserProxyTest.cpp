@@ -23,7 +23,7 @@ TEST(BrowserProxyTest, ValueSelectsTheHttpsPartElseTheSocksPartElseTheWhole) {
         {"", "HTTPS", ""},
     };
     for (const auto& c : cases) {
-        const BrowserProxy proxy = ParseBrowserProxyValue(c.value);
+        const BrowserProxy proxy = net::ParseBrowserProxyValue(c.value);
         EXPECT_EQ(proxy.type, c.type) << c.value;
         EXPECT_EQ(proxy.server, c.server) << c.value;
     }
@@ -31,13 +31,13 @@ TEST(BrowserProxyTest, ValueSelectsTheHttpsPartElseTheSocksPartElseTheWhole) {
 
 TEST(BrowserProxyTest, PrivateSettingsCarryTheBrowsersProxyOnlyWhileItIsEnabled) {
     const test::IsolatedRoot root;
-    const auto none = MakeBrowserProxySettings();
+    const auto none = net::MakeBrowserProxySettings();
     test::SetBrowserProxyValues(0, "https=p:8080");
-    const auto disabled = MakeBrowserProxySettings();
+    const auto disabled = net::MakeBrowserProxySettings();
     test::SetBrowserProxyValues(1, std::string(261, 'x'));
-    const auto tooLong = MakeBrowserProxySettings();
+    const auto tooLong = net::MakeBrowserProxySettings();
     test::SetBrowserProxyValues(1, "https= p : 8080 ;socks=q:1080");
-    const auto found = MakeBrowserProxySettings();
+    const auto found = net::MakeBrowserProxySettings();
 
     for (const auto& settings : {none, disabled, tooLong}) {
         EXPECT_FALSE(settings->GetProxyEnable());

@@ -10,7 +10,7 @@
 #include "foundation/MachineValues.h"
 #include "foundation/PathText.h"
 #include "foundation/ProcessFlags.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CLSManager.h"
 #include "net/LoginAddress.h"
 #include "platform/NamedEvent.h"
@@ -218,13 +218,13 @@ TEST_F(CServersTest, AFolderIsReadForServersConfigAndNeverFallsBackToTheRegistry
     std::filesystem::create_directories(folder);
     test::WriteFileBytes(folder / "servers.config", R"({"network":"acme","login":"login.test:5222"})");
 
-    for (const std::wstring& given : {PathToText(folder), PathToText(folder) + L"/"}) {
+    for (const std::wstring& given : {foundation::PathToText(folder), foundation::PathToText(folder) + L"/"}) {
         CServers servers(&m_log, given, Settings());
         EXPECT_EQ(servers.GetNetworkName(), "acme");
         EXPECT_TRUE(servers.HasLoadServer());
     }
     std::filesystem::remove(folder / "servers.config");
-    CServers missing(&m_log, PathToText(folder), Settings());
+    CServers missing(&m_log, foundation::PathToText(folder), Settings());
     EXPECT_EQ(missing.GetNetworkName(), "");
     EXPECT_NE(missing.GetLoadServerManager(), nullptr);
 }
@@ -251,13 +251,13 @@ TEST_F(CServersTest, WithoutAFileBesideTheProgramTheMachineValueIsRead) {
 TEST_F(CServersTest, TheTlsLayerReadsTheRealmOnceInstalled) {
     CServers business = Make(R"({"realm":"tls.test"})");
     CServers other = Make(R"({"realm":"other.test"})");
-    SetServerRealm(&business);
-    EXPECT_EQ(GetServerRealm(), "tls.test");
+    net::SetServerRealm(&business);
+    EXPECT_EQ(net::GetServerRealm(), "tls.test");
     EXPECT_TRUE(IsBusinessTlsLogin());
-    SetServerRealm(&other);
-    EXPECT_EQ(GetServerRealm(), "other.test");
+    net::SetServerRealm(&other);
+    EXPECT_EQ(net::GetServerRealm(), "other.test");
     EXPECT_FALSE(IsBusinessTlsLogin());
-    SetServerRealm(nullptr);
+    net::SetServerRealm(nullptr);
 }
 
 TEST_F(CServersTest, DiscoveryWalksTheFoundServersThenReturnsOnceToTheConfiguredOnes) {

@@ -16,10 +16,10 @@ TEST(ConnectionResultTest, EveryCodeHasItsName) {
         L"ConnectionAborted", L"ConnectionReset", L"ConnectionGracefullyClosed", L"ConnectionTimedOut",
         L"TlsError"};
     for (int code = 0; code <= 12; ++code) {
-        EXPECT_STREQ(ConnectionResultName(static_cast<R>(code)), names[code]) << code;
+        EXPECT_STREQ(net::ConnectionResultName(static_cast<R>(code)), names[code]) << code;
     }
-    EXPECT_STREQ(ConnectionResultName(static_cast<R>(13)), L"");
-    EXPECT_STREQ(ConnectionResultName(static_cast<R>(-1)), L"");
+    EXPECT_STREQ(net::ConnectionResultName(static_cast<R>(13)), L"");
+    EXPECT_STREQ(net::ConnectionResultName(static_cast<R>(-1)), L"");
 }
 
 TEST(ConnectionSettingsTest, LocationsAreTheSameByAddressPortAndProtocol) {

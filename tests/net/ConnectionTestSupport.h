@@ -71,9 +71,9 @@ class FixedServerRealm final : public IServerRealm {
 public:
     explicit FixedServerRealm(std::string realm, bool business = false)
         : m_realm(std::move(realm)), m_business(business) {
-        SetServerRealm(this);
+        net::SetServerRealm(this);
     }
-    ~FixedServerRealm() override { SetServerRealm(nullptr); }
+    ~FixedServerRealm() override { net::SetServerRealm(nullptr); }
     FixedServerRealm(const FixedServerRealm&) = delete;
     FixedServerRealm& operator=(const FixedServerRealm&) = delete;
 

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -288,10 +289,11 @@ TEST_F(DeliveryLinkTest, MessagesThroughAFaultyLinkAreDeliveredOnce) {
     test::FaultyLink& incoming = m_service.Incoming();
     incoming.SetPlan({.lossPercent = 40, .duplicatePercent = 30, .maxLossBurst = 2, .reorder = true, .seed = 7});
 
+    const auto cid = [](std::size_t i) { return fmt::format("m{}", i); };
     std::vector<std::shared_ptr<RecordingSocketSubscription>> subscriptions;
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < 5; ++i) {
         subscriptions.push_back(std::make_shared<RecordingSocketSubscription>());
-        ASSERT_TRUE(Send("m" + std::to_string(i), "r" + std::to_string(i), subscriptions.back(), 30000));
+        ASSERT_TRUE(Send(cid(i), fmt::format("r{}", i), subscriptions.back(), 30000));
     }
     const auto pending = [&] {
         return static_cast<unsigned>(
@@ -314,7 +316,7 @@ TEST_F(DeliveryLinkTest, MessagesThroughAFaultyLinkAreDeliveredOnce) {
         // The link confirmed the closing command too.
         ++sent;
         for (std::size_t i = 0; i < subscriptions.size(); ++i) {
-            EXPECT_EQ(subscriptions[i]->Delivered(), Arrived("m" + std::to_string(i)) > 0 ? 1 : 0) << round;
+            EXPECT_EQ(subscriptions[i]->Delivered(), Arrived(cid(i)) > 0 ? 1 : 0) << round;
         }
     }
     EXPECT_GT(incoming.Lost(), 0u);

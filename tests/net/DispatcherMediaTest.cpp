@@ -10,8 +10,8 @@
 #include "tests/net/ConnectionTestSupport.h"
 #include "tests/net/LinkTestSupport.h"
 #include "tests/net/TestDatagramSocket.h"
-#include "tests/net/TestKeys.h"
 #include "tests/support/LoopbackTlsServer.h"
+#include "tests/support/TestKeys.h"
 
 namespace {
 
@@ -235,7 +235,7 @@ TEST_F(LinkMediaTest, ADatagramCommandCarriesItsEnvelopeFacts) {
     EXPECT_EQ(packet.route, route);
     EXPECT_EQ(test::TextOf(packet.body, packet.length), body);
     Md5Bytes digest{};
-    ASSERT_TRUE(Md5Digest(body.data(), body.size(), digest));
+    ASSERT_TRUE(foundation::Md5Digest(body.data(), body.size(), digest));
     EXPECT_EQ(packet.bodyDigest, digest);
     EXPECT_TRUE(packet.signature.empty());
     EXPECT_FALSE(packet.VerifySignature(test::SharedKeyPair(512).get()));
@@ -268,7 +268,7 @@ TEST_F(LinkMediaTest, APipeCommandCarriesItsEnvelopeFacts) {
     EXPECT_EQ(packet.senderName, "carol");
     EXPECT_EQ(test::TextOf(packet.body, packet.length), body);
     Md5Bytes digest{};
-    ASSERT_TRUE(Md5Digest(sent.data(), sent.size(), digest));
+    ASSERT_TRUE(foundation::Md5Digest(sent.data(), sent.size(), digest));
     EXPECT_EQ(packet.bodyDigest, digest);
     EXPECT_TRUE(packet.VerifySignature(test::PublicHalf(*signer).get()));
     EXPECT_FALSE(packet.VerifySignature(test::PublicHalf(*test::SharedKeyPair(1024)).get()));

@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "platform/Sync.h"
-#include "tests/net/LinkTestSupport.h"
+#include "tests/net/LinkPipeTestSupport.h"
 #include "tests/net/TestDatagramSocket.h"
 
 namespace {
@@ -132,6 +132,66 @@ TEST_F(LinkTest, TheLinkStartsAgainAfterAStop) {
     EXPECT_TRUE(m_link->IsReceiving());
     m_service.SendDatagram(test::JsonEnvelope("{}", "c1", "r1"), LinkAddress());
     EXPECT_TRUE(m_subscription.WaitUntil([&] { return m_subscription.Commands().size() == 1; }));
+}
+
+// The link whose subscription blocks in every command until the test releases it.
+class LinkBlockedHandlerTest : public test::LinkPipeTest {
+protected:
+    LinkBlockedHandlerTest() {
+        m_subscription.SetCommandHandler([this](const auto&) { plat::WaitForSingleObject(m_release, plat::INFINITE); });
+    }
+    // The link stops before the subscriptions it calls go.
+    ~LinkBlockedHandlerTest() override {
+        Release();
+        StopLink();
+        plat::CloseHandle(m_release);
+    }
+
+    // Lets the handler return, and waits until the thread that called it no longer holds the link, which it does
+    // while it delivers a command.
+    void Release() {
+        plat::SetEvent(m_release);
+        EXPECT_TRUE(test::Eventually([&] { return m_link.use_count() == 1; }));
+    }
+
+    plat::HANDLE m_release = plat::CreateEvent(true, false);
+    // The subscription of the run after the stop.
+    test::RecordingSubscription m_next;
+};
+
+// A receiving thread that stays in a handler past the stop's wait for it: the stop gives up and says so, the link
+// starts again, and the old thread, once its handler returns, leaves the new run alone. It delivers nothing more,
+// not even the command that followed in its own read, and the half envelope that the new run holds stays whole.
+TEST_F(LinkBlockedHandlerTest, AThreadThatOutlivesItsStopLeavesTheNextRunAlone) {
+    ASSERT_TRUE(StartLink());
+    AttachPipe();
+    ASSERT_TRUE(m_service.SendOnPipe(test::JsonEnvelope(R"({"n":1})", "c1", "r1") +
+                                     test::JsonEnvelope(R"({"n":2})", "c2", "r2")));
+    ASSERT_TRUE(PipeReadable());
+    ASSERT_TRUE(m_clock->WaitForSleepers(2));
+    m_clock->Advance(kCycleMs);
+    // The subscription records a command before its handler runs, and signals the change only after it.
+    ASSERT_TRUE(test::Eventually([&] { return m_subscription.Commands().size() == 1; }));
+
+    const std::uint64_t stopAt = Now();
+    auto stopped = std::async(std::launch::async, [&] { return m_link->Stop(); });
+    ASSERT_TRUE(test::DriveUntilReady(*m_clock, stopped, 1000));
+    EXPECT_GE(Now() - stopAt, 5000u);
+    EXPECT_EQ(Logged(L"Dispatcher stop gave up waiting for the receiving thread after 5000 ms"), 1u);
+
+    SocketServerStart start = Parameters();
+    start.subscription = &m_next;
+    ASSERT_TRUE(StartLink(start));
+    const std::string command = test::JsonEnvelope(R"({"n":3})", "c3", "r3");
+    m_link->SetPipe(m_pipe, BytesOf(command.substr(0, 20)));
+    AdvanceBy(kCycleMs);
+    Release();
+
+    ServiceSays(command.substr(20));
+    ASSERT_TRUE(m_next.WaitUntil([&] { return m_next.Commands().size() == 1; }));
+    EXPECT_EQ(m_next.Commands()[0].value["n"].asInt(), 3);
+    ASSERT_EQ(m_subscription.Commands().size(), 1u);
+    EXPECT_EQ(m_subscription.Commands()[0].value["n"].asInt(), 1);
 }
 
 TEST_F(LinkTest, RequestIdsAreFreshGuidsInLowerCaseHex) {

@@ -20,10 +20,10 @@ protected:
 };
 
 TEST_F(GuardedWinInetTest, ExceptionBecomesANullResultAndTheLogLineOfTheCall) {
-    const plat::HINTERNET handle = GuardWinInet(
+    const plat::HINTERNET handle = net::GuardWinInet(
         &m_log, L"InternetOpenUrl", []() -> plat::HINTERNET { throw std::runtime_error("inside the library"); });
-    const bool sent = GuardWinInet(&m_log, L"HttpSendRequest", []() -> bool { throw std::bad_alloc(); });
-    const bool read = GuardWinInet(&m_log, L"InternetReadFile", []() -> bool { throw 42; });
+    const bool sent = net::GuardWinInet(&m_log, L"HttpSendRequest", []() -> bool { throw std::bad_alloc(); });
+    const bool read = net::GuardWinInet(&m_log, L"InternetReadFile", []() -> bool { throw 42; });
 
     EXPECT_EQ(handle, nullptr);
     EXPECT_FALSE(sent);
@@ -37,7 +37,7 @@ TEST_F(GuardedWinInetTest, ExceptionBecomesANullResultAndTheLogLineOfTheCall) {
 }
 
 TEST_F(GuardedWinInetTest, ExceptionWithoutALogOnlyFails) {
-    EXPECT_FALSE(GuardWinInet(nullptr, L"HttpEndRequest", []() -> bool { throw std::logic_error("x"); }));
+    EXPECT_FALSE(net::GuardWinInet(nullptr, L"HttpEndRequest", []() -> bool { throw std::logic_error("x"); }));
 }
 
 TEST_F(GuardedWinInetTest, CallsWithoutExceptionGiveTheirResultAndLogNothing) {

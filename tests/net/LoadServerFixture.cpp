@@ -31,7 +31,7 @@ std::vector<std::string> LoadServerFixture::Addresses(const std::vector<CNetwork
 }
 
 std::filesystem::path LoadServerFixture::ListFile(const std::wstring& displayName) const {
-    return m_root.Path() / "config" / PathFromText(displayName) / "ls2.config";
+    return m_root.Path() / "config" / foundation::PathFromText(displayName) / "ls2.config";
 }
 
 }  // namespace test

@@ -10,8 +10,8 @@
 
 #include "foundation/Base64.h"
 #include "net/CRsa.h"
-#include "tests/net/TestKeys.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestKeys.h"
 
 // The other side of the protocol is played by the real `openssl` command: what CRsa wraps and signs, a peer
 // that knows only the standards must open and check, and the other way round.

@@ -13,7 +13,7 @@
 #include "net/CRsa.h"
 #include "net/ParseBuffer.h"
 #include "tests/net/EnvelopeTestHelpers.h"
-#include "tests/net/TestKeys.h"
+#include "tests/support/TestKeys.h"
 
 namespace {
 
@@ -341,6 +341,41 @@ TEST_F(PacketWriter, DecipheringAndInflatingLeaveTheNextEnvelopeIntact) {
     ASSERT_TRUE(parser.IsDone());
     EXPECT_EQ(parser.GetUserName(), "bert");
     EXPECT_EQ(TextOf(parser.GetBody()), "{}");
+}
+
+// A body that does not open is no stream of its own: an envelope hidden in it is never read, and reading goes on
+// behind the failed envelope, at the next one there or past whatever garbage precedes it.
+TEST_F(PacketWriter, ReadingGoesOnBehindABodyThatDoesNotOpen) {
+    const std::string hidden = "xx\nMB\nct:confirm\ncid:c1\nrid:r1\ncl:0\n\n";
+    const std::string body = hidden + std::string(48 - hidden.size(), '.');
+    struct Case {
+        const char* what;
+        std::string header;
+        int error;
+    };
+    const Case cases[] = {
+        {"inflate", "MB\nct:json\nicl:100\ncl:48\n\n", 6},
+        {"decipher", "MB\nct:json\nocl:40\nkey:***\ncl:48\n\n", 5},
+    };
+    const std::string next = "MB\nct:json\nun:bert\ncl:2\n\n{}";
+    for (const auto& c : cases) {
+        for (const std::string& after : {std::string(), next, "junk" + next, std::string("M")}) {
+            CProtocolParser parser;
+            ASSERT_TRUE(FeedText(parser, c.header + body + after));
+            Json::Value value;
+            ASSERT_EQ(ParseBuffer(nullptr, parser, value, m_receiver), c.error) << c.what;
+            ASSERT_TRUE(parser.IsFailed());
+            if (!after.ends_with(next)) {
+                EXPECT_EQ(parser.NextPacket(), after == "M") << c.what << " then " << after;
+                EXPECT_FALSE(parser.IsDone()) << c.what << " then " << after;
+                continue;
+            }
+            ASSERT_TRUE(parser.NextPacket()) << c.what << " then " << after;
+            ASSERT_TRUE(parser.IsDone()) << c.what << " then " << after;
+            EXPECT_EQ(parser.GetContentType(), "json");
+            EXPECT_EQ(parser.GetUserName(), "bert");
+        }
+    }
 }
 
 TEST_F(PacketWriter, ABodyTooLargeForTheBufferInflatesIntoASeparateOne) {

@@ -8,8 +8,8 @@
 #include "net/CProtocolParser.h"
 #include "net/ParseBuffer.h"
 #include "tests/net/EnvelopeTestHelpers.h"
-#include "tests/net/TestKeys.h"
 #include "tests/support/RecordingClient.h"
+#include "tests/support/TestKeys.h"
 
 namespace {
 

@@ -391,7 +391,7 @@ TEST(MediaFrame, WritesItsEightLittleEndianBytes) {
     EXPECT_EQ(buffer, (Bytes{0x34, 0x12, 0x04, 0x03, 0x02, 0x01, 0xCD, 0xAB}));
     EXPECT_EQ(WriteMediaFrame(buffer.data(), 7, 5, 42, 7), 0u);
     EXPECT_EQ(WriteMediaFrame(nullptr, 8, 5, 42, 7), 0u);
-    const MediaFrameHeader header = ReadMediaFrameHeader(std::span<const std::uint8_t, 8>(buffer.data(), 8));
+    const MediaFrameHeader header = net::ReadMediaFrameHeader(std::span<const std::uint8_t, 8>(buffer.data(), 8));
     EXPECT_EQ(header.cl, 0x1234);
     EXPECT_EQ(header.mid, 0x01020304);
     EXPECT_EQ(header.pid, 0xABCD);

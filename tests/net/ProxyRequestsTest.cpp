@@ -30,39 +30,39 @@ Bytes BytesOf(std::string_view text) {
 }
 
 TEST(ProxyRequests, TheTargetIsTheResolvedAddressOrTheHostTextUnchanged) {
-    EXPECT_EQ(ProxyTarget(Resolved("10.1.2.3", 28225)), "10.1.2.3:28225");
-    EXPECT_EQ(ProxyTarget(Unresolved("sn.example.com:443")), "sn.example.com:443");
-    EXPECT_EQ(ProxyTarget(Unresolved("sn.example.com")), "sn.example.com");
+    EXPECT_EQ(net::ProxyTarget(Resolved("10.1.2.3", 28225)), "10.1.2.3:28225");
+    EXPECT_EQ(net::ProxyTarget(Unresolved("sn.example.com:443")), "sn.example.com:443");
+    EXPECT_EQ(net::ProxyTarget(Unresolved("sn.example.com")), "sn.example.com");
     // A text that would add lines or words to a request never goes into one.
     for (const char* text : {"sn.example.com:443\r\nX-Injected: 1", "sn example.com", "sn.example.com\n", "a\x7f"}) {
-        EXPECT_EQ(ProxyTarget(Unresolved(text)), std::nullopt) << text;
+        EXPECT_EQ(net::ProxyTarget(Unresolved(text)), std::nullopt) << text;
     }
 }
 
 TEST(ProxyRequests, Socks5GreetingOffersUserNameAndPasswordOnlyWithAuthentication) {
-    EXPECT_EQ(Socks5Greeting(false), (Bytes{0x05, 0x01, 0x00}));
-    EXPECT_EQ(Socks5Greeting(true), (Bytes{0x05, 0x02, 0x00, 0x02}));
+    EXPECT_EQ(net::Socks5Greeting(false), (Bytes{0x05, 0x01, 0x00}));
+    EXPECT_EQ(net::Socks5Greeting(true), (Bytes{0x05, 0x02, 0x00, 0x02}));
 }
 
 TEST(ProxyRequests, Socks5CredentialsCarryTheirLengthsUpTo255Bytes) {
-    EXPECT_EQ(Socks5Credentials("alice", "s3cret"), BytesOf("\x01\x05"
-                                                            "alice"
-                                                            "\x06"
-                                                            "s3cret"));
-    EXPECT_EQ(Socks5Credentials("", ""), (Bytes{0x01, 0x00, 0x00}));
+    EXPECT_EQ(net::Socks5Credentials("alice", "s3cret"), BytesOf("\x01\x05"
+                                                                 "alice"
+                                                                 "\x06"
+                                                                 "s3cret"));
+    EXPECT_EQ(net::Socks5Credentials("", ""), (Bytes{0x01, 0x00, 0x00}));
 
     const std::string longest(255, 'x');
-    const auto request = Socks5Credentials(longest, longest);
+    const auto request = net::Socks5Credentials(longest, longest);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->size(), 3u + 2 * 255);
     EXPECT_EQ((*request)[1], 255);
     // One byte more cannot be told in the length byte.
-    EXPECT_EQ(Socks5Credentials(longest + "x", "pw"), std::nullopt);
-    EXPECT_EQ(Socks5Credentials("alice", longest + "x"), std::nullopt);
+    EXPECT_EQ(net::Socks5Credentials(longest + "x", "pw"), std::nullopt);
+    EXPECT_EQ(net::Socks5Credentials("alice", longest + "x"), std::nullopt);
 }
 
 TEST(ProxyRequests, Socks5ConnectNamesAnAddressOrADomain) {
-    EXPECT_EQ(Socks5ConnectRequest(Resolved("127.0.0.1", 0x1F90)),
+    EXPECT_EQ(net::Socks5ConnectRequest(Resolved("127.0.0.1", 0x1F90)),
               (Bytes{0x05, 0x01, 0x00, 0x01, 127, 0, 0, 1, 0x1F, 0x90}));
 
     const struct {
@@ -79,28 +79,28 @@ TEST(ProxyRequests, Socks5ConnectNamesAnAddressOrADomain) {
                                          "sn.example",
                                          15) +
                                      std::string(domain.port);
-        EXPECT_EQ(Socks5ConnectRequest(Unresolved(domain.text)), BytesOf(expected)) << domain.text;
+        EXPECT_EQ(net::Socks5ConnectRequest(Unresolved(domain.text)), BytesOf(expected)) << domain.text;
     }
 
-    EXPECT_EQ(Socks5ConnectRequest(Unresolved("")), std::nullopt);
-    EXPECT_EQ(Socks5ConnectRequest(Unresolved(":443")), std::nullopt);
-    EXPECT_EQ(Socks5ConnectRequest(Unresolved(std::string(256, 'h') + ":443")), std::nullopt);
-    EXPECT_TRUE(Socks5ConnectRequest(Unresolved(std::string(255, 'h') + ":443")));
+    EXPECT_EQ(net::Socks5ConnectRequest(Unresolved("")), std::nullopt);
+    EXPECT_EQ(net::Socks5ConnectRequest(Unresolved(":443")), std::nullopt);
+    EXPECT_EQ(net::Socks5ConnectRequest(Unresolved(std::string(256, 'h') + ":443")), std::nullopt);
+    EXPECT_TRUE(net::Socks5ConnectRequest(Unresolved(std::string(255, 'h') + ":443")));
 }
 
 TEST(ProxyRequests, ConnectRequestsAreExactAndTheirCredentialsAreRedactedForTheLog) {
-    EXPECT_EQ(HttpConnectRequest("10.0.0.1:443", nullptr),
+    EXPECT_EQ(net::HttpConnectRequest("10.0.0.1:443", nullptr),
               "CONNECT 10.0.0.1:443 HTTP/1.1\r\nUser-Agent: Orvan\r\n\r\n");
     const std::string credentials = "alice:s3cret";
-    const std::string request = HttpConnectRequest("10.0.0.1:443", &credentials);
+    const std::string request = net::HttpConnectRequest("10.0.0.1:443", &credentials);
     EXPECT_EQ(request,
               "CONNECT 10.0.0.1:443 HTTP/1.1\r\nUser-Agent: Orvan\r\n"
               "Proxy-authorization: Basic YWxpY2U6czNjcmV0\r\n\r\n");
 
-    const std::string redacted = RedactProxyAuthorization(request);
+    const std::string redacted = net::RedactProxyAuthorization(request);
     EXPECT_EQ(redacted,
               "CONNECT 10.0.0.1:443 HTTP/1.1\r\nUser-Agent: Orvan\r\nProxy-authorization: Basic ********\r\n\r\n");
-    EXPECT_EQ(RedactProxyAuthorization("CONNECT a:1 HTTP/1.1\r\n\r\n"), "CONNECT a:1 HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(net::RedactProxyAuthorization("CONNECT a:1 HTTP/1.1\r\n\r\n"), "CONNECT a:1 HTTP/1.1\r\n\r\n");
 }
 
 TEST(ProxyRequests, StatusLinesOfBothVersionsCompareAlike) {
@@ -117,30 +117,31 @@ TEST(ProxyRequests, StatusLinesOfBothVersionsCompareAlike) {
                  {"SSH-2.0-OpenSSH\r\n", 0},
                  {"HTTP/1.1 20", 0}};
     for (const auto& entry : cases) {
-        EXPECT_EQ(ProxyReplyStatus(entry.reply), entry.status) << entry.reply;
+        EXPECT_EQ(net::ProxyReplyStatus(entry.reply), entry.status) << entry.reply;
     }
 }
 
 TEST(ProxyRequests, AReplyIsMeasuredByItsHeaderAndContentLength) {
     const std::string header = "HTTP/1.1 407 Proxy auth required\r\nContent-Length: 120\r\n\r\n";
-    ProxyReplyLength length = MeasureProxyReply(header + "<html>");
+    ProxyReplyLength length = net::MeasureProxyReply(header + "<html>");
     EXPECT_EQ(length.headerLength, static_cast<long>(header.size()));
     EXPECT_EQ(length.contentLength, 120);
 
-    length = MeasureProxyReply("HTTP/1.1 407 x\r\nCONTENT-LENGTH: 7\r\n\r\n");
+    length = net::MeasureProxyReply("HTTP/1.1 407 x\r\nCONTENT-LENGTH: 7\r\n\r\n");
     EXPECT_EQ(length.contentLength, 7);
-    length = MeasureProxyReply("HTTP/1.1 407 x\r\nConnection: close\r\n\r\n");
+    length = net::MeasureProxyReply("HTTP/1.1 407 x\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(length.headerLength, 37);
     EXPECT_EQ(length.contentLength, -1);
-    length = MeasureProxyReply("HTTP/1.1 407 x\r\nContent-Length: 7\r\n");
+    length = net::MeasureProxyReply("HTTP/1.1 407 x\r\nContent-Length: 7\r\n");
     EXPECT_EQ(length.headerLength, -1);
     EXPECT_EQ(length.contentLength, -1);
-    EXPECT_EQ(MeasureProxyReply("HTTP/1.1 407 x\r\nContent-Length: -5\r\n\r\n").contentLength, -1);
-    EXPECT_EQ(MeasureProxyReply("HTTP/1.1 407 x\r\nContent-Length: 99999999999999999999\r\n\r\n").contentLength, -1);
+    EXPECT_EQ(net::MeasureProxyReply("HTTP/1.1 407 x\r\nContent-Length: -5\r\n\r\n").contentLength, -1);
+    EXPECT_EQ(net::MeasureProxyReply("HTTP/1.1 407 x\r\nContent-Length: 99999999999999999999\r\n\r\n").contentLength,
+              -1);
 }
 
 TEST(ProxyRequests, TheTunnelHeaderAnnouncesExactlyTheDataLength) {
-    EXPECT_EQ(TunnelRequestHeader("10.0.0.1:28225", 1234),
+    EXPECT_EQ(net::TunnelRequestHeader("10.0.0.1:28225", 1234),
               "POST http://10.0.0.1:28225 HTTP/1.1\r\n"
               "Host: 10.0.0.1:28225\r\n"
               "Pragma: no-cache\r\n"
@@ -188,7 +189,7 @@ TEST(BrowserProxyChoice, HttpsPartFirstThenSocksThenTheWholeValue) {
                  {"ftp=f:21;socks=q:1080;http=h:80", "SOCKS5", "q:1080"},
                  {"proxy.example:3128", "HTTPS", "proxy.example:3128"}};
     for (const auto& entry : cases) {
-        const BrowserProxy proxy = ChooseBrowserProxy(entry.value);
+        const BrowserProxy proxy = net::ChooseBrowserProxy(entry.value);
         EXPECT_EQ(proxy.type, entry.type) << entry.value;
         EXPECT_EQ(proxy.server, entry.server) << entry.value;
     }

@@ -24,19 +24,6 @@ std::string Envelope(const std::string& body) {
     return test::EnvelopeOf(writer);
 }
 
-// Advances the clock in steps whenever the reader waits on it, until the reader returned.
-template <class T>
-bool DriveUntilReady(plat::VirtualClock& clock, const std::future<T>& result, std::uint64_t stepMs) {
-    return test::Eventually(
-        [&] {
-            if (!test::IsReady(result) && clock.WaitForSleepers(1, 10)) {
-                clock.Advance(stepMs);
-            }
-            return test::IsReady(result);
-        },
-        30000);
-}
-
 // A connected TCP connection and the server's side of it.
 class ReplyReadingTest : public ::testing::Test {
 protected:
@@ -81,7 +68,7 @@ TEST_F(ReplyReadingTest, ReadReplyUntilDoneTellsAClosedFromABrokenConnection) {
 TEST_F(ReplyReadingTest, ReadReplyUntilDoneGivesUpWhenNothingComesInTime) {
     plat::ScopedVirtualClock clock;
     auto done = std::async(std::launch::async, [&] { return ReadReplyUntilDone(m_parser, m_connection, 1000); });
-    ASSERT_TRUE(DriveUntilReady(*clock, done, 1000));
+    ASSERT_TRUE(test::DriveUntilReady(*clock, done, 1000));
     EXPECT_EQ(done.get(), 1);
 }
 
@@ -106,7 +93,7 @@ TEST_F(ReplyReadingTest, ReadAndParseStopsWhenInterrupted) {
     std::atomic<int> asked = 0;
     auto done = std::async(std::launch::async,
                            [&] { return ReadAndParse(m_parser, m_connection, 60000, [&] { return ++asked == 2; }); });
-    ASSERT_TRUE(DriveUntilReady(*clock, done, 1000));
+    ASSERT_TRUE(test::DriveUntilReady(*clock, done, 1000));
     EXPECT_FALSE(done.get());
     EXPECT_EQ(Logged(L"R&P: parser has failed, unable to continue"), 1u);
     EXPECT_EQ(Logged(L"R&P: parser has been interrupted"), 1u);
@@ -117,16 +104,46 @@ TEST_F(ReplyReadingTest, ReadAndParseEndsAtItsDeadlineWithAPartialReply) {
     const std::string reply = Envelope("{}");
     auto done = std::async(std::launch::async, [&] { return ReadAndParse(m_parser, m_connection, 1000, {}); });
     ASSERT_TRUE(test::WriteAll(m_peer.Get(), reply.substr(0, 3)));
-    ASSERT_TRUE(DriveUntilReady(*clock, done, 500));
+    ASSERT_TRUE(test::DriveUntilReady(*clock, done, 500));
     EXPECT_FALSE(done.get());
 }
 
-TEST(EnsureCapacity, GrowsPastTheLimitKeepingWhatWasReceived) {
-    CProtocolParser parser(16, 32);
+// A reply whose header passes the parser's limit, whether it never ends or ends there with a length up to the largest
+// integer, is given up once the limit is reached rather than held whole.
+TEST_F(ReplyReadingTest, BothReadersGiveUpAHeaderLongerThanTheLimit) {
+    plat::ScopedVirtualClock clock;
+    constexpr std::size_t kLimit = 64;
+    const std::string header = "MB\nct:json\nun:" + std::string(200, 'x');
+    for (const std::string& reply : {header, header + "\ncl:2147483647\n\n"}) {
+        for (const bool parse : {false, true}) {
+            CTcpConnectionWin32 connection(&m_client, false);
+            const CNetworkLocation location = test::LocationOf(m_listener.Address());
+            ASSERT_EQ(connection.Connect(&location), ConnectionResult::Success);
+            const test::ScopedFd peer = m_listener.Accept();
+            ASSERT_TRUE(test::WriteAll(peer.Get(), reply));
+            CProtocolParser parser(16, kLimit);
+            auto done = std::async(std::launch::async, [&] {
+                return parse ? ReadAndParse(parser, connection, 20000, {})
+                             : ReadReplyUntilDone(parser, connection, 20000) == 0;
+            });
+            ASSERT_TRUE(test::DriveUntilReady(*clock, done, 1000));
+            EXPECT_FALSE(done.get());
+            EXPECT_LE(parser.GetFilled().size(), kLimit) << reply.size() << (parse ? " parsing" : " reading");
+        }
+    }
+    EXPECT_EQ(Logged(L"R&P: failed to allocate"), 2u);
+}
+
+// Doubling stops short of a limit that is no power-of-two multiple of the capacity; the rest of the way is made up
+// to the limit and no further.
+TEST(EnsureCapacity, GrowsUpToTheLimitKeepingWhatWasReceived) {
+    CProtocolParser parser(16, 40);
     ASSERT_TRUE(parser.Feed("MB\nct:json", 10));
     EXPECT_TRUE(EnsureCapacity(parser, 8));
-    EXPECT_TRUE(EnsureCapacity(parser, 100));
-    EXPECT_GE(parser.Reserve(100), 100u);
+    EXPECT_TRUE(EnsureCapacity(parser, 30));
+    EXPECT_GE(parser.Reserve(30), 30u);
+    EXPECT_FALSE(EnsureCapacity(parser, 31));
+    EXPECT_FALSE(EnsureCapacity(parser, 100));
     const auto filled = parser.GetFilled();
     EXPECT_EQ(std::string(filled.begin(), filled.end()), "MB\nct:json");
 }

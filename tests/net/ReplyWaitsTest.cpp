@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "net/CReplyWaits.h"
+#include "net/ReplyWaitTable.h"
 #include "tests/net/RecordingSocketSubscription.h"
 
 namespace {
@@ -28,7 +28,7 @@ protected:
     }
 
     std::atomic<bool> m_stop = false;
-    CReplyWaits m_waits{nullptr};
+    ReplyWaitTable m_waits{nullptr};
 };
 
 TEST_F(LinkReplyWaits, AReplyWithoutAWaitIsNotRouted) {

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +10,7 @@
 #include "net/OpenSslInit.h"
 #include "net/RsaKeySize.h"
 #include "net/ServerKeys.h"
-#include "tests/net/TestKeys.h"
+#include "tests/support/TestKeys.h"
 
 namespace {
 
@@ -99,9 +100,7 @@ TEST(Rsa, BarePublicKeyRoundTripsAndPemCarriesThePkcs1Armour) {
     EXPECT_EQ(peer.KeySize(), 128);
 
     // Line breaks in the text are skipped, as when a key was stored with them.
-    std::string broken = bare;
-    broken.insert(70, "\r\n");
-    broken.insert(10, "\n");
+    const std::string broken = fmt::format("{}\n{}\r\n{}", bare.substr(0, 10), bare.substr(10, 60), bare.substr(70));
     ASSERT_TRUE(peer.LoadPublicKey(broken.data(), broken.size()));
     EXPECT_EQ(peer.ExportPublicKey(true), bare);
 }
@@ -190,7 +189,7 @@ TEST(Rsa, SignAndVerifyAgreeAndOneChangedByteBreaksTheSignature) {
         EXPECT_EQ(signature.size(), static_cast<std::size_t>((bits / 8 + 2) / 3 * 4));
         EXPECT_TRUE(peer->VerifyData(data.data(), data.size(), signature.data(), signature.size()));
         Md5Bytes digest{};
-        ASSERT_TRUE(Md5Digest(data.data(), data.size(), digest));
+        ASSERT_TRUE(foundation::Md5Digest(data.data(), data.size(), digest));
         EXPECT_TRUE(peer->Verify(digest.data(), signature.data(), signature.size()));
 
         data[5] ^= 1;
@@ -204,7 +203,7 @@ TEST(Rsa, VerifyRefusesMissingPartsAndMalformedSignatures) {
     const std::string data = "payload";
     const std::string signature = pair->Sign(data.data(), data.size());
     Md5Bytes digest{};
-    ASSERT_TRUE(Md5Digest(data.data(), data.size(), digest));
+    ASSERT_TRUE(foundation::Md5Digest(data.data(), data.size(), digest));
     CRsa none;
     EXPECT_FALSE(none.Verify(digest.data(), signature.data(), signature.size()));
     EXPECT_FALSE(none.VerifyData(data.data(), data.size(), signature.data(), signature.size()));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "net/CDuplicateFilter.h"
-#include "net/CSendRecords.h"
+#include "net/SendRecordTable.h"
 #include "tests/net/RecordingSocketSubscription.h"
 
 namespace {
@@ -58,7 +58,7 @@ protected:
 
     std::atomic<bool> m_stop = false;
     CDuplicateFilter m_filter;
-    CSendRecords m_records{nullptr};
+    SendRecordTable m_records{nullptr};
 };
 
 TEST_F(LinkSendRecords, ARecordIsResentEveryTwoSecondsUntilItsSendsRunOut) {

@@ -31,16 +31,16 @@ TEST(SuperNodeTexts, LocationTextsBecomePlainAddressesOrAreSkipped) {
     };
     for (const auto& [text, plain] : cases) {
         std::string result = "untouched";
-        EXPECT_EQ(PlainLocationText(text, result, nullptr), plain != nullptr) << text;
+        EXPECT_EQ(net::PlainLocationText(text, result, nullptr), plain != nullptr) << text;
         EXPECT_EQ(result, plain ? plain : "untouched") << text;
     }
 
-    const auto nodes = ParseSuperNodes({"TCP sn.example:443 3", "nowhere:1", "203.0.113.7:28225"}, nullptr);
+    const auto nodes = net::ParseSuperNodes({"TCP sn.example:443 3", "nowhere:1", "203.0.113.7:28225"}, nullptr);
     ASSERT_EQ(nodes.size(), 2u);
     EXPECT_TRUE(nodes[0].tcp);
     EXPECT_EQ(nodes[0].rank, 3);
     EXPECT_EQ(test::DottedOf(nodes[0].address), "198.51.100.4");
-    EXPECT_EQ(SuperNodeTexts(nodes), (Texts{"198.51.100.4:443", "203.0.113.7:28225"}));
+    EXPECT_EQ(net::SuperNodeTexts(nodes), (Texts{"198.51.100.4:443", "203.0.113.7:28225"}));
 }
 
 // The store below the network layer reads and writes its supernodes through the parser that the controller wires.
@@ -58,12 +58,12 @@ TEST(SuperNodeTexts, TheSettingsStoreKeepsWhatParses) {
     std::filesystem::create_directories(file.parent_path());
     test::WriteFileBytes(file, R"({"SuperNodes":["TCP 203.0.113.7:443 20","sn.example:28225","gone.example:1",
                                                  12,"203.0.113.7:8080"]})");
-    store.SetLocationTextParser(PlainLocationText);
+    store.SetLocationTextParser(net::PlainLocationText);
     store.Load(L"", Json::Value());
     EXPECT_EQ(store.GetSuperNodes(), (Texts{"203.0.113.7:443", "198.51.100.4:28225", "203.0.113.7:8080"}));
     EXPECT_GE(sink->Count(L"gone.example"), 1u) << "the failed parse is logged through the store's log";
 
-    store.SetSuperNodes(SuperNodeTexts(ParseSuperNodes(store.GetSuperNodes(), nullptr)));
+    store.SetSuperNodes(net::SuperNodeTexts(net::ParseSuperNodes(store.GetSuperNodes(), nullptr)));
     ASSERT_TRUE(store.Save(L""));
     EXPECT_NE(test::ReadFileBytes(file).find(
                   "\"SuperNodes\":[\"203.0.113.7:443\",\"198.51.100.4:28225\",\"203.0.113.7:8080\"],\r\n"),

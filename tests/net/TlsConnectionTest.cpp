@@ -130,7 +130,7 @@ TEST_F(TlsConnectionTest, TheTls11ServerDoesSpeakTls11) {
 }
 
 TEST_F(TlsConnectionTest, WithoutARealmNoCertificateIsAccepted) {
-    SetServerRealm(nullptr);
+    net::SetServerRealm(nullptr);
     test::LoopbackTlsServer server(TestCertificateAuthority::Trusted().Issue(kRealm));
     EXPECT_EQ(ConnectTo(server.Address()), R::TlsError);
     EXPECT_EQ(Logged(L"TLS certificate common name is not acceptable: realm.talvik.test. expecting "), 1u);

@@ -1,14 +1,78 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "platform/Files.h"
 #include "platform/Thread.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
+
+// Whether OpenPrivateFile opens `path` with `mode`; the file is closed again.
+bool OpensPrivately(const std::filesystem::path& path, const char* mode) {
+    std::FILE* file = plat::OpenPrivateFile(path, mode);
+    if (file) {
+        std::fclose(file);
+    }
+    return file != nullptr;
+}
+
+TEST(OpenPrivateFile, CreatesPrivateFilesAndOpensThoseOfThisUserAlone) {
+    test::TempFolder folder;
+    EXPECT_TRUE(OpensPrivately(folder / "new", "ab"));
+    EXPECT_EQ(test::FileMode(folder / "new"), 0600u);
+    test::WriteFileBytes(folder / "own", "old content");
+    std::filesystem::permissions(folder / "own",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE(OpensPrivately(folder / "own", "wb"));
+    EXPECT_EQ(test::ReadFileBytes(folder / "own"), "");
+}
+
+TEST(OpenPrivateFile, RefusesALinkAndAFileOthersMayUseWithoutChangingIt) {
+    test::TempFolder folder;
+    const auto target = folder / "target";
+    test::WriteFileBytes(target, "kept");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink(target, folder / "link");
+    for (const char* mode : {"rb", "wb", "ab", "r+b"}) {
+        errno = 0;
+        EXPECT_FALSE(OpensPrivately(folder / "link", mode)) << mode;
+        EXPECT_EQ(errno, ELOOP) << mode;
+    }
+    for (const auto permission : {std::filesystem::perms::group_read, std::filesystem::perms::others_read,
+                                  std::filesystem::perms::others_write, std::filesystem::perms::group_exec}) {
+        std::filesystem::permissions(target, permission, std::filesystem::perm_options::add);
+        for (const char* mode : {"rb", "wb", "ab", "r+b"}) {
+            errno = 0;
+            EXPECT_FALSE(OpensPrivately(target, mode)) << mode;
+            EXPECT_EQ(errno, EACCES) << mode;
+        }
+        std::filesystem::permissions(target, permission, std::filesystem::perm_options::remove);
+    }
+    EXPECT_EQ(test::ReadFileBytes(target), "kept");
+    EXPECT_EQ(test::FileMode(target), 0600u);
+}
+
+TEST(OpenPrivateFile, RefusesAFileOfAnotherUserWithoutChangingIt) {
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << "needs root to give a file to another user";
+    }
+    test::TempFolder folder;
+    const auto planted = folder / "planted";
+    test::WriteFileBytes(planted, "theirs");
+    std::filesystem::permissions(planted, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_EQ(::chown(planted.c_str(), test::kOtherUser, test::kOtherUser), 0);
+    for (const char* mode : {"rb", "wb", "ab", "r+b"}) {
+        EXPECT_FALSE(OpensPrivately(planted, mode)) << mode;
+    }
+    EXPECT_EQ(test::ReadFileBytes(planted), "theirs");
+}
 
 TEST(WriteFileAtomically, ReplacesTheWholeContentWithAPrivateFile) {
     test::TempFolder folder;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "platform/NamedMutex.h"
-#include "platform/Paths.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "tests/support/TempFolder.h"
@@ -50,19 +49,6 @@ TEST(NamedMutex, IsSeenByAnotherProcessWhileItsHolderLives) {
             EXPECT_EQ(entry.path().parent_path(), root.Path() / "runtime") << entry.path();
         }
     }
-}
-
-TEST(NamedMutex, IsRefusedWhenTheRuntimeFolderIsOpenToOthers) {
-    test::IsolatedRoot root;
-    ASSERT_TRUE(plat::CreatePrivateFolder(root / "runtime"));
-    std::filesystem::permissions(root / "runtime", std::filesystem::perms::others_write,
-                                 std::filesystem::perm_options::add);
-    EXPECT_TRUE(plat::RuntimeFolder().empty());
-    EXPECT_EQ(CreateMutex(L"talvik_Marker"), nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    std::filesystem::permissions(root / "runtime", std::filesystem::perms::others_write,
-                                 std::filesystem::perm_options::remove);
-    EXPECT_EQ(plat::RuntimeFolder(), root / "runtime");
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
+#include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/detail/AutostartEntry.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/OtherUser.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -74,6 +79,90 @@ TEST_F(RegistryTest, MachineValuesLiveInTheMachineFolder) {
     EXPECT_NE(test::ReadFileBytes(m_root / "machine" / "registry-machine.json").find("/opt/orvan"), std::string::npos);
     EXPECT_EQ(plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, "SOFTWARE\\Orvan Inc", plat::KEY_READ, &key),
               plat::ERROR_FILE_NOT_FOUND);
+}
+
+// The machine values an installer writes: "DisableAU" 1.
+void WriteMachineValues() {
+    plat::HKEY key = nullptr;
+    ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvan Inc\\OrvanTeam", plat::KEY_WRITE, &key),
+              plat::ERROR_SUCCESS);
+    EXPECT_EQ(plat::RegSetDwordValue(key, "DisableAU", 1), plat::ERROR_SUCCESS);
+    plat::RegCloseKey(key);
+}
+
+// The result of reading "DisableAU": ERROR_SUCCESS only when it is there and 1.
+plat::LSTATUS ReadMachineValue() {
+    plat::HKEY key = nullptr;
+    const plat::LSTATUS opened =
+        plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvan Inc\\OrvanTeam", plat::KEY_READ, &key);
+    if (opened != plat::ERROR_SUCCESS) {
+        return opened;
+    }
+    plat::DWORD value = 0;
+    const plat::LSTATUS read = plat::RegQueryDwordValue(key, "DisableAU", &value);
+    plat::RegCloseKey(key);
+    return read == plat::ERROR_SUCCESS && value != 1 ? plat::ERROR_INVALID_DATA : read;
+}
+
+TEST_F(RegistryTest, TheMachineHiveIsWrittenForEveryUserToRead) {
+    WriteMachineValues();
+    const auto machine = m_root / "machine";
+    EXPECT_EQ(test::FileMode(machine), 0755u);
+    EXPECT_EQ(test::FileMode(machine / "registry-machine.json"), 0644u);
+    EXPECT_EQ(test::FileMode(machine / "registry-machine.json.lock"), 0644u);
+    EXPECT_EQ(ReadMachineValue(), plat::ERROR_SUCCESS);
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << "needs root to read as another user";
+    }
+    std::filesystem::permissions(m_root.Path(), std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(test::RunAsUser(test::kOtherUser, [] { return static_cast<int>(ReadMachineValue()); }),
+              static_cast<int>(plat::ERROR_SUCCESS));
+
+    // A hive that is there but may not be read is no absent hive.
+    std::filesystem::permissions(machine / "registry-machine.json",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(test::RunAsUser(test::kOtherUser, [] { return static_cast<int>(ReadMachineValue()); }),
+              static_cast<int>(plat::ERROR_ACCESS_DENIED));
+}
+
+TEST_F(RegistryTest, AMachineHiveOthersMayChangeIsNotTrusted) {
+    WriteMachineValues();
+    const auto hive = m_root / "machine" / "registry-machine.json";
+    for (const auto permission : {std::filesystem::perms::group_write, std::filesystem::perms::others_write}) {
+        std::filesystem::permissions(hive, permission, std::filesystem::perm_options::add);
+        EXPECT_EQ(ReadMachineValue(), plat::ERROR_ACCESS_DENIED);
+        plat::HKEY key = nullptr;
+        EXPECT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Other", plat::KEY_WRITE, &key),
+                  plat::ERROR_ACCESS_DENIED)
+            << "nothing is written over it";
+        std::filesystem::permissions(hive, permission, std::filesystem::perm_options::remove);
+    }
+    EXPECT_EQ(ReadMachineValue(), plat::ERROR_SUCCESS);
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << "needs root to give the hive to another user";
+    }
+    ASSERT_EQ(::chown(hive.c_str(), test::kOtherUser, test::kOtherUser), 0);
+    EXPECT_EQ(ReadMachineValue(), plat::ERROR_ACCESS_DENIED);
+}
+
+TEST(MachineHive, OutsideARootFolderOnlyRootsHiveCounts) {
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    test::TempFolder folder;
+    plat::SetRootFolder({});
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    test::ScopedEnvironment dirs("XDG_CONFIG_DIRS", folder.Path().c_str());
+    WriteMachineValues();
+    EXPECT_EQ(ReadMachineValue(), plat::ERROR_SUCCESS);
+    const auto hive = folder / "talvik" / "registry-machine.json";
+    ASSERT_EQ(::chown(hive.c_str(), test::kOtherUser, test::kOtherUser), 0);
+    EXPECT_EQ(ReadMachineValue(), plat::ERROR_ACCESS_DENIED);
+    // Not even by the user who owns it: it decides for every user of the machine.
+    EXPECT_EQ(test::RunAsUser(test::kOtherUser, [] { return static_cast<int>(ReadMachineValue()); }),
+              static_cast<int>(plat::ERROR_ACCESS_DENIED));
 }
 
 TEST_F(RegistryTest, AHiveFileThatIsNoHiveIsNeverOverwritten) {

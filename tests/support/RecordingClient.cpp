@@ -1,5 +1,6 @@
 #include "tests/support/RecordingClient.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace test {
@@ -35,15 +36,48 @@ RecordingClient::RecordingClient() {
 
 std::size_t RecordingClient::Calls(const std::string& name) const {
     std::lock_guard lock(m_mutex);
-    const auto it = m_calls.find(name);
-    return it == m_calls.end() ? 0 : it->second;
+    return std::count_if(m_journal.begin(), m_journal.end(), [&](const Call& call) { return call.name == name; });
+}
+
+std::vector<std::string> RecordingClient::Journal() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> names;
+    for (const Call& call : m_journal) {
+        names.push_back(call.name);
+    }
+    return names;
+}
+
+std::vector<std::string> RecordingClient::Journal(const std::set<std::string>& names) const {
+    std::vector<std::string> chosen = Journal();
+    std::erase_if(chosen, [&](const std::string& name) { return !names.contains(name); });
+    return chosen;
 }
 
 template <class R, class... A>
 R RecordingClient::Record(const char* name, const A&... args) {
+    std::any kept = std::make_tuple(Kept(args)...);
+    Handler handler;
+    {
+        std::lock_guard lock(m_mutex);
+        m_journal.push_back({name, kept});
+        if (const auto it = m_handlers.find(name); it != m_handlers.end()) {
+            handler = it->second;
+        }
+    }
+    if (handler) {
+        const std::any answer = handler(kept);
+        if constexpr (!std::is_void_v<R>) {
+            const R* result = std::any_cast<R>(&answer);
+            if (!result) {
+                ADD_FAILURE() << "the handler of " << name << " answers another type";
+            }
+            return result ? *result : R{};
+        } else {
+            return;
+        }
+    }
     std::lock_guard lock(m_mutex);
-    ++m_calls[name];
-    m_lastArgs[name] = std::make_tuple(Kept(args)...);
     [[maybe_unused]] const auto fill = [&](const auto& arg) {
         if constexpr (requires { arg.target; }) {
             using Target = std::remove_reference_t<decltype(arg.target)>;

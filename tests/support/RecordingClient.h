@@ -2,33 +2,57 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <tuple>
+#include <type_traits>
+#include <vector>
 
-#include "app/CClientLogger.h"
+#include "app/CClient.h"
+#include "foundation/CLogger.h"
 #include "tests/support/LogSink.h"
 
 namespace test {
 
 // A client that records every call and answers what a test set, for tests of the layers that report to the
-// application. A call keeps the operation's name and its arguments as a tuple of their decayed types; out
-// parameters, and records whose type is only declared so far, are kept by address. An operation answers the value
-// set for its name, or a default value, and fills its out parameter with the value set by SetOut, if any. The
-// overloads of an operation share its name. GetLog answers the client's own logger, whose lines go to Log(); it is
-// not recorded. Calls may come from any thread.
-class RecordingClient : public CClientLogger {
+// application. Every call goes into one journal, in the order the calls came: the operation's name and its
+// arguments as a tuple of their decayed types; out parameters, and records whose type is only declared so far, are
+// kept by address. The overloads of an operation share its name.
+//
+// An operation answers through the handler a test installed for its name (On), which sees the kept arguments and
+// may react, say by running a posted job or calling the client again; without a handler it answers the value set
+// for its name (SetResult), or a default value, and fills its out parameter with the value set by SetOut, if any.
+// GetLog answers the client's own logger, created with the client, whose lines go to Log(); it is not recorded.
+// Calls may come from any thread; a handler runs on the calling thread, outside the client's lock.
+class RecordingClient : public CClient {
 public:
     RecordingClient();
+
+    CLogger* GetLog() override { return &m_logger; }
 
     std::size_t Calls(const std::string& name) const;
 
     template <class... A>
     std::tuple<A...> LastArgs(const std::string& name) const;
+
+    // The names of the calls in the order they came; with `names`, only the calls of those operations.
+    std::vector<std::string> Journal() const;
+    std::vector<std::string> Journal(const std::set<std::string>& names) const;
+    // The arguments of the call at `position` of the whole journal.
+    template <class... A>
+    std::tuple<A...> ArgsAt(std::size_t position) const;
+
+    // `handler` answers every later call of the operation `name`. It takes the kept arguments as constant
+    // references (out parameters as pointers) and returns the operation's result type.
+    template <class F>
+    void On(const std::string& name, F handler);
 
     template <class R>
     void SetResult(const std::string& name, R value);
@@ -346,17 +370,31 @@ public:
     void PlayIncomingNow(const std::shared_ptr<BUDDY_::CItem>& item) override;
 
 private:
+    struct Call {
+        std::string name;
+        std::any args;
+    };
+
+    // A handler over the kept arguments as one tuple, answering the operation's result.
+    using Handler = std::function<std::any(const std::any& args)>;
+
     template <class R, class... A>
     R Record(const char* name, const A&... args);
+    // The kept arguments of `call` as an A tuple; a test failure when they have another type.
+    template <class... A>
+    static std::tuple<A...> ArgsOf(const Call& call);
+    template <class R, class... P>
+    static Handler MakeHandler(const std::string& name, std::function<R(P...)> handler);
 
     // The value kept for `name` as a T; null when there is none, and a test failure when it has another type.
     template <class T>
     static const T* Find(const std::map<std::string, std::any>& values, const std::string& name);
 
+    CLogger m_logger;
     std::shared_ptr<LogSink> m_sink = std::make_shared<LogSink>();
     mutable std::mutex m_mutex;
-    std::map<std::string, std::size_t> m_calls;
-    std::map<std::string, std::any> m_lastArgs;
+    std::vector<Call> m_journal;
+    std::map<std::string, Handler> m_handlers;
     std::map<std::string, std::any> m_results;
     std::map<std::string, std::any> m_outs;
 };
@@ -364,12 +402,56 @@ private:
 template <class... A>
 std::tuple<A...> RecordingClient::LastArgs(const std::string& name) const {
     std::lock_guard lock(m_mutex);
-    if (!m_lastArgs.contains(name)) {
+    const auto last =
+        std::find_if(m_journal.rbegin(), m_journal.rend(), [&](const Call& call) { return call.name == name; });
+    if (last == m_journal.rend()) {
         ADD_FAILURE() << name << " was not called";
         return {};
     }
-    const auto* args = Find<std::tuple<A...>>(m_lastArgs, name);
+    return ArgsOf<A...>(*last);
+}
+
+template <class... A>
+std::tuple<A...> RecordingClient::ArgsAt(std::size_t position) const {
+    std::lock_guard lock(m_mutex);
+    if (position >= m_journal.size()) {
+        ADD_FAILURE() << "the journal holds " << m_journal.size() << " calls, none at " << position;
+        return {};
+    }
+    return ArgsOf<A...>(m_journal[position]);
+}
+
+template <class... A>
+std::tuple<A...> RecordingClient::ArgsOf(const Call& call) {
+    const auto* args = std::any_cast<std::tuple<A...>>(&call.args);
+    if (!args) {
+        ADD_FAILURE() << "the value kept for " << call.name << " has another type";
+    }
     return args ? *args : std::tuple<A...>{};
+}
+
+template <class F>
+void RecordingClient::On(const std::string& name, F handler) {
+    auto wrapped = MakeHandler(name, std::function(std::move(handler)));
+    std::lock_guard lock(m_mutex);
+    m_handlers[name] = std::move(wrapped);
+}
+
+template <class R, class... P>
+RecordingClient::Handler RecordingClient::MakeHandler(const std::string& name, std::function<R(P...)> handler) {
+    return [name, handler = std::move(handler)](const std::any& args) -> std::any {
+        const auto* kept = std::any_cast<std::tuple<std::decay_t<P>...>>(&args);
+        if (!kept) {
+            ADD_FAILURE() << "the handler of " << name << " takes other arguments";
+            return {};
+        }
+        if constexpr (std::is_void_v<R>) {
+            std::apply(handler, *kept);
+            return {};
+        } else {
+            return std::apply(handler, *kept);
+        }
+    };
 }
 
 template <class R>

@@ -28,4 +28,17 @@ bool IsReady(const std::future<T>& future) {
     return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+// Advances `clock` by `stepMs` whenever a thread waits on it, until `result` is ready (up to 30 s of real time).
+template <class T>
+bool DriveUntilReady(plat::VirtualClock& clock, const std::future<T>& result, std::uint64_t stepMs) {
+    return Eventually(
+        [&] {
+            if (!IsReady(result) && clock.WaitForSleepers(1, 10)) {
+                clock.Advance(stepMs);
+            }
+            return IsReady(result);
+        },
+        30000);
+}
+
 }  // namespace test

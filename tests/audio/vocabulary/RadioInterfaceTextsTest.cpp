@@ -43,13 +43,13 @@ TEST(RadioInterfaceTexts, EveryKindReadsBackFromItsNameInAnyCaseAndUnknownsAreTh
 }
 
 TEST(RadioInterfaceTexts, ALevelIsLowOnlyWhenItSaysSo) {
-    EXPECT_FALSE(ParseSignalLevelHigh("low"));
-    EXPECT_FALSE(ParseSignalLevelHigh("LOW"));
-    EXPECT_TRUE(ParseSignalLevelHigh("high"));
-    EXPECT_TRUE(ParseSignalLevelHigh("lo"));
-    EXPECT_TRUE(ParseSignalLevelHigh(""));
-    EXPECT_STREQ(SignalLevelName(true), "high");
-    EXPECT_STREQ(SignalLevelName(false), "low");
+    EXPECT_FALSE(audio::ParseSignalLevelHigh("low"));
+    EXPECT_FALSE(audio::ParseSignalLevelHigh("LOW"));
+    EXPECT_TRUE(audio::ParseSignalLevelHigh("high"));
+    EXPECT_TRUE(audio::ParseSignalLevelHigh("lo"));
+    EXPECT_TRUE(audio::ParseSignalLevelHigh(""));
+    EXPECT_STREQ(audio::SignalLevelName(true), "high");
+    EXPECT_STREQ(audio::SignalLevelName(false), "low");
     EXPECT_EQ(GetMinWakeUpSequenceLength(), 0u);
     EXPECT_EQ(GetMaxWakeUpSequenceLength(), 2000u);
 }

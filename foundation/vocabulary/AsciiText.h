@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace foundation {
+
+// Text helpers for words that compare ignoring the case of ASCII letters only (protocol words, registry names,
+// HTTP header names and schemes), so that they compare the same in every locale.
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b);
+bool StartsWithAsciiNoCase(std::string_view text, std::string_view prefix);
+// `text` without the blanks (spaces, tabs, CR, LF) at its ends.
+std::string_view TrimAsciiBlanks(std::string_view text);
+
+}  // namespace foundation

@@ -1,0 +1,62 @@
+#include "foundation/vocabulary/JsonEscape.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+// Replaces every `from` by `to`, scanning left to right and resuming after each replacement.
+void ReplacePairs(std::string& text, std::string_view from, char to) {
+    std::string::size_type at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), 1, to);
+        ++at;
+    }
+}
+
+}  // namespace
+
+std::string& EscapeJsonString(std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+            case '/':
+            case '"':
+                escaped += '\\';
+                escaped += c;
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    text = std::move(escaped);
+    return text;
+}
+
+std::string JsonEscapedString(const char* text) {
+    std::string copy = text ? text : "";
+    return EscapeJsonString(copy);
+}
+
+std::string& UnescapeJsonString(std::string& text) {
+    // Pass order matters: the quote pass runs before the backslash pass, so \\" becomes \" rather than ".
+    constexpr std::array<std::pair<std::string_view, char>, 5> kPasses{{
+        {"\\\"", '"'},
+        {"\\/", '/'},
+        {"\\\\", '\\'},
+        {"\\\n", '\n'},
+        {"\\\r", '\r'},
+    }};
+    for (const auto& [from, to] : kPasses) {
+        ReplacePairs(text, from, to);
+    }
+    return text;
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "audio/ResamplerCore.h"
+#include "foundation/CLogger.h"
+#include "tests/support/AudioSignals.h"
+#include "tests/support/LogSink.h"
+
+namespace {
+
+using namespace plat;
+using Bytes = std::vector<BYTE>;
+
+class ResamplerCoreTest : public testing::Test {
+protected:
+    ResamplerCoreTest() { m_logger.AddDevice(m_sink); }
+
+    Bytes Sine(const WAVEFORMATEX& format, std::size_t frames) {
+        return test::EncodeFrames(test::Sine(1000, 0.5, format.nSamplesPerSec, frames), *DescribePcm(format));
+    }
+
+    CLogger m_logger;
+    std::shared_ptr<test::LogSink> m_sink = std::make_shared<test::LogSink>();
+};
+
+TEST_F(ResamplerCoreTest, TakesTheConverterResultWhenItsLengthFitsTheRates) {
+    ResamplerCore resampler(&m_logger);
+    const WAVEFORMATEX input = MakePcmFormat(16, 2, 44100);
+    resampler.Init(input, CAudioFormat(16, 1, 16000));
+    EXPECT_TRUE(resampler.IsReady());
+    const Bytes sine = Sine(input, 44100);
+    Bytes output;
+    for (std::size_t at = 0; at < sine.size(); at += 1764) {
+        const AudioHeaderDesc block = resampler.Process(sine.data() + at, 1764);
+        EXPECT_NEAR(block.length, 320, 11);
+        output.insert(output.end(), block.data.get(), block.data.get() + block.length);
+    }
+    const auto values = test::Middle(
+        test::DecodeChannel(output.data(), output.size(), *DescribePcm(MakePcmFormat(16, 1, 16000))), 1600, 1600);
+    EXPECT_NEAR(test::EstimateFrequency(values, 16000), 1000, 5);
+    EXPECT_EQ(m_sink->Count(L"Resampling"), 0u);
+}
+
+TEST_F(ResamplerCoreTest, EqualRatesWithAChannelChangeStillConvert) {
+    ResamplerCore resampler(&m_logger);
+    const WAVEFORMATEX input = MakePcmFormat(16, 2, 16000);
+    resampler.Init(input, CAudioFormat(16, 1, 16000));
+    const Bytes sine = Sine(input, 320);
+    EXPECT_EQ(resampler.Process(sine.data(), 1280).length, 640u);
+    EXPECT_EQ(m_sink->Count(L"Resampling"), 0u);
+}
+
+// Four channels are more than the PCM converter mixes into two, so its result is empty and the speexdsp result,
+// whose length fits, is taken; the failure is logged.
+TEST_F(ResamplerCoreTest, FallsBackToSpeexWhenTheConverterFails) {
+    ResamplerCore resampler(&m_logger);
+    const WAVEFORMATEX input = MakePcmFormat(16, 4, 44100);
+    resampler.Init(input, CAudioFormat(16, 2, 16000));
+    const Bytes sine = Sine(input, 882);
+    const AudioHeaderDesc output = resampler.Process(sine.data(), 3528);
+    EXPECT_NEAR(output.length, 640, 11);
+    ASSERT_EQ(m_sink->Count(L"Resampling 44100=>16000 failure, src 3528,acm0,spx"), 1u);
+    EXPECT_EQ(m_sink->Entries().back().level, 2);
+    EXPECT_NE(m_sink->Entries().back().line.find(L",ver640"), std::wstring::npos);
+}
+
+TEST_F(ResamplerCoreTest, AfterStopOnlyTheConverterCouldAnswer) {
+    ResamplerCore resampler(&m_logger);
+    const WAVEFORMATEX input = MakePcmFormat(16, 2, 44100);
+    resampler.Init(input, CAudioFormat(16, 1, 16000));
+    resampler.Stop();
+    EXPECT_FALSE(resampler.IsReady());
+    const Bytes sine = Sine(input, 441);
+    EXPECT_TRUE(resampler.Process(sine.data(), 1764).IsEmpty());
+    EXPECT_EQ(m_sink->Count(L"Resampling 1=>1 failure, src 1764,acm0,spx0,ver882"), 1u);
+}
+
+TEST_F(ResamplerCoreTest, NamesTheInputForAnOutputLength) {
+    ResamplerCore resampler;
+    EXPECT_EQ(resampler.InputBytesFor(320), 0u);
+    resampler.Init(MakePcmFormat(16, 2, 44100), CAudioFormat(16, 1, 16000));
+    EXPECT_EQ(resampler.InputBytesFor(320), 1764u);
+    EXPECT_EQ(resampler.InputBytesFor(321), 1764u);
+    EXPECT_EQ(resampler.InputBytesFor(2), 12u);
+    resampler.Init(MakePcmFormat(8, 1, 8000), CAudioFormat(16, 2, 22050));
+    EXPECT_EQ(resampler.InputBytesFor(4 * 2205), 800u);
+}
+
+}  // namespace
