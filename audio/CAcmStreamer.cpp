@@ -146,21 +146,41 @@ AudioFileChunk CAcmStreamer::ReadFrames(std::uint32_t frames) {
 // With a resampler the held bytes are in the converted format, so the request is measured in that format's
 // bytes and cut at its frames; the resampler then turns them into the output format.
 AudioFileChunk CAcmStreamer::ReadBytes(std::uint32_t count) {
-    const std::uint32_t wanted = m_resampler ? m_resampler->InputBytesFor(count) : count;
-    while (HeldBytes() < wanted && !IsEnd() && ConvertNextBlock()) {
+    if (m_resampler) {
+        return MakeChunk(ReadResampled(count));
+    }
+    while (HeldBytes() < count && !IsEnd() && ConvertNextBlock()) {
     }
     if (HeldBytes() == 0) {
         return MakeChunk({});
     }
-    const AudioHeaderDesc gathered = Gather(wanted, FrameStep(m_resampler ? CAudioFormat(m_converted) : m_output));
-    if (!m_resampler) {
-        return MakeChunk(gathered);
+    return MakeChunk(Gather(count, FrameStep(m_output)));
+}
+
+// The input bytes for `count` are rounded to whole frames, and the resampler's output for them may pass what the
+// rates predict: what passes `count` in whole frames is kept and handed out first by the next read, so that no
+// chunk is longer than asked for and no sample is lost.
+AudioHeaderDesc CAcmStreamer::ReadResampled(std::uint32_t count) {
+    std::vector<BYTE> bytes = std::exchange(m_resampledSurplus, {});
+    if (bytes.size() < count) {
+        const std::uint32_t wanted = m_resampler->InputBytesFor(count - static_cast<std::uint32_t>(bytes.size()));
+        while (HeldBytes() < wanted && !IsEnd() && ConvertNextBlock()) {
+        }
+        if (HeldBytes() > 0) {
+            const AudioHeaderDesc gathered = Gather(wanted, FrameStep(CAudioFormat(m_converted)));
+            AudioHeaderDesc converted = m_resampler->Process(gathered.data.get(), gathered.length);
+            if (converted.length == 0 && gathered.length == 2 && count == 2) {
+                converted = Silence(2, m_output.bitsPerSample == 8 ? 0x80 : 0);
+            }
+            bytes.insert(bytes.end(), converted.data.get(), converted.data.get() + converted.length);
+        }
     }
-    const AudioHeaderDesc converted = m_resampler->Process(gathered.data.get(), gathered.length);
-    if (converted.length == 0 && gathered.length == 2 && count == 2) {
-        return MakeChunk(Silence(2, m_output.bitsPerSample == 8 ? 0x80 : 0));
-    }
-    return MakeChunk(converted);
+    const std::uint32_t frame = FrameStep(m_output);
+    const std::size_t handed = std::min<std::size_t>(bytes.size(), count / frame * frame);
+    m_resampledSurplus.assign(bytes.begin() + static_cast<std::ptrdiff_t>(handed), bytes.end());
+    AudioHeaderDesc chunk{std::make_shared<std::uint8_t[]>(handed), static_cast<std::uint32_t>(handed)};
+    std::copy_n(bytes.begin(), handed, chunk.data.get());
+    return chunk;
 }
 
 // Each block keeps only the bytes it produced, and a block that produced nothing is not kept: a converter's

@@ -49,6 +49,7 @@ private:
                                               const plat::WAVEFORMATEX& target) const;
     bool FindBlockSizes();
     bool ConvertNextBlock();
+    AudioHeaderDesc ReadResampled(std::uint32_t count);
     // Appends a pending block of a copy of `length` bytes; false, keeping nothing, for none.
     bool Keep(const plat::BYTE* bytes, plat::DWORD length);
     std::uint64_t HeldBytes() const;
@@ -65,4 +66,5 @@ private:
     std::deque<PendingBlock> m_pending;
     std::vector<plat::BYTE> m_sourceBlock;
     std::vector<plat::BYTE> m_destinationBlock;  // what the converter writes into, before it is kept
+    std::vector<plat::BYTE> m_resampledSurplus;  // resampled bytes that passed a read's count, in whole frames
 };

@@ -3,7 +3,7 @@
 add_library(talvik_options INTERFACE)
 target_compile_options(talvik_options INTERFACE -Wall -Wextra -Werror)
 target_include_directories(talvik_options INTERFACE ${PROJECT_SOURCE_DIR})
-if(TALVIK_SANITIZE)
+if(TALVIK_SANITIZE OR TALVIK_FUZZ)
   target_compile_options(talvik_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                          -fno-sanitize-recover=undefined)
   target_link_options(talvik_options INTERFACE -fsanitize=address,undefined)
@@ -17,6 +17,14 @@ if(TALVIK_TSAN)
   # follow fences; the warning stays visible without failing the build.
   target_compile_options(talvik_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -Wno-error=tsan)
   target_link_options(talvik_options INTERFACE -fsanitize=thread)
+endif()
+# The fuzzers steer by the coverage of every library, so all of them are instrumented; only the fuzz targets
+# themselves link libFuzzer's driver.
+if(TALVIK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TALVIK_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  target_compile_options(talvik_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # talvik_sources(<out> <excluded subfolders>): every source file below the current folder but those excluded.

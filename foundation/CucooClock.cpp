@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/xchar.h>
 
-#include <ranges>
+#include <algorithm>
 
 namespace {
 
@@ -26,13 +26,13 @@ bool CucooClock::SetUnitName(std::uint64_t threshold, std::wstring name) {
         m_lessThanMinute = std::move(name);
         return true;
     }
-    for (auto& unit : m_units | std::views::reverse) {
-        if (unit.threshold == threshold) {
-            unit.name = std::move(name);
-            return true;
-        }
+    const auto unit =
+        std::find_if(m_units.rbegin(), m_units.rend(), [threshold](const Unit& u) { return u.threshold == threshold; });
+    if (unit == m_units.rend()) {
+        return false;
     }
-    return false;
+    unit->name = std::move(name);
+    return true;
 }
 
 void CucooClock::SetSuffix(std::wstring suffix) {
@@ -42,7 +42,8 @@ void CucooClock::SetSuffix(std::wstring suffix) {
 std::wstring CucooClock::FormatDuration(std::uint64_t seconds, bool singleUnit) const {
     std::wstring text;
     std::uint64_t firstUnit = 0;
-    for (const auto& unit : m_units | std::views::reverse) {
+    for (auto it = m_units.rbegin(); it != m_units.rend(); ++it) {
+        const Unit& unit = *it;
         if (seconds < unit.threshold) {
             // After the first part a remainder below two of the next smaller unit is dropped, never written as one.
             if (unit.seconds < firstUnit) {

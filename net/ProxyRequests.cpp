@@ -132,9 +132,10 @@ int net::ProxyReplyStatus(std::string_view reply) {
     if (!line.starts_with("http/1.x ")) {
         return 0;
     }
-    int status = 0;
+    // Unsigned, so that a sign is no digit.
+    unsigned status = 0;
     const auto [end, error] = std::from_chars(line.data() + 9, line.data() + 12, status);
-    return error == std::errc() && end == line.data() + 12 ? status : 0;
+    return error == std::errc() && end == line.data() + 12 ? static_cast<int>(status) : 0;
 }
 
 ProxyReplyLength net::MeasureProxyReply(std::string_view reply) {

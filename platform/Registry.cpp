@@ -478,7 +478,8 @@ LSTATUS RegDeleteValue(HKEY key, std::string_view name) {
         if (!storedName) {
             return ERROR_FILE_NOT_FOUND;
         }
-        values.removeMember(*storedName);
+        // By its whole length: the form taking the name alone stops at a NUL byte in it.
+        values.removeMember(*storedName, nullptr);
         return ERROR_SUCCESS;
     });
     if (status == ERROR_SUCCESS && IsRunKey(resolved) && !storedName->empty()) {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <source_location>
 #include <string>
+
+#include "history/sqlite/SourcePosition.h"
 
 struct sqlite3;
 
@@ -14,13 +15,11 @@ public:
     SQLiteException(std::string file, int line, std::string message, int code);
 
     // The wrapper's own check failed.
-    static SQLiteException Wrapper(std::string message, std::source_location where = std::source_location::current());
+    static SQLiteException Wrapper(std::string message, SourcePosition where = SourcePosition::Current());
     // The wrapper's own text with one of SQLite's result codes.
-    static SQLiteException WithCode(std::string message, int code,
-                                    std::source_location where = std::source_location::current());
+    static SQLiteException WithCode(std::string message, int code, SourcePosition where = SourcePosition::Current());
     // The last error of `connection` (its message and extended result code); null gives SQLite's no-memory text.
-    static SQLiteException FromConnection(sqlite3* connection,
-                                          std::source_location where = std::source_location::current());
+    static SQLiteException FromConnection(sqlite3* connection, SourcePosition where = SourcePosition::Current());
 
     const std::string& GetMessage() const { return m_message; }
     const std::string& GetFile() const { return m_file; }

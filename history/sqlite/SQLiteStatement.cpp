@@ -213,7 +213,7 @@ sqlite3* SQLiteStatement::Connection() const {
 
 // The connection's message and code, unless the connection did not record this failure (a call without a
 // statement), when SQLite's own text for the result stands in.
-SQLiteException SQLiteStatement::Failure(int result, std::source_location where) const {
+SQLiteException SQLiteStatement::Failure(int result, SourcePosition where) const {
     sqlite3* connection = Connection();
     if (connection && (sqlite3_extended_errcode(connection) & 0xFF) == (result & 0xFF)) {
         return SQLiteException::FromConnection(connection, where);
@@ -221,7 +221,7 @@ SQLiteException SQLiteStatement::Failure(int result, std::source_location where)
     return SQLiteException::WithCode(sqlite3_errstr(result), result, where);
 }
 
-void SQLiteStatement::ThrowOnFailure(int result, std::source_location where) const {
+void SQLiteStatement::ThrowOnFailure(int result, SourcePosition where) const {
     if (result != SQLITE_OK) {
         throw Failure(result, where);
     }

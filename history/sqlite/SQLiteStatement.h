@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <source_location>
 #include <string>
 
 #include "history/sqlite/SQLiteException.h"
@@ -74,8 +73,8 @@ public:
 private:
     void PrepareWith(const std::function<int(sqlite3*, sqlite3_stmt**)>& compile);
     sqlite3* Connection() const;
-    SQLiteException Failure(int result, std::source_location where = std::source_location::current()) const;
-    void ThrowOnFailure(int result, std::source_location where = std::source_location::current()) const;
+    SQLiteException Failure(int result, SourcePosition where = SourcePosition::Current()) const;
+    void ThrowOnFailure(int result, SourcePosition where = SourcePosition::Current()) const;
     void RequireStatement() const;
     void RequireColumn(int column, const char* operation) const;
     void BuildColumnIndex() const;

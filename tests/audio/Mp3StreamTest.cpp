@@ -146,6 +146,27 @@ TEST_F(Mp3StreamTest, DecodesTheFixturesToTheirDuration) {
     }
 }
 
+// The resampler may give a few bytes more than the rates predict for what a read gathered; they wait for the next
+// read rather than pass the count or get lost.
+TEST_F(Mp3StreamTest, ResampledReadsKeepToTheCountAndLoseNothing) {
+    const CAudioFormat requested(16, 2, 44100);
+    auto stream = OpenSoundFile(test::Fixture("hello_mpeg2_22050_mono.mp3").wstring(), requested);
+    ASSERT_NE(stream, nullptr);
+    const std::uint32_t counts[] = {1165, 2523, 2232, 3008, 5918, 4560, 3105, 4269};
+    std::size_t total = 0;
+    for (std::size_t read = 0;; ++read) {
+        const std::uint32_t count = counts[read % std::size(counts)];
+        const AudioFileChunk chunk = stream->ReadBytes(count);
+        if (chunk.length == 0) {
+            break;
+        }
+        EXPECT_LE(chunk.length, count) << read;
+        EXPECT_EQ(chunk.length % 4, 0u) << read;
+        total += chunk.length;
+    }
+    EXPECT_NEAR(total / static_cast<double>(requested.GetBytesPerSecond()), 28 * 576 / 22050.0, 0.002);
+}
+
 TEST_F(Mp3StreamTest, DecodedSpeechKeepsItsLevel) {
     auto own = OpenSoundFile(test::Fixture("hello_mpeg1_44100_stereo.mp3").wstring(), kOwnFormat);
     auto mono = OpenSoundFile(test::Fixture("hello_mpeg1_44100_stereo.mp3").wstring(), CAudioFormat(16, 1, 16000));

@@ -85,7 +85,9 @@ TEST_F(StatementTest, ColumnNumbersOutsideTheResultThrowTheOperationsName) {
     };
     m_statement.Prepare(std::string("SELECT id, n, t, r, b FROM T"));
     ASSERT_TRUE(m_statement.FetchRow());
-    for (const auto& [name, read] : readers) {
+    for (const auto& reader : readers) {
+        const char* name = reader.first;
+        const std::function<void(int)>& read = reader.second;
         EXPECT_NO_THROW(read(4)) << name;
         for (int column : {5, -1}) {
             const SQLiteException error = Thrown([&] { read(column); });

@@ -114,6 +114,8 @@ TEST(ProxyRequests, StatusLinesOfBothVersionsCompareAlike) {
                  {"HTTP/1.0 502 Proxy Error", 502},
                  {"HTTP/2.0 200 OK\r\n", 0},
                  {"HTTP/1.1 2x0 OK\r\n", 0},
+                 {"HTTP/1.1 -81 OK\r\n", 0},
+                 {"HTTP/1.1 -8111421\r\n", 0},
                  {"SSH-2.0-OpenSSH\r\n", 0},
                  {"HTTP/1.1 20", 0}};
     for (const auto& entry : cases) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/Paths.h"
 #include "platform/Registry.h"
@@ -50,6 +51,19 @@ TEST_F(RegistryTest, ValuesPersistInTheHiveFileAndNamesIgnoreCase) {
     const auto hive = m_root / "state" / "talvik" / "registry-user.json";
     EXPECT_NE(test::ReadFileBytes(hive).find("\"DisableAU\""), std::string::npos);
     EXPECT_EQ(test::FileMode(hive), 0600u);
+}
+
+TEST_F(RegistryTest, ANameWithANulByteDeletesItsOwnValueAndNoOther) {
+    using namespace std::string_view_literals;
+    plat::HKEY key = Create(plat::HKEY_CURRENT_USER, "Software\\Orvan");
+    ASSERT_EQ(plat::RegSetDwordValue(key, "a", 1), plat::ERROR_SUCCESS);
+    ASSERT_EQ(plat::RegSetDwordValue(key, "a\0b"sv, 2), plat::ERROR_SUCCESS);
+    EXPECT_EQ(plat::RegDeleteValue(key, "a\0b"sv), plat::ERROR_SUCCESS);
+    plat::DWORD number = 0;
+    EXPECT_EQ(plat::RegQueryDwordValue(key, "a\0b"sv, &number), plat::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(plat::RegQueryDwordValue(key, "a", &number), plat::ERROR_SUCCESS);
+    EXPECT_EQ(number, 1u);
+    plat::RegCloseKey(key);
 }
 
 TEST_F(RegistryTest, OpeningMissingKeysFailsAndSubkeysEnumerateInNameOrder) {
