@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "foundation/vocabulary/CaseFold.h"
 #include "platform/ui/Messages.h"
 
 // The types that the client callback interface names. Most belong to the libraries that hand them over and are
@@ -67,12 +69,25 @@ struct CStatusRecord {
     int code = 0;
 };
 
-// One sound device; the empty record (id -1) stands for the system's default device.
+// One sound device of the device lists, copied freely: the wave device index, the name (the endpoint id), the name
+// to show and the mixer line of a capture device (-1 for the whole device). The empty record (index -1) stands for
+// the system's default device.
 struct CAudioDevice {
     int id = -1;
     std::wstring name;
     std::wstring displayName;
     int line = -1;
+
+    const std::wstring& GetDisplayName() const { return displayName.empty() ? name : displayName; }
+    // The same line of a device of the same name, ignoring case. The index is not compared: it changes when devices
+    // come and go.
+    bool Equals(const CAudioDevice& other) const { return MatchesNameAndLine(other.name, other.line); }
+    bool NotEqual(const CAudioDevice& other) const { return !Equals(other); }
+    // The two searches over device lists.
+    bool MatchesIdAndLine(int otherId, int otherLine) const { return id == otherId && line == otherLine; }
+    bool MatchesNameAndLine(std::wstring_view otherName, int otherLine) const {
+        return line == otherLine && IsEqualNoCase(name, otherName);
+    }
 };
 
 // A location the user sends to a contact.

@@ -1,41 +1,22 @@
 #include "audio/CRIFFWavStreamer.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <filesystem>
 #include <utility>
-#include <vector>
 
 #include "foundation/PathText.h"
+#include "platform/audio/RiffWave.h"
 
 using plat::BYTE;
 using plat::DWORD;
 
 namespace {
 
-constexpr std::uint64_t kMinFileSize = 44;
-constexpr std::uint32_t kMaxFormatChunk = 131071;
-
 // Sound files may pass 2 GiB: positions are plain longs only where those are 64 bits wide.
 static_assert(sizeof(long) >= sizeof(std::int64_t));
 
 bool SeekTo(std::FILE* file, std::uint64_t position) {
     return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
-}
-
-std::uint32_t LittleEndian32(const BYTE* at) {
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
-bool IsId(const BYTE* at, const char* id) {
-    return std::memcmp(at, id, 4) == 0;
-}
-
-// RIFF chunks start on even offsets: a chunk of odd size is followed by a pad byte.
-std::uint64_t NextChunk(std::uint64_t body, std::uint32_t size) {
-    return body + size + (size & 1);
 }
 
 }  // namespace
@@ -55,9 +36,8 @@ CRIFFWavStreamer::~CRIFFWavStreamer() {
     CloseFile();
 }
 
-// The format chunk and the data chunk's place; none when the file is too short, lacks the RIFF and WAVE marks,
-// has a format chunk out of range or beyond the end, no format or no data. A data chunk that claims more than the
-// file holds is cut to the file.
+// The format chunk and the data chunk's place; none when the file cannot be opened or is no RIFF WAVE file with
+// a format and data.
 std::optional<plat::WaveFormatRecord> CRIFFWavStreamer::Recognise() {
     const std::filesystem::path path = foundation::PathFromText(FileName());
     std::error_code error;
@@ -69,41 +49,16 @@ std::optional<plat::WaveFormatRecord> CRIFFWavStreamer::Recognise() {
     if (m_file == nullptr || error) {
         return std::nullopt;
     }
-    std::array<BYTE, 12> header;
-    if (m_fileSize < kMinFileSize || !ReadAt(0, header.data(), header.size()) || !IsId(&header[0], "RIFF") ||
-        !IsId(&header[8], "WAVE")) {
+    const std::optional<plat::RiffWaveLayout> layout = plat::ReadRiffWave(m_file, m_fileSize);
+    if (!layout) {
         return std::nullopt;
     }
-    std::optional<plat::WaveFormatRecord> format;
-    std::uint64_t position = header.size();
-    std::array<BYTE, 8> chunk;
-    while (position + chunk.size() <= m_fileSize && ReadAt(position, chunk.data(), chunk.size())) {
-        const std::uint32_t size = LittleEndian32(&chunk[4]);
-        const std::uint64_t body = position + chunk.size();
-        if (IsId(&chunk[0], "fmt ")) {
-            if (size < 1 || size > kMaxFormatChunk || body + size > m_fileSize) {
-                return std::nullopt;
-            }
-            std::vector<BYTE> bytes(size);
-            if (!ReadAt(body, bytes.data(), size)) {
-                return std::nullopt;
-            }
-            format = plat::ParseWaveFormat(bytes.data(), size);
-        } else if (IsId(&chunk[0], "data")) {
-            m_dataStart = body;
-            m_dataSize = std::min<std::uint64_t>(size, m_fileSize - body);
-            break;
-        }
-        position = NextChunk(body, size);
-    }
-    if (!format || format->format.wBitsPerSample == 0 || m_dataSize == 0 || !Rewind()) {
+    m_dataStart = layout->dataStart;
+    m_dataSize = layout->dataSize;
+    if (!Rewind()) {
         return std::nullopt;
     }
-    return format;
-}
-
-bool CRIFFWavStreamer::ReadAt(std::uint64_t position, void* buffer, std::size_t size) {
-    return SeekTo(m_file, position) && std::fread(buffer, 1, size, m_file) == size;
+    return layout->format;
 }
 
 DWORD CRIFFWavStreamer::ReadRaw(BYTE* buffer, DWORD maximum) {

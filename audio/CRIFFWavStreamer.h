@@ -23,7 +23,6 @@ public:
 
 private:
     std::optional<plat::WaveFormatRecord> Recognise();
-    bool ReadAt(std::uint64_t position, void* buffer, std::size_t size);
     void CloseFile();
 
     std::FILE* m_file = nullptr;

@@ -1,8 +1,8 @@
 #include "contacts/CAdHoc.h"
 
 #include "contacts/vocabulary/PresenceCodes.h"
-#include "foundation/TextConvert.h"
 #include "foundation/Wildcard.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace BUDDY_ {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "contacts/CAdHoc.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace BUDDY_ {
 

@@ -3,9 +3,9 @@
 #include "contacts/CBuddyList.h"
 #include "contacts/vocabulary/NameTexts.h"
 #include "contacts/vocabulary/PresenceCodes.h"
-#include "foundation/CaseFold.h"
 #include "foundation/Clocks.h"
 #include "foundation/Wildcard.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 namespace BUDDY_ {
 

@@ -2,9 +2,9 @@
 #include "contacts/JsonValues.h"
 #include "contacts/vocabulary/NameTexts.h"
 #include "foundation/JsonRead.h"
-#include "foundation/TextConvert.h"
 #include "foundation/vocabulary/AsciiText.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 // The contact's side of the list text and the profile reader.
 

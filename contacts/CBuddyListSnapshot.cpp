@@ -6,7 +6,7 @@
 #include "contacts/CGroup.h"
 #include "contacts/SameItem.h"
 #include "contacts/vocabulary/PresenceCodes.h"
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 namespace BUDDY_ {
 

@@ -9,8 +9,8 @@
 #include "contacts/CSubChannel.h"
 #include "contacts/CrosslinkInfo.h"
 #include "contacts/vocabulary/PresenceCodes.h"
-#include "foundation/CaseFold.h"
 #include "foundation/Clocks.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 namespace BUDDY_ {
 

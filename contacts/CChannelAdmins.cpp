@@ -1,7 +1,7 @@
 #include "contacts/CChannelAdmins.h"
 
 #include "contacts/CChannel.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace BUDDY_ {
 

@@ -3,13 +3,13 @@
 #include "contacts/CCrosslinkManager.h"
 #include "contacts/CrosslinkInfo.h"
 #include "contacts/JsonValues.h"
-#include "foundation/CaseFold.h"
 #include "foundation/JsonRead.h"
 #include "foundation/StoredPassword.h"
-#include "foundation/TextConvert.h"
 #include "foundation/vocabulary/AsciiText.h"
+#include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/JsonEscape.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 // The channel's members of the list text and the channel-information reader.
 

@@ -1,7 +1,7 @@
 #include "contacts/CCrosslinkManager.h"
 
 #include "contacts/CrosslinkInfo.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace {
 

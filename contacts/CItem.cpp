@@ -1,8 +1,8 @@
 #include "contacts/CItem.h"
 
 #include "contacts/Md5Text.h"
-#include "foundation/CaseFold.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace BUDDY_ {
 

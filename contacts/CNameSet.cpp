@@ -1,8 +1,8 @@
 #include "contacts/CNameSet.h"
 
-#include "foundation/CaseFold.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/JsonEscape.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace {
 

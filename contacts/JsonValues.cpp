@@ -3,8 +3,8 @@
 #include <json/writer.h>
 
 #include "foundation/JsonRead.h"
-#include "foundation/TextConvert.h"
 #include "foundation/vocabulary/JsonEscape.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace BUDDY_ {
 

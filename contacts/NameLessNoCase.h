@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 namespace BUDDY_ {
 

@@ -1,6 +1,6 @@
 #include "foundation/Autostart.h"
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 

@@ -5,13 +5,13 @@
 
 #include "foundation/CDefLangSection.h"
 #include "foundation/CEmptySection.h"
-#include "foundation/CaseFold.h"
 #include "foundation/ClientLog.h"
 #include "foundation/LanguageFile.h"
 #include "foundation/LanguageSection.h"
 #include "foundation/LanguageText.h"
 #include "foundation/PathText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Resources.h"
 
 namespace LNG {

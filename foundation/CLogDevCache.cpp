@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/LogLevels.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 CLogDevCache::CLogDevCache(std::size_t maxLines) : m_capacity(std::min(maxLines, kMaxLines)) {}
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/SystemInfo.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Files.h"
 #include "platform/NamedMutex.h"
 #include "platform/Sync.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "foundation/CLogDevCache.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Diagnostics.h"
 #include "platform/Time.h"
 

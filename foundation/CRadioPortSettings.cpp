@@ -1,6 +1,6 @@
 #include "foundation/CRadioPortSettings.h"
 
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 bool CRadioSettings::Equals(const CRadioPortSettings& a, const CRadioPortSettings& b) {
     return a.keying == b.keying && a.wakeUpMs == b.wakeUpMs && IsEqualNoCase(a.comDevice, b.comDevice) &&

@@ -2,8 +2,8 @@
 
 #include <json/writer.h>
 
-#include "foundation/TextConvert.h"
 #include "foundation/vocabulary/JsonEscape.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace {
 

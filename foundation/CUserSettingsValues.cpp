@@ -6,15 +6,15 @@
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/CLogger.h"
 #include "foundation/CSettingsTextWriter.h"
-#include "foundation/CaseFold.h"
 #include "foundation/JsonRead.h"
 #include "foundation/PathText.h"
 #include "foundation/RadioSettingsJson.h"
 #include "foundation/SettingsValueReaders.h"
 #include "foundation/StartOptions.h"
 #include "foundation/StoredPassword.h"
-#include "foundation/TextConvert.h"
 #include "foundation/vocabulary/AsciiText.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Thread.h"
 
 namespace {

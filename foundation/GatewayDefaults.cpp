@@ -6,8 +6,8 @@
 
 #include "audio/vocabulary/RadioInterfaceTexts.h"
 #include "foundation/CLogger.h"
-#include "foundation/CaseFold.h"
 #include "foundation/SystemInfo.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
-#include "foundation/CaseFold.h"
 #include "foundation/PathText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Json.h"
 
 namespace LNG {

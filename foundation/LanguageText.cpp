@@ -1,6 +1,6 @@
 #include "foundation/LanguageText.h"
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace LNG {
 

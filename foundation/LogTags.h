@@ -1,6 +1,7 @@
 #pragma once
 
 // The tags of log lines, one upper-case word per area of the program.
+inline constexpr const wchar_t* kLogTagAudio = L"AUDIO";
 inline constexpr const wchar_t* kLogTagConnection = L"CONNECTION";
 inline constexpr const wchar_t* kLogTagHistory = L"HISTORY";
 inline constexpr const wchar_t* kLogTagNetwork = L"NETWORK";

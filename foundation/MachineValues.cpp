@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "foundation/CaseFold.h"
-#include "foundation/TextConvert.h"
 #include "foundation/Wildcard.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 

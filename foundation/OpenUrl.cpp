@@ -4,9 +4,9 @@
 #include <array>
 
 #include "foundation/CLogger.h"
-#include "foundation/CaseFold.h"
 #include "foundation/MailtoLink.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Process.h"
 
 namespace {

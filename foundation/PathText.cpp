@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 std::filesystem::path foundation::PathFromText(std::wstring_view text) {
     return std::filesystem::path(WideToUtf8(text));

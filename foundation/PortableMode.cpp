@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Process.h"
 #include "platform/RemovableDrive.h"
 

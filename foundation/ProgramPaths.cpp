@@ -1,7 +1,7 @@
 #include "foundation/ProgramPaths.h"
 
 #include "foundation/PathText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Process.h"
 
 std::wstring GetModuleFolder() {

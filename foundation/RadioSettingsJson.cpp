@@ -4,7 +4,7 @@
 
 #include "audio/vocabulary/RadioInterfaceTexts.h"
 #include "foundation/JsonRead.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "foundation/RegistryStrings.h"
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Registry.h"
 
 namespace {

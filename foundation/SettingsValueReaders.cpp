@@ -5,7 +5,7 @@
 #include "audio/vocabulary/CHotKeyDataHID.h"
 #include "audio/vocabulary/CHotKeyDataSimple.h"
 #include "foundation/JsonRead.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace {
 

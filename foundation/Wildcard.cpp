@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 bool WildcardMatch(std::wstring_view text, std::wstring_view pattern) {
     std::size_t t = 0;

@@ -1,7 +1,7 @@
 #include "history/CHistorySchema.h"
 
 #include "foundation/Clocks.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "history/SqliteErrorLog.h"
 #include "history/sqlite/SQLiteDatabase.h"
 #include "history/sqlite/SQLiteStatement.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/CLogger.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "history/sqlite/SQLiteException.h"
 
 // The database wrapper's error text as the history log carries it.

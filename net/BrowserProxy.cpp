@@ -1,7 +1,7 @@
 #include "net/BrowserProxy.h"
 
 #include "foundation/CUserSettingsWin32.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Registry.h"
 
 namespace {

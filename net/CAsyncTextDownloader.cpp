@@ -1,6 +1,6 @@
 #include "net/CAsyncTextDownloader.h"
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/XmlHttpRequest.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "foundation/Guid.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/StartThread.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CConnection.h"
 #include "net/CConnectionSubscription.h"
 #include "net/CPacketInfo.h"

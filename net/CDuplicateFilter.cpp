@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 void CDuplicateFilter::Prune(std::uint64_t now) {
     while (!m_entries.empty() && now - m_entries.front().tick > kWindowMs) {

@@ -4,7 +4,7 @@
 
 #include "app/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/GuardedWinInet.h"
 #include "net/HttpSession.h"
 

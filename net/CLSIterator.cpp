@@ -2,7 +2,7 @@
 
 #include "foundation/CLogger.h"
 #include "foundation/NetworkAddressText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CLSManager.h"
 
 CLSIterator::CLSIterator(std::shared_ptr<CLSManager> manager, CLogger* log)

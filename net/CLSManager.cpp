@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "foundation/CLogger.h"
-#include "foundation/CaseFold.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/SettingsFolder.h"
-#include "foundation/TextConvert.h"
 #include "foundation/WholeFile.h"
+#include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/JsonEscape.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CConnectionSettings.h"
 #include "net/GetAddrInf.h"
 #include "net/LoadServerSource.h"

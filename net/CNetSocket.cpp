@@ -6,7 +6,7 @@
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
 #include "foundation/NetworkAddressText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CTlsContext.h"
 #include "net/CTlsSession.h"
 #include "net/OpenSslErrors.h"

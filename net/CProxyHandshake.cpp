@@ -1,6 +1,6 @@
 #include "net/CProxyHandshake.h"
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CTcpConnectionWin32.h"
 #include "net/NetworkLog.h"
 

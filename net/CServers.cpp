@@ -3,15 +3,15 @@
 #include <cwctype>
 
 #include "foundation/CLogger.h"
-#include "foundation/CaseFold.h"
 #include "foundation/Clocks.h"
 #include "foundation/MachineValues.h"
 #include "foundation/PathText.h"
 #include "foundation/PortableMode.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/SystemInfo.h"
-#include "foundation/TextConvert.h"
 #include "foundation/WholeFile.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CLSManager.h"
 #include "net/CServerPageLocator.h"
 #include "net/LoadServerSource.h"

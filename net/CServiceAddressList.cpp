@@ -1,6 +1,6 @@
 #include "net/CServiceAddressList.h"
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 CServiceAddressList::CServiceAddressList(const std::string& host, std::uint16_t port, std::string path,
                                          Selector selector)

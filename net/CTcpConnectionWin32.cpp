@@ -6,7 +6,7 @@
 #include "app/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/NetworkAddressText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CConnectionSettings.h"
 #include "net/CProxyHandshake.h"
 #include "net/CTlsSession.h"

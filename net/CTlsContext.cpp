@@ -8,7 +8,7 @@
 
 #include "app/CClient.h"
 #include "foundation/ClientLog.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/OpenSslErrors.h"
 #include "net/ServerRealm.h"
 

@@ -1,6 +1,6 @@
 #include "net/ErrorTextToCode.h"
 
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 int ErrorTextToCode(std::string_view text) {
     constexpr struct {

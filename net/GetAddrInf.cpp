@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/CLogger.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/AddressResolution.h"
 #include "platform/Winsock.h"
 

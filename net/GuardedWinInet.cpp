@@ -1,6 +1,6 @@
 #include "net/GuardedWinInet.h"
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 plat::HINTERNET GuardedInternetOpen(const std::wstring& agent, plat::DWORD accessType, const std::wstring& proxy,
                                     const std::wstring& bypass, CLogger* log) {

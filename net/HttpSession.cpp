@@ -4,7 +4,7 @@
 
 #include "foundation/CUserSettings.h"
 #include "foundation/SystemInfo.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/GuardedWinInet.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/CClient.h"
 #include "foundation/ClientLog.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CProtocolParser.h"
 #include "net/CRsa.h"
 #include "platform/Json.h"

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 #include "net/CNetworkLocation.h"
 #include "net/GetAddrInf.h"
 #include "platform/Winsock.h"

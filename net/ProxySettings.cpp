@@ -2,7 +2,7 @@
 
 #include "app/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 #include <optional>
 #include <string_view>

@@ -4,7 +4,7 @@
 
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CNetSocket.h"
 #include "net/CTlsContext.h"
 #include "net/CTlsSession.h"

@@ -36,7 +36,9 @@ struct AudioEndpointList {
     std::vector<AudioEndpoint> active;
 };
 
-// No sound system is attached to the layer yet, so every list is empty.
+// The devices of the chosen sound systems (AudioSystems.h): an endpoint's id is the device's name, its friendly
+// name the device's description, the default the wave mapper's device when it is listed. Volumes, mutes and
+// sessions are not known here.
 AudioEndpointList ListAudioEndpoints(AudioFlow flow);
 
 }  // namespace plat

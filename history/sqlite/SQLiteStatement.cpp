@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "history/sqlite/SQLiteDatabase.h"
 #include "history/sqlite/SQLiteException.h"
 

@@ -41,6 +41,11 @@ WaveFormatRecord ParseWaveFormat(const BYTE* bytes, std::size_t size);
 WAVEFORMATEX MakePcmFormat(WORD bits, WORD channels, DWORD rate);
 WaveFormatRecord MakeMpegLayer3Format(WORD channels, DWORD rate, DWORD bitrateKbps, WORD blockSize);
 
+// The byte value of silence in an integer PCM format: 8-bit samples are unsigned around 128.
+inline BYTE SilenceByte(const WAVEFORMATEX& format) {
+    return format.wBitsPerSample == 8 ? 0x80 : 0;
+}
+
 // The sub-format of an extensible format; null for any other or a short one.
 const BYTE* ExtensibleSubFormat(const WaveFormatRecord& record);
 

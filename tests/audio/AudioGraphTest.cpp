@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "audio/CAudioDevice.h"
 #include "audio/CAudioFormat.h"
 #include "tests/audio/RecordingFilter.h"
 
@@ -49,15 +48,6 @@ TEST(AudioFormat, ConvertsToAndFromWaveFormat) {
 
     // The wave format cannot say "float", so a float format comes back as integer PCM.
     EXPECT_EQ(CAudioFormat(CAudioFormat(32, 1, 8000, true).ToWaveFormat()), CAudioFormat(32, 1, 8000, false));
-}
-
-TEST(AudioDevice, DisplayNamePrefersTheEndpointName) {
-    const CAudioDevice none;
-    EXPECT_EQ(none.waveId, -1);
-    EXPECT_EQ(none.flags, -1);
-    EXPECT_EQ(none.GetDisplayName(), L"");
-    EXPECT_EQ(CAudioDevice(2, L"Mic", 0, L"").GetDisplayName(), L"Mic");
-    EXPECT_EQ(CAudioDevice(2, L"Mic", 0, L"Microphone (USB Audio)").GetDisplayName(), L"Microphone (USB Audio)");
 }
 
 TEST(AudioFilterDefaults, WithoutDestinationAnswerNeutrallyAndForwardNothing) {

@@ -101,7 +101,7 @@ TEST_F(InflateBaseTest, APacketIsPushedOnceItsLastFrameIsComplete) {
 
 TEST_F(InflateBaseTest, FramesAreCutAcrossBufferBoundaries) {
     for (int i = 0; i < 48; ++i) {
-        Feed(5);  // 40 samples each, counting 1..40 again and again
+        Feed(5);                                            // 40 samples each, counting 1..40 again and again
         m_encoder->ProcessBuffer(test::MakeBytes({0x7F}));  // less than a sample: nothing to take
     }
     ASSERT_EQ(m_encoder->frames.size(), 12u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/CAudioEndpointReport.h"
+#include "tests/support/ScopedAudioSystems.h"
 
 namespace {
 
@@ -43,11 +44,15 @@ TEST(AudioEndpointReport, TheSelectedMarkBelongsToItsOwnSection) {
     EXPECT_EQ(text.find(L"[Selected]", recording), std::wstring::npos);
 }
 
+// The system's devices have no volume that the report could read.
 TEST(AudioEndpointReport, FinishListsPlaybackBeforeRecording) {
-    const CAudioEndpointReport report(L"mic", L"speakers");
+    test::ScopedAudioSystems systems({"null"});
+    const CAudioEndpointReport report(L"mic", L"talvik-null");
     std::wstring text = L"System:";
-    EXPECT_TRUE(report.Finish(text));
-    EXPECT_EQ(text, L"System:\nPlayback audio devices\nRecording audio devices\n\n");
+    EXPECT_FALSE(report.Finish(text));
+    EXPECT_EQ(text,
+              L"System:\nPlayback audio devices\n\t0. Null device [Default] [Selected]"
+              L"\nRecording audio devices\n\t0. Null device [Default]\n\n");
 }
 
 }  // namespace

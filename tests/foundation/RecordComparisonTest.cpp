@@ -3,27 +3,8 @@
 #include <functional>
 
 #include "foundation/CRadioPortSettings.h"
-#include "foundation/CSoundDeviceId.h"
 
 namespace {
-
-TEST(SoundDeviceId, EqualMeansSameIndexAndNameIgnoringCase) {
-    const CSoundDeviceId device{3, L"Speakers (USB Audio)", -1};
-    EXPECT_TRUE(device.Equals({7, L"SPEAKERS (usb audio)", -1}));
-    EXPECT_FALSE(device.Equals({3, L"Speakers (USB Audio)", 0}));
-    EXPECT_FALSE(device.Equals({3, L"Speakers", -1}));
-    EXPECT_TRUE(device.NotEqual({3, L"Headset", -1}));
-    EXPECT_FALSE(device.NotEqual(device));
-}
-
-TEST(SoundDeviceId, SearchPredicates) {
-    const CSoundDeviceId device{3, L"Line In", 1};
-    EXPECT_TRUE(device.MatchesIdAndIndex(3, 1));
-    EXPECT_FALSE(device.MatchesIdAndIndex(3, -1));
-    EXPECT_FALSE(device.MatchesIdAndIndex(4, 1));
-    EXPECT_TRUE(device.MatchesNameAndIndex(L"LINE IN", 1));
-    EXPECT_FALSE(device.MatchesNameAndIndex(L"LINE IN", 2));
-}
 
 TEST(RadioSettings, EveryFieldCountsAndDeviceNamesIgnoreCase) {
     const CRadioPortSettings defaults;

@@ -5,7 +5,7 @@
 
 #include "audio/vocabulary/CHotKeyDataHID.h"
 #include "audio/vocabulary/RadioInterfaceTexts.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "tests/foundation/SettingsFixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "foundation/ProcessFlags.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/SettingsFolder.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Paths.h"
 #include "tests/foundation/SettingsFixture.h"
 #include "tests/support/OtherUser.h"

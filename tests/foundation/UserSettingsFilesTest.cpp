@@ -10,7 +10,7 @@
 #include "foundation/ProcessFlags.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RegistryStrings.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/ui/MessageBox.h"

@@ -6,7 +6,7 @@
 
 #include "audio/vocabulary/CHotKeyDataSimple.h"
 #include "foundation/PathText.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "tests/foundation/SettingsFixture.h"
 
 namespace {

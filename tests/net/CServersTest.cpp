@@ -10,7 +10,7 @@
 #include "foundation/MachineValues.h"
 #include "foundation/PathText.h"
 #include "foundation/ProcessFlags.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CLSManager.h"
 #include "net/LoginAddress.h"
 #include "platform/NamedEvent.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "foundation/CaseFold.h"
+#include "foundation/vocabulary/CaseFold.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@ struct FoldRange {
 };
 
 constexpr FoldRange kFoldRanges[] = {
-#include "foundation/CaseFoldTable.inc"
+#include "foundation/vocabulary/CaseFoldTable.inc"
 };
 
 template <class Char>

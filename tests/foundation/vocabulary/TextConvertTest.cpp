@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace {
 

@@ -1,7 +1,4 @@
-#include "foundation/TextConvert.h"
-
-#include <fmt/printf.h>
-#include <fmt/xchar.h>
+#include "foundation/vocabulary/TextConvert.h"
 
 #include <cstdint>
 
@@ -176,9 +173,9 @@ std::string foundation::WideToUtf16LeBytes(std::wstring_view text) {
 }
 
 std::string IntToString(int value) {
-    return fmt::format("{}", value);
+    return std::to_string(value);
 }
 
 std::wstring FormatInt(int value) {
-    return fmt::format(L"{}", value);
+    return std::to_wstring(value);
 }
