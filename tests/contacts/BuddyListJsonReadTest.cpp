@@ -107,7 +107,8 @@ const EdgeCase kEdgeCases[] = {
      [](BUDDY_::CBuddyList& list) { EXPECT_TRUE(list.GetFavourites()->GetMembers().empty()); }},
     {"AFavouriteKey", ListText(R"({"name":"anna"})", R"("fav":[")" + BUDDY_::CItem::MakeBuddyKey(L"anna") + R"("])"),
      [](BUDDY_::CBuddyList& list) { EXPECT_EQ(list.GetFavourites()->GetMembers().size(), 1u); }},
-    {"EntriesWithoutANameAreSkipped", ListText(R"(5,{"name":""},{"name":3},{"full_name":"x"},{"name":" bo "})"),
+    {"EntriesWithoutANameAreSkipped",
+     ListText(R"(5,{"name":""},{"name":3},{"full_name":"x"},{"name":"   "},{"name":"\u0000ann"},{"name":" bo "})"),
      [](BUDDY_::CBuddyList& list) { EXPECT_EQ(ItemNames(list), std::vector<std::wstring>{L"bo"}); }},
     {"ValuesOfTheWrongTypeAreSkippedOneByOne",
      ListText(R"({"name":"anna","full_name":7,"profile_ts":1.5,"tags":"x","awaiting_auth":1},)"
