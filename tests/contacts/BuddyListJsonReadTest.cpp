@@ -114,6 +114,13 @@ const EdgeCase kEdgeCases[] = {
          list.WriteCacheJson(text, true, false);
          EXPECT_EQ(text.find(R"("ampl")"), std::string::npos) << text;
      }},
+    {"AMutedUserWhoseNameIsEmptyOnceConvertedIsNotKept",
+     ListText(R"({"name":"ops","channel":true,"mcu":["\u0000x","dave"]})"),
+     [](BUDDY_::CBuddyList& list) {
+         std::string text;
+         list.WriteCacheJson(text, true, false);
+         EXPECT_NE(text.find(R"("mcu":["dave"])"), std::string::npos) << text;
+     }},
     {"EntriesWithoutANameAreSkipped",
      ListText(R"(5,{"name":""},{"name":3},{"full_name":"x"},{"name":"   "},{"name":"\u0000ann"},{"name":" bo "})"),
      [](BUDDY_::CBuddyList& list) { EXPECT_EQ(ItemNames(list), std::vector<std::wstring>{L"bo"}); }},
