@@ -16,7 +16,7 @@
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannel.h"
 #include "contacts/JsonValues.h"
-#include "foundation/TextConvert.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "fuzz/support/FuzzProcess.h"
 #include "platform/Json.h"
 #include "tests/contacts/QuietBuddyListServices.h"
