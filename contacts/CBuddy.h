@@ -195,7 +195,8 @@ private:
     friend class CItem;
 
     void UpdateDisplayName();
-    // The entry reader's part (CItem::ReadJson); false for an entry without a name.
+    // The entry reader's part (CItem::ReadJson); false for an entry without a name, or whose name is empty once
+    // converted and trimmed.
     bool ReadEntry(bool full, const Json::Value& entry, bool notVersioned);
 
     std::wstring m_fullName;

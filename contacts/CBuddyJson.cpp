@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "contacts/CBuddy.h"
 #include "contacts/JsonValues.h"
 #include "contacts/vocabulary/NameTexts.h"
@@ -33,13 +35,19 @@ bool CItem::ReadJson(CBuddy& item, bool full, const Json::Value& entry, bool not
 }
 
 bool CBuddy::ReadEntry(bool full, const Json::Value& entry, bool notVersioned) {
-    const Json::Value& name = MemberOf(entry, "name");
-    if (!foundation::IsNonEmptyJsonText(name)) {
+    const Json::Value& nameValue = MemberOf(entry, "name");
+    if (!foundation::IsNonEmptyJsonText(nameValue)) {
+        return false;
+    }
+    // Blanks only, or a text that ends at a leading NUL, name nothing either: such an item could not be found by
+    // its name, and its cache entry would be dropped when read back.
+    std::wstring name = TrimSpaces(Utf8ToWide(nameValue.asString()));
+    if (name.empty()) {
         return false;
     }
     {
         THREAD_MISC::CGuard guard(GetModelLock());
-        SetName(TrimSpaces(Utf8ToWide(name.asString())));
+        SetName(std::move(name));
         UpdateKey();
         m_echo = IsEchoOrVoicesName(GetName());
         m_fullName = WideText(entry["full_name"]);

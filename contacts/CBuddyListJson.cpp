@@ -292,10 +292,11 @@ void CBuddyList::ReadListExtras(const Json::Value& root, bool& manager, ReadStat
     }
     if (const Json::Value& gains = root["ampl"]; gains.isArray()) {
         for (const Json::Value& gain : gains) {
-            const Json::Value& name = MemberOf(gain, "name");
+            // A name that is empty once converted and trimmed names nobody, as in the entries.
+            std::wstring name = TrimSpaces(WideText(MemberOf(gain, "name")));
             std::int32_t value = 0;
-            if (foundation::IsNonEmptyJsonText(name) && ReadInt32(gain["v"], value) && value != 0) {
-                m_gains.insert_or_assign(TrimSpaces(Utf8ToWide(name.asString())), value);
+            if (!name.empty() && ReadInt32(gain["v"], value) && value != 0) {
+                m_gains.insert_or_assign(std::move(name), value);
             }
         }
     }

@@ -2,6 +2,8 @@
 
 #include <json/writer.h>
 
+#include <utility>
+
 #include "foundation/JsonRead.h"
 #include "foundation/vocabulary/JsonEscape.h"
 #include "foundation/vocabulary/TextConvert.h"
@@ -36,8 +38,9 @@ std::vector<std::wstring> WideTexts(const Json::Value& array) {
     std::vector<std::wstring> texts;
     if (array.isArray()) {
         for (const Json::Value& element : array) {
-            if (foundation::IsNonEmptyJsonText(element)) {
-                texts.push_back(Utf8ToWide(element.asString()));
+            // A text that ends at a leading NUL is as empty as "" once converted.
+            if (std::wstring text = WideText(element); !text.empty()) {
+                texts.push_back(std::move(text));
             }
         }
     }

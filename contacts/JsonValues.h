@@ -19,7 +19,7 @@ bool ReadInt32(const Json::Value& value, std::int32_t& number);
 std::wstring WideText(const Json::Value& value);
 // A non-empty string, unescaped once more (the service escapes some values twice), as wide text; empty otherwise.
 std::wstring UnescapedWideText(const Json::Value& value);
-// The elements of an array that are non-empty strings, as wide texts.
+// The elements of an array that are strings, as wide texts, leaving out those that are empty once converted.
 std::vector<std::wstring> WideTexts(const Json::Value& array);
 // The string "true" exactly, or the boolean true.
 bool IsTrueValue(const Json::Value& value);

@@ -107,7 +107,22 @@ const EdgeCase kEdgeCases[] = {
      [](BUDDY_::CBuddyList& list) { EXPECT_TRUE(list.GetFavourites()->GetMembers().empty()); }},
     {"AFavouriteKey", ListText(R"({"name":"anna"})", R"("fav":[")" + BUDDY_::CItem::MakeBuddyKey(L"anna") + R"("])"),
      [](BUDDY_::CBuddyList& list) { EXPECT_EQ(list.GetFavourites()->GetMembers().size(), 1u); }},
-    {"EntriesWithoutANameAreSkipped", ListText(R"(5,{"name":""},{"name":3},{"full_name":"x"},{"name":" bo "})"),
+    {"AGainOfANameThatIsEmptyOnceTrimmedIsNotKept",
+     ListText("", R"("ampl":[{"name":"   ","v":3},{"name":"\u0000x","v":2}])"),
+     [](BUDDY_::CBuddyList& list) {
+         std::string text;
+         list.WriteCacheJson(text, true, false);
+         EXPECT_EQ(text.find(R"("ampl")"), std::string::npos) << text;
+     }},
+    {"AMutedUserWhoseNameIsEmptyOnceConvertedIsNotKept",
+     ListText(R"({"name":"ops","channel":true,"mcu":["\u0000x","dave"]})"),
+     [](BUDDY_::CBuddyList& list) {
+         std::string text;
+         list.WriteCacheJson(text, true, false);
+         EXPECT_NE(text.find(R"("mcu":["dave"])"), std::string::npos) << text;
+     }},
+    {"EntriesWithoutANameAreSkipped",
+     ListText(R"(5,{"name":""},{"name":3},{"full_name":"x"},{"name":"   "},{"name":"\u0000ann"},{"name":" bo "})"),
      [](BUDDY_::CBuddyList& list) { EXPECT_EQ(ItemNames(list), std::vector<std::wstring>{L"bo"}); }},
     {"ValuesOfTheWrongTypeAreSkippedOneByOne",
      ListText(R"({"name":"anna","full_name":7,"profile_ts":1.5,"tags":"x","awaiting_auth":1},)"
