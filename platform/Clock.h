@@ -16,7 +16,8 @@ public:
     // Wall time: milliseconds since 1970-01-01 UTC.
     virtual std::int64_t UnixMs() const = 0;
     // Blocks on `cv` until it is notified or the tick reaches `deadline` (UINT64_MAX: no deadline). `lock` holds
-    // the layer's kernel mutex; spurious returns are allowed, callers re-check their condition.
+    // the layer's kernel mutex; spurious returns are allowed, callers re-check their condition. Only the kernel's
+    // Block calls it, having listed the wait where a clock that moves on command finds its deadline.
     virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::uint64_t deadline) = 0;
 };
 

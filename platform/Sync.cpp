@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Thread.h"
+#include "platform/detail/BlockedThreads.h"
 #include "platform/detail/EventObject.h"
 #include "platform/detail/Kernel.h"
 
@@ -109,7 +110,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, bool waitAll, D
         if (GetClock().TickMs() >= deadline) {
             return WAIT_TIMEOUT;
         }
-        GetClock().WaitUntil(lock, waiter.cv, deadline);
+        detail::Block(lock, waiter, deadline);
     }
 }
 
@@ -122,7 +123,7 @@ void Sleep(DWORD milliseconds) {
     std::unique_lock lock(detail::KernelMutex());
     detail::Waiter waiter;
     while (GetClock().TickMs() < deadline) {
-        GetClock().WaitUntil(lock, waiter.cv, deadline);
+        detail::Block(lock, waiter, deadline);
     }
 }
 

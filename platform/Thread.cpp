@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/detail/BlockedThreads.h"
 #include "platform/detail/Kernel.h"
 #include "platform/detail/ThreadQueues.h"
 
@@ -44,18 +45,20 @@ private:
 
 void RunThread(std::shared_ptr<ThreadObject> self, THREAD_START_ROUTINE routine, void* argument) {
     t_threadId = self->Id();
+    detail::MarkThisThreadStarted();
     {
         std::unique_lock lock(detail::KernelMutex());
         detail::Waiter waiter;
         detail::WaiterRegistration registration(waiter, {self.get()});
         while (self->Suspended()) {
-            waiter.cv.wait(lock);
+            detail::Block(lock, waiter, kNoDeadline);
         }
     }
     const DWORD exitCode = routine(argument);
     detail::ReleaseThreadQueue();
     std::lock_guard lock(detail::KernelMutex());
     self->End(exitCode);
+    detail::CountEndedThread();
 }
 
 }  // namespace
@@ -63,9 +66,16 @@ void RunThread(std::shared_ptr<ThreadObject> self, THREAD_START_ROUTINE routine,
 HANDLE CreateThread(THREAD_START_ROUTINE routine, void* argument, DWORD creationFlags, DWORD* threadId) {
     const DWORD id = g_nextThreadId++;
     auto object = std::make_shared<ThreadObject>(id, (creationFlags & CREATE_SUSPENDED) != 0);
+    {
+        // Counted before it runs, so that nobody sees the layer's threads idle while this one is starting.
+        std::lock_guard lock(detail::KernelMutex());
+        detail::CountStartedThread();
+    }
     try {
         std::thread(RunThread, object, routine, argument).detach();
     } catch (const std::system_error&) {
+        std::lock_guard lock(detail::KernelMutex());
+        detail::CountEndedThread();
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }

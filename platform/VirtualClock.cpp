@@ -1,65 +1,64 @@
 #include "platform/VirtualClock.h"
 
 #include <chrono>
+#include <vector>
 
+#include "platform/detail/BlockedThreads.h"
 #include "platform/detail/Kernel.h"
 
 namespace plat {
+namespace {
+
+// Reaches every deadline, leaving only the waits that have none.
+constexpr std::uint64_t kLastDeadline = kNoDeadline - 1;
+
+}  // namespace
 
 VirtualClock::VirtualClock(std::uint64_t startTick, std::int64_t startUnixMs)
     : m_tick(startTick), m_unixMs(startUnixMs) {}
 
 void VirtualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, std::uint64_t deadline) {
-    if (deadline == kNoDeadline) {
+    if (m_tick.load() < deadline) {
         cv.wait(lock);
-        return;
     }
-    if (m_tick.load() >= deadline) {
-        return;
-    }
-    m_sleepers.push_back({&cv, deadline});
-    m_sleepersChanged.notify_all();
-    cv.wait(lock);
-    // Advance removes the sleepers it wakes; any other wake-up removes itself here.
-    std::erase_if(m_sleepers, [&](const Sleeper& sleeper) { return sleeper.cv == &cv; });
 }
 
 void VirtualClock::Advance(std::uint64_t ms) {
     std::lock_guard lock(detail::KernelMutex());
     m_tick += ms;
     m_unixMs += static_cast<std::int64_t>(ms);
-    // Woken sleepers leave the list at once, so that a following WaitForSleepers counts only threads that have
-    // reached their next wait.
-    std::erase_if(m_sleepers, [&](const Sleeper& sleeper) {
-        if (sleeper.deadline > m_tick) {
-            return false;
-        }
-        sleeper.cv->notify_one();
-        return true;
-    });
+    detail::WakeDue(m_tick);
 }
 
 void VirtualClock::WakeAll() {
     std::lock_guard lock(detail::KernelMutex());
-    for (const auto& sleeper : m_sleepers) {
-        sleeper.cv->notify_one();
-    }
-    m_sleepers.clear();
+    detail::WakeDue(kLastDeadline);
 }
 
 void VirtualClock::SetUnixMs(std::int64_t unixMs) {
     m_unixMs = unixMs;
 }
 
+bool VirtualClock::WaitUntilIdle(std::uint32_t realTimeoutMs) const {
+    std::unique_lock lock(detail::KernelMutex());
+    return detail::BlockedChanged().wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
+                                             [] { return detail::AllStartedThreadsBlocked(); });
+}
+
+std::uint64_t VirtualClock::NextDeadline() const {
+    std::lock_guard lock(detail::KernelMutex());
+    return detail::EarliestDeadline();
+}
+
 std::size_t VirtualClock::Sleepers() const {
     std::lock_guard lock(detail::KernelMutex());
-    return m_sleepers.size();
+    return detail::CountTimedWaits();
 }
 
 bool VirtualClock::WaitForSleepers(std::size_t count, std::uint32_t realTimeoutMs) const {
     std::unique_lock lock(detail::KernelMutex());
-    return m_sleepersChanged.wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
-                                      [&] { return m_sleepers.size() >= count; });
+    return detail::BlockedChanged().wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
+                                             [&] { return detail::CountTimedWaits() >= count; });
 }
 
 ScopedVirtualClock::ScopedVirtualClock() : m_clock(new VirtualClock) {

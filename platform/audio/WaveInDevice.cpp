@@ -22,7 +22,7 @@ WaveInDevice::~WaveInDevice() {
         m_closing = true;
     }
     m_stream->Wake();
-    m_thread.join();
+    m_thread.Join();
 }
 
 MMRESULT WaveInDevice::Add(WAVEHDR* header) {

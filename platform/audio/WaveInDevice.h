@@ -3,10 +3,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/IAudioBackend.h"
+#include "platform/detail/CountedThread.h"
 
 namespace plat {
 
@@ -43,7 +43,7 @@ private:
     bool m_recording = false;
     bool m_failed = false;
     bool m_closing = false;
-    std::thread m_thread;
+    detail::CountedThread m_thread;
 };
 
 }  // namespace plat

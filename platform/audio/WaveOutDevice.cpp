@@ -15,7 +15,7 @@ WaveOutDevice::~WaveOutDevice() {
         m_closing = true;
     }
     m_stream->Wake();
-    m_thread.join();
+    m_thread.Join();
 }
 
 MMRESULT WaveOutDevice::Write(WAVEHDR* header) {

@@ -3,10 +3,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/IAudioBackend.h"
+#include "platform/detail/CountedThread.h"
 
 namespace plat {
 
@@ -52,7 +52,7 @@ private:
     std::uint64_t m_fed = 0;  // frames the stream has taken since the opening or the last Reset
     bool m_failed = false;
     bool m_closing = false;
-    std::thread m_thread;
+    detail::CountedThread m_thread;
 };
 
 }  // namespace plat

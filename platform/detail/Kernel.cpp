@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/detail/BlockedThreads.h"
+
 namespace plat::detail {
 
 std::mutex& KernelMutex() {
@@ -19,7 +21,7 @@ void Waitable::RemoveWaiter(Waiter* waiter) {
 
 void Waitable::NotifyWaiters() {
     for (Waiter* waiter : m_waiters) {
-        waiter->cv.notify_one();
+        Wake(*waiter);
     }
 }
 

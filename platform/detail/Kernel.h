@@ -11,14 +11,22 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Types.h"
 
 namespace plat::detail {
 
 std::mutex& KernelMutex();
 
+// One thread's wait, on its own condition variable. The rest is what the layer knows of the wait while the thread
+// is blocked (see BlockedThreads.h).
 struct Waiter {
     std::condition_variable cv;
+    // Blocked and not yet woken.
+    bool blocked = false;
+    std::uint64_t deadline = kNoDeadline;
+    // The waiting thread is one the layer started.
+    bool started = false;
 };
 
 // Anything a thread can block on. All members are used with the kernel mutex held.

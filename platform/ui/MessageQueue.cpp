@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Thread.h"
+#include "platform/detail/BlockedThreads.h"
 #include "platform/detail/ThreadQueues.h"
 
 namespace plat {
@@ -179,7 +180,7 @@ bool SendToOtherThread(std::unique_lock<std::mutex>& lock, MessageQueue& target,
             SetLastError(ERROR_TIMEOUT);
             return false;
         }
-        GetClock().WaitUntil(lock, waiter.cv, deadline);
+        detail::Block(lock, waiter, deadline);
     }
 }
 
@@ -282,7 +283,7 @@ int GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
             return msg->message == WM_QUIT ? 0 : 1;
         }
         detail::Timer* timer = NextTimer(*queue, filter);
-        GetClock().WaitUntil(lock, waiter.cv, timer ? timer->due : kNoDeadline);
+        detail::Block(lock, waiter, timer ? timer->due : kNoDeadline);
     }
 }
 

@@ -37,7 +37,7 @@ std::shared_ptr<PlayedRecorder> SpeakerFixture::Push(const std::vector<std::uint
 }
 
 void SpeakerFixture::Play(std::uint64_t ms) {
-    ASSERT_TRUE(m_clock->WaitForSleepers(1));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
     m_clock->Advance(ms);
 }
 

@@ -55,7 +55,7 @@ protected:
     // returns the recorder.
     std::shared_ptr<PlayedRecorder> Push(const std::vector<std::uint8_t>& bytes, const CAudioFormat& format,
                                          std::shared_ptr<PlayedRecorder> recorder = nullptr);
-    // Once the null device waits to finish playing, moves the clock on by `ms`.
+    // Once every thread is idle, the null device waiting to finish playing, moves the clock on by `ms`.
     void Play(std::uint64_t ms);
     std::vector<plat::NullPlayback> Playbacks() const { return plat::NullAudio::Instance().Playbacks(); }
     // The log lines written so far that contain `text`, at `level`.

@@ -79,7 +79,7 @@ TEST_F(ExecutorTest, JobsPostedBeforeStartRunAfterStartInOrderOnePerPass) {
     ASSERT_TRUE(executor.Start());
     // One job per pass: after the first pass one job has run, then one more per 50 ms.
     for (std::size_t expected = 1; expected <= 3; ++expected) {
-        ASSERT_TRUE(m_clock->WaitForSleepers(1));
+        ASSERT_TRUE(m_clock->WaitUntilIdle());
         EXPECT_EQ(m_journal.Size(), expected);
         m_clock->Advance(50);
     }
@@ -96,8 +96,8 @@ TEST_F(ExecutorTest, StartWhileRunningReturnsFalseAndStartsNoSecondThread) {
     for (int i = 0; i < 4; ++i) {
         executor.Post(std::make_shared<RecordingJob>(m_journal, i));
     }
-    ASSERT_TRUE(test::AdvanceUntil(
-        *m_clock, [&] { return m_journal.Size() == 4; }, 50, 1000));
+    ASSERT_TRUE(test::RunUntil(
+        *m_clock, [&] { return m_journal.Size() == 4; }, 1000));
     EXPECT_EQ(std::set<plat::DWORD>(m_journal.threads.begin(), m_journal.threads.end()).size(), 1u);
     executor.Stop(false);
 }
@@ -105,20 +105,20 @@ TEST_F(ExecutorTest, StartWhileRunningReturnsFalseAndStartsNoSecondThread) {
 TEST_F(ExecutorTest, StopWithoutWaitingThenStartLeavesExactlyOneWorker) {
     CAsyncExecutor executor(&m_logger);
     ASSERT_TRUE(executor.Start());
-    ASSERT_TRUE(m_clock->WaitForSleepers(1));  // the first worker sleeps between passes
+    ASSERT_TRUE(m_clock->WaitUntilIdle());  // the first worker sleeps between passes
     executor.Stop(false);
     EXPECT_FALSE(executor.IsRunning());
     ASSERT_TRUE(executor.Start());
     for (int i = 0; i < 6; ++i) {
         executor.Post(std::make_shared<RecordingJob>(m_journal, i));
     }
-    ASSERT_TRUE(test::AdvanceUntil(
-        *m_clock, [&] { return m_journal.Size() == 6; }, 50, 2000));
+    ASSERT_TRUE(test::RunUntil(
+        *m_clock, [&] { return m_journal.Size() == 6; }, 2000));
     EXPECT_EQ(m_journal.order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(m_journal.maxRunning, 1);
     EXPECT_EQ(std::set<plat::DWORD>(m_journal.threads.begin(), m_journal.threads.end()).size(), 1u);
     // The old worker has left: only the new one sleeps between passes.
-    ASSERT_TRUE(m_clock->WaitForSleepers(1));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
     EXPECT_EQ(m_clock->Sleepers(), 1u);
     executor.Stop(false);
 }
@@ -140,8 +140,7 @@ TEST_F(ExecutorTest, ClearQueueDuringAJobReleasesOnlyTheQueuedJobs) {
     EXPECT_FALSE(executor.WaitIdle(0));
     plat::SetEvent(gate);
     ASSERT_TRUE(test::Eventually([&] { return executor.IsIdle(); }));
-    test::AdvanceUntil(
-        *m_clock, [] { return false; }, 50, 200);  // a few more passes: nothing else runs
+    test::RunFor(*m_clock, 200);  // a few more passes: nothing else runs
     EXPECT_EQ(m_journal.order, (std::vector<int>{1}));
     executor.Stop(false);
     plat::CloseHandle(gate);
@@ -154,8 +153,8 @@ TEST_F(ExecutorTest, QueuedJobsSurviveStopAndRunAfterTheNextStart) {
     ASSERT_TRUE(executor.Stop(true));
     executor.Post(std::make_shared<RecordingJob>(m_journal, 2));
     ASSERT_TRUE(executor.Start());
-    ASSERT_TRUE(test::AdvanceUntil(
-        *m_clock, [&] { return m_journal.Size() == 2; }, 50, 1000));
+    ASSERT_TRUE(test::RunUntil(
+        *m_clock, [&] { return m_journal.Size() == 2; }, 1000));
     EXPECT_EQ(m_journal.order, (std::vector<int>{1, 2}));
 }
 
@@ -171,11 +170,12 @@ struct SetThreadTimer : ASYNC::CJob {
 };
 
 TEST_F(ExecutorTest, TheWorkerPumpsItsThreadMessagesBetweenJobs) {
+    g_timerFired = 0;
     CAsyncExecutor executor(&m_logger);
     executor.Post(std::make_shared<SetThreadTimer>());
     ASSERT_TRUE(executor.Start());
-    ASSERT_TRUE(test::AdvanceUntil(
-        *m_clock, [] { return g_timerFired == 1; }, 50, 1000));
+    ASSERT_TRUE(test::RunUntil(
+        *m_clock, [] { return g_timerFired == 1; }, 1000));
     executor.Stop(false);
 }
 
@@ -186,16 +186,18 @@ TEST_F(ExecutorTest, AWaitingStopThatGivesUpLeavesTheWorkerSafeAfterTheExecutorI
         executor.Post(std::make_shared<RecordingJob>(m_journal, 1, gate));
         ASSERT_TRUE(executor.Start());
         ASSERT_TRUE(test::Eventually([&] { return m_journal.running == 1; }));
-        std::thread stopper([&] { executor.Stop(true); });
-        ASSERT_TRUE(m_clock->WaitForSleepers(1));
+        auto stopper = test::CallOnLayerThread([&] { executor.Stop(true); });
+        ASSERT_TRUE(m_clock->WaitUntilIdle());
         m_clock->Advance(200000);
-        stopper.join();
+        stopper.get();
         EXPECT_EQ(m_sink->Count(L"WaitOldThread has failed with: rv 102, GLE 0"), 1u);
     }
     // The executor is destroyed while its worker still runs the job; finishing it must touch nothing freed.
     plat::SetEvent(gate);
     ASSERT_TRUE(test::Eventually([&] { return m_journal.Size() == 1; }));
-    ASSERT_TRUE(test::Eventually([&] { return m_clock->Sleepers() == 0 && m_journal.running == 0; }));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
+    EXPECT_EQ(m_clock->Sleepers(), 0u);
+    EXPECT_EQ(m_journal.running, 0);
     plat::CloseHandle(gate);
 }
 

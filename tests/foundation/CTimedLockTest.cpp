@@ -75,14 +75,14 @@ TEST_F(TimedLockTest, GivesUpWhenTheFlagRisesWhileWaiting) {
     HoldElsewhere();
     std::atomic<bool> abort{false};
     std::atomic<bool> acquired{true};
-    std::thread worker([&] {
+    auto worker = test::CallOnLayerThread([&] {
         CTimedLock guard(m_lock, abort, L"held", &m_logger);
         acquired = guard.IsAcquired();
     });
-    ASSERT_TRUE(m_clock->WaitForSleepers(1));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
     abort = true;
     m_clock->Advance(10);
-    worker.join();
+    worker.get();
     EXPECT_FALSE(acquired);
     ReleaseHolder();
 }
@@ -91,20 +91,20 @@ TEST_F(TimedLockTest, ALockHeldPastItsRoundsLogsBothLinesAndIsThenTaken) {
     HoldElsewhere();
     std::atomic<bool> abort{false};
     std::atomic<bool> acquired{false};
-    std::thread worker([&] {
+    auto worker = test::CallOnLayerThread([&] {
         CTimedLock guard(m_lock, abort, L"Send outgoing messages", &m_logger);
         acquired = guard.IsAcquired();
     });
     // 64 pauses of 10 ms, then the first warning and a blocking wait.
     for (int pause = 0; pause < 64; ++pause) {
-        ASSERT_TRUE(m_clock->WaitForSleepers(1));
+        ASSERT_TRUE(m_clock->WaitUntilIdle());
         EXPECT_EQ(m_sink->Count(L"consider deadblock"), 0u);
         m_clock->Advance(10);
     }
     ASSERT_TRUE(test::Eventually([&] { return m_sink->Count(L"Can't get lock Send outgoing messages") == 1; }));
     EXPECT_FALSE(acquired);
     ReleaseHolder();
-    worker.join();
+    worker.get();
     EXPECT_TRUE(acquired);
     const auto entries = m_sink->Entries();
     ASSERT_EQ(entries.size(), 2u);

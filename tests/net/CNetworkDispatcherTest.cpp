@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -36,8 +35,8 @@ protected:
     void TearDown() override {
         m_runner->SetExiting();
         if (m_started) {
-            EXPECT_TRUE(test::AdvanceUntil(
-                *m_clock, [&] { return m_executor.IsIdle(); }, kPassMs, 10000));
+            EXPECT_TRUE(test::RunUntil(
+                *m_clock, [&] { return m_executor.IsIdle(); }, 10000));
         }
         m_executor.Stop(true);
     }
@@ -47,21 +46,19 @@ protected:
         ASSERT_TRUE(m_executor.Start());
         m_started = true;
         // The runner's first pass is over once it sleeps.
-        ASSERT_TRUE(m_clock->WaitForSleepers(1));
+        ASSERT_TRUE(m_clock->WaitUntilIdle());
     }
 
     // Lets `count` passes run, each once the runner sleeps, and returns when the last one is over.
     void RunPasses(int count) {
         for (int i = 0; i < count; ++i) {
-            ASSERT_TRUE(m_clock->WaitForSleepers(1));
-            m_clock->Advance(kPassMs);
+            ASSERT_TRUE(test::AdvanceWhenIdle(*m_clock, kPassMs));
         }
-        ASSERT_TRUE(m_clock->WaitForSleepers(1));
     }
 
     // Lets the pass run that a waiting CancelAll needs; the caller learns its end from CancelAll's result.
     void RunCancellingPass() {
-        ASSERT_TRUE(m_clock->WaitForSleepers(2));
+        ASSERT_TRUE(m_clock->WaitUntilIdle());
         m_clock->Advance(kPassMs);
     }
 
@@ -70,9 +67,9 @@ protected:
     }
 
     // Runs CancelAll on a thread of its own, since it waits for a pass that the test's clock has to bring.
-    std::future<plat::DWORD> CancelAllAsync() {
-        auto result = std::async(std::launch::async, [runner = m_runner] { return runner->CancelAll(); });
-        EXPECT_TRUE(m_clock->WaitForSleepers(m_started ? 2 : 1));
+    test::LayerCall<plat::DWORD> CancelAllAsync() {
+        auto result = test::CallOnLayerThread([runner = m_runner] { return runner->CancelAll(); });
+        EXPECT_TRUE(m_clock->WaitUntilIdle());
         return result;
     }
 
@@ -203,7 +200,7 @@ TEST_F(NetworkDispatcherTest, CancelAllTimesOutWhenNoExecutorRunsTheRunner) {
     m_runner->AddJob(queued);
     auto cancelled = CancelAllAsync();
     m_clock->Advance(29999);
-    ASSERT_TRUE(m_clock->WaitForSleepers(1));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
     m_clock->Advance(1);
     EXPECT_EQ(cancelled.get(), plat::WAIT_TIMEOUT);
 
@@ -228,8 +225,8 @@ TEST_F(NetworkDispatcherTest, ExitingCancelsEveryJobEndsTheLoopAndRefusesLaterJo
     m_runner->SetExiting();
     auto lastMinute = MakeJob(1);
     m_runner->AddJob(lastMinute);
-    ASSERT_TRUE(test::AdvanceUntil(
-        *m_clock, [&] { return m_executor.IsIdle(); }, kPassMs, 1000));
+    ASSERT_TRUE(test::RunUntil(
+        *m_clock, [&] { return m_executor.IsIdle(); }, 1000));
 
     EXPECT_EQ(active->GetResult(), JobResult::kCancelled);
     EXPECT_EQ(lastMinute->Steps(), 0);
@@ -272,12 +269,12 @@ TEST(NetworkSerialDispatcher, RunsJobsLikeTheNetworkRunner) {
     runner->AddJob(job);
     executor.Post(runner);
     ASSERT_TRUE(executor.Start());
-    EXPECT_TRUE(test::AdvanceUntil(
-        *clock, [&] { return job->IsDone(); }, kPassMs, 1000));
+    EXPECT_TRUE(test::RunUntil(
+        *clock, [&] { return job->IsDone(); }, 1000));
     EXPECT_EQ(job->Steps(), 2);
     runner->SetExiting();
-    EXPECT_TRUE(test::AdvanceUntil(
-        *clock, [&] { return executor.IsIdle(); }, kPassMs, 1000));
+    EXPECT_TRUE(test::RunUntil(
+        *clock, [&] { return executor.IsIdle(); }, 1000));
     executor.Stop(true);
 }
 

@@ -21,7 +21,7 @@ protected:
         MakeUdpReliable();
         // Every relay keep-alive sent so far was answered and the answer handled: nothing is on its way to the link.
         ASSERT_TRUE(Eventually([&] { return Logged(L"receiving RL keep-alive") == Logged(L"RL keep-alive via udp"); }));
-        ASSERT_TRUE(m_clock->WaitForSleepers(2));
+        ASSERT_TRUE(m_clock->WaitUntilIdle());
     }
 
     // The envelope of a message of the link's user.
@@ -81,7 +81,7 @@ protected:
         m_service.SendDatagram(envelopes + JsonEnvelope(R"({"command":"barrier"})", id, id, "supernode"),
                                LinkAddress());
         ASSERT_TRUE(m_subscription.WaitUntil([&] { return Commands("barrier") >= count; }));
-        ASSERT_TRUE(m_clock->WaitForSleepers(2));
+        ASSERT_TRUE(m_clock->WaitUntilIdle());
     }
     void CycleNow() { Handle(); }
 

@@ -207,11 +207,12 @@ TEST_F(DeliveryLinkTest, AConfirmationGoesToTheSourceOrANumericRoute) {
 
     m_service.SendDatagram(test::JsonEnvelope("{}", "c1", "r1", " bob ", "UDP 127.0.0.1:" + port), LinkAddress());
     ASSERT_TRUE(m_subscription.WaitUntil([&] { return m_subscription.Commands().size() == 1; }));
-    ASSERT_TRUE(m_clock->WaitForSleepers(2));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
     ASSERT_TRUE(peer.WaitUntil([&] { return peer.Count("confirm") == 1; }));
     const auto confirmation = peer.Received().back();
     EXPECT_EQ(confirmation.cid, "c1");
     EXPECT_EQ(confirmation.rid, "r1");
+    EXPECT_EQ(confirmation.bytes, "MB\nct:confirm\ncid:c1\nrid:r1\ncl:0\n\n");
     EXPECT_EQ(ntohs(confirmation.source.sin_port), m_link->GetUdpPort());
     ASSERT_EQ(m_subscription.PeerLocations().size(), 1u);
     EXPECT_EQ(m_subscription.PeerLocations()[0].first, "bob");

@@ -25,6 +25,8 @@ const std::wstring kUnresponsive = L"Supernode is inresponsive";
 const std::wstring kRelayKeepAlive = L"RL keep-alive via udp";
 // Logged once the answer has been dealt with, the meter included.
 const std::wstring kRelayAnswer = L"***   receiving RL keep-alive";
+// The supernode keep-alive of the user "alice" on the network "network", by pipe or by datagram.
+const std::string kKeepAliveEnvelope = "MB\nct:snka\nun:alice\nnw:network\ncl:0\n\n";
 
 std::wstring NextPeriodLine(std::uint64_t period, std::uint64_t configured) {
     return L"Next snka timeout " + std::to_wstring(period) + L" (config " + std::to_wstring(configured) + L")";
@@ -83,7 +85,7 @@ TEST_F(LinkKeepAliveTest, TheSupernodeKeepAliveIsAnSnkaEnvelopeOnThePipe) {
     EXPECT_TRUE(keepAlive.viaPipe);
     EXPECT_EQ(keepAlive.userName, "alice");
     EXPECT_EQ(keepAlive.network, "network");
-    EXPECT_EQ(keepAlive.bytes, test::KeepAliveEnvelope("snka", "alice", "network"));
+    EXPECT_EQ(keepAlive.bytes, kKeepAliveEnvelope);
 }
 
 // An answer, as an envelope on the pipe or as the datagram "SN", puts the next keep-alive one period after it; an
@@ -210,7 +212,7 @@ TEST_F(LinkKeepAliveTest, WithoutAPipeTheKeepAliveGoesAsADatagramWhileUdpWorks) 
     m_service.AnswerKeepAlives(true);
     m_link->RestartSnKeepAlive(m_service.UdpLocation());
     AdvanceBy(kCycleMs);
-    const std::size_t envelope = test::KeepAliveEnvelope("snka", "alice", "network").size();
+    const std::size_t envelope = kKeepAliveEnvelope.size();
     EXPECT_EQ(Logged(L"sending SN keep-alive via udp, " + std::to_wstring(envelope) + L" bytes sent"), 1u);
     ASSERT_TRUE(test::Eventually([&] { return Logged(kDatagramAnswer) == 1; }));
     const auto received = m_service.Received();

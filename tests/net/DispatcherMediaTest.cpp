@@ -139,7 +139,8 @@ TEST_F(LinkMediaTest, ATcpMediaPacketGoesOverThePipeAddressedToTheLocation) {
     EXPECT_EQ(media[0].body, "pipe voice");
     // The supernode knows the sender: the envelope does not name it.
     EXPECT_EQ(media[0].userName, "");
-    EXPECT_NE(media[0].bytes.find("\ndur:60\n"), std::string::npos);
+    EXPECT_EQ(media[0].bytes, "MB\nto:127.0.0.1:" + std::to_string(ntohs(peer.address.sin_port)) +
+                                  "\nct:a\nmid:12\npid:4\ndur:60\ncl:10\n\npipe voice");
 }
 
 TEST_F(LinkMediaTest, APipeMediaEnvelopeMustStayBelow65535Bytes) {

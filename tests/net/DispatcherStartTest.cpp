@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <future>
 #include <regex>
 
 #include "platform/Sync.h"
@@ -75,16 +74,14 @@ TEST_F(LinkTest, AFreePortIsTaken) {
 TEST_F(LinkTest, AnAcceptingThreadThatCannotBindFailsTheStart) {
     SocketServerStart start = Parameters();
     start.bindAddress = 0xC0000201;  // 192.0.2.1: documentation only, never a local address
-    auto started = std::async(std::launch::async, [&] { return m_link->Start(start); });
-    // The start's own wait and the accepting thread's pause.
-    ASSERT_TRUE(m_clock->WaitForSleepers(2));
+    auto started = test::CallOnLayerThread([&] { return m_link->Start(start); });
     EXPECT_TRUE(test::HoldsOnlyAfter(
         *m_clock, [&] { return test::IsReady(started); }, 1000));
     EXPECT_FALSE(started.get());
     EXPECT_EQ(Logged(L"Accepting thread start failure 0x2741"), 1u);
     EXPECT_EQ(Logged(L"Failed to setup dgram socket"), 1u);
     // Only the receiving thread runs.
-    EXPECT_TRUE(m_clock->WaitForSleepers(1));
+    EXPECT_TRUE(m_clock->WaitUntilIdle());
     EXPECT_TRUE(m_link->Stop());
     EXPECT_TRUE(m_link->Start(Parameters()));
 }
@@ -168,14 +165,13 @@ TEST_F(LinkBlockedHandlerTest, AThreadThatOutlivesItsStopLeavesTheNextRunAlone) 
     ASSERT_TRUE(m_service.SendOnPipe(test::JsonEnvelope(R"({"n":1})", "c1", "r1") +
                                      test::JsonEnvelope(R"({"n":2})", "c2", "r2")));
     ASSERT_TRUE(PipeReadable());
-    ASSERT_TRUE(m_clock->WaitForSleepers(2));
-    m_clock->Advance(kCycleMs);
+    AdvanceBy(kCycleMs);
     // The subscription records a command before its handler runs, and signals the change only after it.
     ASSERT_TRUE(test::Eventually([&] { return m_subscription.Commands().size() == 1; }));
 
     const std::uint64_t stopAt = Now();
-    auto stopped = std::async(std::launch::async, [&] { return m_link->Stop(); });
-    ASSERT_TRUE(test::DriveUntilReady(*m_clock, stopped, 1000));
+    auto stopped = test::CallOnLayerThread([&] { return m_link->Stop(); });
+    ASSERT_TRUE(test::RunUntilReturned(*m_clock, stopped));
     EXPECT_GE(Now() - stopAt, 5000u);
     EXPECT_EQ(Logged(L"Dispatcher stop gave up waiting for the receiving thread after 5000 ms"), 1u);
 

@@ -13,20 +13,20 @@
 #include "net/CDispatcher.h"
 #include "net/CTcpConnectionWin32.h"
 #include "platform/VirtualClock.h"
+#include "tests/net/RecordingSubscription.h"
 #include "tests/support/RecordingClient.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/service/LocalSupernode.h"
-#include "tests/support/service/RecordingSubscription.h"
 #include "tests/support/service/ServiceEnvelopes.h"
 
 namespace test {
 
 constexpr std::uint32_t kLoopbackHostOrder = INADDR_LOOPBACK;
 
-// The supernode link against the local supernode on loopback, on virtual time. The link's two threads are the
-// clock's only sleepers, so that a step of the clock runs exactly one cycle of each once both have reached their
-// waits again. A thread that finds one of the link's locks taken also pauses on the clock before it tries again,
-// so whatever waits for the link's threads in real time lets the clock run meanwhile.
+// The supernode link against the local supernode on loopback, on virtual time. The clock moves only once every
+// thread of the link is idle, so that a step of the clock runs exactly one cycle of each thread it wakes. A thread
+// that finds one of the link's locks taken also pauses on the clock before it tries again, so whatever waits for
+// the link's threads in real time lets the clock run meanwhile.
 class LinkTest : public ::testing::Test {
 protected:
     LinkTest() { m_link->SetNetworkName("network"); }
@@ -41,23 +41,19 @@ protected:
         return start;
     }
 
-    // Starts the link and lets both threads reach their first wait.
+    // Starts the link and lets its threads reach their first wait.
     bool StartLink(const SocketServerStart& start) {
         const bool started = m_link->Start(start);
-        EXPECT_TRUE(m_clock->WaitForSleepers(2));
+        EXPECT_TRUE(m_clock->WaitUntilIdle());
         return started;
     }
     bool StartLink() { return StartLink(Parameters()); }
 
-    // Moves the clock by `ms` and waits until both threads have run their cycle and wait again.
-    void AdvanceBy(std::uint64_t ms) {
-        ASSERT_TRUE(m_clock->WaitForSleepers(2));
-        m_clock->Advance(ms);
-        ASSERT_TRUE(m_clock->WaitForSleepers(2));
-    }
+    // Moves the clock by `ms` in one step and waits until the threads it woke have run their cycle and wait again.
+    void AdvanceBy(std::uint64_t ms) { ASSERT_TRUE(AdvanceWhenIdle(*m_clock, ms)); }
     // Runs cycles until `done` holds, up to `maxMs`.
     bool CycleUntil(const std::function<bool()>& done, std::uint64_t maxMs = 60000) {
-        return AdvanceUntil(*m_clock, done, 20, maxMs, 2);
+        return RunUntil(*m_clock, done, maxMs);
     }
     // Waits in real time, up to 10 s, until `done` holds, with the clock running no faster than real time: a link
     // thread that paused on the clock goes on, and no time-out of the link passes sooner than it would for real.
@@ -70,9 +66,10 @@ protected:
             return false;
         });
     }
-    // Stops the link, with the clock running meanwhile for its threads' last pauses and the stop's waits for them.
-    void StopLink() {
-        auto stopped = std::async(std::launch::async, [this] { return m_link->Stop(); });
+    // Stops a link, with the clock running meanwhile for its threads' last pauses and the stop's waits for them.
+    void StopLink() { StopLink(*m_link); }
+    void StopLink(CDispatcher& link) {
+        auto stopped = std::async(std::launch::async, [&link] { return link.Stop(); });
         while (stopped.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
             m_clock->Advance(1);
         }

@@ -35,6 +35,8 @@ TEST(OpenSslErrorsTest, VerificationResultsHaveTheirOpenSslNames) {
 
 TEST(OpenSslErrorsTest, TheErrorQueueBecomesOneTextAndIsEmptied) {
     InitOpenSsl();
+    // The queue is the thread's: a failed handshake of an earlier test in the same process may have left errors.
+    ERR_clear_error();
     EXPECT_EQ(CollectOpenSslErrors(), "");
 
     ERR_raise_data(ERR_LIB_SSL, SSL_R_BAD_PROTOCOL_VERSION_NUMBER, "peer said %d", 7);

@@ -67,8 +67,8 @@ TEST_F(ReplyReadingTest, ReadReplyUntilDoneTellsAClosedFromABrokenConnection) {
 
 TEST_F(ReplyReadingTest, ReadReplyUntilDoneGivesUpWhenNothingComesInTime) {
     plat::ScopedVirtualClock clock;
-    auto done = std::async(std::launch::async, [&] { return ReadReplyUntilDone(m_parser, m_connection, 1000); });
-    ASSERT_TRUE(test::DriveUntilReady(*clock, done, 1000));
+    auto done = test::CallOnLayerThread([&] { return ReadReplyUntilDone(m_parser, m_connection, 1000); });
+    ASSERT_TRUE(test::RunUntilReturned(*clock, done));
     EXPECT_EQ(done.get(), 1);
 }
 
@@ -91,9 +91,9 @@ TEST_F(ReplyReadingTest, ReadAndParseStopsWhenInterrupted) {
     plat::ScopedVirtualClock clock;
     ASSERT_TRUE(test::WriteAll(m_peer.Get(), "no envelope at all\r\n"));
     std::atomic<int> asked = 0;
-    auto done = std::async(std::launch::async,
-                           [&] { return ReadAndParse(m_parser, m_connection, 60000, [&] { return ++asked == 2; }); });
-    ASSERT_TRUE(test::DriveUntilReady(*clock, done, 1000));
+    auto done = test::CallOnLayerThread(
+        [&] { return ReadAndParse(m_parser, m_connection, 60000, [&] { return ++asked == 2; }); });
+    ASSERT_TRUE(test::RunUntilReturned(*clock, done));
     EXPECT_FALSE(done.get());
     EXPECT_EQ(Logged(L"R&P: parser has failed, unable to continue"), 1u);
     EXPECT_EQ(Logged(L"R&P: parser has been interrupted"), 1u);
@@ -102,9 +102,9 @@ TEST_F(ReplyReadingTest, ReadAndParseStopsWhenInterrupted) {
 TEST_F(ReplyReadingTest, ReadAndParseEndsAtItsDeadlineWithAPartialReply) {
     plat::ScopedVirtualClock clock;
     const std::string reply = Envelope("{}");
-    auto done = std::async(std::launch::async, [&] { return ReadAndParse(m_parser, m_connection, 1000, {}); });
+    auto done = test::CallOnLayerThread([&] { return ReadAndParse(m_parser, m_connection, 1000, {}); });
     ASSERT_TRUE(test::WriteAll(m_peer.Get(), reply.substr(0, 3)));
-    ASSERT_TRUE(test::DriveUntilReady(*clock, done, 500));
+    ASSERT_TRUE(test::RunUntilReturned(*clock, done));
     EXPECT_FALSE(done.get());
 }
 
@@ -122,11 +122,11 @@ TEST_F(ReplyReadingTest, BothReadersGiveUpAHeaderLongerThanTheLimit) {
             const test::ScopedFd peer = m_listener.Accept();
             ASSERT_TRUE(test::WriteAll(peer.Get(), reply));
             CProtocolParser parser(16, kLimit);
-            auto done = std::async(std::launch::async, [&] {
+            auto done = test::CallOnLayerThread([&] {
                 return parse ? ReadAndParse(parser, connection, 20000, {})
                              : ReadReplyUntilDone(parser, connection, 20000) == 0;
             });
-            ASSERT_TRUE(test::DriveUntilReady(*clock, done, 1000));
+            ASSERT_TRUE(test::RunUntilReturned(*clock, done));
             EXPECT_FALSE(done.get());
             EXPECT_LE(parser.GetFilled().size(), kLimit) << reply.size() << (parse ? " parsing" : " reading");
         }

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <thread>
 
 #include "net/CTcpConnectionWin32.h"
@@ -191,7 +190,7 @@ TEST_F(TcpConnectionTest, AConnectThatIsNeverAnsweredFailsAfterTenSeconds) {
     ASSERT_EQ(::connect(filler.Get(), reinterpret_cast<const sockaddr*>(&full.Address()), sizeof(sockaddr_in)), 0);
     ASSERT_TRUE(full.WaitForQueued());
 
-    auto result = std::async(std::launch::async, [&] { return ConnectTo(full); });
+    auto result = test::CallOnLayerThread([&] { return ConnectTo(full); });
     EXPECT_TRUE(test::HoldsOnlyAfter(
         *clock, [&] { return test::IsReady(result); }, 10000));
     EXPECT_EQ(result.get(), R::ConnectionError);
@@ -205,7 +204,7 @@ TEST_F(TcpConnectionTest, ReadWaitsFifteenSecondsForBytes) {
     test::ScopedFd peer = m_listener.Accept();
     SharedBytes buffer = MakeSharedBytesOfSize(16);
     std::size_t size = 16;
-    auto result = std::async(std::launch::async, [&] { return m_connection.Read(buffer, size, true); });
+    auto result = test::CallOnLayerThread([&] { return m_connection.Read(buffer, size, true); });
     EXPECT_TRUE(test::HoldsOnlyAfter(
         *clock, [&] { return test::IsReady(result); }, 15000));
     EXPECT_EQ(result.get(), R::Success);

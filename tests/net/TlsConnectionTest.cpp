@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <future>
 #include <thread>
 
 #include "net/CTcpConnectionWin32.h"
@@ -169,20 +168,17 @@ TEST_F(TlsConnectionTest, AStepwiseHandshakeNeverAnsweredTimesOutAfterThirtySeco
     test::LoopbackListener silent;
     const CNetworkLocation location = test::LocationOf(silent.Address());
     const std::uint64_t start = clock->TickMs();
-    // Stepped as a job runner steps it, pausing in real time so that the only waits on the clock are the
-    // handshake's own 20 ms selects: each advance ends one of them.
-    auto result = std::async(std::launch::async, [&] {
+    // Stepped as a job runner steps it, pausing in real time between steps; the stepping thread is idle only in the
+    // handshake's own 20 ms selects, and each advance ends one of them.
+    auto result = test::CallOnLayerThread([&] {
         R step = R::InProgress;
         while ((step = m_connection.ConnectAsync(&location)) == R::InProgress) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return step;
     });
-    while (!test::IsReady(result) && clock->TickMs() - start < 40000) {
-        if (clock->WaitForSleepers(1, 10)) {
-            clock->Advance(500);
-        }
-    }
+    test::AdvanceUntil(
+        *clock, [&] { return test::IsReady(result); }, 500, 40000);
     EXPECT_EQ(result.get(), R::ConnectionTimedOut);
     // The first step past 30000 ms gives up.
     EXPECT_EQ(clock->TickMs() - start, 30500u);
@@ -194,7 +190,7 @@ TEST_F(TlsConnectionTest, AStepwiseHandshakeNeverAnsweredTimesOutAfterThirtySeco
 TEST_F(TlsConnectionTest, ABlockingHandshakeNeverAnsweredFailsAfterTenSecondsOfSilence) {
     plat::ScopedVirtualClock clock;
     test::LoopbackListener silent;
-    auto result = std::async(std::launch::async, [&] { return ConnectTo(silent.Address()); });
+    auto result = test::CallOnLayerThread([&] { return ConnectTo(silent.Address()); });
     test::ScopedFd peer = silent.Accept();
     // Once the greeting is in, the client waits for the answer.
     ASSERT_TRUE(test::Eventually([&] { return test::QueuedBytes(peer.Get()) > 0; }));

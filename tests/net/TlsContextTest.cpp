@@ -66,7 +66,9 @@ TEST(TlsContextTest, AContextWithoutItsCertificateStillExistsAndTrustsNobody) {
 }
 
 TEST(TlsContextTest, AConnectedSocketWithoutAHandshakeIsNoVerifiedPeer) {
+    // The start makes the process's context when no test made it before: with the CA that every test hands out.
     test::RecordingClient client;
+    client.SetResult("LoadCertificate", Bytes(TestCertificateAuthority::Trusted().CertificatePem()));
     CNetSocket socket(&client);
     EXPECT_FALSE(socket.VerifyPeer("realm.talvik.test"));
     EXPECT_EQ(socket.StartTls(), ConnectionResult::NetworkError);

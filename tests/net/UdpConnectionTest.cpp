@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 #include <regex>
 #include <utility>
 
@@ -40,13 +39,13 @@ protected:
     }
 
     // Starts the link with UDP usable towards the service; the relay's keep-alives then pause, so that only the
-    // test's messages travel. Once both threads wait again the link is idle: it transmits what it is given at the
+    // test's messages travel. Once its threads wait again the link is idle: it transmits what it is given at the
     // next step of the clock.
     void StartWithUdp() {
         ASSERT_TRUE(StartLink());
         MakeUdpReliable();
         m_link->PauseRelayKeepAlive();
-        ASSERT_TRUE(m_clock->WaitForSleepers(2));
+        ASSERT_TRUE(m_clock->WaitUntilIdle());
     }
 
     // A request of `connection`: its name as "cid" and a fresh request id as "rid".
@@ -90,16 +89,16 @@ protected:
     // Runs a blocking call of a connection on a thread of its own.
     template <class F>
     static auto Blocking(F call) {
-        return std::async(std::launch::async, std::move(call));
+        return test::CallOnLayerThread(std::move(call));
     }
 
-    // Waits until the caller blocked by a call and the link's two threads all wait on the clock.
-    void WaitForCaller() { ASSERT_TRUE(m_clock->WaitForSleepers(3)); }
+    // Waits until the caller blocked by a call and the link's threads all wait.
+    void WaitForCaller() { ASSERT_TRUE(m_clock->WaitUntilIdle()); }
 
     // The result of a blocking call, which must come within 10 s of real time while the clock runs; a call still
     // blocked then is released by moving the clock past every time-out, so that the test ends.
     template <class T>
-    T Settle(std::future<T>& call) {
+    T Settle(test::LayerCall<T>& call) {
         if (!WaitForLink([&] { return test::IsReady(call); })) {
             ADD_FAILURE() << "the call is still blocked";
             m_clock->Advance(600000);

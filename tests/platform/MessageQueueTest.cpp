@@ -143,15 +143,12 @@ TEST(SendMessage, TimeoutGivesUpOnVirtualTime) {
         }
         return 1;
     });
-    std::atomic<LRESULT> sent{-1};
-    std::thread sender([&] {
+    auto sent = test::CallOnLayerThread([&] {
         UINT_PTR result = 0;
-        sent = SendMessageTimeout(owner.Hwnd(), kBlock, 0, 0, SMTO_NORMAL, 500, &result);
+        return SendMessageTimeout(owner.Hwnd(), kBlock, 0, 0, SMTO_NORMAL, 500, &result);
     });
-    ASSERT_TRUE(clock->WaitForSleepers(1));
-    clock->Advance(500);
-    sender.join();
-    EXPECT_EQ(sent, 0);
+    ASSERT_TRUE(test::AdvanceWhenIdle(*clock, 500));
+    EXPECT_EQ(sent.get(), 0);
     SetEvent(release);
     CloseHandle(release);
 }

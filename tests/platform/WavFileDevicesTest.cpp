@@ -101,7 +101,7 @@ protected:
 
     // Lets the device run for `ms` once it waits, and for the header to come back.
     void RunFor(const TestHeader& header, std::uint64_t ms) {
-        ASSERT_TRUE(m_clock->WaitForSleepers(1));
+        ASSERT_TRUE(m_clock->WaitUntilIdle());
         m_clock->Advance(ms);
         EXPECT_TRUE(test::Eventually([&] { return header.Done(); }));
     }

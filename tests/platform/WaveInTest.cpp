@@ -90,7 +90,7 @@ TEST_F(NullWaveIn, StopReturnsThePartlyFilledHeaderAndResetTheRest) {
     Add(first);
     Add(second);
     ASSERT_EQ(waveInStart(m_handle), MMSYSERR_NOERROR);
-    ASSERT_TRUE(m_clock->WaitForSleepers(1));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
     m_clock->Advance(4);
     ASSERT_EQ(waveInStop(m_handle), MMSYSERR_NOERROR);
     EXPECT_TRUE(first.Done());
@@ -113,9 +113,9 @@ TEST_F(NullWaveIn, HeadersHandedBackTogetherComeBackFull) {
     }
     ASSERT_EQ(waveInStart(m_handle), MMSYSERR_NOERROR);
     const auto allDone = [&] { return headers[0]->Done() && headers[1]->Done() && headers[2]->Done(); };
-    ASSERT_TRUE(m_clock->WaitForSleepers(1));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
     m_clock->Advance(10);
-    ASSERT_TRUE(m_clock->WaitForSleepers(1));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
     EXPECT_FALSE(headers[0]->Done());
     EXPECT_TRUE(test::HoldsOnlyAfter(*m_clock, allDone, 5));
     for (const auto& header : headers) {

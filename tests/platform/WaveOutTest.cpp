@@ -184,7 +184,7 @@ TEST_F(NullWaveOut, ResetHandsBackEveryHeaderAndKeepsOnlyWhatWasPlayed) {
     TestHeader second(Ramp(1600));
     ASSERT_EQ(Write(first), MMSYSERR_NOERROR);
     ASSERT_EQ(Write(second), MMSYSERR_NOERROR);
-    ASSERT_TRUE(m_clock->WaitForSleepers(1));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
     m_clock->Advance(25);
     EXPECT_EQ(Position(), 200u);
     EXPECT_EQ(waveOutClose(m_handle), WAVERR_STILLPLAYING);
@@ -226,9 +226,9 @@ TEST_F(NullWaveOut, HeadersAreHandedBackTogetherInTheChosenOrder) {
     TestHeader second(Ramp(160));
     ASSERT_EQ(Write(first), MMSYSERR_NOERROR);
     ASSERT_EQ(Write(second), MMSYSERR_NOERROR);
-    ASSERT_TRUE(m_clock->WaitForSleepers(1));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
     m_clock->Advance(10);
-    ASSERT_TRUE(m_clock->WaitForSleepers(1));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
     EXPECT_FALSE(first.Done());
     EXPECT_TRUE(test::HoldsOnlyAfter(
         *m_clock, [&] { return first.Done() && second.Done(); }, 10));

@@ -89,8 +89,8 @@ TEST(WinsockTest, ClosingASocketEndsItsSelection) {
 TEST(WinsockTest, WaitForSocketTimesOutOnTheClock) {
     plat::ScopedVirtualClock clock;
     ConnectedPair pair;
-    auto result = std::async(std::launch::async,
-                             [&] { return plat::WaitForSocket(pair.socket.Get(), plat::SocketWait::Read, 15000); });
+    auto result =
+        test::CallOnLayerThread([&] { return plat::WaitForSocket(pair.socket.Get(), plat::SocketWait::Read, 15000); });
     EXPECT_TRUE(test::HoldsOnlyAfter(
         *clock, [&] { return test::IsReady(result); }, 15000));
     EXPECT_EQ(result.get(), 0);
@@ -99,9 +99,9 @@ TEST(WinsockTest, WaitForSocketTimesOutOnTheClock) {
 TEST(WinsockTest, WaitForSocketWakesWhenBytesArrive) {
     plat::ScopedVirtualClock clock;
     ConnectedPair pair;
-    auto result = std::async(std::launch::async,
-                             [&] { return plat::WaitForSocket(pair.socket.Get(), plat::SocketWait::Read, 15000); });
-    ASSERT_TRUE(clock->WaitForSleepers(1));
+    auto result =
+        test::CallOnLayerThread([&] { return plat::WaitForSocket(pair.socket.Get(), plat::SocketWait::Read, 15000); });
+    ASSERT_TRUE(clock->WaitUntilIdle());
     ASSERT_TRUE(test::WriteAll(pair.peer.Get(), "x"));
     EXPECT_EQ(result.get(), 1);
     EXPECT_EQ(plat::WaitForSocket(pair.socket.Get(), plat::SocketWait::Write, 0), 1);
@@ -242,7 +242,7 @@ TEST(WinsockTest, EventSelectionReportsArrivalsToRead) {
     // Nothing is left: a read finds nothing and the event stays clear while the clock runs on.
     EXPECT_EQ(plat::recvfrom(receiver.socket.Get(), bytes, sizeof bytes, 0, nullptr, nullptr), plat::SOCKET_ERROR);
     EXPECT_EQ(plat::WSAGetLastError(), plat::WSAEWOULDBLOCK);
-    auto waited = std::async(std::launch::async, [&] { return plat::WaitForSingleObject(event, 20); });
+    auto waited = test::CallOnLayerThread([&] { return plat::WaitForSingleObject(event, 20); });
     EXPECT_TRUE(test::HoldsOnlyAfter(
         *clock, [&] { return test::IsReady(waited); }, 20));
     EXPECT_EQ(waited.get(), plat::WAIT_TIMEOUT);

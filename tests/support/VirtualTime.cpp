@@ -1,27 +1,70 @@
 #include "tests/support/VirtualTime.h"
 
-#include <chrono>
+#include <openssl/crypto.h>
+
+#include <algorithm>
 #include <thread>
 
+#include "platform/Sync.h"
+#include "platform/Thread.h"
+
 namespace test {
+namespace {
+
+plat::DWORD RunBody(void* argument) {
+    const std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(argument));
+    (*body)();
+    return 0;
+}
+
+}  // namespace
+
+bool AdvanceWhenIdle(plat::VirtualClock& clock, std::uint64_t ms) {
+    if (!clock.WaitUntilIdle()) {
+        return false;
+    }
+    clock.Advance(ms);
+    return clock.WaitUntilIdle();
+}
+
+bool RunFor(plat::VirtualClock& clock, std::uint64_t ms) {
+    const std::uint64_t end = clock.TickMs() + ms;
+    while (clock.TickMs() < end) {
+        if (!clock.WaitUntilIdle()) {
+            return false;
+        }
+        const std::uint64_t now = clock.TickMs();
+        clock.Advance(std::clamp(clock.NextDeadline(), now + 1, end) - now);
+    }
+    return clock.WaitUntilIdle();
+}
+
+bool RunUntil(plat::VirtualClock& clock, const std::function<bool()>& done, std::uint64_t limitMs) {
+    const std::uint64_t end = clock.TickMs() + limitMs;
+    for (;;) {
+        if (!clock.WaitUntilIdle()) {
+            return done();
+        }
+        const std::uint64_t now = clock.TickMs();
+        if (done() || now >= end) {
+            return done();
+        }
+        clock.Advance(std::clamp(clock.NextDeadline(), now + 1, end) - now);
+    }
+}
 
 bool AdvanceUntil(plat::VirtualClock& clock, const std::function<bool()>& done, std::uint64_t stepMs,
-                  std::uint64_t maxMs, std::size_t sleepers) {
-    for (std::uint64_t passed = 0; !done(); passed += stepMs) {
-        if (passed >= maxMs || !clock.WaitForSleepers(sleepers)) {
+                  std::uint64_t maxMs) {
+    for (std::uint64_t passed = 0;; passed += stepMs) {
+        if (!clock.WaitUntilIdle() || done() || passed >= maxMs) {
             return done();
         }
         clock.Advance(stepMs);
     }
-    return true;
 }
 
 bool HoldsOnlyAfter(plat::VirtualClock& clock, const std::function<bool()>& done, std::uint64_t ms) {
-    if (!clock.WaitForSleepers(1)) {
-        return false;
-    }
-    clock.Advance(ms - 1);
-    if (!clock.WaitForSleepers(1) || done()) {
+    if (!AdvanceWhenIdle(clock, ms - 1) || done()) {
         return false;
     }
     clock.Advance(1);
@@ -37,6 +80,19 @@ bool Eventually(const std::function<bool()>& done, std::uint32_t realTimeoutMs) 
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+ThreadStateRelease::~ThreadStateRelease() {
+    OPENSSL_thread_stop();
+}
+
+void StartLayerThread(std::function<void()> body) {
+    auto owned = std::make_unique<std::function<void()>>(std::move(body));
+    const plat::HANDLE thread = plat::CreateThread(RunBody, owned.get(), 0, nullptr);
+    if (thread) {
+        owned.release();
+        plat::CloseHandle(thread);
+    }
 }
 
 }  // namespace test

@@ -5,60 +5,30 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "net/CNetworkLocation.h"
-#include "tests/support/ChangeSignal.h"
-#include "tests/support/ScopedFd.h"
-#include "tests/support/service/FaultyLink.h"
-
-class CProtocolParser;
+#include "tests/support/service/ServiceHost.h"
+#include "tests/support/service/ServiceMessage.h"
 
 namespace test {
 
-// One envelope, or one raw datagram, that the local supernode received.
-struct ServiceMessage {
-    bool viaPipe = false;
-    // The sender of a datagram.
-    sockaddr_in source{};
-    // The whole envelope or datagram.
-    std::string bytes;
-    // Raw datagrams ("RL...", "AL ...", "SN") have no content type.
-    bool raw = false;
-    std::string contentType;
-    std::string userName;
-    std::string network;
-    std::string cid;
-    std::string rid;
-    std::string route;
-    std::string to;
-    std::string mid;
-    std::string pid;
-    std::string body;
-};
-
-// The service's side of the supernode link, on loopback: it accepts the pipe over TCP and datagrams over UDP,
-// reads and writes envelopes with the network library's own code, answers keep-alives, echoes relay keep-alives
-// and confirms deliveries, and can be told to stay silent. Datagrams pass through two faulty links, one each way,
-// that lose, duplicate, reorder or hold them as the test says. It runs one thread of its own on real time and never
-// waits on the program's clock, so that it is no sleeper of a virtual clock.
+// The service's side of the supernode link, on a host of its own: it takes pipes over TCP and datagrams over UDP
+// from any number of clients, answers keep-alives, echoes relay keep-alives and confirms deliveries, each on the
+// way the message came, and can be told to stay silent. "The pipe" of the one-client calls is the newest connection.
 class LocalSupernode {
 public:
     // How a keep-alive envelope on the pipe is answered.
     enum class PipeAnswer { None, Envelope, Datagram };
 
     LocalSupernode();
-    ~LocalSupernode();
-    LocalSupernode(const LocalSupernode&) = delete;
-    LocalSupernode& operator=(const LocalSupernode&) = delete;
 
-    const sockaddr_in& UdpAddress() const { return m_udpAddress; }
-    const sockaddr_in& TcpAddress() const { return m_tcpAddress; }
+    ServiceHost& Host() { return m_host; }
+    const sockaddr_in& UdpAddress() const { return m_host.UdpAddress(); }
+    const sockaddr_in& TcpAddress() const { return m_host.TcpAddress(); }
     CNetworkLocation UdpLocation() const;
 
     // Keep-alive answers: "SN" to a keep-alive datagram, and the answer to one on the pipe (to the client's UDP
@@ -70,8 +40,8 @@ public:
     void ConfirmDeliveries(bool on);
 
     // Datagrams the service sends, and those it receives, on their way.
-    FaultyLink& Outgoing() { return m_outgoing; }
-    FaultyLink& Incoming() { return m_incoming; }
+    FaultyLink& Outgoing() { return m_host.Outgoing(); }
+    FaultyLink& Incoming() { return m_host.Incoming(); }
 
     void SendDatagram(const std::string& bytes, const sockaddr_in& to);
     bool SendOnPipe(const std::string& bytes);
@@ -88,37 +58,18 @@ public:
     bool WaitUntil(const std::function<bool()>& done) const;
 
 private:
-    void Run();
-    void ReceiveDatagram();
-    void AcceptPipe();
-    void ReadPipe();
-    void OnDatagram(const std::string& bytes, const sockaddr_in& source);
-    void OnPipeEnvelope(const ServiceMessage& message);
-    void Record(ServiceMessage message);
-    static std::vector<ServiceMessage> Parse(CProtocolParser& parser, bool viaPipe, const sockaddr_in& source);
-    void SendNow(const std::string& bytes, const sockaddr_in& to);
-
-    ScopedFd m_udp;
-    ScopedFd m_listener;
-    ScopedFd m_wake;
-    sockaddr_in m_udpAddress{};
-    sockaddr_in m_tcpAddress{};
-    FaultyLink m_outgoing;
-    FaultyLink m_incoming;
+    void OnRelayKeepAlive(const ServiceMessage& message);
+    void OnJson(const ServiceMessage& message);
+    void OnKeepAlive(const ServiceMessage& message);
 
     std::atomic<bool> m_answerKeepAlives = true;
     std::atomic<bool> m_echoRelay = true;
     std::atomic<bool> m_confirm = true;
     std::atomic<PipeAnswer> m_pipeAnswer = PipeAnswer::Envelope;
-
     mutable std::mutex m_mutex;
-    ChangeSignal m_changed;
     sockaddr_in m_client{};
-    std::vector<ServiceMessage> m_received;
-    // The pipe: written under the mutex, read on the service's thread.
-    ScopedFd m_pipe;
-    std::unique_ptr<CProtocolParser> m_pipeParser;
-    std::thread m_thread;
+    // Last, so that the host's thread ends before what its handlers use.
+    ServiceHost m_host;
 };
 
 }  // namespace test

@@ -1,4 +1,4 @@
-#include "tests/support/service/RecordingSubscription.h"
+#include "tests/net/RecordingSubscription.h"
 
 #include "net/CPacketInfo.h"
 

@@ -1,0 +1,52 @@
+#include "tests/support/service/Directory.h"
+
+namespace test {
+
+void Directory::AddAccount(const std::string& user, const Account& account) {
+    std::lock_guard lock(m_mutex);
+    m_accounts[user] = account;
+}
+
+std::optional<Directory::Account> Directory::FindAccount(const std::string& user) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_accounts.find(user);
+    return it == m_accounts.end() ? std::nullopt : std::optional(it->second);
+}
+
+void Directory::NoteConnection(const std::string& user, int connection) {
+    std::lock_guard lock(m_mutex);
+    m_sessions[user].connection = connection;
+}
+
+void Directory::NoteDatagramAddress(const std::string& user, const sockaddr_in& address) {
+    std::lock_guard lock(m_mutex);
+    m_sessions[user].datagramAddress = address;
+}
+
+void Directory::ForgetConnection(int connection) {
+    std::lock_guard lock(m_mutex);
+    for (auto& [user, session] : m_sessions) {
+        if (session.connection == connection) {
+            session.connection = 0;
+        }
+    }
+}
+
+std::optional<Directory::Session> Directory::FindSession(const std::string& user) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_sessions.find(user);
+    return it == m_sessions.end() ? std::nullopt : std::optional(it->second);
+}
+
+void Directory::SetContactList(const std::string& user, const std::string& json) {
+    std::lock_guard lock(m_mutex);
+    m_contactLists[user] = json;
+}
+
+std::string Directory::ContactList(const std::string& user) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_contactLists.find(user);
+    return it == m_contactLists.end() ? "{}" : it->second;
+}
+
+}  // namespace test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace test {
+
+// What the local service knows of its users: their accounts, the sessions of those it has heard from, and their
+// contact lists. Any thread.
+class Directory {
+public:
+    struct Account {
+        std::string password;
+        std::string network;
+    };
+    // Where a user is reached: the connection the user's envelopes last came on (0 for none) and the address their
+    // last datagram came from (zero for none).
+    struct Session {
+        int connection = 0;
+        sockaddr_in datagramAddress{};
+    };
+
+    void AddAccount(const std::string& user, const Account& account);
+    std::optional<Account> FindAccount(const std::string& user) const;
+
+    void NoteConnection(const std::string& user, int connection);
+    void NoteDatagramAddress(const std::string& user, const sockaddr_in& address);
+    // Forgets a connection that ended in every session that named it.
+    void ForgetConnection(int connection);
+    std::optional<Session> FindSession(const std::string& user) const;
+
+    void SetContactList(const std::string& user, const std::string& json);
+    // The user's contact list as JSON text, "{}" when none was set.
+    std::string ContactList(const std::string& user) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::string, Account> m_accounts;
+    std::map<std::string, Session> m_sessions;
+    std::map<std::string, std::string> m_contactLists;
+};
+
+}  // namespace test

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ChangeSignal.h"
+#include "tests/support/ScopedFd.h"
+#include "tests/support/service/Directory.h"
+#include "tests/support/service/FaultyLink.h"
+#include "tests/support/service/HostConnection.h"
+#include "tests/support/service/ServiceMessage.h"
+
+namespace test {
+
+// The identity of a host that speaks TLS, as PEM text.
+struct HostIdentity {
+    std::string certificatePem;
+    std::string privateKeyPem;
+};
+
+// The network side of the local service, on loopback: one datagram socket and one TCP listener, served by one thread
+// of its own that polls them and every accepted connection. It reads envelopes with the network library's own
+// parser, records every message, keeps its users' sessions in its directory (a connection or a datagram address
+// belongs to the user named by the "un" of what came from it) and hands each message to the handlers registered for
+// it. Datagrams pass through two faulty links, one each way. With an identity, a connection that opens with a TLS
+// handshake is served over TLS. The thread runs on real time and never waits on the program's clock.
+//
+// Handlers run on the host's thread, in registration order: first those of the message's content type (raw
+// datagrams: of their first two characters, "RL", "AL" or "SN"), then, for a JSON envelope, those of its
+// "command". Register them before clients arrive.
+class ServiceHost {
+public:
+    using Handler = std::function<void(const ServiceMessage& message)>;
+
+    explicit ServiceHost(const HostIdentity* identity = nullptr);
+    ~ServiceHost();
+    ServiceHost(const ServiceHost&) = delete;
+    ServiceHost& operator=(const ServiceHost&) = delete;
+
+    void On(const std::string& contentType, Handler handler);
+    void OnCommand(const std::string& command, Handler handler);
+
+    const sockaddr_in& UdpAddress() const { return m_udpAddress; }
+    const sockaddr_in& TcpAddress() const { return m_tcpAddress; }
+    Directory& Users() { return m_directory; }
+
+    // Datagrams the host sends, and those it receives, on their way.
+    FaultyLink& Outgoing() { return m_outgoing; }
+    FaultyLink& Incoming() { return m_incoming; }
+
+    // Sends `bytes` back the way `message` came: on its connection, or as a datagram to its source.
+    bool Answer(const ServiceMessage& message, const std::string& bytes);
+    void SendDatagram(const std::string& bytes, const sockaddr_in& to);
+    // Sends on an open connection; false when it is gone or the write failed.
+    bool SendOn(int connection, const std::string& bytes);
+    // Sends to a user on the connection of the user's session, else as a datagram to its address.
+    bool SendToUser(const std::string& user, const std::string& bytes);
+    // Ends a connection from the host's side.
+    void Close(int connection);
+
+    // The newest open connection, 0 when none is open.
+    int NewestConnection() const;
+    // Waits in real time, up to 10 s, until a connection is open.
+    bool WaitForConnection() const;
+
+    std::vector<ServiceMessage> Received() const;
+    // Waits in real time, up to 10 s, until `done` holds; it is asked again after every change.
+    bool WaitUntil(const std::function<bool()>& done) const;
+
+private:
+    using HandlerTable = std::map<std::string, std::vector<Handler>>;
+
+    void Run();
+    std::vector<pollfd> Watched(std::vector<int>& ids) const;
+    void ReceiveDatagram();
+    void Accept();
+    void ReadConnection(int id);
+    void EndConnection(int id);
+    void OnDatagram(const std::string& bytes, const sockaddr_in& source);
+    void Dispatch(const ServiceMessage& message);
+    void RunHandlers(const HandlerTable& table, const std::string& name, const ServiceMessage& message);
+    void SendNow(const std::string& bytes, const sockaddr_in& to);
+    std::shared_ptr<HostConnection> FindConnection(int id) const;
+
+    SSL_CTX* m_tls = nullptr;
+    ScopedFd m_udp;
+    ScopedFd m_listener;
+    ScopedFd m_wake;
+    sockaddr_in m_udpAddress{};
+    sockaddr_in m_tcpAddress{};
+    FaultyLink m_outgoing;
+    FaultyLink m_incoming;
+    Directory m_directory;
+
+    mutable std::mutex m_mutex;
+    HandlerTable m_contentHandlers;
+    HandlerTable m_commandHandlers;
+    ChangeSignal m_changed;
+    std::map<int, std::shared_ptr<HostConnection>> m_connections;
+    int m_lastId = 0;
+    std::vector<ServiceMessage> m_received;
+    std::thread m_thread;
+};
+
+}  // namespace test

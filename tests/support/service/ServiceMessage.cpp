@@ -1,0 +1,83 @@
+#include "tests/support/service/ServiceMessage.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <memory>
+
+#include "net/CProtocolParser.h"
+
+namespace test {
+namespace {
+
+ServiceMessage MessageOf(CProtocolParser& parser, int connection, const sockaddr_in& source) {
+    ServiceMessage message;
+    message.connection = connection;
+    message.viaPipe = connection != 0;
+    message.source = source;
+    const SharedBytes packet = parser.CopyPacket();
+    message.bytes.assign(packet->begin(), packet->end());
+    message.contentType = parser.GetContentType();
+    message.userName = parser.GetUserName();
+    message.network = parser.GetNetwork();
+    message.cid = parser.GetCid();
+    message.rid = parser.GetRid();
+    message.route = parser.GetRt();
+    message.to = std::string(parser.GetTo());
+    message.mid = parser.GetMid();
+    message.pid = parser.GetPid();
+    const auto body = parser.GetBody();
+    message.body.assign(body.begin(), body.end());
+    return message;
+}
+
+}  // namespace
+
+bool IsRawDatagram(const std::string& bytes) {
+    return bytes == "SN" || bytes.starts_with("RL") || bytes.starts_with("AL ");
+}
+
+ServiceMessage RawMessage(const std::string& bytes, const sockaddr_in& source) {
+    ServiceMessage message;
+    message.source = source;
+    message.bytes = bytes;
+    message.raw = true;
+    return message;
+}
+
+std::vector<ServiceMessage> TakeMessages(CProtocolParser& parser, int connection, const sockaddr_in& source) {
+    std::vector<ServiceMessage> messages;
+    for (;;) {
+        if (parser.IsFailed()) {
+            if (!parser.NextPacket()) {
+                break;
+            }
+            continue;
+        }
+        if (!parser.IsDone()) {
+            break;
+        }
+        messages.push_back(MessageOf(parser, connection, source));
+        if (!parser.NextPacket()) {
+            break;
+        }
+    }
+    return messages;
+}
+
+std::string CommandOf(const ServiceMessage& message) {
+    if (message.contentType != "json") {
+        return {};
+    }
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value body;
+    const char* begin = message.body.data();
+    if (!reader->parse(begin, begin + message.body.size(), &body, nullptr) || !body.isObject() ||
+        !body["command"].isString()) {
+        return {};
+    }
+    return body["command"].asString();
+}
+
+}  // namespace test

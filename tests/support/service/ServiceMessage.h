@@ -1,0 +1,45 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <string>
+#include <vector>
+
+class CProtocolParser;
+
+namespace test {
+
+// One envelope, or one raw datagram, that the local service received.
+struct ServiceMessage {
+    // The connection it came on (numbered from 1 in the order of acceptance); 0 for a datagram.
+    int connection = 0;
+    bool viaPipe = false;
+    // The sender of a datagram.
+    sockaddr_in source{};
+    // The whole envelope or datagram.
+    std::string bytes;
+    // Raw datagrams ("RL...", "AL ...", "SN") have no content type.
+    bool raw = false;
+    std::string contentType;
+    std::string userName;
+    std::string network;
+    std::string cid;
+    std::string rid;
+    std::string route;
+    std::string to;
+    std::string mid;
+    std::string pid;
+    std::string body;
+};
+
+// Whether a datagram is one of the raw keep-alive texts rather than an envelope.
+bool IsRawDatagram(const std::string& bytes);
+// A raw datagram as a message.
+ServiceMessage RawMessage(const std::string& bytes, const sockaddr_in& source);
+// The complete envelopes that `parser` holds, in order, read with the network library's own parser; the parser is
+// left at the first incomplete one.
+std::vector<ServiceMessage> TakeMessages(CProtocolParser& parser, int connection, const sockaddr_in& source);
+// The "command" member of a JSON body, empty when there is none.
+std::string CommandOf(const ServiceMessage& message);
+
+}  // namespace test
