@@ -9,7 +9,7 @@
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/JsonRead.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Json.h"
+#include "platform/system/Json.h"
 
 namespace BUDDY_ {
 

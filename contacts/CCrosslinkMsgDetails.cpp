@@ -2,7 +2,7 @@
 
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/CharCase.h"
+#include "platform/system/CharCase.h"
 
 CCrosslinkMsgDetails::CCrosslinkMsgDetails(std::wstring originalSender, std::string linkId, std::wstring companyName,
                                            std::string companyLogo)

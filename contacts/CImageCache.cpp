@@ -9,8 +9,8 @@
 #include "contacts/Md5Text.h"
 #include "contacts/PictureFile.h"
 #include "foundation/PathText.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
+#include "platform/system/Files.h"
+#include "platform/ipc/Paths.h"
 
 namespace {
 

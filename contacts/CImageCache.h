@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/CLock.h"
-#include "platform/UniqueFd.h"
+#include "platform/kernel/UniqueFd.h"
 
 class CCachedImage;
 

@@ -13,7 +13,7 @@
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/PathText.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Json.h"
+#include "platform/system/Json.h"
 #include "tests/contacts/QuietBuddyListServices.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RecordingClient.h"

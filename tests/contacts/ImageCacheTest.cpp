@@ -14,7 +14,7 @@
 #include "contacts/CImageCache.h"
 #include "contacts/Md5Text.h"
 #include "foundation/PathText.h"
-#include "platform/UniqueFd.h"
+#include "platform/kernel/UniqueFd.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/CharCase.h"
+#include "platform/system/CharCase.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Files.h"
-#include "platform/Thread.h"
-#include "platform/UniqueFd.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/UniqueFd.h"
+#include "platform/system/Files.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TempFolder.h"
