@@ -13,7 +13,7 @@
 #include "net/CDispatcher.h"
 #include "net/CTcpConnectionWin32.h"
 #include "platform/VirtualClock.h"
-#include "tests/net/RecordingSubscription.h"
+#include "tests/support/RecordingSubscription.h"
 #include "tests/support/RecordingClient.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/service/LocalSupernode.h"
