@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 #include "session/CReconnectManager.h"
 #include "tests/support/RecordingClient.h"
 

@@ -9,7 +9,7 @@
 
 #include "foundation/CLogger.h"
 #include "net/CServers.h"
-#include "platform/AddressResolution.h"
+#include "platform/net/AddressResolution.h"
 #include "session/CSnManager.h"
 #include "tests/support/RecordingClient.h"
 
