@@ -225,7 +225,7 @@ TEST_F(DirectConvTest, ARefusingOrUntrustedReplyFailsItsCandidate) {
             EXPECT_EQ(Logged(c.line), linesBefore + 1);
         }
     }
-    // Only the error reached the job's judgement.
+    // No candidate answered.
     EXPECT_EQ(Logged(L"Sent ping in "), 0u);
 }
 
