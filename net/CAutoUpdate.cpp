@@ -13,10 +13,10 @@
 #include "net/CRsa.h"
 #include "net/CServers.h"
 #include "net/CSyncDataDownloader.h"
+#include "net/UpdateReply.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/system/Files.h"
-#include "platform/system/Json.h"
 #include "platform/system/Resources.h"
 
 namespace {
@@ -182,11 +182,9 @@ Json::Value CAutoUpdate::FetchOffer(const std::string& updateUrl) {
     }
     std::size_t size = 0;
     const SharedBytes bytes = download->GetBuffer(size);
-    Json::Value reply;
-    if (size == 0 ||
-        !plat::ParseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), size), reply, nullptr,
-                         plat::JsonSyntax::kStrict) ||
-        !reply.isObject() || reply.empty() || !reply["version"].isString() || !reply["url"].isString()) {
+    const Json::Value reply =
+        size == 0 ? Json::Value() : net::ParseUpdateReply({reinterpret_cast<const char*>(bytes->data()), size});
+    if (reply.isNull()) {
         return {};
     }
     const CVersion offered = CVersion::Parse(reply["version"].asString());
