@@ -7,21 +7,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "contacts/CAdHocList.h"
 #include "foundation/CLock.h"
+#include "fuzz/support/FuzzProcess.h"
 #include "platform/system/Json.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
-    std::abort();
-}
 
 std::unique_ptr<BUDDY_::CAdHocList> FreshList(const BUDDY_::ModelLock& lock) {
     return std::make_unique<BUDDY_::CAdHocList>(nullptr, lock);
@@ -45,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = list->WriteJson();
     Json::Value parsed;
     if (!plat::ParseJson(written, parsed, nullptr, plat::JsonSyntax::kStrict)) {
-        Fail("the container wrote a text that does not parse", written);
+        fuzz::Fail("the container wrote a text that does not parse", written);
     }
     const auto copy = FreshList(lock);
     copy->LoadFromText(written);
     if (copy->WriteJson() != written) {
-        Fail("the written text read back differs", written + "\n" + copy->WriteJson());
+        fuzz::Fail("the written text read back differs", written + "\n" + copy->WriteJson());
     }
     return 0;
 }

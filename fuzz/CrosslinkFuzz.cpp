@@ -6,8 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -16,14 +14,10 @@
 #include "contacts/CrosslinkInfo.h"
 #include "contacts/CrosslinkMsgDetailsReaders.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
+#include "fuzz/support/FuzzProcess.h"
 #include "platform/system/Json.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
-    std::abort();
-}
 
 std::string Written(const CCrosslinkMsgDetails& details) {
     foundation::JsonObjectWriter writer;
@@ -40,11 +34,11 @@ void CheckRoundTrip(const std::shared_ptr<CCrosslinkMsgDetails>& details) {
     const std::string text = Written(*details);
     Json::Value object;
     if (!plat::ParseJson(text, object, nullptr, plat::JsonSyntax::kStrict)) {
-        Fail("details wrote a text that does not parse", text);
+        fuzz::Fail("details wrote a text that does not parse", text);
     }
     const auto read = CrosslinkMsgDetailsFromShortKeys(object);
     if (!read || Written(*read) != text) {
-        Fail("details written read back differ", text);
+        fuzz::Fail("details written read back differ", text);
     }
 }
 
@@ -61,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto links = manager->GetList()) {
         for (const auto& link : *links) {
             if (manager->FindById(link->id) == nullptr) {
-                Fail("a link read is not found by its id", text);
+                fuzz::Fail("a link read is not found by its id", text);
             }
         }
     }

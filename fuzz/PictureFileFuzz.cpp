@@ -8,21 +8,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "contacts/PictureFile.h"
+#include "fuzz/support/FuzzProcess.h"
 #include "platform/gdi/CBitmapImage.h"
 #include "platform/gdi/ImageDecoding.h"
 #include "platform/kernel/UniqueFd.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
 
 // The bytes as a file of their own, in memory.
 plat::UniqueFd FileOf(const std::uint8_t* data, std::size_t size) {
@@ -31,7 +25,7 @@ plat::UniqueFd FileOf(const std::uint8_t* data, std::size_t size) {
     while (file.IsValid() && written < size) {
         const ssize_t result = ::write(file.Get(), data + written, size - written);
         if (result <= 0) {
-            Fail("the picture file could not be made");
+            fuzz::Fail("the picture file could not be made", "");
         }
         written += static_cast<std::size_t>(result);
     }
@@ -43,15 +37,15 @@ plat::UniqueFd FileOf(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const plat::UniqueFd file = FileOf(data, size);
     if (!file.IsValid()) {
-        Fail("no memory file");
+        fuzz::Fail("no memory file", "");
     }
     std::vector<std::uint8_t> bytes;
     const std::uint32_t stamp = BUDDY_::ReadPictureFile(file.Get(), bytes);
     if (bytes.size() > size) {
-        Fail("the reader gave more bytes than the file holds");
+        fuzz::Fail("the reader gave more bytes than the file holds", "");
     }
     if (stamp != 0 && size < 12) {
-        Fail("a stamp from a file too short to hold one");
+        fuzz::Fail("a stamp from a file too short to hold one", "");
     }
     CBitmapImage image;
     if (!image.SetBitmap(LoadImageFromMemory(bytes.data(), bytes.size()))) {
@@ -60,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const plat::BitmapObject& bitmap = *image.GetBitmap();
     const std::size_t pixels = static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height);
     if (bitmap.width <= 0 || bitmap.height <= 0 || pixels > plat::kMaxDecodedPixels || bitmap.pixels.size() != pixels) {
-        Fail("a decoded bitmap does not fill its size");
+        fuzz::Fail("a decoded bitmap does not fill its size", "");
     }
     return 0;
 }
