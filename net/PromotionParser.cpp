@@ -29,10 +29,12 @@ std::string net::PromotionSignedText(const Json::Value& root) {
 }
 
 Json::Value net::detail::PromotionRoot(std::string_view json) {
+    // JSON is UTF-8: an ill-formed byte would be signed as the replacement character the writer puts in its place,
+    // so content the service never signed could pass as signed.
     Json::Value root;
-    if (!plat::ParseJson(json, root, nullptr, plat::JsonSyntax::kStrict) || !root.isObject() ||
-        !root["app"].isObject() || !root["gateway"].isObject() || !IsObjectOrAbsent(root["orvan"]) ||
-        !root["sign"].isString()) {
+    if (!foundation::IsWellFormedUtf8(json) || !plat::ParseJson(json, root, nullptr, plat::JsonSyntax::kStrict) ||
+        !root.isObject() || !root["app"].isObject() || !root["gateway"].isObject() ||
+        !IsObjectOrAbsent(root["orvan"]) || !root["sign"].isString()) {
         return Json::Value();
     }
     return root;

@@ -15,6 +15,7 @@
 #include "net/CNetworkSerialDispatcher.h"
 #include "net/CRsa.h"
 #include "platform/kernel/VirtualClock.h"
+#include "platform/system/Json.h"
 #include "platform/system/Resources.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
@@ -48,6 +49,16 @@ std::string SignedPromo(Json::Value root) {
     const std::string signedText = net::PromotionSignedText(root);
     root["sign"] = test::SharedKeyPair(1024)->Sign(signedText.data(), signedText.size());
     return Json::writeString(Json::StreamWriterBuilder(), root);
+}
+
+// Content holding an ill-formed UTF-8 byte, signed over the text the parser would rebuild from it.
+std::string IllFormedPromo() {
+    const std::string members = "\"app\":{\"en\":\"Fr\xD2sh news\"},\"gateway\":{\"en\":\"Fresh news\"}";
+    Json::Value root;
+    EXPECT_TRUE(plat::ParseJson("{" + members + "}", root, nullptr, plat::JsonSyntax::kStrict));
+    const std::string signedText = net::PromotionSignedText(root);
+    return "{" + members + ",\"sign\":\"" + test::SharedKeyPair(1024)->Sign(signedText.data(), signedText.size()) +
+           "\"}";
 }
 
 std::string Promo(const char* appText, const Json::Value& orvan = Json::Value()) {
@@ -261,6 +272,21 @@ TEST_F(PromoContentTest, RefusedContentKeepsTheOldTextAndTheSavedFile) {
         EXPECT_EQ(content->GetText(), L"Old news");
         EXPECT_EQ(test::ReadFileBytes(SavedPath()), saved);
     }
+}
+
+// The signature covers the text as the parser rebuilds it, in which an ill-formed byte stands as a replacement
+// character: such content must not pass as signed, since the service never signed those bytes.
+TEST(PromotionParser, ContentThatIsNotUtf8IsRefusedAlthoughItsRebuiltTextIsSigned) {
+    PromotionText result;
+    const bool taken = net::ParsePromotion(
+        IllFormedPromo(), L"en", false,
+        [](const std::string& signedText, const std::string& signature) {
+            return test::SharedKeyPair(1024)->VerifyData(signedText.data(), signedText.size(), signature.data(),
+                                                         signature.size());
+        },
+        result);
+    EXPECT_FALSE(taken);
+    EXPECT_TRUE(result.text.empty());
 }
 
 TEST_F(PromoContentTest, AFailedDownloadNotifiesNothing) {
