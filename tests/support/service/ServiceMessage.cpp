@@ -65,7 +65,7 @@ std::vector<ServiceMessage> TakeMessages(CProtocolParser& parser, int connection
     return messages;
 }
 
-std::string CommandOf(const ServiceMessage& message) {
+Json::Value BodyOf(const ServiceMessage& message) {
     if (message.contentType != "json") {
         return {};
     }
@@ -73,11 +73,15 @@ std::string CommandOf(const ServiceMessage& message) {
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value body;
     const char* begin = message.body.data();
-    if (!reader->parse(begin, begin + message.body.size(), &body, nullptr) || !body.isObject() ||
-        !body["command"].isString()) {
+    if (!reader->parse(begin, begin + message.body.size(), &body, nullptr) || !body.isObject()) {
         return {};
     }
-    return body["command"].asString();
+    return body;
+}
+
+std::string CommandOf(const ServiceMessage& message) {
+    const Json::Value body = BodyOf(message);
+    return body["command"].isString() ? body["command"].asString() : std::string();
 }
 
 }  // namespace test

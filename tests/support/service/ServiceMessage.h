@@ -1,5 +1,6 @@
 #pragma once
 
+#include <json/value.h>
 #include <netinet/in.h>
 
 #include <string>
@@ -39,6 +40,8 @@ ServiceMessage RawMessage(const std::string& bytes, const sockaddr_in& source);
 // The complete envelopes that `parser` holds, in order, read with the network library's own parser; the parser is
 // left at the first incomplete one.
 std::vector<ServiceMessage> TakeMessages(CProtocolParser& parser, int connection, const sockaddr_in& source);
+// The JSON body as an object; null when the message has none.
+Json::Value BodyOf(const ServiceMessage& message);
 // The "command" member of a JSON body, empty when there is none.
 std::string CommandOf(const ServiceMessage& message);
 
