@@ -16,25 +16,25 @@ const ServiceConfig& SharedServiceConfig() {
     return config;
 }
 
-LoginServiceTest::LoginServiceTest() {
+LoginServices::LoginServices(RecordingClient& client) : m_client(client) {
     m_client.SetResult("GetUsername", std::string("alice"));
     m_client.SetResult("GetNetworkName", std::string("talvik"));
-    m_client.SetResult("GetRsa", m_config.KeyOf("alice"));
-    UseServers(m_first.Location(), m_second.Location());
+    m_client.SetResult("GetRsa", config.KeyOf("alice"));
+    UseServers(first.Location(), second.Location());
 }
 
-void LoginServiceTest::UseServers(const CNetworkLocation& first, const std::optional<CNetworkLocation>& second,
-                                  const std::string& extra) {
-    const std::string login = FormatAddress(first.address, 0, false, true);
-    m_servers =
-        std::make_shared<CServers>(m_client.GetLog(), R"({"network":"talvik","login":")" + login + '"' + extra + "}");
-    if (second) {
-        m_servers->GetLoadServerManager()->SetDownloaded(first, {*second}, false);
+void LoginServices::UseServers(const CNetworkLocation& firstServer, const std::optional<CNetworkLocation>& secondServer,
+                               const std::string& extra) {
+    const std::string login = FormatAddress(firstServer.address, 0, false, true);
+    servers = std::make_shared<CServers>(m_client.GetLog(),
+                                         R"({"network":"talvik","login":")" + login + '"' + extra + "}");
+    if (secondServer) {
+        servers->GetLoadServerManager()->SetDownloaded(firstServer, {*secondServer}, false);
     }
-    m_client.SetResult("GetServers", m_servers);
+    m_client.SetResult("GetServers", servers);
 }
 
-std::size_t LoginServiceTest::KeyRequests(LocalLoginServer& server) {
+std::size_t LoginServices::KeyRequests(LocalLoginServer& server) {
     const auto received = server.Host().Received();
     return static_cast<std::size_t>(std::count_if(received.begin(), received.end(), [](const ServiceMessage& message) {
         return CommandOf(message) == "get_public_key";

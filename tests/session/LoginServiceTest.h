@@ -18,11 +18,11 @@ namespace test {
 // bob, the channel "ops"), read once per test program: its key pairs are slow to make under the sanitizers.
 const ServiceConfig& SharedServiceConfig();
 
-// Alice's client beside two login servers of the local service, the first of them the configured login address and
-// the second handed out after it, in a root folder of the test's own.
-class LoginServiceTest : public ::testing::Test {
-protected:
-    LoginServiceTest();
+// Two login servers of the local service, the first of them the configured login address and the second handed out
+// after it, for a client that it wires as alice of the network, in a root folder of its own.
+class LoginServices {
+public:
+    explicit LoginServices(RecordingClient& client);
 
     // The configuration of the client's network with `extra` members added, and its load servers `first`, then
     // `second` when given.
@@ -31,14 +31,23 @@ protected:
     // How many "get_public_key" requests `server` received.
     static std::size_t KeyRequests(LocalLoginServer& server);
 
+    IsolatedRoot root;
+    const ServiceConfig& config = SharedServiceConfig();
+    LocalLoginServer first{config};
+    LocalLoginServer second{config};
+    std::shared_ptr<CServers> servers;
+
+private:
+    RecordingClient& m_client;
+};
+
+class LoginServiceTest : public ::testing::Test {
+protected:
     std::size_t Logged(const std::wstring& text) { return m_client.Log().Count(text); }
 
-    IsolatedRoot m_root;
-    const ServiceConfig& m_config = SharedServiceConfig();
-    LocalLoginServer m_first{m_config};
-    LocalLoginServer m_second{m_config};
     RecordingClient m_client;
-    std::shared_ptr<CServers> m_servers;
+    LoginServices m_login{m_client};
+    const ServiceConfig& m_config = m_login.config;
 };
 
 }  // namespace test

@@ -33,7 +33,7 @@ TEST_F(NetworkVerifyTokenTest, TheBodyNamesUserNetworkTokenAndSignatureInThisOrd
     const auto job = NewJob(R"(to/k"en)", R"(si\gn)");
     ASSERT_TRUE(StepUntilDone(*job));
     EXPECT_EQ(job->GetResult(), 0);
-    const auto tokens = m_first.Tokens();
+    const auto tokens = m_login.first.Tokens();
     ASSERT_EQ(tokens.size(), 1u);
     EXPECT_EQ(tokens[0].body, R"({"command":"verify_token","username":"al\"ice","network":"talvik",)"
                               R"("token":"to\/k\"en","signature":"si\\gn"})");
@@ -49,18 +49,18 @@ TEST_F(NetworkVerifyTokenTest, AConfirmationFinishesWithZeroARefusalWithTheCodeO
     } cases[] = {{"", 0}, {"invalid username", 4}, {"no permission", 25}, {"token expired", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        m_first.RefuseTokens(c.error);
+        m_login.first.RefuseTokens(c.error);
         const auto job = NewJob();
         ASSERT_TRUE(StepUntilDone(*job));
         EXPECT_EQ(job->GetResult(), c.code);
     }
-    EXPECT_EQ(m_first.Tokens().size(), 4u);
-    EXPECT_EQ(m_second.Tokens().size(), 0u);
+    EXPECT_EQ(m_login.first.Tokens().size(), 4u);
+    EXPECT_EQ(m_login.second.Tokens().size(), 0u);
 }
 
 TEST_F(NetworkVerifyTokenTest, AnUnreachableServerFinishesWithEight) {
     test::RefusingPort refusing;
-    UseServers(test::TcpLocationOf(refusing.Address(), 0), std::nullopt);
+    m_login.UseServers(test::TcpLocationOf(refusing.Address(), 0), std::nullopt);
     const auto job = NewJob();
     ASSERT_TRUE(StepUntilDone(*job));
     EXPECT_EQ(job->GetResult(), 8);
@@ -68,11 +68,11 @@ TEST_F(NetworkVerifyTokenTest, AnUnreachableServerFinishesWithEight) {
 
 TEST_F(NetworkVerifyTokenTest, TheEnginesTimeOutFinishesWithOne) {
     plat::ScopedVirtualClock clock;
-    m_first.StaySilent(true);
+    m_login.first.StaySilent(true);
     const auto job = NewJob();
     ASSERT_TRUE(test::Eventually([&] {
         job->Step();
-        return m_first.Tokens().size() == 1;
+        return m_login.first.Tokens().size() == 1;
     }));
     job->Step();
     EXPECT_FALSE(job->IsDone());

@@ -47,13 +47,13 @@ TEST(PublicKeyQueryRequest, TheAddressBeatsTheNameAndTheNameIsEscaped) {
 
 TEST_F(PublicKeyQueryTest, TheNetworksKeyOfAUserTheServersOwnAndTheKeyOfAnAddress) {
     EXPECT_EQ(KeyText(CPublicKeyQuery(&m_client).GetByUserName("bob", "talvik")), m_config.PublicKeyText("bob"));
-    EXPECT_EQ(KeyText(CPublicKeyQuery(&m_client).GetByUserName("", "")), KeyText(m_first.OwnKey()));
-    EXPECT_EQ(KeyText(CPublicKeyQuery(&m_client).GetByAddress(m_first.Location(), "talvik")),
-              KeyText(m_first.OwnKey()));
+    EXPECT_EQ(KeyText(CPublicKeyQuery(&m_client).GetByUserName("", "")), KeyText(m_login.first.OwnKey()));
+    EXPECT_EQ(KeyText(CPublicKeyQuery(&m_client).GetByAddress(m_login.first.Location(), "talvik")),
+              KeyText(m_login.first.OwnKey()));
     // Each query found its key at the first load server.
-    EXPECT_EQ(KeyRequests(m_first), 3u);
-    EXPECT_EQ(KeyRequests(m_second), 0u);
-    const auto sent = m_first.Host().Received();
+    EXPECT_EQ(m_login.KeyRequests(m_login.first), 3u);
+    EXPECT_EQ(m_login.KeyRequests(m_login.second), 0u);
+    const auto sent = m_login.first.Host().Received();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0].userName, "alice");
     EXPECT_EQ(sent[0].network, "talvik");
@@ -61,39 +61,39 @@ TEST_F(PublicKeyQueryTest, TheNetworksKeyOfAUserTheServersOwnAndTheKeyOfAnAddres
 
 TEST_F(PublicKeyQueryTest, AnErrorReplyStopsTheQuery) {
     EXPECT_EQ(CPublicKeyQuery(&m_client).GetByUserName("nobody", "talvik"), nullptr);
-    EXPECT_EQ(KeyRequests(m_first), 1u);
-    EXPECT_EQ(KeyRequests(m_second), 0u);
+    EXPECT_EQ(m_login.KeyRequests(m_login.first), 1u);
+    EXPECT_EQ(m_login.KeyRequests(m_login.second), 0u);
     EXPECT_EQ(
         Logged(LR"(ls replied get_pk error 'not found' on cmd {"command":"get_public_key", "username":"nobody"})"), 1u);
 }
 
 TEST_F(PublicKeyQueryTest, AnUnreachableServerIsReportedFailedAndTheNextIsAsked) {
     test::RefusingPort refusing;
-    UseServers(test::TcpLocationOf(refusing.Address(), 0), m_second.Location());
+    m_login.UseServers(test::TcpLocationOf(refusing.Address(), 0), m_login.second.Location());
     EXPECT_EQ(KeyText(CPublicKeyQuery(&m_client).GetByUserName("bob", "talvik")), m_config.PublicKeyText("bob"));
-    EXPECT_EQ(KeyRequests(m_second), 1u);
+    EXPECT_EQ(m_login.KeyRequests(m_login.second), 1u);
     const std::wstring refused = Utf8ToWide(FormatAddress(refusing.Address(), 0, false, true));
     EXPECT_EQ(Logged(L"Failed to connect to ls " + refused), 1u);
     EXPECT_EQ(Logged(L"ls " + refused + L" result FAILED"), 1u);
     // The load-server list now begins with the server that answered.
-    EXPECT_EQ(m_servers->GetLoadServerManager()->GetCurrentAddress(),
-              FormatAddress(m_second.TcpAddress(), 0, false, true));
+    EXPECT_EQ(m_login.servers->GetLoadServerManager()->GetCurrentAddress(),
+              FormatAddress(m_login.second.TcpAddress(), 0, false, true));
 }
 
 TEST_F(PublicKeyQueryTest, NoServerReachedGivesNoKey) {
     test::RefusingPort refusing;
-    UseServers(test::TcpLocationOf(refusing.Address(), 0), std::nullopt);
+    m_login.UseServers(test::TcpLocationOf(refusing.Address(), 0), std::nullopt);
     EXPECT_EQ(CPublicKeyQuery(&m_client).GetByUserName("bob", "talvik"), nullptr);
 }
 
 TEST_F(PublicKeyQueryTest, TheBareCommandOnAnOpenConnectionLeavesItOpen) {
     CTcpConnectionWin32 connection(&m_client, false);
-    const CNetworkLocation server = m_first.Location();
+    const CNetworkLocation server = m_login.first.Location();
     ASSERT_EQ(connection.Connect(&server), ConnectionResult::Success);
     CPublicKeyQuery query(&m_client);
-    EXPECT_EQ(KeyText(query.GetKeyOverConnection(connection)), KeyText(m_first.OwnKey()));
-    EXPECT_EQ(KeyText(query.GetKeyOverConnection(connection)), KeyText(m_first.OwnKey()));
-    EXPECT_EQ(m_first.Host().Received().size(), 2u);
+    EXPECT_EQ(KeyText(query.GetKeyOverConnection(connection)), KeyText(m_login.first.OwnKey()));
+    EXPECT_EQ(KeyText(query.GetKeyOverConnection(connection)), KeyText(m_login.first.OwnKey()));
+    EXPECT_EQ(m_login.first.Host().Received().size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+#include "tests/support/service/SupernodeCommands.h"
+
+#include "foundation/CSettingsTextWriter.h"
+#include "foundation/vocabulary/JsonObjectWriter.h"
+#include "tests/support/service/ServiceEnvelopes.h"
+
+namespace test {
+namespace {
+
+std::string ErrorBody(const std::string& error) {
+    return foundation::JsonObjectWriter().AddText("error", error).Text();
+}
+
+std::string RefusalBody(const SupernodeCommands::SubscribeAnswer& answer) {
+    foundation::JsonObjectWriter body;
+    body.AddText("status", answer.status);
+    if (!answer.error.empty()) {
+        body.AddText("error", answer.error);
+    }
+    return body.Text();
+}
+
+std::string SuccessBody(const SupernodeCommands::SubscribeAnswer& answer) {
+    foundation::JsonObjectWriter body;
+    body.AddText("status", "success").AddInteger("sf", answer.sf);
+    if (answer.f) {
+        body.AddInteger("f", *answer.f);
+    }
+    if (answer.mkey) {
+        body.AddText("mkey", *answer.mkey);
+    }
+    if (answer.mps) {
+        body.AddInteger("mps", *answer.mps);
+    }
+    return body.AddRaw("location", CSettingsTextWriter::TextArray(answer.locations)).Text();
+}
+
+}  // namespace
+
+SupernodeCommands::SupernodeCommands(ServiceHost& host, const ServiceConfig& config) : m_host(host), m_config(config) {
+    m_host.OnCommand("subscribe", [this](const ServiceMessage& message) { OnSubscribe(message); });
+    m_host.OnCommand("unsubscribe", [this](const ServiceMessage& message) { OnUnsubscribe(message); });
+    m_host.OnCommand("find_node", [this](const ServiceMessage& message) { OnFind(message, "username"); });
+    m_host.OnCommand("find_channel", [this](const ServiceMessage& message) { OnFind(message, "name"); });
+}
+
+void SupernodeCommands::SetSubscribeAnswer(const SubscribeAnswer& answer) {
+    std::lock_guard lock(m_mutex);
+    m_subscribe = answer;
+}
+
+void SupernodeCommands::SetSender(const Sender& sender) {
+    std::lock_guard lock(m_mutex);
+    m_sender = sender;
+}
+
+void SupernodeCommands::PushWithNextReply(const std::string& envelope) {
+    std::lock_guard lock(m_mutex);
+    m_pushed = envelope;
+}
+
+void SupernodeCommands::SetLocations(const std::string& name, const std::vector<std::string>& locations) {
+    std::lock_guard lock(m_mutex);
+    m_locations[name] = locations;
+}
+
+void SupernodeCommands::SplitNextReply() {
+    std::lock_guard lock(m_mutex);
+    m_split = true;
+}
+
+void SupernodeCommands::ReleaseHeld() {
+    std::optional<std::pair<ServiceMessage, std::string>> held;
+    {
+        std::lock_guard lock(m_mutex);
+        held.swap(m_held);
+    }
+    if (held) {
+        m_host.Answer(held->first, held->second);
+    }
+}
+
+void SupernodeCommands::OnSubscribe(const ServiceMessage& message) {
+    std::string body;
+    std::string pushed;
+    {
+        std::lock_guard lock(m_mutex);
+        body = m_subscribe.status == "success" ? SuccessBody(m_subscribe) : RefusalBody(m_subscribe);
+        pushed.swap(m_pushed);
+    }
+    Reply(message, body, pushed);
+}
+
+void SupernodeCommands::OnUnsubscribe(const ServiceMessage& message) {
+    Reply(message, foundation::JsonObjectWriter().AddText("status", "success").Text());
+}
+
+void SupernodeCommands::OnFind(const ServiceMessage& message, const char* member) {
+    const Json::Value request = BodyOf(message);
+    const std::string name = request[member].isString() ? request[member].asString() : std::string();
+    std::optional<std::vector<std::string>> locations;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_locations.find(name); it != m_locations.end()) {
+            locations = it->second;
+        }
+    }
+    Reply(message, locations ? foundation::JsonObjectWriter()
+                                   .AddText("status", "success")
+                                   .AddRaw("location", CSettingsTextWriter::TextArray(*locations))
+                                   .Text()
+                             : ErrorBody("not found"));
+}
+
+void SupernodeCommands::Reply(const ServiceMessage& request, const std::string& body, const std::string& pushed) {
+    Sender sender{m_config.DispatchAccount(), nullptr};
+    bool split = false;
+    {
+        std::lock_guard lock(m_mutex);
+        sender = m_sender.value_or(sender);
+        split = std::exchange(m_split, false);
+    }
+    const auto signer = sender.signer ? sender.signer : m_config.KeyOf(sender.account);
+    const std::string reply =
+        ReplyEnvelope(body, request.cid, request.rid, {sender.account, m_config.Network(), signer, nullptr}) + pushed;
+    if (!split) {
+        m_host.Answer(request, reply);
+        return;
+    }
+    const std::size_t half = reply.size() / 2;
+    {
+        std::lock_guard lock(m_mutex);
+        m_held.emplace(request, reply.substr(half));
+    }
+    m_host.Answer(request, reply.substr(0, half));
+}
+
+}  // namespace test
