@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "app/CClient.h"
-#include "contacts/CBuddy.h"
 #include "foundation/ClientLog.h"
 #include "foundation/JsonRead.h"
 #include "foundation/NetworkAddressText.h"
@@ -11,6 +10,7 @@
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CDispatcher.h"
 #include "net/CNetworkLocation.h"
+#include "net/CPacketInfo.h"
 #include "net/CPacketWriter.h"
 #include "net/CProtocolParser.h"
 #include "net/CRsa.h"
@@ -19,8 +19,8 @@
 #include "net/ParseBuffer.h"
 #include "net/ParseLocation.h"
 #include "net/ReplyReading.h"
-#include "session/DispatchAccountCheck.h"
 #include "session/EnvelopeBytes.h"
+#include "session/SenderCheck.h"
 
 namespace {
 
@@ -29,17 +29,14 @@ constexpr std::uint32_t kDefaultMps = 262144;
 // The client asks the supernode to end its other instances itself.
 constexpr std::uint32_t kKickOthersFeature = 0x8000;
 
-// The key that enciphers for the network's dispatch account: its own, else the one the network holds for its name.
-std::shared_ptr<Crypt::CRsa> DispatchAccountKey(CClient* client) {
-    const auto account = client->GetDispatchAccount();
-    if (!account) {
-        return nullptr;
-    }
-    const auto buddy = std::dynamic_pointer_cast<BUDDY_::CBuddy>(account);
-    if (auto key = buddy ? buddy->GetPublicKey() : nullptr) {
-        return key;
-    }
-    return client->GetPublicKey(WideToUtf8(account->GetName()));
+// The facts of the reply envelope that the sender check reads.
+CPacketInfo PacketOf(CProtocolParser& parser, bool tls) {
+    CPacketInfo packet;
+    packet.senderName = parser.GetUserName();
+    packet.signature = std::string(parser.GetSign());
+    packet.bodyDigest = parser.GetBodyDigest();
+    packet.tls = tls;
+    return packet;
 }
 
 }  // namespace
@@ -61,8 +58,8 @@ bool CNetworkLocationSendInt::Exchange(const CNetworkLocation& location, const s
         return false;
     }
     const bool checked = m_kind != SupernodeJobKind::SignOut;
-    if (checked &&
-        !DispatchAccountCheck(m_client).Check(parser, connection->IsTls(), JsonReadUInt(reply["sf"], 0))) {
+    if (checked && !SenderCheck(m_client).CheckSupernodeReply(PacketOf(parser, connection->IsTls()),
+                                                              parser.GetNetwork(), JsonReadUInt(reply["sf"], 0))) {
         error = "signature verification failed";
         connection->Close();
         return false;
@@ -112,7 +109,7 @@ bool CNetworkLocationSendInt::Send(CConnection& connection, const CNetworkLocati
     writer.SetRid(connection.NewRequestId());
     writer.SetSigner(m_client->GetRsa());
     if (m_kind == SupernodeJobKind::Update && !connection.IsTls()) {
-        writer.SetEncryptionKey(DispatchAccountKey(m_client));
+        writer.SetEncryptionKey(SenderCheck(m_client).PublicKeyOf(m_client->GetDispatchAccount()));
     }
     connection.SetTimeout(kReplyTimeoutMs);
     const SharedBytes envelope = session::SerializeEnvelope(writer, body);

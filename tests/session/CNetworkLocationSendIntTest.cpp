@@ -23,9 +23,22 @@ constexpr const char* kUnsubscribe = R"({"command":"unsubscribe"})";
 
 class CNetworkLocationSendIntTest : public test::SupernodeExchangeTest {
 protected:
+    CNetworkLocationSendIntTest() {
+        m_client.On("SetOwnLocations", [this](const std::vector<CNetworkLocation>* own) {
+            std::lock_guard lock(m_mutex);
+            m_own = *own;
+        });
+    }
+
     void AnswerFrom(const std::string& account, const std::string& signer = {}) {
         m_commands.SetSender({account, signer.empty() ? nullptr : m_login.config.KeyOf(signer)});
     }
+    // What the last SetOwnLocations handed over.
+    std::vector<CNetworkLocation> OwnLocations() {
+        std::lock_guard lock(m_mutex);
+        return m_own;
+    }
+
     // The controller learns the dispatch account from a first sign-in.
     void SignInOnce() {
         ASSERT_TRUE(StartLink());
@@ -33,23 +46,29 @@ protected:
         ASSERT_TRUE(first.result) << first.error;
         ASSERT_EQ(DispatchAccountName(), "dispatch");
     }
+
+    std::vector<CNetworkLocation> m_own;
 };
 
+// Spared, the pipe carries the sign-out as the link's message to the supernode's location, and no connection of
+// its own is opened.
 TEST_F(CNetworkLocationSendIntTest, ASignOutBesideAPipeGoesByUdpAndWithoutOneATcpLocationUsesTcp) {
     ASSERT_TRUE(StartLink());
-    const auto pipe = ConnectPipe();
-    const Outcome spared = Exchange(Kind::SignOut, SharedPortLocation(), true, kUnsubscribe);
+    ConnectPipe();
+    const int pipe = m_service.Host().NewestConnection();
+    const Outcome spared = Exchange(Kind::SignOut, test::TcpLocationOf(m_service.TcpAddress(), 20), true, kUnsubscribe);
     EXPECT_TRUE(spared.result) << spared.error;
     ASSERT_EQ(Requests("unsubscribe").size(), 1u);
-    EXPECT_EQ(Requests("unsubscribe")[0].connection, 0);
+    EXPECT_EQ(Requests("unsubscribe")[0].connection, pipe);
     EXPECT_FALSE(Requests("unsubscribe")[0].cid.empty());
+    EXPECT_EQ(m_service.Host().NewestConnection(), pipe);
     EXPECT_TRUE(m_link->HasPipe());
 
     m_link->SetPipe(nullptr, nullptr);
     const Outcome plain = Exchange(Kind::SignOut, TcpLocation(), true, kUnsubscribe);
     EXPECT_TRUE(plain.result) << plain.error;
     ASSERT_EQ(Requests("unsubscribe").size(), 2u);
-    EXPECT_NE(Requests("unsubscribe")[1].connection, 0);
+    EXPECT_GT(Requests("unsubscribe")[1].connection, pipe);
     EXPECT_EQ(Requests("unsubscribe")[1].cid, "");
     EXPECT_EQ(Requests("unsubscribe")[1].rid, "");
     // The connection that served it is the new pipe.
@@ -160,7 +179,7 @@ TEST_F(CNetworkLocationSendIntTest, TheSessionsParametersByKind) {
         }
         ASSERT_EQ(m_client.Calls("SetOwnLocations") - locationsBefore, c.locationCalls);
         if (c.locationCalls > 0) {
-            const auto own = std::get<0>(m_client.LastArgs<std::vector<CNetworkLocation>>("SetOwnLocations"));
+            const std::vector<CNetworkLocation> own = OwnLocations();
             ASSERT_EQ(own.size(), 2u);
             EXPECT_FALSE(own[0].tcp);
             EXPECT_TRUE(own[1].tcp);
@@ -265,9 +284,8 @@ protected:
         const std::string& authority = test::TestCertificateAuthority::Trusted().CertificatePem();
         m_client.SetResult("LoadCertificate", std::vector<std::uint8_t>(authority.begin(), authority.end()));
         m_client.SetResult("IsTlsAllowed", true);
-        m_client.On("GetNetworkPublicKey", [this](const std::string&, const std::string& userName) {
-            return m_login.config.KeyOf(userName);
-        });
+        m_client.On("GetNetworkPublicKey",
+                    [this](const std::string&, const std::string& userName) { return m_login.config.KeyOf(userName); });
     }
 
     static test::HostIdentity Identity() {

@@ -26,8 +26,8 @@ LoginServices::LoginServices(RecordingClient& client) : m_client(client) {
 void LoginServices::UseServers(const CNetworkLocation& firstServer, const std::optional<CNetworkLocation>& secondServer,
                                const std::string& extra) {
     const std::string login = FormatAddress(firstServer.address, 0, false, true);
-    servers = std::make_shared<CServers>(m_client.GetLog(),
-                                         R"({"network":"talvik","login":")" + login + '"' + extra + "}");
+    servers =
+        std::make_shared<CServers>(m_client.GetLog(), R"({"network":"talvik","login":")" + login + '"' + extra + "}");
     if (secondServer) {
         servers->GetLoadServerManager()->SetDownloaded(firstServer, {*secondServer}, false);
     }

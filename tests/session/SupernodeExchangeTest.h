@@ -6,8 +6,8 @@
 
 #include "contacts/CBuddyList.h"
 #include "session/SupernodeJobKind.h"
-#include "tests/net/LinkTestSupport.h"
 #include "tests/session/LoginServiceTest.h"
+#include "tests/support/LinkTestSupport.h"
 #include "tests/support/service/SupernodeCommands.h"
 
 namespace test {
@@ -29,10 +29,7 @@ protected:
     // layer while the clock keeps pace with real time.
     Outcome Exchange(SupernodeJobKind kind, const CNetworkLocation& location, bool sparePipe = false,
                      const std::string& body = R"({"command":"subscribe"})");
-    // The supernode's TCP location, and a TCP location whose port is its datagram socket's (a supernode serves both
-    // on one port).
     CNetworkLocation TcpLocation() const { return TcpLocationOf(m_service.TcpAddress(), 0); }
-    CNetworkLocation SharedPortLocation() const { return TcpLocationOf(m_service.UdpAddress(), 0); }
     std::string DispatchAccountName();
     // The requests of `command` the supernode received.
     std::vector<ServiceMessage> Requests(const std::string& command) const;
