@@ -17,9 +17,9 @@
 #include "net/CTcpConnectionWin32.h"
 #include "net/CUdpConnectionWin32.h"
 #include "net/ParseBuffer.h"
-#include "net/ParseLocation.h"
 #include "net/ReplyReading.h"
 #include "session/EnvelopeBytes.h"
+#include "session/LocationList.h"
 #include "session/SenderCheck.h"
 
 namespace {
@@ -165,15 +165,7 @@ bool CNetworkLocationSendInt::TakeParameters(const Json::Value& reply, bool chec
     if (!signIn && m_kind != SupernodeJobKind::Update) {
         return true;
     }
-    std::vector<CNetworkLocation> own;
-    const Json::Value& texts = reply["location"];
-    for (const Json::Value& text : texts.isArray() ? texts : Json::Value(Json::arrayValue)) {
-        CNetworkLocation location;
-        if (text.isString() && !text.asString().empty() &&
-            ParseLocation(location, text.asString(), m_client->GetLog())) {
-            own.push_back(location);
-        }
-    }
+    const std::vector<CNetworkLocation> own = session::ReadLocationList(reply["location"], m_client->GetLog());
     // An empty list leaves the own locations as they were.
     if (own.empty()) {
         error = "sn sent empty list of locations";
