@@ -10,6 +10,8 @@
 #include "contacts/CBuddy.h"
 #include "foundation/CAsyncExecutor.h"
 #include "foundation/Clocks.h"
+#include "foundation/NetworkAddressText.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CNetworkDispatcher.h"
 #include "session/CNetworkDirectConv.h"
 #include "tests/support/LinkTestSupport.h"
@@ -143,6 +145,17 @@ protected:
         return WaitForLink([&] { return job.Finished() > 0; });
     }
 
+    // The lines that log an answered candidate, in order.
+    std::vector<std::wstring> SentLines() {
+        std::vector<std::wstring> lines;
+        for (const auto& entry : m_client.Log().Entries()) {
+            if (entry.line.find(L"Sent ping in ") != std::wstring::npos) {
+                lines.push_back(entry.line);
+            }
+        }
+        return lines;
+    }
+
     test::PlayedPeer m_peer{"bob", test::SharedKeyPair(2048)};
     CLogger m_logger;
     ASYNC::CAsyncExecutor m_executor{&m_logger};
@@ -179,7 +192,7 @@ TEST_F(DirectConvTest, AUdpLocationAboveRankTenIsAlsoTriedThroughThePipeUnlessUd
         SCOPED_TRACE(c.name);
         m_client.SetResult("IsTcpOnly", c.tcpOnly);
         const std::size_t before = m_peer.Arrivals().size();
-        const std::size_t sentBefore = Logged(L"Sent ping in ");
+        const std::size_t sentBefore = SentLines().size();
         const auto job = Start(Bob(20));
         ASSERT_TRUE(RunToEnd(*job));
 
@@ -191,8 +204,11 @@ TEST_F(DirectConvTest, AUdpLocationAboveRankTenIsAlsoTriedThroughThePipeUnlessUd
         EXPECT_EQ(viaPipe, c.viaPipe);
         EXPECT_TRUE(job->Reached());
         // Every candidate that answered is logged; the first one's address stays the chosen one.
-        EXPECT_EQ(Logged(L"Sent ping in ") - sentBefore, c.viaPipe.size());
-        EXPECT_EQ(job->GetTarget().GetAddress().tcp, c.tcpOnly);
+        const auto sent = SentLines();
+        ASSERT_EQ(sent.size() - sentBefore, c.viaPipe.size());
+        const CNetworkLocation& chosen = job->GetTarget().GetAddress();
+        const std::string chosenText = FormatAddress(chosen.address, chosen.rank, chosen.tcp, false);
+        EXPECT_NE(sent[sentBefore].find(Utf8ToWide("[" + chosenText + "]")), std::wstring::npos) << chosenText;
     }
 }
 

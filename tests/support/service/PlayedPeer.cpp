@@ -11,8 +11,9 @@ namespace test {
 PlayedPeer::PlayedPeer(std::string name, std::shared_ptr<Crypt::CRsa> keyPair)
     : m_name(std::move(name)), m_keyPair(std::move(keyPair)), m_signer(m_keyPair) {
     m_host.On("json", [this](const ServiceMessage& message) {
+        Record(message);
         m_host.Answer(message, ConfirmEnvelope(message.cid, message.rid));
-        Receive(message, [this, &message](const std::string& bytes) { m_host.Answer(message, bytes); });
+        Reply(message, [this, &message](const std::string& bytes) { m_host.Answer(message, bytes); });
     });
 }
 
@@ -35,12 +36,20 @@ void PlayedPeer::SignWith(std::shared_ptr<Crypt::CRsa> signer) {
 
 // Records the request before answering it, so that whoever got the answer finds the request recorded.
 void PlayedPeer::Receive(const ServiceMessage& request, const std::function<void(const std::string&)>& send) {
+    Record(request);
+    Reply(request, send);
+}
+
+void PlayedPeer::Record(const ServiceMessage& request) {
     PeerArrival arrival = Decipher(request);
     {
         std::lock_guard lock(m_mutex);
         m_arrivals.push_back(std::move(arrival));
     }
     m_changed.Changed();
+}
+
+void PlayedPeer::Reply(const ServiceMessage& request, const std::function<void(const std::string&)>& send) {
     if (const std::string answer = AnswerTo(request); !answer.empty()) {
         send(answer);
     }

@@ -41,7 +41,8 @@ struct PeerArrival {
 };
 
 // A user of the service that the test plays: an account with a key pair of its own, reachable at a UDP location of
-// its own (a host of its own on loopback, which confirms what it receives there) and through the supernode, which
+// its own (a host of its own on loopback, which confirms what it receives there once it recorded it) and through the
+// supernode, which
 // relays to it what names its location. It answers every JSON envelope as told, signed with its own key unless told
 // otherwise, and records what arrived. Any thread.
 class PlayedPeer {
@@ -66,6 +67,8 @@ public:
     bool WaitForArrivals(std::size_t count) const;
 
 private:
+    void Record(const ServiceMessage& request);
+    void Reply(const ServiceMessage& request, const std::function<void(const std::string&)>& send);
     PeerArrival Decipher(const ServiceMessage& request) const;
     // The answer to `request`; empty for silence.
     std::string AnswerTo(const ServiceMessage& request);
