@@ -1,5 +1,8 @@
 #include "tests/support/service/SupernodeCommands.h"
 
+#include <map>
+#include <mutex>
+
 #include "foundation/CSettingsTextWriter.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "tests/support/service/ServiceEnvelopes.h"
@@ -37,39 +40,99 @@ std::string SuccessBody(const SupernodeCommands::SubscribeAnswer& answer) {
 
 }  // namespace
 
-SupernodeCommands::SupernodeCommands(ServiceHost& host, const ServiceConfig& config) : m_host(host), m_config(config) {
-    m_host.OnCommand("subscribe", [this](const ServiceMessage& message) { OnSubscribe(message); });
-    m_host.OnCommand("unsubscribe", [this](const ServiceMessage& message) { OnUnsubscribe(message); });
-    m_host.OnCommand("find_node", [this](const ServiceMessage& message) { OnFind(message, "username"); });
-    m_host.OnCommand("find_channel", [this](const ServiceMessage& message) { OnFind(message, "name"); });
+// The answers and the handlers' state, shared by the handlers the host keeps.
+class SupernodeCommands::Answers {
+public:
+    Answers(ServiceHost& host, const ServiceConfig& config) : m_host(host), m_config(config) {}
+
+    void SetSubscribeAnswer(const SubscribeAnswer& answer);
+    void SetSender(const Sender& sender);
+    void PushWithNextReply(const std::string& envelope);
+    void SetLocations(const std::string& name, const std::vector<std::string>& locations);
+    void SplitNextReply();
+    void ReleaseHeld();
+
+    void OnSubscribe(const ServiceMessage& message);
+    void OnUnsubscribe(const ServiceMessage& message);
+    void OnFind(const ServiceMessage& message, const char* member);
+
+private:
+    void Reply(const ServiceMessage& request, const std::string& body, const std::string& pushed = {});
+
+    ServiceHost& m_host;
+    const ServiceConfig& m_config;
+    std::mutex m_mutex;
+    SubscribeAnswer m_subscribe;
+    std::optional<Sender> m_sender;
+    std::string m_pushed;
+    std::map<std::string, std::vector<std::string>> m_locations;
+    bool m_split = false;
+    // The held part of a split reply and its way back.
+    std::optional<std::pair<ServiceMessage, std::string>> m_held;
+};
+
+SupernodeCommands::SupernodeCommands(ServiceHost& host, const ServiceConfig& config)
+    : m_answers(std::make_shared<Answers>(host, config)) {
+    host.OnCommand("subscribe",
+                   [answers = m_answers](const ServiceMessage& message) { answers->OnSubscribe(message); });
+    host.OnCommand("unsubscribe",
+                   [answers = m_answers](const ServiceMessage& message) { answers->OnUnsubscribe(message); });
+    host.OnCommand("find_node",
+                   [answers = m_answers](const ServiceMessage& message) { answers->OnFind(message, "username"); });
+    host.OnCommand("find_channel",
+                   [answers = m_answers](const ServiceMessage& message) { answers->OnFind(message, "name"); });
 }
 
 void SupernodeCommands::SetSubscribeAnswer(const SubscribeAnswer& answer) {
+    m_answers->SetSubscribeAnswer(answer);
+}
+
+void SupernodeCommands::SetSender(const Sender& sender) {
+    m_answers->SetSender(sender);
+}
+
+void SupernodeCommands::PushWithNextReply(const std::string& envelope) {
+    m_answers->PushWithNextReply(envelope);
+}
+
+void SupernodeCommands::SetLocations(const std::string& name, const std::vector<std::string>& locations) {
+    m_answers->SetLocations(name, locations);
+}
+
+void SupernodeCommands::SplitNextReply() {
+    m_answers->SplitNextReply();
+}
+
+void SupernodeCommands::ReleaseHeld() {
+    m_answers->ReleaseHeld();
+}
+
+void SupernodeCommands::Answers::SetSubscribeAnswer(const SubscribeAnswer& answer) {
     std::lock_guard lock(m_mutex);
     m_subscribe = answer;
 }
 
-void SupernodeCommands::SetSender(const Sender& sender) {
+void SupernodeCommands::Answers::SetSender(const Sender& sender) {
     std::lock_guard lock(m_mutex);
     m_sender = sender;
 }
 
-void SupernodeCommands::PushWithNextReply(const std::string& envelope) {
+void SupernodeCommands::Answers::PushWithNextReply(const std::string& envelope) {
     std::lock_guard lock(m_mutex);
     m_pushed = envelope;
 }
 
-void SupernodeCommands::SetLocations(const std::string& name, const std::vector<std::string>& locations) {
+void SupernodeCommands::Answers::SetLocations(const std::string& name, const std::vector<std::string>& locations) {
     std::lock_guard lock(m_mutex);
     m_locations[name] = locations;
 }
 
-void SupernodeCommands::SplitNextReply() {
+void SupernodeCommands::Answers::SplitNextReply() {
     std::lock_guard lock(m_mutex);
     m_split = true;
 }
 
-void SupernodeCommands::ReleaseHeld() {
+void SupernodeCommands::Answers::ReleaseHeld() {
     std::optional<std::pair<ServiceMessage, std::string>> held;
     {
         std::lock_guard lock(m_mutex);
@@ -80,7 +143,7 @@ void SupernodeCommands::ReleaseHeld() {
     }
 }
 
-void SupernodeCommands::OnSubscribe(const ServiceMessage& message) {
+void SupernodeCommands::Answers::OnSubscribe(const ServiceMessage& message) {
     std::string body;
     std::string pushed;
     {
@@ -91,11 +154,11 @@ void SupernodeCommands::OnSubscribe(const ServiceMessage& message) {
     Reply(message, body, pushed);
 }
 
-void SupernodeCommands::OnUnsubscribe(const ServiceMessage& message) {
+void SupernodeCommands::Answers::OnUnsubscribe(const ServiceMessage& message) {
     Reply(message, foundation::JsonObjectWriter().AddText("status", "success").Text());
 }
 
-void SupernodeCommands::OnFind(const ServiceMessage& message, const char* member) {
+void SupernodeCommands::Answers::OnFind(const ServiceMessage& message, const char* member) {
     const Json::Value request = BodyOf(message);
     const std::string name = request[member].isString() ? request[member].asString() : std::string();
     std::optional<std::vector<std::string>> locations;
@@ -112,7 +175,8 @@ void SupernodeCommands::OnFind(const ServiceMessage& message, const char* member
                              : ErrorBody("not found"));
 }
 
-void SupernodeCommands::Reply(const ServiceMessage& request, const std::string& body, const std::string& pushed) {
+void SupernodeCommands::Answers::Reply(const ServiceMessage& request, const std::string& body,
+                                       const std::string& pushed) {
     Sender sender{m_config.DispatchAccount(), nullptr};
     bool split = false;
     {

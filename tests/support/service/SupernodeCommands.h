@@ -1,7 +1,6 @@
 #pragma once
 
-#include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +35,8 @@ public:
         std::shared_ptr<Crypt::CRsa> signer;
     };
 
-    // Registers the handlers on `host`; `config` must outlive them.
+    // Registers the handlers on `host`; `config` must outlive it. What the handlers use lives as long as the host
+    // keeps them, so that the host's thread may end after this object.
     SupernodeCommands(ServiceHost& host, const ServiceConfig& config);
 
     void SetSubscribeAnswer(const SubscribeAnswer& answer);
@@ -49,21 +49,9 @@ public:
     void ReleaseHeld();
 
 private:
-    void OnSubscribe(const ServiceMessage& message);
-    void OnUnsubscribe(const ServiceMessage& message);
-    void OnFind(const ServiceMessage& message, const char* member);
-    void Reply(const ServiceMessage& request, const std::string& body, const std::string& pushed = {});
+    class Answers;
 
-    ServiceHost& m_host;
-    const ServiceConfig& m_config;
-    mutable std::mutex m_mutex;
-    SubscribeAnswer m_subscribe;
-    std::optional<Sender> m_sender;
-    std::string m_pushed;
-    std::map<std::string, std::vector<std::string>> m_locations;
-    bool m_split = false;
-    // The held part of a split reply and its way back.
-    std::optional<std::pair<ServiceMessage, std::string>> m_held;
+    std::shared_ptr<Answers> m_answers;
 };
 
 }  // namespace test
