@@ -10,17 +10,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/support/FuzzProcess.h"
 #include "net/PromotionParser.h"
 #include "platform/system/Json.h"
-
-namespace {
-
-[[noreturn]] void Fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
-    std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -28,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PromotionText refused;
     if (net::ParsePromotion(
             text, L"de", gateway, [](const std::string&, const std::string&) { return false; }, refused)) {
-        Fail("content with a refused signature gave a text", text);
+        fuzz::Fail("content with a refused signature gave a text", text);
     }
     std::string signedText;
     PromotionText accepted;
@@ -45,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Json::Value signedRoot;
     if (!signedText.ends_with('\n') || !plat::ParseJson(signedText, signedRoot, nullptr, plat::JsonSyntax::kStrict) ||
         !signedRoot.isObject() || !signedRoot["app"].isObject() || !signedRoot["gateway"].isObject()) {
-        Fail("the signed text does not read back as the signed members", text + "\n" + signedText);
+        fuzz::Fail("the signed text does not read back as the signed members", text + "\n" + signedText);
     }
     if (taken && net::PromotionSignedText(signedRoot) != signedText) {
-        Fail("the signed text is not stable", text);
+        fuzz::Fail("the signed text is not stable", text);
     }
     return 0;
 }

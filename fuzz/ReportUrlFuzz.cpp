@@ -9,14 +9,10 @@
 #include <string>
 
 #include "foundation/vocabulary/TextConvert.h"
+#include "fuzz/support/FuzzProcess.h"
 #include "net/CNetworkReportProblem.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
-    std::abort();
-}
 
 bool StartsWithHttps(const std::wstring& url) {
     const std::wstring scheme = L"https://";
@@ -38,16 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::wstring url = Utf8ToWide(text);
     const auto address = CNetworkReportProblem::ParseUrl(url);
     if (address.port == 0) {
-        Fail("a report address without a port", text);
+        fuzz::Fail("a report address without a port", text);
     }
     if (address.path.empty() || address.path.front() != L'/') {
-        Fail("a path that does not begin with /", text);
+        fuzz::Fail("a path that does not begin with /", text);
     }
     if (address.host.find(L'/') != std::wstring::npos) {
-        Fail("a host holding /", text);
+        fuzz::Fail("a host holding /", text);
     }
     if (address.secure != StartsWithHttps(url)) {
-        Fail("secure without the https scheme, or not secure with it", text);
+        fuzz::Fail("secure without the https scheme, or not secure with it", text);
     }
     return 0;
 }

@@ -9,17 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/support/FuzzProcess.h"
 #include "net/CVersion.h"
 #include "net/UpdateReply.h"
-
-namespace {
-
-[[noreturn]] void Fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
-    std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -28,14 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (!reply["version"].isString() || !reply["url"].isString()) {
-        Fail("an accepted reply lacks its version or url text", text);
+        fuzz::Fail("an accepted reply lacks its version or url text", text);
     }
     const CVersion version = CVersion::Parse(reply["version"].asString());
     if (CVersion::Parse(version.Format()).Format() != version.Format()) {
-        Fail("a version changed through its formatting", text);
+        fuzz::Fail("a version changed through its formatting", text);
     }
     if (!version.IsEmpty() && !(CVersion::Parse(version.Format() + ".0") == version)) {
-        Fail("a trailing zero changed a version", text);
+        fuzz::Fail("a trailing zero changed a version", text);
     }
     return 0;
 }

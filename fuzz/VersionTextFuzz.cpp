@@ -8,36 +8,28 @@
 #include <limits>
 #include <string>
 
+#include "fuzz/support/FuzzProcess.h"
 #include "net/CVersion.h"
-
-namespace {
-
-[[noreturn]] void Fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
-    std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const CVersion version = CVersion::Parse(text);
     if (version.IsEmpty() != text.empty()) {
-        Fail("only an empty text gives an empty version", text);
+        fuzz::Fail("only an empty text gives an empty version", text);
     }
     const std::string formatted = version.Format();
     const CVersion again = CVersion::Parse(formatted);
     if (again.Numbers() != version.Numbers()) {
-        Fail("a version changed through its formatting", text);
+        fuzz::Fail("a version changed through its formatting", text);
     }
     if (version.IsEmpty()) {
         return 0;
     }
     if (!(CVersion::Parse(formatted + ".0.0") == version)) {
-        Fail("trailing zeros changed a version", text);
+        fuzz::Fail("trailing zeros changed a version", text);
     }
     if (!(version < CVersion::Parse(formatted + ".1"))) {
-        Fail("a trailing one did not make a newer version", text);
+        fuzz::Fail("a trailing one did not make a newer version", text);
     }
     return 0;
 }
