@@ -116,7 +116,7 @@ TEST_F(CNetworkLocationGetTest, WithoutASupernodeTheLookupFails) {
 TEST_F(CNetworkLocationGetTest, AReplySplitOverTwoSegmentsIsReadWhole) {
     m_commands.SplitNextReply();
     const auto job = NewJob();
-    ASSERT_TRUE(StepUntil(*job, [&] { return !Requests("find_node").empty(); }));
+    ASSERT_TRUE(StepUntil(*job, [&] { return m_commands.IsHolding(); }));
     for (int i = 0; i < 20; ++i) {
         job->Step();
     }
@@ -143,7 +143,7 @@ TEST_F(CNetworkLocationGetTest, TheFortySecondLimitCountsFromTheSend) {
     const auto job = NewJob();
     AdvanceBy(30000);
     m_commands.SplitNextReply();
-    ASSERT_TRUE(StepUntil(*job, [&] { return !Requests("find_node").empty(); }));
+    ASSERT_TRUE(StepUntil(*job, [&] { return m_commands.IsHolding(); }));
     job->Step();
     AdvanceBy(40000);
     job->Step();

@@ -258,7 +258,7 @@ TEST_F(CNetworkLocationSendIntTest, AReplySplitOverTwoWritesIsReadWhole) {
         return CNetworkLocationSendInt(&m_client, m_link, Kind::SignIn)
             .Exchange(TcpLocation(), R"({"command":"subscribe"})", false, success, error);
     });
-    ASSERT_TRUE(WaitForLink([&] { return !Requests("subscribe").empty(); }));
+    ASSERT_TRUE(WaitForLink([&] { return m_commands.IsHolding(); }));
     AdvanceBy(100);
     EXPECT_FALSE(call.IsReady());
     m_commands.ReleaseHeld();

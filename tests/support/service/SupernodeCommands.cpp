@@ -51,6 +51,7 @@ public:
     void SetLocations(const std::string& name, const std::vector<std::string>& locations);
     void SplitNextReply();
     void ReleaseHeld();
+    bool IsHolding();
 
     void OnSubscribe(const ServiceMessage& message);
     void OnUnsubscribe(const ServiceMessage& message);
@@ -107,6 +108,10 @@ void SupernodeCommands::ReleaseHeld() {
     m_answers->ReleaseHeld();
 }
 
+bool SupernodeCommands::IsHolding() const {
+    return m_answers->IsHolding();
+}
+
 void SupernodeCommands::Answers::SetSubscribeAnswer(const SubscribeAnswer& answer) {
     std::lock_guard lock(m_mutex);
     m_subscribe = answer;
@@ -141,6 +146,11 @@ void SupernodeCommands::Answers::ReleaseHeld() {
     if (held) {
         m_host.Answer(held->first, held->second);
     }
+}
+
+bool SupernodeCommands::Answers::IsHolding() {
+    std::lock_guard lock(m_mutex);
+    return m_held.has_value();
 }
 
 void SupernodeCommands::Answers::OnSubscribe(const ServiceMessage& message) {
@@ -191,12 +201,11 @@ void SupernodeCommands::Answers::Reply(const ServiceMessage& request, const std:
         m_host.Answer(request, reply);
         return;
     }
+    // The first part is written before the rest counts as held.
     const std::size_t half = reply.size() / 2;
-    {
-        std::lock_guard lock(m_mutex);
-        m_held.emplace(request, reply.substr(half));
-    }
     m_host.Answer(request, reply.substr(0, half));
+    std::lock_guard lock(m_mutex);
+    m_held.emplace(request, reply.substr(half));
 }
 
 }  // namespace test

@@ -47,6 +47,8 @@ public:
     // The next reply is written in two parts; the second waits for ReleaseHeld.
     void SplitNextReply();
     void ReleaseHeld();
+    // The first part of a split reply was written and the rest waits.
+    bool IsHolding() const;
 
 private:
     class Answers;
