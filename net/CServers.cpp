@@ -141,6 +141,9 @@ void CServers::ApplyJson(const Json::Value& value) {
     if (const auto* realm = StringMember(value, "realm")) {
         m_realm = realm->asString();
     }
+    if (const auto* dispatchAccount = StringMember(value, "dispatch_account")) {
+        m_dispatchAccount = dispatchAccount->asString();
+    }
 }
 
 void CServers::ApplyNetworkAndNames(const Json::Value& value) {
@@ -185,6 +188,11 @@ std::string CServers::GetRealm() {
 
 std::string CServers::GetLoginAddress() const {
     return m_source->loginAddress.Get();
+}
+
+std::string CServers::GetDispatchAccountName() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_dispatchAccount;
 }
 
 std::wstring CServers::GetShortName() const {

@@ -1,7 +1,5 @@
 #include "session/CNetworkDirectConv.h"
 
-#include <algorithm>
-
 #include "app/CClient.h"
 #include "contacts/CBuddy.h"
 #include "contacts/LocationFilter.h"
@@ -17,6 +15,7 @@
 #include "net/CUdpConnectionWin32.h"
 #include "net/ParseBuffer.h"
 #include "net/ReplyReading.h"
+#include "session/EnvelopeBytes.h"
 
 namespace {
 
@@ -178,14 +177,10 @@ SharedBytes CNetworkDirectConv::BuildRequest(DirectCandidate& candidate) {
         }
         writer.SetEncryptionKey(std::move(key));
     }
-    if (!writer.Serialize(m_body)) {
+    SharedBytes request = session::SerializeEnvelope(writer, m_body);
+    if (!request) {
         Fail(candidate, L"send error");
-        return nullptr;
     }
-    const std::string& header = writer.GetHeader();
-    const auto& body = writer.GetBody();
-    SharedBytes request = MakeSharedBytesOfSize(header.size() + body.size());
-    std::copy(body.begin(), body.end(), std::copy(header.begin(), header.end(), request->begin()));
     return request;
 }
 

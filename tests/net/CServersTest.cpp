@@ -144,6 +144,12 @@ TEST_F(CServersTest, TheOtherKeysAndTheDefaultServiceAddresses) {
     EXPECT_EQ(servers.GetSearchAddress(), "search.test/find_channels");
     EXPECT_EQ(servers.GetTrendsAddress(), "trends.test/channels-suggest/");
     EXPECT_FALSE(servers.UsesDiscoveredAddress());
+    EXPECT_EQ(servers.GetDispatchAccountName(), "");
+}
+
+TEST_F(CServersTest, TheDispatchAccountIsPinnedOnlyByAString) {
+    EXPECT_EQ(Make(R"({"dispatch_account":"Dispatch"})").GetDispatchAccountName(), "Dispatch");
+    EXPECT_EQ(Make(R"({"dispatch_account":7})").GetDispatchAccountName(), "");
 }
 
 TEST_F(CServersTest, LoginAddressesGetTheTlsPortOnlyForPlainHttpPortsOrNone) {
