@@ -1,10 +1,10 @@
 #include "audio/CModernHotKeyManager.h"
 
-#include <cstring>
 #include <vector>
 
 #include "audio/CHIDHotKey.h"
 #include "audio/CHotKey.h"
+#include "audio/RawHidRecord.h"
 #include "audio/vocabulary/CHotKeyDataSimple.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "platform/input/HidrawDevices.h"
@@ -15,7 +15,6 @@ namespace {
 
 // The original system's device walks stop here.
 constexpr std::size_t kMaxDevices = 50;
-constexpr std::size_t kHidBytesOffset = offsetof(plat::RAWINPUT, data) + offsetof(plat::RAWHID, bRawData);
 
 std::optional<plat::RID_DEVICE_INFO_HID> HidInfo(plat::HANDLE device) {
     plat::RID_DEVICE_INFO info;
@@ -106,20 +105,12 @@ void CModernHotKeyManager::SetKeyState(std::uint32_t virtualKey, bool down) {
 }
 
 void CModernHotKeyManager::OnRawInput(std::span<const std::uint8_t> record) {
-    plat::RAWINPUT input;
-    if (record.size() < kHidBytesOffset) {
+    const auto hid = audio::ReadRawHidRecord(record);
+    const auto info = hid ? HidInfo(hid->device) : std::nullopt;
+    if (!info) {
         return;
     }
-    std::memcpy(static_cast<void*>(&input), record.data(), kHidBytesOffset);
-    if (input.header.dwType != plat::RIM_TYPEHID) {
-        return;
-    }
-    const auto info = HidInfo(input.header.hDevice);
-    const std::uint64_t length = std::uint64_t{input.data.hid.dwSizeHid} * input.data.hid.dwCount;
-    if (!info || length > record.size() - kHidBytesOffset) {
-        return;
-    }
-    const auto report = record.subspan(kHidBytesOffset, static_cast<std::size_t>(length));
+    const auto report = hid->reports;
     for (auto& [id, hotKey] : m_hotKeys) {
         if (hotKey->MatchReport(info->dwVendorId, info->dwProductId, info->dwVersionNumber, report)) {
             return;
