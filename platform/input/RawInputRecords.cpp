@@ -1,5 +1,6 @@
 #include "platform/input/RawInputRecords.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -63,7 +64,7 @@ std::vector<BYTE> HidRecord(HANDLE device, std::span<const BYTE> report) {
     input.data.hid.dwSizeHid = static_cast<DWORD>(report.size());
     input.data.hid.dwCount = 1;
     std::vector<BYTE> bytes = RecordBytes(input, size);
-    std::memcpy(bytes.data() + kHidBytesOffset, report.data(), report.size());
+    std::copy(report.begin(), report.end(), bytes.begin() + static_cast<std::ptrdiff_t>(kHidBytesOffset));
     return bytes;
 }
 

@@ -48,14 +48,16 @@ TEST(RawHidRecordTest, TheReportsAreReadOnlyWhenTheRecordHoldsThem) {
     }
 }
 
-TEST(RawHidRecordTest, ARecordTheLayerMadeReadsBack) {
+TEST(RawHidRecordTest, RecordsTheLayerMadeReadBack) {
     const auto device = reinterpret_cast<plat::HANDLE>(std::uintptr_t{17});
-    const std::vector<std::uint8_t> report = {0, 4, 0, 0};
-    const auto record = plat::detail::HidRecord(device, report);
-    const auto read = audio::ReadRawHidRecord(record);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->device, device);
-    EXPECT_EQ(std::vector<std::uint8_t>(read->reports.begin(), read->reports.end()), report);
+    for (const std::vector<std::uint8_t>& report :
+         {std::vector<std::uint8_t>{0, 4, 0, 0}, std::vector<std::uint8_t>(64, 7), std::vector<std::uint8_t>{}}) {
+        const auto record = plat::detail::HidRecord(device, report);
+        const auto read = audio::ReadRawHidRecord(record);
+        ASSERT_TRUE(read) << report.size();
+        EXPECT_EQ(read->device, device);
+        EXPECT_EQ(std::vector<std::uint8_t>(read->reports.begin(), read->reports.end()), report);
+    }
 }
 
 }  // namespace
