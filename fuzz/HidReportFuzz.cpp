@@ -4,12 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "audio/CHIDHotKey.h"
 #include "audio/RawHidRecord.h"
 #include "fuzz/support/FuzzInput.h"
+#include "fuzz/support/FuzzProcess.h"
 #include "platform/input/HidDescriptor.h"
 #include "platform/input/HidReport.h"
 #include "platform/input/RawInputRecords.h"
@@ -29,12 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int reports = input.Byte() % 8; reports > 0; --reports) {
         const auto report = plat::detail::FrameHidReport(input.Record(), layout);
         if (report.size() != layout.inputReportBytes) {
-            std::abort();
+            fuzz::Fail("a framed report is not of the descriptor's size", std::to_string(report.size()));
         }
         const auto record = plat::detail::HidRecord(device, report);
         const auto read = audio::ReadRawHidRecord(record);
         if (!read || read->device != device || read->reports.size() != report.size()) {
-            std::abort();
+            fuzz::Fail("a record of a framed report does not read back", std::to_string(report.size()));
         }
         button.MatchReport(1, 2, 3, read->reports);
     }
