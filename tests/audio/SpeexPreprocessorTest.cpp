@@ -131,8 +131,13 @@ TEST(SpeexPreprocessorTest, OtherLengthsAndFormatsPassUnchangedAndEmptyBuffersAr
         EXPECT_EQ(chain.sink->received[0].index, 9u) << c.name;
     }
     chain.sink->received.clear();
-    chain.preprocessor->ProcessBuffer(test::MakeSamples({}, &mono));
-    chain.preprocessor->ProcessBuffer(test::MakeSamples({}, &stereo));
+    for (const CAudioFormat* format : {&mono, &stereo}) {
+        AudioBufferDesc empty;
+        empty.format = format;
+        chain.preprocessor->ProcessBuffer(empty);
+        empty.data = std::make_shared<std::uint8_t[]>(0);
+        chain.preprocessor->ProcessBuffer(empty);
+    }
     EXPECT_TRUE(chain.sink->received.empty());
 }
 
