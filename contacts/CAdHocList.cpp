@@ -13,18 +13,17 @@
 
 namespace BUDDY_ {
 
-CAdHocList::CAdHocList(CClient* client, ModelLock lock) : m_client(client), m_modelLock(std::move(lock)) {
+CAdHocList::CAdHocList(CClient* client, ModelLock lock)
+    : m_client(client), m_modelLock(std::move(lock)), m_settings(client ? client->GetSettings() : nullptr) {
     m_userName = ClientUserName();
-    const auto settings = m_client && !m_userName.empty() ? m_client->GetSettings() : nullptr;
-    if (std::string text; settings && settings->LoadAdHocListFile(m_userName, text)) {
+    if (std::string text; m_settings && !m_userName.empty() && m_settings->LoadAdHocListFile(m_userName, text)) {
         LoadFromText(text);
     }
 }
 
 CAdHocList::~CAdHocList() {
-    const auto settings = m_client && !m_userName.empty() ? m_client->GetSettings() : nullptr;
-    if (settings) {
-        settings->SaveAdHocListFile(m_userName, WriteJson());
+    if (m_settings && !m_userName.empty()) {
+        m_settings->SaveAdHocListFile(m_userName, WriteJson());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/CLock.h"
 
 class CClient;
+class CUserSettingsWin32;
 
 namespace BUDDY_ {
 
@@ -59,6 +60,8 @@ private:
 
     CClient* const m_client;
     const ModelLock m_modelLock;
+    // Taken at construction: the destructor writes the cache while its owner, the client included, may be going.
+    const std::shared_ptr<CUserSettingsWin32> m_settings;
     mutable THREAD_MISC::CLock m_lock;
     // Guarded by m_lock.
     std::wstring m_userName;
