@@ -183,6 +183,7 @@ void CNetworkStatusUpdate::StepCandidate(CNetworkTarget& target, DirectCandidate
     if (candidate.state == DirectCandidate::kAnswered) {
         target.SetAddressIfUnset(candidate.location);
         target.SetReached();
+        m_reached = true;
     }
 }
 

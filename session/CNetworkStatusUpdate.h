@@ -30,6 +30,8 @@ public:
     void RunToCompletion();
 
     const std::string& GetBody() const { return m_body; }
+    // Whether the supernode took the update: its reply was accepted, or the request that expects none was sent.
+    bool IsReached() const { return m_reached; }
 
 protected:
     // A kick's own construction: the own locations are listed and no reply is awaited.
@@ -57,6 +59,7 @@ private:
     const SenderCheck m_senderCheck;
     std::atomic<bool> m_cancelRequested{false};
     bool m_done = false;
+    bool m_reached = false;
     std::deque<CNetworkTarget> m_active;
     std::deque<CNetworkTarget> m_waiting;
 };
