@@ -3,8 +3,6 @@
 #include <arpa/inet.h>
 #include <json/value.h>
 
-#include <algorithm>
-
 #include "app/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
@@ -20,6 +18,7 @@
 #include "session/CSnManager.h"
 #include "session/EnvelopeBytes.h"
 #include "session/LocationList.h"
+#include "session/NearestSupernodes.h"
 
 namespace {
 
@@ -35,22 +34,6 @@ std::vector<std::uint16_t> PortsToTry(CClient* client, bool proxy) {
     }
     ports.insert(ports.begin(), 0);
     return ports;
-}
-
-bool IsSameLocation(const CNetworkLocation& a, const CNetworkLocation& b) {
-    return a.tcp == b.tcp && a.address.sin_addr.s_addr == b.address.sin_addr.s_addr &&
-           a.address.sin_port == b.address.sin_port;
-}
-
-void AddOnce(std::vector<CNetworkLocation>& list, const CNetworkLocation& location) {
-    if (std::none_of(list.begin(), list.end(),
-                     [&location](const CNetworkLocation& listed) { return IsSameLocation(listed, location); })) {
-        list.push_back(location);
-    }
-}
-
-std::string PlainText(const CNetworkLocation& location) {
-    return FormatAddress(location.address, 0, false, true);
 }
 
 }  // namespace
@@ -132,7 +115,7 @@ bool CNetworkLocateSuperNode::FindNearest(const CNetworkLocation& address, std::
         return false;
     }
     const std::vector<CNetworkLocation> found =
-        Expand(address, session::ReadLocationList(reply["location"], m_client->GetLog()));
+        session::ExpandNearest(address, session::ReadLocationList(reply["location"], m_client->GetLog()), m_ports);
     if (!found.empty()) {
         m_client->GetSnManager()->SetSupernodes(found);
         return true;
@@ -141,29 +124,6 @@ bool CNetworkLocateSuperNode::FindNearest(const CNetworkLocation& address, std::
         error = reply["error"].asString();
     }
     return false;
-}
-
-std::vector<CNetworkLocation> CNetworkLocateSuperNode::Expand(const CNetworkLocation& asked,
-                                                              const std::vector<CNetworkLocation>& found) const {
-    std::vector<CNetworkLocation> list;
-    for (CNetworkLocation location : found) {
-        if (!asked.tcp) {
-            AddOnce(list, location);
-            if (!location.tcp && location.address.sin_port != htons(kDefaultPort)) {
-                location.address.sin_port = htons(kDefaultPort);
-                AddOnce(list, location);
-            }
-            continue;
-        }
-        location.tcp = true;
-        const std::uint16_t ownPort = location.address.sin_port;
-        for (const std::uint16_t port : m_ports) {
-            location.address.sin_port = port == 0 ? ownPort : htons(port);
-            location.text = PlainText(location);
-            AddOnce(list, location);
-        }
-    }
-    return list;
 }
 
 void CNetworkLocateSuperNode::AppendError(const CNetworkLocation& address, const std::string& error) {
