@@ -1,0 +1,14 @@
+#pragma once
+
+// What the audio parts ask of the voice message manager, which lies above them: the manager implements this
+// interface and the controller hands it, as a weak pointer, to the parts that need it when it builds them (the
+// microphone at start-up). Held weakly because the manager's life is the controller's business; a manager that is
+// gone has no message left to ask about.
+class IMessageTraffic {
+public:
+    virtual ~IMessageTraffic() = default;
+
+    // Ends every outgoing message: the release of push-to-talk, a failed microphone, signing out. Whether any
+    // message was ended.
+    virtual bool StopAllMessagesOut() = 0;
+};
