@@ -8,7 +8,7 @@ class IMessageTraffic {
 public:
     virtual ~IMessageTraffic() = default;
 
-    // Ends every outgoing message: the release of push-to-talk, a failed microphone, signing out. Whether any
-    // message was ended.
+    // Ends every outgoing message: the release of push-to-talk, a failed microphone, signing out. Whether some
+    // recipient was never connected.
     virtual bool StopAllMessagesOut() = 0;
 };
