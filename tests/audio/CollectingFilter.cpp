@@ -1,5 +1,7 @@
 #include "tests/audio/CollectingFilter.h"
 
+#include "platform/Clock.h"
+
 namespace test {
 
 void CollectingFilter::ProcessBuffer(AudioBufferDesc buffer) {
@@ -10,6 +12,8 @@ void CollectingFilter::ProcessBuffer(AudioBufferDesc buffer) {
         }
         m_sizes.push_back(buffer.size);
         m_formats.push_back(buffer.format != nullptr ? *buffer.format : CAudioFormat());
+        m_ticks.push_back(plat::GetClock().TickMs());
+        m_callbacks.push_back(buffer.callback);
     }
     PushBuffer(buffer);
 }
@@ -27,6 +31,16 @@ std::vector<std::uint32_t> CollectingFilter::Sizes() const {
 std::vector<CAudioFormat> CollectingFilter::Formats() const {
     std::lock_guard lock(m_mutex);
     return m_formats;
+}
+
+std::vector<std::uint64_t> CollectingFilter::Ticks() const {
+    std::lock_guard lock(m_mutex);
+    return m_ticks;
+}
+
+std::vector<std::shared_ptr<ISoundBufferPlayCallback>> CollectingFilter::Callbacks() const {
+    std::lock_guard lock(m_mutex);
+    return m_callbacks;
 }
 
 std::size_t CollectingFilter::Buffers() const {
