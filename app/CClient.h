@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/ClientTypes.h"
-#include "platform/Time.h"
+#include "platform/kernel/Time.h"
 #include "platform/ui/Messages.h"
 
 // The application side of the client: every layer reports to the application and queries it through this one

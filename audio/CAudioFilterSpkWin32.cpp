@@ -4,8 +4,8 @@
 #include "audio/SoundSystemLog.h"
 #include "foundation/CLogger.h"
 #include "foundation/CUserSettingsWin32.h"
-#include "platform/Sync.h"
-#include "platform/Thread.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
 #include "platform/ui/MessageQueue.h"
 
 namespace {

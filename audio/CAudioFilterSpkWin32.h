@@ -9,7 +9,7 @@
 #include "audio/SpeakerQueue.h"
 #include "foundation/CAsyncExecutor.h"
 #include "foundation/CLock.h"
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 class CClient;
 

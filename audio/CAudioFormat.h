@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/WaveFormat.h"
+#include "platform/audio/WaveFormat.h"
 
 // The sample format of a stream, copied by value between nodes. The codecs capture and play 16-bit mono.
 struct CAudioFormat {

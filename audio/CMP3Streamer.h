@@ -4,7 +4,7 @@
 
 #include "audio/CAcmStreamer.h"
 #include "audio/MpegFrameHeader.h"
-#include "platform/InputFileStream.h"
+#include "platform/system/InputFileStream.h"
 
 // An MPEG audio file (MP3), recognised by four consistent frames after an optional ID3v2 tag and read as whole
 // frames for the decoder.

@@ -1,6 +1,6 @@
 #include "audio/CRecordDevices.h"
 
-#include "platform/WaveIn.h"
+#include "platform/audio/WaveIn.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "audio/CRenderDevices.h"
 
-#include "platform/WaveOut.h"
+#include "platform/audio/WaveOut.h"
 
 namespace {
 

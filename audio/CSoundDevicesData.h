@@ -8,8 +8,8 @@
 
 #include "app/ClientTypes.h"
 #include "foundation/CLock.h"
-#include "platform/AudioEndpoints.h"
-#include "platform/WaveDevice.h"
+#include "platform/audio/AudioEndpoints.h"
+#include "platform/audio/WaveDevice.h"
 
 // A list of the system's sound devices of one kind, built once and never changed: each device's record, the key
 // stored in the settings for it, the system's preferred device, and the endpoints of the devices. The platform

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "foundation/CLogger.h"
-#include "platform/MulDiv.h"
-#include "platform/Sync.h"
-#include "platform/WaveOut.h"
 #include "platform/audio/WaveFormatRecord.h"
+#include "platform/audio/WaveOut.h"
+#include "platform/kernel/MulDiv.h"
+#include "platform/kernel/Sync.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "audio/CAcm.h"
 #include "audio/SpeakerQueue.h"
-#include "platform/WaveDevice.h"
+#include "platform/audio/WaveDevice.h"
 
 class CLogger;
 

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "platform/Sync.h"
-#include "platform/Thread.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
 

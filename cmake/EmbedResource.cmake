@@ -7,7 +7,7 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REPEAT "0x..," 16 line)
 string(REGEX REPLACE "(${line})" "\\1\n    " bytes "${bytes}")
 file(WRITE "${OUTPUT}.part" "// Made from ${INPUT} at build time.
-#include \"platform/detail/CompiledResource.h\"
+#include \"platform/system/CompiledResource.h\"
 
 namespace {
 

@@ -51,7 +51,7 @@ function(talvik_resource_library name folder)
   set(table_source ${CMAKE_CURRENT_BINARY_DIR}/embedded/ResourceTable.cpp)
   file(CONFIGURE OUTPUT ${table_source} @ONLY CONTENT
        "// The table of the resources below ${folder}, made at configuration time.
-#include \"platform/detail/CompiledResource.h\"
+#include \"platform/system/CompiledResource.h\"
 
 namespace plat::detail {
 

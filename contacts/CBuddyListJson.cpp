@@ -16,7 +16,7 @@
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/IConsequence.h"
-#include "platform/Json.h"
+#include "platform/system/Json.h"
 
 // The list text: the reader that makes the live list of a text from the service or the cache, and the writer of
 // the cache text.

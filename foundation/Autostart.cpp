@@ -1,8 +1,8 @@
 #include "foundation/Autostart.h"
 
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Process.h"
-#include "platform/Registry.h"
+#include "platform/system/Process.h"
+#include "platform/system/Registry.h"
 
 namespace {
 

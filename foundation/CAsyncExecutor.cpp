@@ -4,7 +4,7 @@
 
 #include "foundation/CLogger.h"
 #include "foundation/StartThread.h"
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 #include "platform/ui/MessageQueue.h"
 
 namespace ASYNC {

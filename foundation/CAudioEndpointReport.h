@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/AudioEndpoints.h"
+#include "platform/audio/AudioEndpoints.h"
 
 // The sound-device part of the system information in logs and problem reports: every active playback and
 // recording device with its volume and the programs playing through it, marking the system's default device and

@@ -1,6 +1,6 @@
 #include "foundation/CHandleHolder.h"
 
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 bool CHandleHolder::Close() {
     plat::HANDLE handle = m_handle.exchange(nullptr);

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 // A handle that any thread may close; racing closers close it once.
 class CHandleHolder {

@@ -5,7 +5,7 @@
 
 #include "foundation/CSection.h"
 #include "foundation/CStaticContent.h"
-#include "platform/Locale.h"
+#include "platform/system/Locale.h"
 
 namespace LNG {
 

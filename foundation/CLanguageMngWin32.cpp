@@ -12,7 +12,7 @@
 #include "foundation/PathText.h"
 #include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Resources.h"
+#include "platform/system/Resources.h"
 
 namespace LNG {
 

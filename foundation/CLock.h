@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CriticalSection.h"
+#include "platform/kernel/CriticalSection.h"
 
 namespace THREAD_MISC {
 

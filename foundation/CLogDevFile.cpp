@@ -7,11 +7,11 @@
 
 #include "foundation/SystemInfo.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Files.h"
-#include "platform/NamedMutex.h"
-#include "platform/Sync.h"
-#include "platform/Thread.h"
-#include "platform/Time.h"
+#include "platform/ipc/NamedMutex.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/Time.h"
+#include "platform/system/Files.h"
 
 namespace {
 

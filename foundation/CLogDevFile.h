@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "foundation/CLogDevice.h"
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 // The log file: UTF-16LE lines, flushed one by one so that the file is complete after a crash. A file larger
 // than 1 MiB at start is kept as its ".old" generation and a new one begun.

@@ -6,8 +6,8 @@
 
 #include "foundation/CLogDevCache.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Diagnostics.h"
-#include "platform/Time.h"
+#include "platform/kernel/Diagnostics.h"
+#include "platform/kernel/Time.h"
 
 namespace {
 

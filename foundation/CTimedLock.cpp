@@ -1,7 +1,7 @@
 #include "foundation/CTimedLock.h"
 
 #include "foundation/CLogger.h"
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 namespace {
 constexpr int kPasses = 64;

@@ -15,7 +15,7 @@
 #include "foundation/vocabulary/AsciiText.h"
 #include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Thread.h"
+#include "platform/kernel/Thread.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include "foundation/WholeFile.h"
 #include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/Registry.h"
-#include "platform/Thread.h"
+#include "platform/kernel/Thread.h"
+#include "platform/system/Files.h"
+#include "platform/system/Json.h"
+#include "platform/system/Registry.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {

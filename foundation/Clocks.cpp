@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/Clock.h"
+#include "platform/kernel/Clock.h"
 
 namespace {
 constexpr std::int64_t kTicksPerMs = 10000;

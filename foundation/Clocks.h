@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Time.h"
+#include "platform/kernel/Time.h"
 
 // The 64-bit monotonic millisecond tick; also stored into `slot` when one is given.
 std::uint64_t GetTickCount64Ms(std::uint64_t* slot = nullptr);

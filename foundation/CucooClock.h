@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Time.h"
+#include "platform/kernel/Time.h"
 
 // Short texts for durations and ages: "2 hours 5 minutes", "1 day", "Less than 1 minute", and "... ago" for an
 // age. At most two parts, the second of the next smaller unit, and only when it reaches two of that unit. The

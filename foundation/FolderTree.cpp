@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/Paths.h"
+#include "platform/ipc/Paths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "foundation/Clocks.h"
-#include "platform/Time.h"
+#include "platform/kernel/Time.h"
 
 namespace {
 

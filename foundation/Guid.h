@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/Guid.h"
+#include "platform/system/Guid.h"
 
 // Writes `guid`, or a new one when it is null, into `buffer` as "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" with
 // `upper` (36 characters) or as 32 lower-case digits without dashes, truncated to `length` - 1 characters and

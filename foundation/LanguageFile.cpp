@@ -10,7 +10,7 @@
 #include "foundation/PathText.h"
 #include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Json.h"
+#include "platform/system/Json.h"
 
 namespace LNG {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Locale.h"
+#include "platform/system/Locale.h"
 
 // Language files: one JSON object in UTF-8 (a byte-order mark may precede it) with the display name in "language",
 // the locale ids it serves in "language_id" and the sections of texts. The files come from outside the program, so

@@ -5,8 +5,8 @@
 #include "foundation/Wildcard.h"
 #include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Process.h"
-#include "platform/Registry.h"
+#include "platform/system/Process.h"
+#include "platform/system/Registry.h"
 
 namespace {
 

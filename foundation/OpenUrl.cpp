@@ -7,7 +7,7 @@
 #include "foundation/MailtoLink.h"
 #include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Process.h"
+#include "platform/system/Process.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Process.h"
-#include "platform/RemovableDrive.h"
+#include "platform/system/Process.h"
+#include "platform/system/RemovableDrive.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/PathText.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Process.h"
+#include "platform/system/Process.h"
 
 std::wstring GetModuleFolder() {
     const std::wstring file = Utf8ToWide(plat::GetProgramFileName());

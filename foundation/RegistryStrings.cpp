@@ -1,7 +1,7 @@
 #include "foundation/RegistryStrings.h"
 
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Registry.h"
+#include "platform/system/Registry.h"
 
 namespace {
 

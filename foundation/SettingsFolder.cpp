@@ -13,10 +13,10 @@
 #include "foundation/StartOptions.h"
 #include "foundation/SystemInfo.h"
 #include "foundation/TextEdit.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
-#include "platform/SpecialFolders.h"
-#include "platform/Thread.h"
+#include "platform/ipc/Paths.h"
+#include "platform/kernel/Thread.h"
+#include "platform/system/Files.h"
+#include "platform/system/SpecialFolders.h"
 
 namespace {
 

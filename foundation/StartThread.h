@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Thread.h"
+#include "platform/kernel/Thread.h"
 
 // Starts `routine(argument)` on a new thread, suspended when `creationFlags` asks for CREATE_SUSPENDED.
 // Returns the thread's handle, null on failure; `threadId` receives the new thread's id.

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/DataProtection.h"
-#include "platform/Thread.h"
+#include "platform/kernel/Thread.h"
+#include "platform/system/DataProtection.h"
 
 namespace {
 

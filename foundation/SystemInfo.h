@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SystemVersion.h"
+#include "platform/system/SystemVersion.h"
 
 // What the program knows about itself and the system it runs on.
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/Time.h"
+#include "platform/kernel/Time.h"
 
 // Calendar arithmetic on UTC SYSTEMTIME values, carried out on FILETIME so that month and year ends need no
 // special cases.

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "foundation/PathText.h"
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 bool ReadWholeFile(std::wstring_view path, std::string& bytes) {
     const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(

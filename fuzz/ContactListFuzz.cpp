@@ -18,7 +18,7 @@
 #include "contacts/JsonValues.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "fuzz/support/FuzzProcess.h"
-#include "platform/Json.h"
+#include "platform/system/Json.h"
 #include "tests/contacts/QuietBuddyListServices.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "contacts/CBuddy.h"
 #include "contacts/CChannel.h"
-#include "platform/Json.h"
+#include "platform/system/Json.h"
 
 namespace {
 

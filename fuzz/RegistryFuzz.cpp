@@ -12,8 +12,8 @@
 
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/FuzzProcess.h"
-#include "platform/Registry.h"
-#include "platform/SpecialFolders.h"
+#include "platform/system/Registry.h"
+#include "platform/system/SpecialFolders.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "foundation/PathText.h"
 #include "foundation/StoredPassword.h"
 #include "fuzz/support/FuzzProcess.h"
-#include "platform/Json.h"
+#include "platform/system/Json.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Registry.h"
+#include "platform/system/Registry.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "net/CAsyncTextDownloader.h"
 
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/XmlHttpRequest.h"
+#include "platform/inet/XmlHttpRequest.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "foundation/SharedBytes.h"
 #include "net/ConnectionResult.h"
-#include "platform/Types.h"
-#include "platform/Winsock.h"
+#include "platform/kernel/Types.h"
+#include "platform/net/Winsock.h"
 
 class CNetworkLocation;
 class CTlsSession;

@@ -27,7 +27,7 @@
 #include "net/MediaFrame.h"
 #include "net/ParseBuffer.h"
 #include "net/ParseLocation.h"
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "net/LinkRun.h"
 #include "net/ReplyWaitTable.h"
 #include "net/SendRecordTable.h"
-#include "platform/Thread.h"
+#include "platform/kernel/Thread.h"
 
 class CClient;
 

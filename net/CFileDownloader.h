@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/WinInet.h"
+#include "platform/inet/WinInet.h"
 
 class CLogger;
 class CUserSettings;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/WinInet.h"
+#include "platform/inet/WinInet.h"
 
 class CClient;
 class CLogger;

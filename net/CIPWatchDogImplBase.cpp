@@ -1,6 +1,6 @@
 #include "net/CIPWatchDogImplBase.h"
 
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 CIPWatchDogImplBase::CIPWatchDogImplBase(CLogger* log) : m_log(log) {
     Arm();

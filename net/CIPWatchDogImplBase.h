@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/CIPWatchDog.h"
-#include "platform/IpHelper.h"
+#include "platform/net/IpHelper.h"
 
 class CLogger;
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "foundation/CLogger.h"
-#include "platform/Thread.h"
+#include "platform/kernel/Thread.h"
 
 CIPWatchDogImplFull::CIPWatchDogImplFull(CLogger* log) : CIPWatchDogImplBase(log) {}
 

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "net/CIPWatchDogImplBase.h"
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 // A watchdog that confirms each notification against the set of local IPv4 addresses seen last, so that a
 // notification leaving the addresses as they were is not reported. The set starts empty: the first check reports

@@ -9,7 +9,7 @@
 #include "net/CSocketServer.h"
 #include "net/IKeepAliveLink.h"
 #include "net/LinkLog.h"
-#include "platform/Winsock.h"
+#include "platform/net/Winsock.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "net/GetAddrInf.h"
 #include "net/LoadServerSource.h"
 #include "net/ParseLocation.h"
-#include "platform/Json.h"
+#include "platform/system/Json.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "net/OpenSslErrors.h"
 #include "net/OpenSslInit.h"
 #include "net/TlsHandshake.h"
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "net/ConnectionResult.h"
-#include "platform/Winsock.h"
+#include "platform/net/Winsock.h"
 
 class CClient;
 class CTlsContext;

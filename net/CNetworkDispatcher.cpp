@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "net/CNetworkJob.h"
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 namespace {
 

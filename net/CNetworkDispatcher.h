@@ -5,7 +5,7 @@
 
 #include "foundation/CJob.h"
 #include "foundation/CLock.h"
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 class CNetworkJob;
 

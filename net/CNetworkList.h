@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/IpHelper.h"
+#include "platform/net/IpHelper.h"
 
 // The computer's network adapters at the time of construction: one record per (adapter, IPv4 address) pair, in
 // the order the system reports them. An adapter without an address has one record with "0.0.0.0".

@@ -16,9 +16,9 @@
 #include "net/CServerPageLocator.h"
 #include "net/LoadServerSource.h"
 #include "net/LoginAddress.h"
-#include "platform/Json.h"
-#include "platform/NamedEvent.h"
-#include "platform/Registry.h"
+#include "platform/ipc/NamedEvent.h"
+#include "platform/system/Json.h"
+#include "platform/system/Registry.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "net/CServiceAddressList.h"
 #include "net/ServerRealm.h"
 #include "net/ServiceHostSettings.h"
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 class CClient;
 class CLSManager;

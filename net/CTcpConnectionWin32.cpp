@@ -17,8 +17,8 @@
 #include "net/ProxyRequests.h"
 #include "net/ServerRealm.h"
 #include "net/TlsHandshake.h"
-#include "platform/BrowserProxy.h"
-#include "platform/Sync.h"
+#include "platform/inet/BrowserProxy.h"
+#include "platform/kernel/Sync.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "net/CSocketServer.h"
 #include "net/GetAddrInf.h"
 #include "net/NetworkLog.h"
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "net/ConnectWithEvents.h"
 
 #include "net/CNetSocket.h"
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "foundation/CLogger.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/AddressResolution.h"
-#include "platform/Winsock.h"
+#include "platform/net/AddressResolution.h"
+#include "platform/net/Winsock.h"
 
 namespace {
 

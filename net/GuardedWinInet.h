@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/CLogger.h"
-#include "platform/WinInet.h"
+#include "platform/inet/WinInet.h"
 
 // Every call of the program into the internet layer goes through one of these: the call of the same name with
 // the same arguments (wide texts converted to UTF-8), whose failures are its result. Should the call throw, it

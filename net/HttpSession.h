@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/WinInet.h"
+#include "platform/inet/WinInet.h"
 
 class CLogger;
 class CUserSettings;

@@ -9,7 +9,7 @@
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CProtocolParser.h"
 #include "net/CRsa.h"
-#include "platform/Json.h"
+#include "platform/system/Json.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "foundation/vocabulary/CaseFold.h"
 #include "net/CNetworkLocation.h"
 #include "net/GetAddrInf.h"
-#include "platform/Winsock.h"
+#include "platform/net/Winsock.h"
 
 namespace {
 

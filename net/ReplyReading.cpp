@@ -7,7 +7,7 @@
 #include "foundation/Clocks.h"
 #include "net/CConnection.h"
 #include "net/CProtocolParser.h"
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 namespace {
 

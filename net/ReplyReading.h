@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 class CConnection;
 class CProtocolParser;

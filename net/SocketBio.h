@@ -2,7 +2,7 @@
 
 #include <openssl/bio.h>
 
-#include "platform/Winsock.h"
+#include "platform/net/Winsock.h"
 
 namespace net {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Winsock.h"
+#include "platform/net/Winsock.h"
 
 class CNetSocket;
 

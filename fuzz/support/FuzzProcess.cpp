@@ -8,7 +8,7 @@
 
 #include "foundation/CLogDevice.h"
 #include "foundation/CLogger.h"
-#include "platform/Paths.h"
+#include "platform/ipc/Paths.h"
 
 namespace fuzz {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "history/sqlite/SQLiteException.h"
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace Kompex {
 

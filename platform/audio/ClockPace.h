@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 namespace plat {
 

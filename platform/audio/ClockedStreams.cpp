@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 namespace plat {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioEndpoints.h"
-#include "platform/WaveDevice.h"
+#include "platform/audio/AudioEndpoints.h"
+#include "platform/audio/WaveDevice.h"
 
 namespace plat {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Clock.h"
 #include "platform/audio/ClockedStreams.h"
 #include "platform/audio/WaveFormatRecord.h"
+#include "platform/kernel/Clock.h"
 
 namespace plat {
 class NullAudio::Playback final : public ClockedPlaybackStream {

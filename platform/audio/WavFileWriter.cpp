@@ -4,8 +4,8 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/Files.h"
 #include "platform/audio/RiffWave.h"
+#include "platform/system/Files.h"
 
 namespace plat {
 namespace {

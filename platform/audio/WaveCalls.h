@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include "platform/AudioEndpoints.h"
-#include "platform/WaveDevice.h"
+#include "platform/audio/AudioEndpoints.h"
 #include "platform/audio/AudioSystems.h"
+#include "platform/audio/WaveDevice.h"
 #include "platform/audio/WaveHandles.h"
 
 namespace plat {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/WaveFormat.h"
+#include "platform/audio/WaveFormat.h"
 
 namespace plat {
 

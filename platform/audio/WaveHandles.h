@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/WaveDevice.h"
+#include "platform/audio/WaveDevice.h"
 
 namespace plat {
 

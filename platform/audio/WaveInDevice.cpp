@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 namespace plat {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/audio/IAudioBackend.h"
-#include "platform/detail/CountedThread.h"
+#include "platform/kernel/CountedThread.h"
 
 namespace plat {
 

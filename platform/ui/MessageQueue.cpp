@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/Clock.h"
-#include "platform/Thread.h"
-#include "platform/detail/BlockedThreads.h"
-#include "platform/detail/ThreadQueues.h"
+#include "platform/kernel/BlockedThreads.h"
+#include "platform/kernel/Clock.h"
+#include "platform/kernel/Thread.h"
+#include "platform/ui/ThreadQueues.h"
 
 namespace plat {
 namespace detail {

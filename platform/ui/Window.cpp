@@ -4,9 +4,9 @@
 #include <cwctype>
 #include <map>
 
-#include "platform/Thread.h"
-#include "platform/detail/ThreadQueues.h"
+#include "platform/kernel/Thread.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/ThreadQueues.h"
 
 namespace plat {
 namespace detail {

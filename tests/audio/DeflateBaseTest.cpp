@@ -6,7 +6,7 @@
 #include "audio/CAudioFilterDeflateBase.h"
 #include "audio/CodecBytes.h"
 #include "foundation/Clocks.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/audio/CodecTestSupport.h"
 #include "tests/support/RecordingClient.h"
 

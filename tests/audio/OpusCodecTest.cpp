@@ -7,7 +7,7 @@
 
 #include "audio/CAudioFilterOpusDeflateWin32.h"
 #include "audio/CAudioFilterOpusInflateWin32.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/audio/CodecTestSupport.h"
 #include "tests/audio/OggFile.h"
 #include "tests/support/RecordingClient.h"

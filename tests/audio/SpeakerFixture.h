@@ -11,8 +11,8 @@
 
 #include "audio/CAudioFilterSpkWin32.h"
 #include "audio/ISoundBufferPlayCallback.h"
-#include "platform/VirtualClock.h"
 #include "platform/audio/NullAudio.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/support/RecordingClient.h"
 #include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/TempFolder.h"

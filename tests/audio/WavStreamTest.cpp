@@ -6,7 +6,7 @@
 
 #include "audio/CRIFFWavStreamer.h"
 #include "audio/OpenSoundFile.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/audio/SoundFiles.h"
 #include "tests/support/AudioSignals.h"
 #include "tests/support/TempFolder.h"

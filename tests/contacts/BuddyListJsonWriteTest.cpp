@@ -8,7 +8,7 @@
 #include "contacts/CCrosslinkManager.h"
 #include "contacts/CHiddenGroup.h"
 #include "contacts/CrosslinkInfo.h"
-#include "platform/Json.h"
+#include "platform/system/Json.h"
 #include "tests/contacts/BuddyListFixture.h"
 #include "tests/support/TempFolder.h"
 

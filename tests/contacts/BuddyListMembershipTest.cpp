@@ -3,7 +3,7 @@
 #include <set>
 
 #include "contacts/CHiddenGroup.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/contacts/BuddyListFixture.h"
 
 namespace {

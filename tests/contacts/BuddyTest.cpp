@@ -6,7 +6,7 @@
 #include "contacts/CBuddy.h"
 #include "contacts/CChannel.h"
 #include "contacts/CMetaContact.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "contacts/CChannel.h"
 #include "contacts/CSubChannel.h"
-#include "platform/Json.h"
+#include "platform/system/Json.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "contacts/CSubChannel.h"
 #include "contacts/CrosslinkInfo.h"
 #include "contacts/ItemIconState.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 
 namespace {
 

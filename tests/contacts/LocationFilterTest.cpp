@@ -5,7 +5,7 @@
 #include "contacts/CBuddy.h"
 #include "contacts/CChannel.h"
 #include "contacts/LocationFilter.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/CLogger.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/support/LogSink.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "foundation/CLogger.h"
 #include "foundation/CTimedLock.h"
-#include "platform/Sync.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/support/LogSink.h"
 #include "tests/support/VirtualTime.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Clocks.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 
 namespace {
 

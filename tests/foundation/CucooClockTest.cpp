@@ -2,7 +2,7 @@
 
 #include "foundation/Clocks.h"
 #include "foundation/CucooClock.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 
 namespace {
 

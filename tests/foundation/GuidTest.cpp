@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/Guid.h"
-#include "platform/Time.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/Time.h"
+#include "platform/kernel/VirtualClock.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "foundation/CLogger.h"
 #include "foundation/MailtoLink.h"
 #include "foundation/OpenUrl.h"
-#include "platform/Process.h"
+#include "platform/system/Process.h"
 #include "tests/support/LogSink.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/PostMessageRetry.h"
-#include "platform/Thread.h"
+#include "platform/kernel/Thread.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
 

@@ -11,7 +11,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/SettingsFolder.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Paths.h"
+#include "platform/ipc/Paths.h"
 #include "tests/foundation/SettingsFixture.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/ScopedEnvironment.h"

@@ -7,7 +7,7 @@
 #include "foundation/Base64.h"
 #include "foundation/ClientUniqueId.h"
 #include "foundation/StoredPassword.h"
-#include "platform/DataProtection.h"
+#include "platform/system/DataProtection.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

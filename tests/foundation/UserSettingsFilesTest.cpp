@@ -11,8 +11,8 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/RegistryStrings.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Process.h"
-#include "platform/Registry.h"
+#include "platform/system/Process.h"
+#include "platform/system/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/foundation/SettingsFixture.h"
 

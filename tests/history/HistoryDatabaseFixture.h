@@ -13,7 +13,7 @@
 #include "history/CHistorySchema.h"
 #include "history/sqlite/SQLiteDatabase.h"
 #include "history/sqlite/SqliteSetup.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/history/SqliteRows.h"
 #include "tests/support/LogSink.h"
 #include "tests/support/TempFolder.h"

@@ -8,7 +8,7 @@
 #include "net/CAsyncNetworkMessage.h"
 #include "net/CPacketWriter.h"
 #include "net/CTcpConnectionWin32.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/net/ConnectionTestSupport.h"
 #include "tests/net/EnvelopeTestHelpers.h"
 #include "tests/net/ProxyTestSupport.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/CUserSettingsWin32.h"
-#include "platform/WinInet.h"
+#include "platform/inet/WinInet.h"
 #include "tests/net/TestProxySettings.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ProxyProcess.h"

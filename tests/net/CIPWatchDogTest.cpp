@@ -7,7 +7,7 @@
 #include "net/CIPWatchDogImplBase.h"
 #include "net/CIPWatchDogImplFull.h"
 #include "net/CreateIPWatchDog.h"
-#include "platform/ScopedNetInterfaces.h"
+#include "platform/net/ScopedNetInterfaces.h"
 #include "tests/support/LogSink.h"
 #include "tests/support/VirtualTime.h"
 

@@ -8,7 +8,7 @@
 
 #include "net/CLSIterator.h"
 #include "net/LoadServerSource.h"
-#include "platform/Json.h"
+#include "platform/system/Json.h"
 #include "tests/net/LoadServerFixture.h"
 #include "tests/support/FileBytes.h"
 

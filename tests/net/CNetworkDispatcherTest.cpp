@@ -11,9 +11,9 @@
 #include "net/CNetworkDispatcher.h"
 #include "net/CNetworkSerialDispatcher.h"
 #include "net/JobResult.h"
-#include "platform/Sync.h"
-#include "platform/Thread.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/net/JobRecorders.h"
 #include "tests/support/VirtualTime.h"
 

@@ -6,7 +6,7 @@
 #include "net/CNetworkList.h"
 #include "net/CountAdaptersWithAddress.h"
 #include "net/NetworkDeviceId.h"
-#include "platform/ScopedNetInterfaces.h"
+#include "platform/net/ScopedNetInterfaces.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "net/BrowserProxy.h"
 #include "net/CAsyncDataDownloader.h"
 #include "net/CSyncDataDownloader.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/net/TestProxySettings.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ProxyProcess.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AddressResolution.h"
+#include "platform/net/AddressResolution.h"
 #include "tests/net/DeliveryLinkTest.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 #include "tests/net/LinkPipeTestSupport.h"
 #include "tests/net/TestDatagramSocket.h"
 

@@ -4,8 +4,8 @@
 
 #include "foundation/CLogger.h"
 #include "net/GetAddrInf.h"
-#include "platform/AddressResolution.h"
-#include "platform/Winsock.h"
+#include "platform/net/AddressResolution.h"
+#include "platform/net/Winsock.h"
 #include "tests/net/AddressTestSupport.h"
 #include "tests/support/LogSink.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/Thread.h"
+#include "platform/kernel/Thread.h"
 #include "tests/support/LogSink.h"
 
 namespace {

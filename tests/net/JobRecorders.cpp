@@ -2,8 +2,8 @@
 
 #include "net/CFakeNJ.h"
 #include "net/CFunctionConsequence.h"
-#include "platform/Clock.h"
-#include "platform/Thread.h"
+#include "platform/kernel/Clock.h"
+#include "platform/kernel/Thread.h"
 
 namespace test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "net/CNetworkJobWithCB.h"
 #include "net/INetworkJobCB.h"
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 namespace test {
 

@@ -12,7 +12,7 @@
 #include "foundation/Clocks.h"
 #include "net/CDispatcher.h"
 #include "net/CTcpConnectionWin32.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/net/RecordingSubscription.h"
 #include "tests/support/RecordingClient.h"
 #include "tests/support/VirtualTime.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/CLogger.h"
 #include "net/CNetworkLocation.h"
-#include "platform/AddressResolution.h"
+#include "platform/net/AddressResolution.h"
 #include "tests/support/LogSink.h"
 #include "tests/support/TempFolder.h"
 

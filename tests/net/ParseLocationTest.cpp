@@ -6,7 +6,7 @@
 #include "foundation/NetworkAddressText.h"
 #include "net/CNetworkLocation.h"
 #include "net/ParseLocation.h"
-#include "platform/AddressResolution.h"
+#include "platform/net/AddressResolution.h"
 #include "tests/net/AddressTestSupport.h"
 #include "tests/support/LogSink.h"
 

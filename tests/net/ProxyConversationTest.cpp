@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "net/CTcpConnectionWin32.h"
-#include "platform/AddressResolution.h"
+#include "platform/net/AddressResolution.h"
 #include "tests/net/ConnectionTestSupport.h"
 #include "tests/net/ProxyTestSupport.h"
 #include "tests/support/LoopbackListener.h"

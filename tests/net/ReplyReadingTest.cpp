@@ -9,7 +9,7 @@
 #include "net/CTcpConnectionWin32.h"
 #include "net/ErrorTextToCode.h"
 #include "net/ReplyReading.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/net/ConnectionTestSupport.h"
 #include "tests/net/EnvelopeTestHelpers.h"
 #include "tests/support/LoopbackListener.h"

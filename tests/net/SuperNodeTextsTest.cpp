@@ -8,7 +8,7 @@
 #include "foundation/CUserSettingsWin32.h"
 #include "net/CNetworkLocation.h"
 #include "net/SuperNodeTexts.h"
-#include "platform/AddressResolution.h"
+#include "platform/net/AddressResolution.h"
 #include "tests/net/AddressTestSupport.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogSink.h"

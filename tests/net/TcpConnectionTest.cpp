@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "net/CTcpConnectionWin32.h"
-#include "platform/AddressResolution.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
+#include "platform/net/AddressResolution.h"
 #include "tests/net/ConnectionTestSupport.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/support/RecordingClient.h"

@@ -1,7 +1,7 @@
 #include "tests/net/TestProxySettings.h"
 
 #include "foundation/CUserSettingsWin32.h"
-#include "platform/Registry.h"
+#include "platform/system/Registry.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace test {

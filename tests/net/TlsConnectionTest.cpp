@@ -7,8 +7,8 @@
 
 #include "net/CTcpConnectionWin32.h"
 #include "net/CTlsSession.h"
-#include "platform/Sync.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/net/ConnectionTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackTlsServer.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "net/CUdpConnectionWin32.h"
-#include "platform/AddressResolution.h"
+#include "platform/net/AddressResolution.h"
 #include "tests/net/ConnectionTestSupport.h"
 #include "tests/net/LinkTestSupport.h"
 

@@ -3,8 +3,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
-#include "platform/AddressResolution.h"
-#include "platform/Winsock.h"
+#include "platform/net/AddressResolution.h"
+#include "platform/net/Winsock.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Sync.h"
-#include "platform/WaveIn.h"
-#include "platform/WaveOut.h"
 #include "platform/audio/AlsaDevices.h"
 #include "platform/audio/SoundSystemLog.h"
 #include "platform/audio/WaveFormatRecord.h"
+#include "platform/audio/WaveIn.h"
+#include "platform/audio/WaveOut.h"
+#include "platform/kernel/Sync.h"
 #include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/VirtualTime.h"
 

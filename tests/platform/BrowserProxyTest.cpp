@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/BrowserProxy.h"
+#include "platform/inet/BrowserProxy.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/CriticalSection.h"
+#include "platform/kernel/CriticalSection.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/DataProtection.h"
-#include "platform/Diagnostics.h"
-#include "platform/Paths.h"
-#include "platform/Thread.h"
+#include "platform/ipc/Paths.h"
+#include "platform/kernel/Diagnostics.h"
+#include "platform/kernel/Thread.h"
+#include "platform/system/DataProtection.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TempFolder.h"

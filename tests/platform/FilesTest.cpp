@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Files.h"
-#include "platform/Thread.h"
+#include "platform/kernel/Thread.h"
+#include "platform/system/Files.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TempFolder.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/Guid.h"
+#include "platform/system/Guid.h"
 
 namespace {
 

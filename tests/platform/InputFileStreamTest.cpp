@@ -1,4 +1,4 @@
-#include "platform/InputFileStream.h"
+#include "platform/system/InputFileStream.h"
 
 #include <gtest/gtest.h>
 

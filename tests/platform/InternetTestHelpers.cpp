@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Thread.h"
+#include "platform/kernel/Thread.h"
 #include "tests/support/ProxyProcess.h"
 
 namespace test {

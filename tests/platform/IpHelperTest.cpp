@@ -5,10 +5,10 @@
 #include <linux/rtnetlink.h>
 #include <net/if_arp.h>
 
-#include "platform/IpHelper.h"
-#include "platform/ScopedNetInterfaces.h"
-#include "platform/Sync.h"
-#include "platform/detail/AddressChangeWait.h"
+#include "platform/kernel/Sync.h"
+#include "platform/net/AddressChangeWait.h"
+#include "platform/net/IpHelper.h"
+#include "platform/net/ScopedNetInterfaces.h"
 #include "tests/support/VirtualTime.h"
 
 namespace {

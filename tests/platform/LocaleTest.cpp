@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Locale.h"
+#include "platform/system/Locale.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {

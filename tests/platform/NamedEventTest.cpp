@@ -1,4 +1,4 @@
-#include "platform/NamedEvent.h"
+#include "platform/ipc/NamedEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Sync.h"
-#include "platform/Thread.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
 #include "tests/support/ScopedFd.h"
 #include "tests/support/TempFolder.h"
 

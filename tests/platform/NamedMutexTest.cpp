@@ -3,9 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/NamedMutex.h"
-#include "platform/Sync.h"
-#include "platform/Thread.h"
+#include "platform/ipc/NamedMutex.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

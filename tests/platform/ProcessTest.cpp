@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/Process.h"
+#include "platform/system/Process.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScopedFd.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Paths.h"
-#include "platform/Registry.h"
-#include "platform/detail/AutostartEntry.h"
+#include "platform/ipc/Paths.h"
+#include "platform/system/AutostartEntry.h"
+#include "platform/system/Registry.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/ScopedEnvironment.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/RemovableDrive.h"
+#include "platform/system/RemovableDrive.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Resources.h"
-#include "platform/Thread.h"
+#include "platform/kernel/Thread.h"
+#include "platform/system/Resources.h"
 #include "tests/support/FileBytes.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/NamedMutex.h"
-#include "platform/Paths.h"
-#include "platform/Sync.h"
-#include "platform/Thread.h"
+#include "platform/ipc/NamedMutex.h"
+#include "platform/ipc/Paths.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/ScopedEnvironment.h"

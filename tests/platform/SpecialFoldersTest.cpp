@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Paths.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ipc/Paths.h"
+#include "platform/system/SpecialFolders.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"

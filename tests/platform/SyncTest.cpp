@@ -3,9 +3,9 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/Sync.h"
-#include "platform/Thread.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/support/VirtualTime.h"
 
 namespace {

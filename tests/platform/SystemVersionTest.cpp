@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/SystemVersion.h"
+#include "platform/system/SystemVersion.h"
 
 namespace {
 

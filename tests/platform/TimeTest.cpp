@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Time.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/Time.h"
+#include "platform/kernel/VirtualClock.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/CriticalSection.h"
-#include "platform/Sync.h"
-#include "platform/Thread.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/CriticalSection.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/VirtualClock.h"
 #include "platform/ui/MessageQueue.h"
 #include "tests/support/VirtualTime.h"
 

@@ -5,12 +5,12 @@
 #include <optional>
 #include <vector>
 
-#include "platform/AudioEndpoints.h"
-#include "platform/Sync.h"
-#include "platform/VirtualClock.h"
-#include "platform/WaveIn.h"
-#include "platform/WaveOut.h"
+#include "platform/audio/AudioEndpoints.h"
 #include "platform/audio/RiffWave.h"
+#include "platform/audio/WaveIn.h"
+#include "platform/audio/WaveOut.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/ScopedEnvironment.h"

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "platform/Sync.h"
-#include "platform/VirtualClock.h"
-#include "platform/WaveIn.h"
 #include "platform/audio/NullAudio.h"
 #include "platform/audio/WaveFormatRecord.h"
+#include "platform/audio/WaveIn.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/VirtualTime.h"
 

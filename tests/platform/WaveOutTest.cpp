@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Sync.h"
-#include "platform/VirtualClock.h"
-#include "platform/WaveOut.h"
 #include "platform/audio/AudioSystems.h"
 #include "platform/audio/NullAudio.h"
 #include "platform/audio/WaveFormatRecord.h"
+#include "platform/audio/WaveOut.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/VirtualTime.h"
 

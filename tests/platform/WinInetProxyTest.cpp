@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Thread.h"
-#include "platform/WinInet.h"
+#include "platform/inet/WinInet.h"
+#include "platform/kernel/Thread.h"
 #include "tests/platform/InternetTestHelpers.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ProxyProcess.h"

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Thread.h"
-#include "platform/WinInet.h"
+#include "platform/inet/WinInet.h"
+#include "platform/kernel/Thread.h"
 #include "tests/platform/InternetTestHelpers.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempFolder.h"

@@ -1,11 +1,11 @@
-#include "platform/WinInet.h"
+#include "platform/inet/WinInet.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/Thread.h"
+#include "platform/kernel/Thread.h"
 #include "tests/platform/InternetTestHelpers.h"
 #include "tests/support/LoopbackHttpServer.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/Thread.h"
-#include "platform/VirtualClock.h"
-#include "platform/WinInet.h"
+#include "platform/inet/WinInet.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/platform/InternetTestHelpers.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/VirtualTime.h"

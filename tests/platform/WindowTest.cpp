@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Thread.h"
+#include "platform/kernel/Thread.h"
 #include "platform/ui/MessageQueue.h"
 #include "tests/platform/TestWindow.h"
 

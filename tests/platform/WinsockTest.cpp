@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/Sync.h"
-#include "platform/VirtualClock.h"
-#include "platform/Winsock.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/VirtualClock.h"
+#include "platform/net/Winsock.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/support/RefusingPort.h"
 #include "tests/support/VirtualTime.h"

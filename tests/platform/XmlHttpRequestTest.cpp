@@ -1,4 +1,4 @@
-#include "platform/XmlHttpRequest.h"
+#include "platform/inet/XmlHttpRequest.h"
 
 #include <gtest/gtest.h>
 

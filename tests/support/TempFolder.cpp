@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Paths.h"
+#include "platform/ipc/Paths.h"
 
 namespace test {
 

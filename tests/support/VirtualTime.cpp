@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/Sync.h"
-#include "platform/Thread.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
 
 namespace test {
 namespace {

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 
 // Driving the threads of the platform layer on virtual time. Each step waits until every thread the layer started
 // is idle (VirtualClock::WaitUntilIdle), so a test needs to know nothing of how many threads the parts it drives

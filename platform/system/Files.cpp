@@ -1,0 +1,132 @@
+#include "platform/system/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/kernel/Thread.h"
+
+namespace plat {
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Makes a rename in `folder` durable; a folder that cannot be opened is left to the system's own flushing.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool IsPrivateFile(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+std::FILE* CloseWithError(int fd, int error) {
+    ::close(fd);
+    errno = error;
+    return nullptr;
+}
+
+bool Fail(FileWriteFailure step, int error, FileWriteFailure* failure) {
+    if (failure) {
+        *failure = step;
+    }
+    SetLastError(static_cast<DWORD>(error));
+    return false;
+}
+
+}  // namespace
+
+std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode) {
+    const std::string_view text(mode);
+    const bool write = text.find_first_of("wa+") != std::string_view::npos;
+    int flags =
+        O_CLOEXEC | O_NOFOLLOW | (text.find('+') != std::string_view::npos ? O_RDWR : (write ? O_WRONLY : O_RDONLY));
+    if (text.front() == 'w' || text.front() == 'a') {
+        flags |= O_CREAT;
+    }
+    if (text.front() == 'a') {
+        flags |= O_APPEND;
+    }
+    const int fd = ::open(path.c_str(), flags, 0600);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (!IsPrivateFile(fd)) {
+        return CloseWithError(fd, EACCES);
+    }
+    // Truncated only now that it is known to be ours alone.
+    if (text.front() == 'w' && ::ftruncate(fd, 0) != 0) {
+        return CloseWithError(fd, errno);
+    }
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) {
+        ::close(fd);
+    }
+    return file;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileWriteFailure* failure,
+                         mode_t mode) {
+    if (failure) {
+        *failure = FileWriteFailure::None;
+    }
+    const std::filesystem::path folder = path.parent_path();
+    // mkostemp creates the file with mode 0600 and never opens one that exists.
+    std::string temporary = (folder / ".").string();
+    temporary.append(path.filename().string()).append(".XXXXXX");
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return Fail(FileWriteFailure::Create, errno, failure);
+    }
+    bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return Fail(FileWriteFailure::Write, error, failure);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
+        ::unlink(temporary.c_str());
+        return Fail(FileWriteFailure::Create, error, failure);
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+DWORD GetFileAttributes(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const bool readOnly = (info.st_mode & S_IWUSR) == 0;
+    if (S_ISDIR(info.st_mode)) {
+        return FILE_ATTRIBUTE_DIRECTORY | (readOnly ? FILE_ATTRIBUTE_READONLY : 0);
+    }
+    return readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+}
+
+}  // namespace plat

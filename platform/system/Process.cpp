@@ -1,0 +1,88 @@
+#include "platform/system/Process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace plat {
+namespace {
+
+std::atomic<IProcessStarter*> g_starter{nullptr};
+
+bool SpawnDetached(const std::vector<std::string>& argv) {
+    if (argv.empty() || !argv[0].starts_with('/')) {
+        return false;
+    }
+    std::vector<char*> arguments;
+    arguments.reserve(argv.size() + 1);
+    for (const auto& argument : argv) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+    // Whatever this process holds open beyond the standard three (a library's file that lacks close-on-exec, a
+    // socket) stays out of the child.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    pid_t pid = 0;
+    const int result = posix_spawn(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0) {
+        return false;
+    }
+    // Nobody waits for the helpers we start, so a thread of their own collects them to leave no zombie behind.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return true;
+}
+
+}  // namespace
+
+bool StartProcess(const std::vector<std::string>& argv) {
+    if (IProcessStarter* starter = g_starter.load()) {
+        return starter->Start(argv);
+    }
+    return SpawnDetached(argv);
+}
+
+void SetProcessStarter(IProcessStarter* starter) {
+    g_starter.store(starter);
+}
+
+ScopedProcessRecorder::ScopedProcessRecorder() {
+    SetProcessStarter(this);
+}
+
+ScopedProcessRecorder::~ScopedProcessRecorder() {
+    SetProcessStarter(nullptr);
+}
+
+bool ScopedProcessRecorder::Start(const std::vector<std::string>& argv) {
+    std::lock_guard lock(m_mutex);
+    m_started.push_back(argv);
+    return m_result;
+}
+
+void ScopedProcessRecorder::SetResult(bool result) {
+    std::lock_guard lock(m_mutex);
+    m_result = result;
+}
+
+std::vector<std::vector<std::string>> ScopedProcessRecorder::Started() const {
+    std::lock_guard lock(m_mutex);
+    return m_started;
+}
+
+std::string GetProgramFileName() {
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+}  // namespace plat
