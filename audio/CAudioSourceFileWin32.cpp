@@ -4,7 +4,7 @@
 #include "audio/OpenSoundFile.h"
 #include "foundation/ClientLog.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 namespace {
 

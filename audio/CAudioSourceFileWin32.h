@@ -8,7 +8,7 @@
 #include "audio/FileFetchState.h"
 #include "audio/IAudioFileStream.h"
 #include "audio/ISoundBufferPlayCallback.h"
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 class CClient;
 

@@ -8,10 +8,10 @@
 #include "audio/SoundSystemLog.h"
 #include "foundation/CLogger.h"
 #include "foundation/CUserSettingsWin32.h"
-#include "platform/Sync.h"
-#include "platform/Thread.h"
-#include "platform/WaveIn.h"
 #include "platform/audio/WaveFormatRecord.h"
+#include "platform/audio/WaveIn.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
 
 namespace {
 

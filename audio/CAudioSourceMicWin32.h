@@ -14,7 +14,7 @@
 #include "audio/IMessageTraffic.h"
 #include "foundation/CAsyncExecutor.h"
 #include "foundation/CLock.h"
-#include "platform/WaveDevice.h"
+#include "platform/audio/WaveDevice.h"
 
 class CClient;
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/WaveDevice.h"
+#include "platform/audio/WaveDevice.h"
 
 // The headers a microphone hands to its capture device: header i uses bytes [i × size, (i + 1) × size) of one
 // data block and carries its sequence number in its user value, so that headers the device hands back together

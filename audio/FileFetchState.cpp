@@ -1,6 +1,6 @@
 #include "audio/FileFetchState.h"
 
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 FileFetchState::FileFetchState() : stopEvent(plat::CreateEvent(false, false)) {}
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 // What a file source shares with its fetch thread: the stop event, the owner's two flags and the fetch period,
 // read by the thread every cycle. The thread holds the state by shared pointer, so that a thread still running

@@ -3,7 +3,7 @@
 #include "foundation/CLogger.h"
 #include "foundation/Clocks.h"
 #include "foundation/StartThread.h"
-#include "platform/Sync.h"
+#include "platform/kernel/Sync.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "audio/CAudioFilter.h"
 #include "audio/FileFetchState.h"
 #include "audio/IAudioFileStream.h"
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 class CLogger;
 

@@ -1,6 +1,6 @@
 #include "tests/audio/CollectingFilter.h"
 
-#include "platform/Clock.h"
+#include "platform/kernel/Clock.h"
 
 namespace test {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "audio/CAudioSourceFileWin32.h"
-#include "platform/Clock.h"
-#include "platform/Sync.h"
-#include "platform/VirtualClock.h"
 #include "platform/audio/WaveFormatRecord.h"
+#include "platform/kernel/Clock.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/audio/CollectingFilter.h"
 #include "tests/audio/MicrophoneFixture.h"
 #include "tests/audio/SoundFiles.h"

@@ -10,7 +10,7 @@
 
 #include "audio/CAudioSourceMicWin32.h"
 #include "audio/IMessageTraffic.h"
-#include "platform/VirtualClock.h"
+#include "platform/kernel/VirtualClock.h"
 #include "tests/audio/CollectingFilter.h"
 #include "tests/support/RecordingClient.h"
 #include "tests/support/ScopedAudioSystems.h"
