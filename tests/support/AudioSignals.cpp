@@ -14,25 +14,6 @@ std::vector<float> Sine(double frequency, double amplitude, unsigned rate, std::
     return values;
 }
 
-std::vector<float> VoiceLike(unsigned rate, std::size_t frames, double amplitude) {
-    std::vector<float> values(frames);
-    double phase = 0;
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double pitch =
-            180 + 60 * std::sin(2 * std::numbers::pi * 0.7 * t) * std::cos(2 * std::numbers::pi * 0.23 * t);
-        phase += 2 * std::numbers::pi * pitch / rate;
-        double value = 0;
-        for (int harmonic = 1; harmonic <= 5; ++harmonic) {
-            value += std::sin(harmonic * phase) / harmonic;
-        }
-        const double syllable =
-            std::pow(std::sin(std::numbers::pi * 2.5 * t), 2) * (0.6 + 0.4 * std::sin(2 * std::numbers::pi * 0.9 * t));
-        values[i] = static_cast<float>(amplitude / 1.6 * value * syllable);
-    }
-    return values;
-}
-
 plat::WAVEFORMATEX FloatFormat(plat::WORD bits, plat::WORD channels, plat::DWORD rate) {
     plat::WAVEFORMATEX format = plat::MakePcmFormat(bits, channels, rate);
     format.wFormatTag = plat::WAVE_FORMAT_IEEE_FLOAT;

@@ -11,10 +11,6 @@ namespace test {
 // A sine of `frequency` Hz with peak `amplitude` (1 is full scale), `frames` samples at `rate`.
 std::vector<float> Sine(double frequency, double amplitude, unsigned rate, std::size_t frames);
 
-// Speech-like test audio, `frames` samples at `rate` with peak about `amplitude`: five harmonics of a pitch that
-// glides between 120 and 240 Hz, shaped into syllables of about 200 ms, so that it matches itself at one lag only.
-std::vector<float> VoiceLike(unsigned rate, std::size_t frames, double amplitude = 0.4);
-
 // A row of a table of format pairs a converter does or does not take.
 struct FormatPairCase {
     const char* name;
