@@ -5,17 +5,14 @@
 namespace test {
 
 void CollectingFilter::ProcessBuffer(AudioBufferDesc buffer) {
-    {
-        std::lock_guard lock(m_mutex);
-        if (buffer.data) {
-            m_bytes.insert(m_bytes.end(), buffer.data.get(), buffer.data.get() + buffer.size);
-        }
-        m_sizes.push_back(buffer.size);
-        m_formats.push_back(buffer.format != nullptr ? *buffer.format : CAudioFormat());
-        m_ticks.push_back(plat::GetClock().TickMs());
-        m_callbacks.push_back(buffer.callback);
+    std::lock_guard lock(m_mutex);
+    if (buffer.data) {
+        m_bytes.insert(m_bytes.end(), buffer.data.get(), buffer.data.get() + buffer.size);
     }
-    PushBuffer(buffer);
+    m_sizes.push_back(buffer.size);
+    m_formats.push_back(buffer.format != nullptr ? *buffer.format : CAudioFormat());
+    m_ticks.push_back(plat::GetClock().TickMs());
+    m_callbacks.push_back(buffer.callback);
 }
 
 std::vector<std::uint8_t> CollectingFilter::Bytes() const {

@@ -9,7 +9,7 @@
 namespace test {
 
 // A filter at the end of a chain driven by another thread: keeps every byte and the size, format, callback and
-// arrival tick of every buffer pushed into it, under a lock, and passes them on to its destination when it has one.
+// arrival tick of every buffer pushed into it, under a lock.
 class CollectingFilter : public CAudioFilterDefaultImpl {
 public:
     void ProcessBuffer(AudioBufferDesc buffer) override;
