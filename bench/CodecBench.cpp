@@ -380,7 +380,8 @@ private:
 // counter "ratio" is our time over theirs.
 void OpusRoadAgainstRawLibopus(benchmark::State& state) {
     plat::SelectAudioSystems({"null"});
-    const auto second = OneSecond(CAudioFormat(16, 1, 16000));
+    const CAudioFormat format(16, 1, 16000);
+    const auto second = OneSecond(format);
     OurRoad ours;
     RawOpusRoad raw;
     using Clock = std::chrono::steady_clock;
