@@ -226,6 +226,11 @@ std::string CServers::GetTrendsAddress() const {
     return m_trends.GetCurrent();
 }
 
+std::vector<std::string> CServers::GetLogoHosts() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_settings.logoHosts;
+}
+
 bool CServers::UsesDiscoveredAddress() const {
     THREAD_MISC::CGuard guard(m_lock);
     return m_discovered;

@@ -53,6 +53,8 @@ public:
     std::string GetProfilesAddress() const;
     std::string GetSearchAddress() const;
     std::string GetTrendsAddress() const;
+    // The installation's logo hosts; no server configuration or discovery changes them.
+    std::vector<std::string> GetLogoHosts() const;
     // True while the login address and the service hosts come from discovery.
     bool UsesDiscoveredAddress() const;
     // A network is configured and its load-server list has a first address.

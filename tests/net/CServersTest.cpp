@@ -59,6 +59,14 @@ protected:
     test::RecordingClient m_client;
 };
 
+TEST_F(CServersTest, LogosComeFromTheProfilesHostUnlessTheInstallationNamesOthers) {
+    const ServiceHostSettings defaults = net::DefaultServiceHostSettings();
+    EXPECT_EQ(defaults.logoHosts, std::vector<std::string>{defaults.profilesHost});
+    ServiceHostSettings settings = Settings();
+    settings.logoHosts = {"logos.test", "cdn.test"};
+    EXPECT_EQ(CServers(&m_log, std::string("{\"nw\":\"x\"}"), settings).GetLogoHosts(), settings.logoHosts);
+}
+
 TEST_F(CServersTest, AConfigurationAppliesEveryKeyOfItsTypeAndIgnoresTheRest) {
     const struct {
         const char* config;
