@@ -54,11 +54,6 @@ std::string ProxyHost(CClient* client) {
     return server.substr(0, server.find(':'));
 }
 
-bool IsSameLocation(const CNetworkLocation& a, const CNetworkLocation& b) {
-    return a.tcp == b.tcp && a.address.sin_addr.s_addr == b.address.sin_addr.s_addr &&
-           a.address.sin_port == b.address.sin_port;
-}
-
 // The facts of the reply envelope that the sender check reads.
 CPacketInfo PacketOf(CProtocolParser& parser, bool tls) {
     CPacketInfo packet;
@@ -156,8 +151,9 @@ bool CNetworkLocationSendInt::KickOldLocations() {
     std::vector<CNetworkLocation> own;
     m_client->CopyOwnLocations(own);
     std::erase_if(old, [&own](const CNetworkLocation& location) {
-        return std::any_of(own.begin(), own.end(),
-                           [&location](const CNetworkLocation& mine) { return IsSameLocation(mine, location); });
+        return std::any_of(own.begin(), own.end(), [&location](const CNetworkLocation& mine) {
+            return session::IsSameLocation(mine, location);
+        });
     });
     if (!old.empty()) {
         CNetworkStatusKick kick(m_client, m_dispatcher, CStatusRecord{L"", kOnline}, old);

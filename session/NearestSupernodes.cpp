@@ -5,16 +5,12 @@
 #include <algorithm>
 
 #include "foundation/NetworkAddressText.h"
+#include "session/LocationList.h"
 
 namespace session {
 namespace {
 
 constexpr std::uint16_t kDefaultPort = 28225;
-
-bool IsSameLocation(const CNetworkLocation& a, const CNetworkLocation& b) {
-    return a.tcp == b.tcp && a.address.sin_addr.s_addr == b.address.sin_addr.s_addr &&
-           a.address.sin_port == b.address.sin_port;
-}
 
 void AddOnce(std::vector<CNetworkLocation>& list, const CNetworkLocation& location) {
     if (std::none_of(list.begin(), list.end(),

@@ -79,18 +79,20 @@ TEST_F(StatusUpdateTest, OnlyASuccessFromTheDispatchAccountWithoutUsersOnlineIsA
         const char* name;
         StatusAnswer answer;
         const char* sender;
+        const char* signer;
         bool accepted;
     } cases[] = {
-        {"success", StatusAnswer::Success, "dispatch", true},
-        {"in capitals", StatusAnswer::SuccessInCapitals, "dispatch", true},
-        {"users online", StatusAnswer::UsersOnline, "dispatch", false},
-        {"error", StatusAnswer::Error, "dispatch", false},
-        {"another account", StatusAnswer::Success, "bob", false},
+        {"success", StatusAnswer::Success, "dispatch", "dispatch", true},
+        {"in capitals", StatusAnswer::SuccessInCapitals, "dispatch", "dispatch", true},
+        {"users online", StatusAnswer::UsersOnline, "dispatch", "dispatch", false},
+        {"error", StatusAnswer::Error, "dispatch", "dispatch", false},
+        {"another account", StatusAnswer::Success, "bob", "bob", false},
+        {"the dispatch account's name with another key", StatusAnswer::Success, "dispatch", "bob", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_commands.SetStatusAnswer(c.answer);
-        m_commands.SetSender({c.sender, nullptr});
+        m_commands.SetSender({c.sender, m_login.config.KeyOf(c.signer)});
         CNetworkStatusUpdate update(&m_client, m_link, CStatusRecord{L"", 2});
         RunToCompletion(update);
         EXPECT_TRUE(update.IsDone());
