@@ -7,6 +7,7 @@
 
 #include "foundation/vocabulary/TextConvert.h"
 #include "session/CNetworkLocateSuperNode.h"
+#include "session/CNetworkSupernodeSignIn.h"
 #include "session/NearestSupernodes.h"
 #include "tests/session/SessionJobTest.h"
 
@@ -127,6 +128,29 @@ TEST_F(LocateSuperNodeTest, ThePrimaryThatAnswersGivesTheCurrentSupernodes) {
               (std::vector<std::string>{"UDP 127.0.0.1:5000 100", "UDP 127.0.0.1:28225 100"}));
     EXPECT_EQ(m_supernodes->GetPrimaryList().size(), 1u);
     EXPECT_EQ(m_client.Calls("LogPerformance"), 1u);
+}
+
+TEST_F(LocateSuperNodeTest, AFirstSignInWithoutCurrentSupernodesSubscribesAtTheNearest) {
+    ASSERT_TRUE(StartLink());
+    m_thirdCommands.SetNearest({"TCP " + FormatAddress(m_service.TcpAddress(), 0, false, true)});
+    ConfigurePrimaries({&m_third.TcpAddress()});
+    CNetworkSupernodeSignIn job(&m_client, m_link, true);
+    RunJob(job);
+    EXPECT_EQ(m_client.Calls("SignInFailed"), 0u);
+    EXPECT_EQ(m_client.Calls("OnSignedInToSupernode"), 1u);
+    EXPECT_EQ(Requests("subscribe").size(), 1u);
+}
+
+TEST_F(LocateSuperNodeTest, AFirstSignInThatLocatesNoSupernodeReportsTheErrors) {
+    ASSERT_TRUE(StartLink());
+    m_thirdCommands.SetNearest({}, "busy");
+    ConfigurePrimaries({&m_third.TcpAddress()});
+    CNetworkSupernodeSignIn job(&m_client, m_link, true);
+    RunJob(job);
+    const auto [code, text] = m_client.LastArgs<int, std::string>("SignInFailed");
+    EXPECT_EQ(code, 9);
+    EXPECT_EQ(text, "Failed to locate supernode, error list [127.0.0.2:" + PortText(m_third.TcpAddress()) + ": busy]");
+    EXPECT_EQ(m_client.Calls("EndSessionJob"), 1u);
 }
 
 }  // namespace
