@@ -113,6 +113,18 @@ TEST_F(SupernodeJobTest, WithoutKickInSubscribeTheOtherInstancesAreLookedUpAndKi
     EXPECT_EQ(Logged(L"Failed to fetch the 'old' locations"), 0u);
 }
 
+TEST_F(SupernodeJobTest, ASignInCancelledDuringTheLookupOfOtherInstancesReportsTwentyEight) {
+    ASSERT_TRUE(StartLink());
+    m_client.SetResult("GetClientFeatureFlags", 0);
+    m_client.SetResult("IsOfflineModeEnabled", true);
+    m_supernodes->SetSupernodes({TcpLocation()});
+    CNetworkSupernodeSignIn job(&m_client, m_link, false);
+    RunJob(job);
+    EXPECT_EQ(LastSignInFailure(), "28 ");
+    EXPECT_EQ(Logged(L"Failed to fetch the 'old' locations"), 1u);
+    EXPECT_TRUE(Requests("subscribe").empty());
+}
+
 TEST_F(SupernodeJobTest, AFailingSupernodeIsRemovedAndTheNextTried) {
     ASSERT_TRUE(StartLink());
     test::RefusingPort refusing;
