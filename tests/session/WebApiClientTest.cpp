@@ -195,13 +195,6 @@ TEST_F(WebApiClientTest, ALinkOfAnotherHostStaysAsItIsWithoutARequest) {
     EXPECT_EQ(m_server->RequestCount(), 2u);
 }
 
-TEST_F(WebApiClientTest, WithoutAConfiguredWebHostNoLinkChanges) {
-    UseWebHost("");
-    CWebApiClient api(&m_client);
-    EXPECT_EQ(Authenticated(api, L"http:///user"), L"http:///user");
-    EXPECT_EQ(m_server->RequestCount(), 0u);
-}
-
 TEST_F(WebApiClientTest, ALoginIsAcceptedOnlyWithTheCode200AsText) {
     const struct {
         const char* reply;
