@@ -34,6 +34,7 @@ void LogWebApi(CClient* client, const wchar_t* format, const Args&... args) {
 CWebApiClient::CWebApiClient(CClient* client) : m_client(client), m_userName(client->GetUsername()) {
     const session::WebHostAddress address = ConfiguredWebHost(client);
     m_host = address.host;
+    m_secure = address.secure;
     m_http = std::make_unique<CHttpWrapper>(client, m_host, address.secure);
 }
 
@@ -143,8 +144,9 @@ void CWebApiClient::OnUserChanged() {
 }
 
 void CWebApiClient::MakeAuthenticatedUrl(std::wstring& url) {
-    // The sid opens the user's account: it goes to the configured web host and nowhere else.
-    if (m_host.empty() || session::LinkHost(url) != m_host) {
+    // The sid opens the user's account: it goes to the configured web host and nowhere else, and never in the
+    // clear when that host is reached over https.
+    if (m_host.empty() || session::LinkHost(url) != m_host || (m_secure && !session::IsSecureLink(url))) {
         return;
     }
     if (!m_sid.empty() && !CheckSession()) {

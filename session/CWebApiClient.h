@@ -37,6 +37,7 @@ private:
 
     CClient* const m_client;
     std::wstring m_host;
+    bool m_secure = false;
     std::string m_token;
     std::string m_sid;
     // Kept as the web host sent it; no request uses it.

@@ -53,4 +53,9 @@ std::wstring LinkHost(std::wstring_view url) {
     return foundation::FoldCase(host);
 }
 
+bool IsSecureLink(std::wstring_view url) {
+    return url.size() >= kSecureScheme.size() &&
+           foundation::EqualsAsciiNoCase(url.substr(0, kSecureScheme.size()), kSecureScheme);
+}
+
 }  // namespace session

@@ -21,4 +21,7 @@ WebHostAddress ParseWebHost(std::string_view configured);
 // other form, so that it never equals a configured host.
 std::wstring LinkHost(std::wstring_view url);
 
+// Whether a link is an "https" one (the scheme in any case).
+bool IsSecureLink(std::wstring_view url);
+
 }  // namespace session

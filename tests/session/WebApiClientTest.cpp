@@ -181,11 +181,12 @@ TEST_F(WebApiClientTest, AFailedSessionCheckSignsInAgain) {
 }
 
 // The sid opens the user's account: no other host may see it, and a link of another host asks nothing.
-TEST_F(WebApiClientTest, ALinkOfAnotherHostStaysAsItIsWithoutARequest) {
+TEST_F(WebApiClientTest, ALinkOfAnotherHostOrInThePlainStaysAsItIsWithoutARequest) {
     CWebApiClient api(&m_client);
     for (const wchar_t* url :
          {L"https://evil.example/?x=1", L"https://web.example.evil.example/", L"https://web.example@evil.example/",
-          L"https://evil.example\\@web.example/", L"ftp://web.example/", L"web.example/page"}) {
+          L"https://evil.example\\@web.example/", L"ftp://web.example/", L"web.example/page", L"http://web.example/",
+          L"HTTP://web.example/"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(url)));
         EXPECT_EQ(Authenticated(api, url), url);
     }
