@@ -1,8 +1,10 @@
 #include "session/CNetworkLocationSendInt.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/CClient.h"
+#include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
 #include "foundation/JsonRead.h"
 #include "foundation/NetworkAddressText.h"
@@ -18,9 +20,16 @@
 #include "net/CUdpConnectionWin32.h"
 #include "net/ParseBuffer.h"
 #include "net/ReplyReading.h"
+#include "platform/kernel/Sync.h"
+#include "session/CNetworkLocateSuperNode.h"
+#include "session/CNetworkLocationGet.h"
+#include "session/CNetworkStatusKick.h"
+#include "session/CSnManager.h"
+#include "session/CSupernodeJobGuard.h"
 #include "session/EnvelopeBytes.h"
 #include "session/LocationList.h"
 #include "session/SenderCheck.h"
+#include "session/SubscribeBody.h"
 
 namespace {
 
@@ -28,6 +37,22 @@ constexpr plat::DWORD kReplyTimeoutMs = 20000;
 constexpr std::uint32_t kDefaultMps = 262144;
 // The client asks the supernode to end its other instances itself.
 constexpr std::uint32_t kKickOthersFeature = 0x8000;
+constexpr int kNoSupernode = 9;
+constexpr int kCancelled = 28;
+// The kicked instances get the time to leave before this one subscribes.
+constexpr plat::DWORD kKickPauseMs = 500;
+// The presence the kick announces.
+constexpr int kOnline = 2;
+
+// The proxy's host, up to its port, when a proxy is enabled.
+std::string ProxyHost(CClient* client) {
+    const auto settings = client->GetSettings();
+    if (!settings || !settings->GetProxyEnable()) {
+        return {};
+    }
+    const std::string server = settings->GetProxyServer();
+    return server.substr(0, server.find(':'));
+}
 
 // The facts of the reply envelope that the sender check reads.
 CPacketInfo PacketOf(CProtocolParser& parser, bool tls) {
@@ -42,8 +67,176 @@ CPacketInfo PacketOf(CProtocolParser& parser, bool tls) {
 }  // namespace
 
 CNetworkLocationSendInt::CNetworkLocationSendInt(CClient* client, std::shared_ptr<CDispatcher> dispatcher,
-                                                 SupernodeJobKind kind)
-    : m_client(client), m_dispatcher(std::move(dispatcher)), m_kind(kind) {}
+                                                 SupernodeJobKind kind, bool start, bool notify, bool sparePipe)
+    : m_client(client),
+      m_dispatcher(std::move(dispatcher)),
+      m_kind(kind),
+      m_start(start),
+      m_notify(notify),
+      m_sparePipe(sparePipe) {}
+
+void CNetworkLocationSendInt::Step() {
+    if (!m_done) {
+        Run();
+        m_done = true;
+    }
+}
+
+void CNetworkLocationSendInt::Run() {
+    int code = 0;
+    std::string text;
+    switch (RunGuarded(code, text)) {
+        case RunEnd::Failed:
+            m_client->SignInFailed(code, text);
+            break;
+        case RunEnd::NoSupernodeLeft:
+            AfterLoop(text);
+            break;
+        case RunEnd::Finished:
+            break;
+    }
+}
+
+CNetworkLocationSendInt::RunEnd CNetworkLocationSendInt::RunGuarded(int& code, std::string& text) {
+    const CSupernodeJobGuard guard(m_client);
+    const bool kickInSubscribe =
+        (static_cast<std::uint32_t>(m_client->GetClientFeatureFlags()) & kKickOthersFeature) != 0;
+    m_client->ResetSignInTimer();
+    if ((m_kind == SupernodeJobKind::SignIn || m_kind == SupernodeJobKind::ReSignIn) && !LocateSupernodes(text)) {
+        code = kNoSupernode;
+        return RunEnd::Failed;
+    }
+    if (m_kind == SupernodeJobKind::SignIn && !kickInSubscribe && !KickOldLocations()) {
+        code = kCancelled;
+        return RunEnd::Failed;
+    }
+    const std::string body = session::BuildSubscribeBody(m_client, m_kind, kickInSubscribe);
+    return TryCurrentSupernodes(body, text) ? RunEnd::Finished : RunEnd::NoSupernodeLeft;
+}
+
+bool CNetworkLocationSendInt::LocateSupernodes(std::string& text) {
+    const bool proxy = !ProxyHost(m_client).empty();
+    const auto supernodes = m_client->GetSnManager();
+    if (m_kind == SupernodeJobKind::SignIn) {
+        supernodes->ResolveAddresses(m_client, proxy);
+    }
+    CNetworkLocation current;
+    if (supernodes->GetCurrentAddress(current)) {
+        return true;
+    }
+    CNetworkLocateSuperNode locator(m_client, m_dispatcher, m_client->IsTcpOnly(), proxy);
+    locator.Run();
+    if (!locator.IsRunning()) {
+        return true;
+    }
+    text = "Failed to locate supernode";
+    if (!locator.GetErrors().empty()) {
+        text += ", error list [" + locator.GetErrors() + "]";
+    }
+    return false;
+}
+
+bool CNetworkLocationSendInt::KickOldLocations() {
+    CNetworkLocationGet lookup(m_client, m_dispatcher, m_client->GetUsername(), false);
+    lookup.TryAllSupernodes();
+    std::vector<CNetworkLocation> old;
+    const bool found = lookup.RunAndGetLocations(old);
+    m_client->LogPerformance(L"old locations' list extracting");
+    if (!found) {
+        LogToClient(m_client, kLogError, L"Failed to fetch the 'old' locations");
+    }
+    if (m_client->IsOfflineModeEnabled()) {
+        return false;
+    }
+    std::vector<CNetworkLocation> own;
+    m_client->CopyOwnLocations(own);
+    std::erase_if(old, [&own](const CNetworkLocation& location) {
+        return std::any_of(own.begin(), own.end(), [&location](const CNetworkLocation& mine) {
+            return session::IsSameLocation(mine, location);
+        });
+    });
+    if (!old.empty()) {
+        CNetworkStatusKick kick(m_client, m_dispatcher, CStatusRecord{L"", kOnline}, old);
+        kick.RunToCompletion();
+        plat::Sleep(kKickPauseMs);
+        m_client->LogPerformance(L"kicking");
+    }
+    return true;
+}
+
+bool CNetworkLocationSendInt::TryCurrentSupernodes(const std::string& body, std::string& reason) {
+    const auto supernodes = m_client->GetSnManager();
+    const bool spare = m_sparePipe || (m_kind == SupernodeJobKind::Update && !m_notify);
+    const bool leaving = m_kind == SupernodeJobKind::SignOut || m_kind == SupernodeJobKind::CheckOfflineMode;
+    CNetworkLocation address;
+    while (supernodes->GetCurrentAddress(address) && !m_cancel && !m_client->IsOfflineModeEnabled()) {
+        bool success = false;
+        std::string error;
+        if (Exchange(address, body, spare, success, error)) {
+            OnSubscribed(address);
+            return true;
+        }
+        m_client->LogPerformance(L"insuccessfull sign in to sn");
+        if (leaving) {
+            LogToClient(m_client, kLogError, L"Failed to sign out from supernode [%s] error [%s]",
+                        LocationText(address), Utf8ToWide(error));
+            return true;
+        }
+        LogToClient(m_client, kLogError, L"Failed to connect to supernode [%s] error [%s]", LocationText(address),
+                    Utf8ToWide(error));
+        supernodes->RemoveCurrentAddress(address);
+        m_client->OnLocationUpdateFinished(false);
+        if (m_kind == SupernodeJobKind::ReSignIn && error == "wrong supernode") {
+            LogToClient(m_client, kLogError, L"Critical reconnect failure, proceed to relogin");
+            reason = error;
+            break;
+        }
+    }
+    return false;
+}
+
+void CNetworkLocationSendInt::OnSubscribed(const CNetworkLocation& location) {
+    if (m_kind == SupernodeJobKind::SignOut) {
+        m_client->LogPerformance(L"successfull sign out of sn");
+        LogToClient(m_client, kLogNotice, L"Disconnected from supernode [%s]", LocationText(location));
+        return;
+    }
+    m_client->LogPerformance(L"successfull sign in to sn");
+    if (m_kind == SupernodeJobKind::CheckOfflineMode) {
+        return;
+    }
+    std::vector<CNetworkLocation> own;
+    m_client->CopyOwnLocations(own);
+    std::wstring ownText;
+    for (const CNetworkLocation& mine : own) {
+        ownText += (ownText.empty() ? L"" : L"; ") + LocationText(mine);
+    }
+    LogToClient(m_client, kLogNotice, L"Connected to supernode [%s]", LocationText(location));
+    LogToClient(m_client, kLogNotice, L"Client locations [%s]", ownText);
+    if (m_notify) {
+        m_client->OnSignedInToSupernode(m_start, m_kind == SupernodeJobKind::Update);
+    } else if (m_kind == SupernodeJobKind::Update) {
+        m_client->OnLocationUpdateFinished(true);
+    }
+}
+
+void CNetworkLocationSendInt::AfterLoop(const std::string& reason) {
+    switch (m_kind) {
+        case SupernodeJobKind::SignIn:
+        case SupernodeJobKind::ReSignIn:
+            m_client->SignInFailed(kNoSupernode, reason.empty() ? "Failed to locate available supernode" : reason);
+            break;
+        case SupernodeJobKind::Update:
+            m_client->OnConnectionLost();
+            break;
+        default:
+            break;
+    }
+}
+
+std::wstring CNetworkLocationSendInt::LocationText(const CNetworkLocation& location) const {
+    return Utf8ToWide(FormatAddress(location.address, location.rank, location.tcp, false));
+}
 
 bool CNetworkLocationSendInt::Exchange(const CNetworkLocation& location, const std::string& body, bool sparePipe,
                                        bool& success, std::string& error) {

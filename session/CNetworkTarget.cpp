@@ -22,13 +22,13 @@ CNetworkTarget::CNetworkTarget(int state, std::shared_ptr<BUDDY_::CItem> contact
 void CNetworkTarget::AddLocations(const std::vector<CNetworkLocation>& locations, bool includeUdp) {
     for (const CNetworkLocation& location : locations) {
         if (location.tcp || includeUdp) {
-            m_candidates.push_back({DirectCandidate::kNew, location, nullptr});
+            m_candidates.push_back({DirectCandidate::kNew, location, nullptr, nullptr});
         }
         if (!location.tcp && location.rank > kRelayedAboveRank) {
             CNetworkLocation relayed = location;
             relayed.tcp = true;
             relayed.relayed = true;
-            m_candidates.push_back({DirectCandidate::kNew, relayed, nullptr});
+            m_candidates.push_back({DirectCandidate::kNew, relayed, nullptr, nullptr});
         }
     }
 }

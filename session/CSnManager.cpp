@@ -6,16 +6,12 @@
 #include "foundation/ClientLog.h"
 #include "net/CServers.h"
 #include "net/GetAddrInf.h"
+#include "session/LocationList.h"
 
 namespace {
 
 constexpr int kSupernodeRank = 100;
 constexpr const char* kDefaultSupernodePort = "28225";
-
-bool SameSupernode(const CNetworkLocation& a, const CNetworkLocation& b) {
-    return a.tcp == b.tcp && a.address.sin_addr.s_addr == b.address.sin_addr.s_addr &&
-           a.address.sin_port == b.address.sin_port;
-}
 
 bool IsUnresolved(const CNetworkLocation& location) {
     return location.address.sin_addr.s_addr == 0;
@@ -26,7 +22,7 @@ bool SameEntry(const CNetworkLocation& a, const CNetworkLocation& b) {
     if (IsUnresolved(a) || IsUnresolved(b)) {
         return IsUnresolved(a) && IsUnresolved(b) && a.text == b.text;
     }
-    return SameSupernode(a, b);
+    return session::IsSameLocation(a, b);
 }
 
 bool SameAddress(const CNetworkLocation& entry, const CNetworkLocation& location) {
@@ -78,7 +74,7 @@ void CSnManager::SetSupernodes(const std::vector<CNetworkLocation>& locations) {
     m_current.clear();
     for (const CNetworkLocation& location : locations) {
         const bool listed = std::ranges::any_of(
-            m_current, [&location](const CNetworkLocation& entry) { return SameSupernode(entry, location); });
+            m_current, [&location](const CNetworkLocation& entry) { return session::IsSameLocation(entry, location); });
         if (location.address.sin_port == 0 || IsUnresolved(location) || listed) {
             continue;
         }
@@ -89,7 +85,8 @@ void CSnManager::SetSupernodes(const std::vector<CNetworkLocation>& locations) {
 
 void CSnManager::RemoveCurrentAddress(const CNetworkLocation& location) {
     THREAD_MISC::CGuard guard(m_lock);
-    m_current.remove_if([&location](const CNetworkLocation& entry) { return SameSupernode(entry, location); });
+    m_current.remove_if(
+        [&location](const CNetworkLocation& entry) { return session::IsSameLocation(entry, location); });
 }
 
 void CSnManager::RemoveAddress(const CNetworkLocation& location) {

@@ -4,6 +4,7 @@
 
 #include "net/CNetworkLocation.h"
 
+class CProtocolParser;
 class CUdpConnectionWin32;
 
 // One location at which a direct conversation tries to reach its contact, and the exchange with it.
@@ -19,4 +20,6 @@ struct DirectCandidate {
     int state = kNew;
     CNetworkLocation location;
     std::shared_ptr<CUdpConnectionWin32> connection;
+    // The reply read so far, for a job that reads it in pieces until its envelope is whole.
+    std::shared_ptr<CProtocolParser> reply;
 };

@@ -18,4 +18,9 @@ std::vector<CNetworkLocation> ReadLocationList(const Json::Value& texts, CLogger
     return locations;
 }
 
+bool IsSameLocation(const CNetworkLocation& a, const CNetworkLocation& b) {
+    return a.tcp == b.tcp && a.address.sin_addr.s_addr == b.address.sin_addr.s_addr &&
+           a.address.sin_port == b.address.sin_port;
+}
+
 }  // namespace session

@@ -14,4 +14,7 @@ namespace session {
 // anything else in it, or a value that is no array, gives none. Rejected texts are logged to `log`.
 std::vector<CNetworkLocation> ReadLocationList(const Json::Value& texts, CLogger* log);
 
+// Two locations name the same place when their TCP flags, IPv4 addresses and ports are equal; text and rank aside.
+bool IsSameLocation(const CNetworkLocation& a, const CNetworkLocation& b);
+
 }  // namespace session

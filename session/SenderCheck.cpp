@@ -75,6 +75,10 @@ bool SenderCheck::CheckSupernodeReply(const CPacketInfo& packet, const std::stri
     return LearnDispatchAccount(current != nullptr, packet, network, sf);
 }
 
+bool SenderCheck::CheckDispatchReply(const CPacketInfo& packet) const {
+    return IsVouchedByKnownAccount(m_client->GetDispatchAccount(), packet);
+}
+
 bool SenderCheck::IsVouchedByKnownAccount(const std::shared_ptr<BUDDY_::CItem>& account, const CPacketInfo& packet) {
     if (!account || !account->HasName(Utf8ToWide(packet.senderName))) {
         return false;

@@ -36,6 +36,9 @@ public:
     // account, with the reply's "sf"; a later reply over a plain connection naming another one is refused rather than
     // replacing it.
     bool CheckSupernodeReply(const CPacketInfo& packet, const std::string& network, std::uint32_t sf) const;
+    // A reply to a session request counts only from the controller's dispatch account: over TLS, or signed with the
+    // key the client holds for that account. Nothing is learnt from it.
+    bool CheckDispatchReply(const CPacketInfo& packet) const;
     // The key that enciphers for `item`: the cached one, else for a single contact the one fetched by its name and
     // stored; empty when there is none.
     std::shared_ptr<Crypt::CRsa> PublicKeyOf(const std::shared_ptr<BUDDY_::CItem>& item) const;

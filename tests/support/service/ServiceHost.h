@@ -48,7 +48,8 @@ class ServiceHost {
 public:
     using Handler = std::function<void(const ServiceMessage& message)>;
 
-    explicit ServiceHost(const HostIdentity* identity = nullptr);
+    // `host` is the loopback address (host order) it listens on, so that several supernodes have addresses apart.
+    explicit ServiceHost(const HostIdentity* identity = nullptr, std::uint32_t host = INADDR_LOOPBACK);
     ~ServiceHost();
     ServiceHost(const ServiceHost&) = delete;
     ServiceHost& operator=(const ServiceHost&) = delete;

@@ -23,6 +23,20 @@ std::string RefusalBody(const SupernodeCommands::SubscribeAnswer& answer) {
     return body.Text();
 }
 
+std::string StatusBody(SupernodeCommands::StatusAnswer answer) {
+    using StatusAnswer = SupernodeCommands::StatusAnswer;
+    switch (answer) {
+        case StatusAnswer::SuccessInCapitals:
+            return foundation::JsonObjectWriter().AddText("status", "SUCCESS").Text();
+        case StatusAnswer::UsersOnline:
+            return foundation::JsonObjectWriter().AddText("status", "success").AddInteger("users_online", 3).Text();
+        case StatusAnswer::Error:
+            return ErrorBody("not allowed");
+        default:
+            return foundation::JsonObjectWriter().AddText("status", "success").Text();
+    }
+}
+
 std::string SuccessBody(const SupernodeCommands::SubscribeAnswer& answer) {
     foundation::JsonObjectWriter body;
     body.AddText("status", "success").AddInteger("sf", answer.sf);
@@ -49,6 +63,8 @@ public:
     void SetSender(const Sender& sender);
     void PushWithNextReply(const std::string& envelope);
     void SetLocations(const std::string& name, const std::vector<std::string>& locations);
+    void SetNearest(const std::vector<std::string>& locations, const std::string& error);
+    void SetStatusAnswer(StatusAnswer answer);
     void SplitNextReply();
     void ReleaseHeld();
     bool IsHolding();
@@ -56,6 +72,8 @@ public:
     void OnSubscribe(const ServiceMessage& message);
     void OnUnsubscribe(const ServiceMessage& message);
     void OnFind(const ServiceMessage& message, const char* member);
+    void OnFindNearest(const ServiceMessage& message);
+    void OnStatusUpdate(const ServiceMessage& message);
 
 private:
     void Reply(const ServiceMessage& request, const std::string& body, const std::string& pushed = {});
@@ -67,6 +85,9 @@ private:
     std::optional<Sender> m_sender;
     std::string m_pushed;
     std::map<std::string, std::vector<std::string>> m_locations;
+    std::vector<std::string> m_nearest;
+    std::string m_nearestError = "no supernode";
+    StatusAnswer m_status = StatusAnswer::Success;
     bool m_split = false;
     // The held part of a split reply and its way back.
     std::optional<std::pair<ServiceMessage, std::string>> m_held;
@@ -82,6 +103,10 @@ SupernodeCommands::SupernodeCommands(ServiceHost& host, const ServiceConfig& con
                    [answers = m_answers](const ServiceMessage& message) { answers->OnFind(message, "username"); });
     host.OnCommand("find_channel",
                    [answers = m_answers](const ServiceMessage& message) { answers->OnFind(message, "name"); });
+    host.OnCommand("find_nearest",
+                   [answers = m_answers](const ServiceMessage& message) { answers->OnFindNearest(message); });
+    host.OnCommand("status_update",
+                   [answers = m_answers](const ServiceMessage& message) { answers->OnStatusUpdate(message); });
 }
 
 void SupernodeCommands::SetSubscribeAnswer(const SubscribeAnswer& answer) {
@@ -98,6 +123,14 @@ void SupernodeCommands::PushWithNextReply(const std::string& envelope) {
 
 void SupernodeCommands::SetLocations(const std::string& name, const std::vector<std::string>& locations) {
     m_answers->SetLocations(name, locations);
+}
+
+void SupernodeCommands::SetNearest(const std::vector<std::string>& locations, const std::string& error) {
+    m_answers->SetNearest(locations, error);
+}
+
+void SupernodeCommands::SetStatusAnswer(StatusAnswer answer) {
+    m_answers->SetStatusAnswer(answer);
 }
 
 void SupernodeCommands::SplitNextReply() {
@@ -130,6 +163,17 @@ void SupernodeCommands::Answers::PushWithNextReply(const std::string& envelope) 
 void SupernodeCommands::Answers::SetLocations(const std::string& name, const std::vector<std::string>& locations) {
     std::lock_guard lock(m_mutex);
     m_locations[name] = locations;
+}
+
+void SupernodeCommands::Answers::SetNearest(const std::vector<std::string>& locations, const std::string& error) {
+    std::lock_guard lock(m_mutex);
+    m_nearest = locations;
+    m_nearestError = error;
+}
+
+void SupernodeCommands::Answers::SetStatusAnswer(StatusAnswer answer) {
+    std::lock_guard lock(m_mutex);
+    m_status = answer;
 }
 
 void SupernodeCommands::Answers::SplitNextReply() {
@@ -183,6 +227,32 @@ void SupernodeCommands::Answers::OnFind(const ServiceMessage& message, const cha
                                    .AddRaw("location", CSettingsTextWriter::TextArray(*locations))
                                    .Text()
                              : ErrorBody("not found"));
+}
+
+void SupernodeCommands::Answers::OnFindNearest(const ServiceMessage& message) {
+    std::string body;
+    {
+        std::lock_guard lock(m_mutex);
+        body = !m_nearest.empty() ? foundation::JsonObjectWriter()
+                                        .AddText("status", "success")
+                                        .AddRaw("location", CSettingsTextWriter::TextArray(m_nearest))
+                                        .Text()
+                                  : ErrorBody(m_nearestError);
+    }
+    Reply(message, body);
+}
+
+// A kick expects no answer and gets none.
+void SupernodeCommands::Answers::OnStatusUpdate(const ServiceMessage& message) {
+    StatusAnswer answer = StatusAnswer::Success;
+    {
+        std::lock_guard lock(m_mutex);
+        answer = m_status;
+    }
+    if (answer == StatusAnswer::Silence || BodyOf(message).isMember("redirect_to")) {
+        return;
+    }
+    Reply(message, StatusBody(answer));
 }
 
 void SupernodeCommands::Answers::Reply(const ServiceMessage& request, const std::string& body,

@@ -11,8 +11,9 @@
 namespace test {
 
 // The supernode's answers to the session's requests, on a host: "subscribe" (success with the session's
-// parameters, or an error), "unsubscribe", and "find_node" and "find_channel" (the locations the test gave a name,
-// else "not found"). Replies carry the request's ids and go back the way it came; they are written in the name of
+// parameters, or an error), "unsubscribe", "find_node" and "find_channel" (the locations the test gave a name, else
+// "not found"), "find_nearest" (the supernodes the test listed, or an error) and "status_update" (as the test
+// chose). Replies carry the request's ids and go back the way it came; they are written in the name of
 // the network's dispatch account and signed with its key, unless the test names another sender or key. A TCP
 // connection that subscribed stays open as the client's pipe, and the first command pushed to the client can go out
 // in the same write as the reply.
@@ -29,6 +30,9 @@ public:
         std::optional<unsigned> mps;
         std::vector<std::string> locations = {"127.0.0.1:40000"};
     };
+    // How "status_update" is answered.
+    enum class StatusAnswer { Success, SuccessInCapitals, UsersOnline, Error, Silence };
+
     // Who a reply is from: the account named, signed with `signer` (the account's own key when empty).
     struct Sender {
         std::string account;
@@ -44,6 +48,9 @@ public:
     // An envelope written right behind the next subscribe reply, in the same write.
     void PushWithNextReply(const std::string& envelope);
     void SetLocations(const std::string& name, const std::vector<std::string>& locations);
+    // "find_nearest" answers the `locations` when there are some, else the `error`; by default "no supernode".
+    void SetNearest(const std::vector<std::string>& locations, const std::string& error = {});
+    void SetStatusAnswer(StatusAnswer answer);
     // The next reply is written in two parts; the second waits for ReleaseHeld.
     void SplitNextReply();
     void ReleaseHeld();

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <functional>
+#include "foundation/CUserSettingsWin32.h"
+#include "foundation/NetworkAddressText.h"
+#include "net/CNetworkJob.h"
+#include "net/ParseLocation.h"
+#include "session/CSnManager.h"
+#include "tests/session/SupernodeExchangeTest.h"
+
+namespace test {
+
+// The supernode jobs of a session against the local supernode: the controller's supernode list, its settings and
+// its own locations, which a subscription's reply replaces.
+class SessionJobTest : public SupernodeExchangeTest {
+protected:
+    SessionJobTest() {
+        m_client.SetResult("GetSnManager", m_supernodes);
+        m_client.SetResult("GetSettings", m_settings);
+        m_client.On("SetOwnLocations", [this](const std::vector<CNetworkLocation>* own) {
+            std::lock_guard lock(m_ownMutex);
+            m_own = *own;
+        });
+        m_client.On("CopyOwnLocations", [this](std::vector<CNetworkLocation>* own) {
+            std::lock_guard lock(m_ownMutex);
+            *own = m_own;
+            return !m_own.empty();
+        });
+        m_client.SetResult("GetCurrentSupernode", FormatAddress(m_service.UdpAddress(), 0, false, true));
+    }
+
+    void SetOwn(const std::vector<std::string>& texts) {
+        std::lock_guard lock(m_ownMutex);
+        m_own.clear();
+        for (const std::string& text : texts) {
+            CNetworkLocation location;
+            EXPECT_TRUE(ParseLocation(location, text, nullptr)) << text;
+            m_own.push_back(location);
+        }
+    }
+
+    // Runs `work` blocking on a thread of the layer while the clock keeps pace with real time.
+    void OnLayer(const std::function<void()>& work) {
+        auto call = CallOnLayerThread([&work] {
+            work();
+            return true;
+        });
+        EXPECT_TRUE(WaitForLink([&] { return call.IsReady(); }));
+    }
+    // A supernode job runs whole in its one step.
+    void RunJob(CNetworkJob& job) {
+        OnLayer([&job] { job.Step(); });
+        EXPECT_TRUE(job.IsDone());
+    }
+
+    std::shared_ptr<CSnManager> m_supernodes = std::make_shared<CSnManager>();
+    std::shared_ptr<CUserSettingsWin32> m_settings = std::make_shared<CUserSettingsWin32>(nullptr, L"", L"");
+    std::mutex m_ownMutex;
+    std::vector<CNetworkLocation> m_own;
+};
+
+}  // namespace test
