@@ -5,6 +5,7 @@
 #include "platform/kernel/BlockedThreads.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/Thread.h"
+#include "platform/kernel/ThreadEnd.h"
 #include "platform/ui/ThreadQueues.h"
 
 namespace plat {
@@ -16,11 +17,6 @@ std::map<DWORD, std::shared_ptr<MessageQueue>>& Queues() {
     return *queues;
 }
 
-// Releases the queue of a thread the layer did not start, when that thread ends.
-struct QueueReleaser {
-    ~QueueReleaser() { ReleaseThreadQueue(); }
-};
-
 }  // namespace
 
 std::shared_ptr<MessageQueue> QueueOf(DWORD threadId) {
@@ -29,12 +25,11 @@ std::shared_ptr<MessageQueue> QueueOf(DWORD threadId) {
 }
 
 std::shared_ptr<MessageQueue> CurrentQueue() {
-    thread_local QueueReleaser releaser;
     const DWORD threadId = GetCurrentThreadId();
     auto& queue = Queues()[threadId];
     if (!queue) {
         queue = std::make_shared<MessageQueue>(threadId);
-        (void)releaser;
+        AtThreadEnd(ReleaseThreadQueue);
     }
     return queue;
 }
