@@ -359,6 +359,16 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
                                                                  << 16);
 }
 
+bool AdjustWindowRectEx(RECT* rect, DWORD style, bool, DWORD exStyle) {
+    if (!rect) {
+        return false;
+    }
+    const RECT insets = detail::NonClientInsets(style, exStyle);
+    *rect = {rect->left - insets.left, rect->top - insets.top, rect->right + insets.right,
+             rect->bottom + insets.bottom};
+    return true;
+}
+
 bool ClientToScreen(HWND hwnd, POINT* point) {
     return hwnd && IsWindow(hwnd) && (MapWindowPoints(hwnd, nullptr, point, 1), true);
 }

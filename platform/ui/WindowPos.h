@@ -24,6 +24,10 @@ bool IsZoomed(HWND hwnd);
 bool GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 bool BringWindowToTop(HWND hwnd);
 
+// Grows a client rectangle by the non-client area that the styles give (menus are not drawn here: `menu` adds
+// nothing).
+bool AdjustWindowRectEx(RECT* rect, DWORD style, bool menu, DWORD exStyle);
+
 bool ClientToScreen(HWND hwnd, POINT* point);
 bool ScreenToClient(HWND hwnd, POINT* point);
 // Maps points from the client coordinates of `from` to those of `to` (null: the screen).
