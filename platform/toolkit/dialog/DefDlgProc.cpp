@@ -114,3 +114,12 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND control = GetDlgItem(dialog, id);
+    return control ? SendMessage(control, message, wParam, lParam) : 0;
+}
+
+}  // namespace plat

@@ -51,6 +51,7 @@ INT_PTR DialogBoxParam(WORD templateId, HWND owner, DLGPROC proc, LPARAM init);
 bool EndDialog(HWND dialog, INT_PTR result);
 
 LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The dialog manager: keyboard navigation of a dialog (Tab, arrows within a group, Enter to the default button,
 // Escape to IDCANCEL, mnemonics) for a message addressed to the dialog or one of its controls, within the limits

@@ -22,9 +22,9 @@ void RunModalLoop(HWND dialog, const detail::DialogState& modal) {
                 continue;
             }
             WaitMessage();
-            idleTold = false;
             continue;
         }
+        idleTold = false;
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;
