@@ -158,7 +158,8 @@ bool InjectKey(UINT vk, bool down) {
     const bool wasDown = held[vk & 0xFF];
     held[vk & 0xFF] = down;
     auto& input = detail::Input();
-    auto target = detail::FindWindow(input.focus ? input.focus : input.active);
+    // Keys go to the focus, else the active window, else a window that captured the mouse (a popup menu).
+    auto target = detail::FindWindow(input.focus ? input.focus : input.active ? input.active : input.capture);
     if (!target) {
         return false;
     }
