@@ -284,6 +284,8 @@ public:
     virtual void ReconfigureRadioInterfaces() = 0;
     virtual void SetGatewayLineStates(int first, int second) = 0;
     virtual bool IsGatewayMode() = 0;
+    // The voice-keyed reception condition of the transmit gate, for radios keyed by voice.
+    virtual void SetRadioVoxReceive(bool on, bool notify) = 0;
     virtual bool GetMixingMode() = 0;
     virtual void SetMixingMode(bool mixture) = 0;
     virtual void EmptyHookK(int value) = 0;

@@ -1,7 +1,10 @@
 #include "contacts/CAdHoc.h"
 
+#include "contacts/JsonValues.h"
 #include "contacts/vocabulary/PresenceCodes.h"
+#include "foundation/JsonRead.h"
 #include "foundation/Wildcard.h"
+#include "foundation/vocabulary/JsonObjectWriter.h"
 #include "foundation/vocabulary/TextConvert.h"
 
 namespace BUDDY_ {
@@ -29,6 +32,57 @@ bool CAdHoc::CanReceive(int) const {
 
 bool CAdHoc::MatchesSearchText(std::wstring_view text) const {
     return MatchFilterNoCase(GetDisplayName(), text);
+}
+
+void CAdHoc::ReadJson(const Json::Value& object) {
+    SetConnected(JsonReadBool(MemberOf(object, "connected"), true));
+    if (const Json::Value& name = MemberOf(object, "conversation_name"); foundation::IsNonEmptyJsonText(name)) {
+        SetProfileFullName(Utf8ToWide(name.asString()));
+    }
+    if (const Json::Value& id = MemberOf(object, "id"); foundation::IsNonEmptyJsonText(id)) {
+        SetKey(id.asString());
+    }
+    THREAD_MISC::CGuard guard(GetModelLock());
+    if (const Json::Value& inviter = MemberOf(object, "invited_by"); foundation::IsNonEmptyJsonText(inviter)) {
+        m_invitedBy = Utf8ToWide(inviter.asString());
+    }
+    ReadTruncatedInt64(MemberOf(object, "invited_on"), m_invitedOn);
+    if (const Json::Value& participants = MemberOf(object, "participants"); participants.isArray()) {
+        for (const Json::Value& participant : participants) {
+            if (foundation::IsNonEmptyJsonText(participant)) {
+                m_participants.insert(participant.asString());
+            }
+        }
+    }
+    m_usersCount = static_cast<std::int32_t>(JsonReadUInt(MemberOf(object, "users_count"), 0));
+}
+
+void CAdHoc::WriteJson(std::string& text) const {
+    const bool connected = IsConnected();
+    const std::string name = WideToUtf8(GetProfileFullName());
+    const std::string key = GetKey();
+    THREAD_MISC::CGuard guard(GetModelLock());
+    std::vector<std::string> participants;
+    for (const std::string& participant : m_participants) {
+        participants.push_back(JsonText(participant));
+    }
+    text += foundation::JsonObjectWriter()
+                .AddBool("connected", connected)
+                .AddText("conversation_name", name)
+                .AddText("id", key)
+                .AddText("invited_by", WideToUtf8(m_invitedBy))
+                .AddInteger("invited_on", m_invitedOn)
+                .AddRaw("participants", JsonArray(participants))
+                .AddInteger("users_count", m_usersCount)
+                .Text();
+}
+
+std::wstring CAdHoc::GetInvitedBy() const {
+    return Locked(m_invitedBy);
+}
+
+CAdHoc::Participants CAdHoc::GetParticipants() const {
+    return Locked(m_participants);
 }
 
 void CAdHoc::SetDefaultName(std::wstring name) {

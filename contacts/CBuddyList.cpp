@@ -43,6 +43,7 @@ CBuddyList::CBuddyList(CClient* client, Services services)
       m_services(std::move(services)),
       m_modelLock(std::make_shared<THREAD_MISC::CLock>()),
       m_favourites(std::make_shared<CHiddenGroup>(kFavouritesName, m_modelLock, this)),
+      m_adHocList(client, m_modelLock),
       m_ignored(m_modelLock, true),
       m_muted(m_modelLock, false),
       m_mutedChannels(m_modelLock, false) {
@@ -616,7 +617,7 @@ std::shared_ptr<CCrosslinkManager> CBuddyList::GetCrosslinkManager() const {
 }
 
 void CBuddyList::ReadCrosslinks(const Json::Value& links) {
-    auto manager = std::make_shared<CCrosslinkManager>();
+    auto manager = std::make_shared<CCrosslinkManager>(m_client);
     manager->ReadJson(links);
     THREAD_MISC::CGuard guard(m_lock);
     m_crosslinks = std::move(manager);

@@ -215,6 +215,8 @@ private:
     void ReadCompanyProfile(const Json::Value& profile);
     void ReadListExtras(const Json::Value& root, bool& manager, ReadState& state);
     void ReadMutedItems(const Json::Value& root);
+    // The user's cached ad-hoc conversations, read after every list.
+    void ReadCachedAdHocList();
     void WriteCacheMembers(std::string& text, int version, bool manager);
 
     // Called with the list's lock held.

@@ -8,6 +8,7 @@
 #include "contacts/JsonValues.h"
 #include "contacts/Md5Text.h"
 #include "contacts/vocabulary/NameTexts.h"
+#include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
 #include "foundation/JsonRead.h"
 #include "foundation/LogLevels.h"
@@ -141,7 +142,17 @@ bool CBuddyList::ReadListJson(const std::string& text, bool& manager, bool full,
     if (plainEntries) {
         SetModified(true);
     }
+    ReadCachedAdHocList();
     return true;
+}
+
+// Called with the list's lock held.
+void CBuddyList::ReadCachedAdHocList() {
+    const std::string user = m_client ? m_client->GetUsername() : std::string();
+    const auto settings = user.empty() ? nullptr : m_client->GetSettings();
+    if (std::string text; settings && settings->LoadAdHocListFile(Utf8ToWide(user), text)) {
+        m_adHocList.LoadFromText(text);
+    }
 }
 
 // Called with the list's lock held.

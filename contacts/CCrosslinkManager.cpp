@@ -1,7 +1,20 @@
 #include "contacts/CCrosslinkManager.h"
 
+#include <algorithm>
+
+#include "app/CClient.h"
+#include "contacts/CImageCache.h"
 #include "contacts/CrosslinkInfo.h"
+#include "contacts/LogoKey.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "foundation/ClientLog.h"
+#include "foundation/Clocks.h"
+#include "foundation/LogLevels.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "net/CAsyncDataDownloader.h"
+#include "net/CNetworkSerialDispatcher.h"
+#include "net/CServers.h"
+#include "net/HttpsUrlHost.h"
 
 namespace {
 
@@ -53,6 +66,8 @@ std::shared_ptr<CrosslinkInfo> ReadLink(const Json::Value& object) {
 
 }  // namespace
 
+CCrosslinkManager::CCrosslinkManager(CClient* client) : m_client(client) {}
+
 void CCrosslinkManager::ReadJson(const Json::Value& links) {
     auto list = std::make_shared<Links>();
     if (links.isArray()) {
@@ -82,4 +97,55 @@ std::shared_ptr<CrosslinkInfo> CCrosslinkManager::FindById(std::string_view id) 
         }
     }
     return nullptr;
+}
+
+void CCrosslinkManager::DownloadLogo(const std::wstring& url) {
+    if (url.empty() || !m_client) {
+        return;
+    }
+    const std::string key = BUDDY_::LogoKey(url);
+    const auto cache = m_client->GetImageCache();
+    if (!cache || cache->Get(key) || !IsAllowedLogoUrl(url)) {
+        return;
+    }
+    const auto runner = m_client->GetSerialDispatcher();
+    if (!runner) {
+        return;
+    }
+    auto done = [self = shared_from_this(), key](CDataDownloader* downloader) {
+        self->OnLogoDownloaded(downloader, key);
+    };
+    runner->AddJob(
+        std::make_shared<CAsyncDataDownloader>(m_client->GetSettings(), m_client->GetLog(), url, std::move(done), 0));
+}
+
+void CCrosslinkManager::OnLogoDownloaded(CDataDownloader* downloader, const std::string& key) {
+    std::size_t size = 0;
+    const SharedBytes bytes = downloader->GetBuffer(size);
+    if (const auto cache = m_client->GetImageCache()) {
+        const std::span<const std::uint8_t> data =
+            bytes ? std::span<const std::uint8_t>(bytes->data(), std::min(size, bytes->size()))
+                  : std::span<const std::uint8_t>();
+        cache->Put(key, data, static_cast<std::uint32_t>(GetUnixTime()));
+    }
+    m_client->RefreshContactViews();
+}
+
+// A logo URL comes from the contact list, which other companies' administrators fill: it may only lead to hosts
+// the installation trusts, over a connection whose certificate is checked.
+bool CCrosslinkManager::IsAllowedLogoUrl(const std::wstring& url) {
+    const std::string host = net::HttpsUrlHost(WideToUtf8(url));
+    const auto servers = m_client->GetServers();
+    const std::vector<std::string> hosts = servers ? servers->GetLogoHosts() : std::vector<std::string>();
+    if (!host.empty() && std::ranges::find(hosts, host) != hosts.end()) {
+        return true;
+    }
+    {
+        THREAD_MISC::CGuard guard(m_lock);
+        if (!m_refusedUrls.insert(url).second) {
+            return false;
+        }
+    }
+    LogToClient(m_client, kLogNotice, L"Logo not downloaded from %s: not an https URL of a logo host", url);
+    return false;
 }

@@ -2,6 +2,7 @@
 
 #include <json/writer.h>
 
+#include <cmath>
 #include <utility>
 
 #include "foundation/JsonRead.h"
@@ -19,6 +20,28 @@ bool ReadInt32(const Json::Value& value, std::int32_t& number) {
         return false;
     }
     number = value.asInt();
+    return true;
+}
+
+bool ReadTruncatedInt64(const Json::Value& value, std::int64_t& number) {
+    // -2^63 and 2^63, both exact as doubles.
+    constexpr double kLowest = -9223372036854775808.0;
+    constexpr double kBeyondHighest = 9223372036854775808.0;
+    if (foundation::IsJsonInteger(value)) {
+        if (!value.isInt64()) {
+            return false;
+        }
+        number = value.asInt64();
+        return true;
+    }
+    if (value.type() != Json::realValue) {
+        return false;
+    }
+    const double real = value.asDouble();
+    if (!std::isfinite(real) || real < kLowest || real >= kBeyondHighest) {
+        return false;
+    }
+    number = static_cast<std::int64_t>(real);
     return true;
 }
 

@@ -15,6 +15,9 @@ namespace BUDDY_ {
 const Json::Value& MemberOf(const Json::Value& object, const char* name);
 // An integer that fits 32 bits.
 bool ReadInt32(const Json::Value& value, std::int32_t& number);
+// An integer that fits 64 bits, or a finite real number inside the 64-bit range truncated toward zero; any other
+// value (a real number beyond the range or not finite among them) leaves `number` alone.
+bool ReadTruncatedInt64(const Json::Value& value, std::int64_t& number);
 // A string as wide text; empty for any other value.
 std::wstring WideText(const Json::Value& value);
 // A non-empty string, unescaped once more (the service escapes some values twice), as wide text; empty otherwise.

@@ -195,6 +195,9 @@ public:
     virtual void SetAutoUpdateMode(std::int32_t mode) = 0;
     // The update state the updater keeps in the settings; a copy.
     virtual Json::Value GetAutoUpdate() const = 0;
+    // An edit of the update state made under the store's lock, so that the updater's worker and the user-interface
+    // thread never see it half changed; marks the store modified when the edit changed it.
+    virtual void EditAutoUpdate(const std::function<void(Json::Value& state)>& edit) = 0;
     // The supernodes last used, as plain location texts in order; the network layer parses them.
     virtual LocationTexts GetSuperNodes() const = 0;
     // Replaces the list and always marks the store modified.

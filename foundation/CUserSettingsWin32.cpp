@@ -588,6 +588,16 @@ std::uint32_t CUserSettingsWin32::SetContactHistoryDurationHrs(std::uint32_t hou
     return bounded;
 }
 
+void CUserSettingsWin32::EditAutoUpdate(const std::function<void(Json::Value& state)>& edit) {
+    CGuard guard(m_lock);
+    Json::Value state = m_values.autoUpdate;
+    edit(state);
+    if (state != m_values.autoUpdate) {
+        m_values.autoUpdate = std::move(state);
+        m_modified = true;
+    }
+}
+
 // The edit runs under the lock, so that no other thread sees the state half changed.
 void CUserSettingsWin32::EditSnState(const std::function<void(Json::Value& state)>& edit) {
     CGuard guard(m_lock);

@@ -179,6 +179,7 @@ public:
     std::int32_t GetAutoUpdateMode() const override { return Get(m_values.autoUpdateMode); }
     void SetAutoUpdateMode(std::int32_t mode) override { Store(m_values.autoUpdateMode, mode); }
     Json::Value GetAutoUpdate() const override { return Get(m_values.autoUpdate); }
+    void EditAutoUpdate(const std::function<void(Json::Value& state)>& edit) override;
     LocationTexts GetSuperNodes() const override { return Get(m_values.superNodes); }
     void SetSuperNodes(const LocationTexts& nodes) override;
     std::wstring GetSoundPath(int id) const override;

@@ -7,4 +7,5 @@ inline constexpr const wchar_t* kLogTagHistory = L"HISTORY";
 inline constexpr const wchar_t* kLogTagNetwork = L"NETWORK";
 inline constexpr const wchar_t* kLogTagSettings = L"SETTINGS";
 inline constexpr const wchar_t* kLogTagSocket = L"SOCKET";
+inline constexpr const wchar_t* kLogTagVox = L"VOX";
 inline constexpr const wchar_t* kLogTagWinInet = L"WININET";

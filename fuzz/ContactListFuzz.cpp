@@ -23,11 +23,6 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
-    std::abort();
-}
-
 std::shared_ptr<BUDDY_::CBuddyList> FreshList() {
     auto list = std::make_shared<BUDDY_::CBuddyList>(nullptr, test::QuietBuddyListServices());
     list->Reset(true);
@@ -38,7 +33,7 @@ std::shared_ptr<BUDDY_::CBuddyList> FreshList() {
 std::string WithOpenedPasswords(std::string text, BUDDY_::CBuddyList& list) {
     Json::Value root;
     if (!plat::ParseJson(text, root, nullptr, plat::JsonSyntax::kStrict)) {
-        Fail("the list wrote a cache text that does not parse", text);
+        fuzz::Fail("the list wrote a cache text that does not parse", text);
     }
     for (const Json::Value& entry : root["contact_list"]) {
         const Json::Value& stored = entry["secured_password"];
@@ -51,7 +46,7 @@ std::string WithOpenedPasswords(std::string text, BUDDY_::CBuddyList& list) {
         const std::string member = "\"secured_password\":" + BUDDY_::JsonText(stored.asString());
         const std::size_t at = text.find(member);
         if (!channel || at == std::string::npos) {
-            Fail("the cache text holds a secured password of no channel", text);
+            fuzz::Fail("the cache text holds a secured password of no channel", text);
         }
         text.replace(at, member.size(), "\"secured_password\":" + BUDDY_::JsonText(channel->GetSecuredPassword()));
     }
@@ -76,7 +71,7 @@ CacheText ReadBack(const std::string& text) {
     const auto list = FreshList();
     bool manager = false;
     if (!list->CheckCachedList(text) || !list->ApplyServerList(text, manager)) {
-        Fail("a fresh list refused the cache text of a list", text);
+        fuzz::Fail("a fresh list refused the cache text of a list", text);
     }
     return Write(*list, manager);
 }
@@ -89,7 +84,7 @@ std::string WithoutHashAndTimestamp(std::string text) {
     const std::size_t hash = text.rfind(",\"listhash\":");
     const std::size_t next = text.rfind(",\"ignore_list\":");
     if (hash == std::string::npos || next == std::string::npos || next < hash) {
-        Fail("the cache text has no list hash before its ignored names", text);
+        fuzz::Fail("the cache text has no list hash before its ignored names", text);
     }
     return text.erase(hash, next - hash);
 }
@@ -100,11 +95,11 @@ void CheckCacheRoundTrip(BUDDY_::CBuddyList& list, bool manager) {
     const CacheText first = Write(list, manager);
     const CacheText second = ReadBack(first.written);
     if (WithoutHashAndTimestamp(second.opened) != WithoutHashAndTimestamp(first.opened)) {
-        Fail("the cache text changed when read back", first.opened + "\n----\n" + second.opened);
+        fuzz::Fail("the cache text changed when read back", first.opened + "\n----\n" + second.opened);
     }
     const CacheText third = ReadBack(second.written);
     if (third.opened != second.opened) {
-        Fail("the cache text changed when read back a second time", second.opened + "\n----\n" + third.opened);
+        fuzz::Fail("the cache text changed when read back a second time", second.opened + "\n----\n" + third.opened);
     }
 }
 
@@ -120,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool manager = false;
     const bool read = served->ApplyServerList(text, manager);
     if (cached && !read) {
-        Fail("the cache check took a list that the reader refused", text);
+        fuzz::Fail("the cache check took a list that the reader refused", text);
     }
 
     const auto changed = FreshList();
@@ -128,13 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BUDDY_::CBuddyList::Items removed;
     bool changedManager = false;
     if (changed->ApplyServerListWithChanges(text, changedManager, added, removed) != read) {
-        Fail("the read with changes and the full read disagree on the text", text);
+        fuzz::Fail("the read with changes and the full read disagree on the text", text);
     }
     if (!read) {
         return 0;
     }
     if (!removed.empty()) {
-        Fail("a fresh list lost items", text);
+        fuzz::Fail("a fresh list lost items", text);
     }
     CheckCacheRoundTrip(*served, manager);
     CheckCacheRoundTrip(*changed, changedManager);

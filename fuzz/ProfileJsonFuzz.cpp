@@ -14,14 +14,10 @@
 
 #include "contacts/CBuddy.h"
 #include "contacts/CChannel.h"
+#include "fuzz/support/FuzzProcess.h"
 #include "platform/system/Json.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
-    std::abort();
-}
 
 auto Observed(const BUDDY_::CBuddy& contact) {
     const BUDDY_::CBuddy::ProfileTexts texts = contact.GetProfileTexts();
@@ -45,7 +41,7 @@ void CheckReadTwice(Item& item, const Json::Value& profile, const std::string& t
     const auto first = Observed(item);
     item.ReadProfileJson(profile);
     if (Observed(item) != first) {
-        Fail("a second read of the same profile changed the item", text);
+        fuzz::Fail("a second read of the same profile changed the item", text);
     }
 }
 
@@ -64,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckReadTwice(*channel, profile, text);
     if (channel->HidesPicture() &&
         (!channel->GetPictureThumbnailKey().empty() || !channel->GetProfileTexts().pictureKey.empty())) {
-        Fail("a channel that hides its picture kept a picture key", text);
+        fuzz::Fail("a channel that hides its picture kept a picture key", text);
     }
     return 0;
 }

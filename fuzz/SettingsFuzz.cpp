@@ -24,11 +24,6 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
-    std::abort();
-}
-
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -40,7 +35,7 @@ bool Rewrite(const std::filesystem::path& from, const std::filesystem::path& to)
     const bool read = store.ReadSettingsFile(foundation::PathToText(from), Json::Value());
     store.SetModified();
     if (!store.Save(foundation::PathToText(to))) {
-        Fail("the settings could not be written", to.string());
+        fuzz::Fail("the settings could not be written", to.string());
     }
     // Nothing is left for the destructor to write into the store's own file.
     store.ClearModified();
@@ -55,7 +50,7 @@ Json::Value Values(const std::string& text) {
         !plat::ParseJson(std::string_view(text).substr(kByteOrderMark.size()), root, nullptr,
                          plat::JsonSyntax::kStrict) ||
         !root.isObject()) {
-        Fail("the store wrote a file it cannot read", text);
+        fuzz::Fail("the store wrote a file it cannot read", text);
     }
     // Each is protected for its purpose; the proxy's password for the proxy server the file names.
     const std::pair<const char*, std::string> purposes[] = {
@@ -82,12 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (!Rewrite(first, second)) {
-        Fail("the store refused its own file", ReadText(first));
+        fuzz::Fail("the store refused its own file", ReadText(first));
     }
     const std::string firstText = ReadText(first);
     const std::string secondText = ReadText(second);
     if (Values(firstText) != Values(secondText)) {
-        Fail("the values changed between two writes", firstText + "\n----\n" + secondText);
+        fuzz::Fail("the values changed between two writes", firstText + "\n----\n" + secondText);
     }
     return 0;
 }

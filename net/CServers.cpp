@@ -141,6 +141,9 @@ void CServers::ApplyJson(const Json::Value& value) {
     if (const auto* realm = StringMember(value, "realm")) {
         m_realm = realm->asString();
     }
+    if (const auto* dispatchAccount = StringMember(value, "dispatch_account")) {
+        m_dispatchAccount = dispatchAccount->asString();
+    }
 }
 
 void CServers::ApplyNetworkAndNames(const Json::Value& value) {
@@ -187,6 +190,11 @@ std::string CServers::GetLoginAddress() const {
     return m_source->loginAddress.Get();
 }
 
+std::string CServers::GetDispatchAccountName() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_dispatchAccount;
+}
+
 std::wstring CServers::GetShortName() const {
     THREAD_MISC::CGuard guard(m_lock);
     return m_shortName;
@@ -224,6 +232,11 @@ std::string CServers::GetSearchAddress() const {
 std::string CServers::GetTrendsAddress() const {
     THREAD_MISC::CGuard guard(m_lock);
     return m_trends.GetCurrent();
+}
+
+std::vector<std::string> CServers::GetLogoHosts() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_settings.logoHosts;
 }
 
 bool CServers::UsesDiscoveredAddress() const {

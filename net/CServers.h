@@ -53,6 +53,11 @@ public:
     std::string GetProfilesAddress() const;
     std::string GetSearchAddress() const;
     std::string GetTrendsAddress() const;
+    // The installation's logo hosts; no server configuration or discovery changes them.
+    std::vector<std::string> GetLogoHosts() const;
+    // The account that alone may speak for the network ("dispatch_account"); empty when the configuration names
+    // none, and any account whose network key verifies a supernode's reply is taken.
+    std::string GetDispatchAccountName() const;
     // True while the login address and the service hosts come from discovery.
     bool UsesDiscoveredAddress() const;
     // A network is configured and its load-server list has a first address.
@@ -108,6 +113,7 @@ private:
     std::vector<std::string> m_supernodes;
     std::wstring m_networkDomainName;
     std::string m_realm;
+    std::string m_dispatchAccount;
     // The login address in use and the display name, shared with the load-server list.
     std::shared_ptr<LoadServerSource> m_source;
     std::string m_configuredLoginAddress;

@@ -6,6 +6,7 @@ ServiceHostSettings net::DefaultServiceHostSettings() {
     settings.searchHost = "search.talvik.example";
     settings.trendsHost = "trends.talvik.example";
     settings.businessTlsHost = "login.talvik.example";
+    settings.logoHosts = {settings.profilesHost};
     settings.discovery = net::DefaultServerDiscoverySettings();
     return settings;
 }

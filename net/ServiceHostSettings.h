@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "net/ServerDiscoverySettings.h"
 
@@ -13,6 +14,9 @@ struct ServiceHostSettings {
     // The business service's default TLS host name: a realm equal to it selects the primary CA certificate and
     // allows server discovery.
     std::string businessTlsHost;
+    // The hosts (names or addresses, lower case) that company logos are fetched from, over https only; a logo URL
+    // of another host is never requested.
+    std::vector<std::string> logoHosts;
     ServerDiscoverySettings discovery;
 };
 

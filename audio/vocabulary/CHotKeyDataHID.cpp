@@ -10,6 +10,17 @@ CHotKeyDataHID::CHotKeyDataHID(std::uint32_t vendorId, std::uint32_t productId, 
     }
 }
 
+CHotKeyDataHID CHotKeyDataHID::FromPatterns(std::uint32_t vendorId, std::uint32_t productId,
+                                            std::uint32_t versionNumber, const std::vector<Report>& patterns) {
+    CHotKeyDataHID data(vendorId, productId, versionNumber, {});
+    for (const Report& pattern : patterns) {
+        if (!pattern.empty()) {
+            data.m_patterns.push_back(pattern);
+        }
+    }
+    return data;
+}
+
 std::string CHotKeyDataHID::WriteJson(std::string_view name) const {
     std::string key(name);
     std::string text = '"' + EscapeJsonString(key) + "\":{   \"HIDVendor\":" + std::to_string(m_vendorId) +

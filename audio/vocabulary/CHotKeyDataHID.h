@@ -14,6 +14,9 @@ public:
 
     // `reportBytes` is the one report of the binding; empty bytes give none.
     CHotKeyDataHID(std::uint32_t vendorId, std::uint32_t productId, std::uint32_t versionNumber, Report reportBytes);
+    // A button that several reports make (a press that the device reports in parts); empty patterns are left out.
+    static CHotKeyDataHID FromPatterns(std::uint32_t vendorId, std::uint32_t productId, std::uint32_t versionNumber,
+                                       const std::vector<Report>& patterns);
 
     // "name":{ then, each on a line of its own after three blanks, "HIDVendor", "HIDProduct", "HIDVersion" as
     // numbers and, when a report is known, "HIDBytes" as the bytes of the first report in decimal strings; lines

@@ -122,6 +122,17 @@ std::wstring foundation::Utf8ToWidePrefix(std::string_view text, std::size_t max
     return wide;
 }
 
+bool foundation::IsWellFormedUtf8(std::string_view text) {
+    constexpr std::string_view kEncodedReplacement = "\xEF\xBF\xBD";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        if (DecodeUtf8(text, &at) == kReplacement && text.substr(start, at - start) != kEncodedReplacement) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string WideToUtf8(std::wstring_view text) {
     text = UpToNull(text);
     std::string narrow;

@@ -18,6 +18,10 @@ namespace foundation {
 // are decoded like any other.
 std::wstring Utf8ToWidePrefix(std::string_view text, std::size_t maxBytes, std::size_t* consumed);
 
+// Whether every byte of `text` belongs to a well-formed UTF-8 sequence (null characters included), for the
+// places that must refuse, rather than replace, what is ill-formed.
+bool IsWellFormedUtf8(std::string_view text);
+
 std::u16string WideToUtf16(std::wstring_view text);
 std::wstring Utf16ToWide(std::u16string_view text);
 // The UTF-16LE bytes of the text, without byte-order mark or terminator.

@@ -61,4 +61,9 @@ std::filesystem::path WriteFile(const std::filesystem::path& name, std::span<con
     return path;
 }
 
+void Fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
+    std::abort();
+}
+
 }  // namespace fuzz

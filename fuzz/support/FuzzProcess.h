@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 
 class CLogger;
@@ -22,5 +23,8 @@ const std::filesystem::path& Root();
 // Writes `bytes` as the file `name` below Root() (an absolute path stands as it is), its folders made first and
 // what was there replaced; gives its path.
 std::filesystem::path WriteFile(const std::filesystem::path& name, std::span<const std::uint8_t> bytes);
+
+// Ends the run as a finding: `what` was violated by the input shown in `detail`.
+[[noreturn]] void Fail(const char* what, const std::string& detail);
 
 }  // namespace fuzz

@@ -76,6 +76,14 @@ UniqueFd OpenPrivateFolder(const std::filesystem::path& path) {
     return PrivateOrNothing(UniqueFd(::open(path.c_str(), kFolderFlags)));
 }
 
+UniqueFd OpenUsersOwnFolder(const std::filesystem::path& path) {
+    UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    const bool own = folder.IsValid() && ::fstat(folder.Get(), &info) == 0 && S_ISDIR(info.st_mode) &&
+                     info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return own ? std::move(folder) : UniqueFd();
+}
+
 bool IsUsersOwnFolder(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&

@@ -23,6 +23,9 @@ UniqueFd OpenRuntimeFolder();
 UniqueFd OpenPrivateFolderAt(int parent, const char* name);
 // The same for the folder at `path`, which is never made here; only its last part must not be a link.
 UniqueFd OpenPrivateFolder(const std::filesystem::path& path);
+// The folder at `path` (never made here) when it belongs to this process's effective user and nobody else may
+// write to it, as IsUsersOwnFolder tells, checked on the open descriptor; invalid otherwise.
+UniqueFd OpenUsersOwnFolder(const std::filesystem::path& path);
 
 // Whether `path` names a directory (links followed) of this process's effective user that nobody else may write
 // to: a folder whose files this user may trust as their own.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 
 #include "platform/kernel/Thread.h"
@@ -33,6 +34,20 @@ void SyncFolder(const std::filesystem::path& folder) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// A new private file beside `name` in `folder`, under a name nobody can have taken ahead of it.
+int CreateTemporaryAt(int folder, const std::string& name, std::string& temporary) {
+    constexpr int kAttempts = 8;
+    std::random_device random;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporary = "." + name + "." + std::to_string(random());
+        const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 bool IsPrivateFile(int fd) {
@@ -114,6 +129,22 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
         return Fail(FileWriteFailure::Create, error, failure);
     }
     SyncFolder(folder);
+    return true;
+}
+
+bool WriteFileAtomicallyAt(int folder, const std::string& name, std::string_view bytes) {
+    std::string temporary;
+    const int fd = CreateTemporaryAt(folder, name, temporary);
+    if (fd < 0) {
+        return false;
+    }
+    bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+        ::unlinkat(folder, temporary.c_str(), 0);
+        return false;
+    }
+    ::fsync(folder);
     return true;
 }
 

@@ -29,6 +29,10 @@ enum class FileWriteFailure { None, Create, Write };
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileWriteFailure* failure = nullptr,
                          mode_t mode = 0600);
 
+// The same for the file `name` of the open folder `folder`, the temporary file made beside it there (mode 0600),
+// so that the folder's path is never looked up again. True when the new content is in place.
+bool WriteFileAtomicallyAt(int folder, const std::string& name, std::string_view bytes);
+
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -32,5 +33,22 @@ const void* LoadResource(HRSRC resource);
 
 // The bytes of the resource `type` `id`; nothing, with the last error of FindResource, when it does not exist.
 std::optional<std::span<const std::uint8_t>> LoadResourceBytes(std::string_view type, WORD id);
+
+// For the lifetime of a scope, the resource `type` `id` holds `bytes` (followed by a null, as compiled resources
+// are), whether or not the program has one: tests supply the installation data that the sources do not carry,
+// such as keys. The latest override of a resource wins. Make and end overrides only while no other thread looks
+// resources up in the scope's resource.
+class ScopedResourceOverride {
+public:
+    ScopedResourceOverride(std::string_view type, WORD id, std::string_view bytes);
+    ~ScopedResourceOverride();
+    ScopedResourceOverride(const ScopedResourceOverride&) = delete;
+    ScopedResourceOverride& operator=(const ScopedResourceOverride&) = delete;
+
+    struct Entry;
+
+private:
+    std::unique_ptr<Entry> m_entry;
+};
 
 }  // namespace plat

@@ -68,6 +68,8 @@ std::filesystem::path FolderOf(SpecialFolder kind) {
             const std::filesystem::path config = FolderOf(SpecialFolder::RoamingAppData);
             return config.empty() ? config : config / "autostart";
         }
+        case SpecialFolder::Documents:
+            return root.empty() ? XdgFolder("XDG_DOCUMENTS_DIR", "Documents") : root / "documents";
     }
     return {};
 }

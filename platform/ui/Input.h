@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/Messages.h"
-#include "platform/ui/VirtualKeys.h"
+#include "platform/input/VirtualKeys.h"
 
 namespace plat {
 
@@ -13,6 +13,9 @@ namespace plat {
 // `message` is a mouse message (WM_MOUSEMOVE, WM_LBUTTONDOWN, ..., WM_MBUTTONUP); `screen` the pointer position.
 bool InjectMouse(UINT message, POINT screen);
 bool InjectKey(UINT vk, bool down);
+
+// GetKeyState: the high bit says down, the low bit toggled.
+constexpr short kKeyDown = static_cast<short>(0x8000);
 
 // The state of a key as the messages the calling thread has retrieved leave it (kKeyDown, bit 0 toggled).
 short GetKeyState(int vk);

@@ -15,7 +15,7 @@ Json::Value Parse(const std::string& text) {
 }
 
 TEST(CrosslinkManager, ReadsEachLinkWithItsCompanyAndSharedChannels) {
-    CCrosslinkManager manager;
+    CCrosslinkManager manager(nullptr);
     EXPECT_EQ(manager.GetList(), nullptr);
     EXPECT_EQ(manager.FindById("x"), nullptr);
     manager.ReadJson(Parse(R"([
@@ -39,7 +39,7 @@ TEST(CrosslinkManager, ReadsEachLinkWithItsCompanyAndSharedChannels) {
 }
 
 TEST(CrosslinkManager, AnythingButAnArrayInstallsAnEmptyListWhileOldCopiesStay) {
-    CCrosslinkManager manager;
+    CCrosslinkManager manager(nullptr);
     manager.ReadJson(Parse(R"([{"id":"L1"}])"));
     const auto held = manager.GetList();
     manager.ReadJson(Parse(R"({"id":"L1"})"));

@@ -59,6 +59,14 @@ protected:
     test::RecordingClient m_client;
 };
 
+TEST_F(CServersTest, LogosComeFromTheProfilesHostUnlessTheInstallationNamesOthers) {
+    const ServiceHostSettings defaults = net::DefaultServiceHostSettings();
+    EXPECT_EQ(defaults.logoHosts, std::vector<std::string>{defaults.profilesHost});
+    ServiceHostSettings settings = Settings();
+    settings.logoHosts = {"logos.test", "cdn.test"};
+    EXPECT_EQ(CServers(&m_log, std::string("{\"nw\":\"x\"}"), settings).GetLogoHosts(), settings.logoHosts);
+}
+
 TEST_F(CServersTest, AConfigurationAppliesEveryKeyOfItsTypeAndIgnoresTheRest) {
     const struct {
         const char* config;
@@ -136,6 +144,12 @@ TEST_F(CServersTest, TheOtherKeysAndTheDefaultServiceAddresses) {
     EXPECT_EQ(servers.GetSearchAddress(), "search.test/find_channels");
     EXPECT_EQ(servers.GetTrendsAddress(), "trends.test/channels-suggest/");
     EXPECT_FALSE(servers.UsesDiscoveredAddress());
+    EXPECT_EQ(servers.GetDispatchAccountName(), "");
+}
+
+TEST_F(CServersTest, TheDispatchAccountIsPinnedOnlyByAString) {
+    EXPECT_EQ(Make(R"({"dispatch_account":"Dispatch"})").GetDispatchAccountName(), "Dispatch");
+    EXPECT_EQ(Make(R"({"dispatch_account":7})").GetDispatchAccountName(), "");
 }
 
 TEST_F(CServersTest, LoginAddressesGetTheTlsPortOnlyForPlainHttpPortsOrNone) {

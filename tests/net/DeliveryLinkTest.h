@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/net/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 #include "tests/net/RecordingSocketSubscription.h"
 
 namespace test {

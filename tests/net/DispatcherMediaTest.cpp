@@ -8,7 +8,7 @@
 #include "net/CPacketInfo.h"
 #include "net/CPacketWriter.h"
 #include "tests/net/ConnectionTestSupport.h"
-#include "tests/net/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 #include "tests/net/TestDatagramSocket.h"
 #include "tests/support/LoopbackTlsServer.h"
 #include "tests/support/TestKeys.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/net/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace test {
 

@@ -8,7 +8,7 @@
 #include "net/CTcpConnectionWin32.h"
 #include "net/ReplyReading.h"
 #include "tests/net/ConnectionTestSupport.h"
-#include "tests/net/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 #include "tests/net/RecordingSocketSubscription.h"
 #include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/service/ServiceHost.h"

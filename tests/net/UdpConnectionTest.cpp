@@ -8,7 +8,7 @@
 #include "net/CUdpConnectionWin32.h"
 #include "platform/net/AddressResolution.h"
 #include "tests/net/ConnectionTestSupport.h"
-#include "tests/net/LinkTestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace {
 

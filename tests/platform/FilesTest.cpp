@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "platform/kernel/Thread.h"
+#include "platform/kernel/UniqueFd.h"
 #include "platform/system/Files.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OtherUser.h"
@@ -111,6 +113,35 @@ TEST(WriteFileAtomically, AFileThatCannotBeCreatedOrPutInPlaceIsACreateFailure) 
     EXPECT_EQ(failure, plat::FileWriteFailure::Create);
     EXPECT_EQ(test::ReadFileBytes(folder / "taken" / "inner"), "kept");
     EXPECT_EQ(test::FolderEntries(folder.Path()), std::vector<std::string>{"taken"});
+}
+
+TEST(WriteFileAtomicallyAt, ReplacesTheFileInTheFolderWhileAReaderKeepsTheOldContentWhole) {
+    test::TempFolder folder;
+    const plat::UniqueFd descriptor(::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(plat::WriteFileAtomicallyAt(descriptor.Get(), "picture", std::string(1000, 'o')));
+    EXPECT_EQ(test::FileMode(folder / "picture"), 0600u);
+    const plat::UniqueFd reader(::open((folder / "picture").c_str(), O_RDONLY | O_CLOEXEC));
+
+    ASSERT_TRUE(plat::WriteFileAtomicallyAt(descriptor.Get(), "picture", "new"));
+
+    EXPECT_EQ(test::ReadFileBytes(folder / "picture"), "new");
+    // The reader's file was replaced, never truncated under it.
+    std::string old(2000, '\0');
+    EXPECT_EQ(::pread(reader.Get(), old.data(), old.size(), 0), 1000);
+    EXPECT_EQ(old.substr(0, 1000), std::string(1000, 'o'));
+    EXPECT_EQ(test::FolderEntries(folder.Path()), std::vector<std::string>{"picture"});
+}
+
+TEST(WriteFileAtomicallyAt, AFailedWriteLeavesThePreviousFileWholeAndNoTemporaryFile) {
+    test::TempFolder folder;
+    const plat::UniqueFd descriptor(::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    test::WriteFileBytes(folder / "picture", "previous content");
+    {
+        test::ScopedFileSizeLimit full(64);
+        EXPECT_FALSE(plat::WriteFileAtomicallyAt(descriptor.Get(), "picture", std::string(4096, 'n')));
+    }
+    EXPECT_EQ(test::ReadFileBytes(folder / "picture"), "previous content");
+    EXPECT_EQ(test::FolderEntries(folder.Path()), std::vector<std::string>{"picture"});
 }
 
 TEST(GetFileAttributes, TellsFoldersFilesReadOnlyAndNothing) {

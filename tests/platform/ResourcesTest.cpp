@@ -71,4 +71,27 @@ TEST(Resources, AMissingResourceIsReportedWithItsReason) {
     EXPECT_EQ(plat::LoadResource(nullptr), nullptr);
 }
 
+TEST(Resources, AnOverrideStandsInForItsScopeAndTheLatestWins) {
+    const auto text = [](const char* type, plat::WORD id) {
+        const auto bytes = plat::LoadResourceBytes(type, id);
+        return bytes ? std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()) : std::string("none");
+    };
+    const std::string builtIn = text("LOC", 905);
+    {
+        const plat::ScopedResourceOverride key("PUBLIC_KEY", 300, "first");
+        EXPECT_EQ(text("PUBLIC_KEY", 300), "first");
+        {
+            const plat::ScopedResourceOverride later("PUBLIC_KEY", 300, "second");
+            const plat::ScopedResourceOverride texts("LOC", 905, "{}");
+            EXPECT_EQ(text("PUBLIC_KEY", 300), "second");
+            EXPECT_EQ(text("LOC", 905), "{}");
+            EXPECT_EQ(static_cast<const char*>(plat::LoadResource(plat::FindResource(300, "PUBLIC_KEY")))[6], '\0');
+        }
+        EXPECT_EQ(text("PUBLIC_KEY", 300), "first");
+        EXPECT_EQ(text("PUBLIC_KEY", 301), "none");
+    }
+    EXPECT_EQ(text("PUBLIC_KEY", 300), "none");
+    EXPECT_EQ(text("LOC", 905), builtIn);
+}
+
 }  // namespace

@@ -47,6 +47,29 @@ TEST(RuntimeFolder, IsRefusedWhenItIsOpenToOthersOrALink) {
     EXPECT_TRUE(test::FolderEntries(root / "elsewhere").empty());
 }
 
+TEST(UsersOwnFolder, IsOpenedWhileNobodyElseMayWriteToIt) {
+    test::TempFolder folder;
+    const struct {
+        fs::perms mode;
+        bool opened;
+    } cases[] = {
+        {fs::perms::owner_all, true},
+        {fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+             fs::perms::others_exec,
+         true},
+        {fs::perms::owner_all | fs::perms::group_write, false},
+        {fs::perms::owner_all | fs::perms::others_write, false},
+    };
+    for (const auto& c : cases) {
+        fs::permissions(folder.Path(), c.mode);
+        EXPECT_EQ(IsFolderAt(OpenUsersOwnFolder(folder.Path()), folder.Path()), c.opened) << static_cast<int>(c.mode);
+    }
+    fs::permissions(folder.Path(), fs::perms::owner_all);
+    test::WriteFileBytes(folder / "file", "x");
+    EXPECT_FALSE(OpenUsersOwnFolder(folder / "file").IsValid());
+    EXPECT_FALSE(OpenUsersOwnFolder(folder / "missing").IsValid());
+}
+
 // Without a root folder, in a home of its own and with XDG_RUNTIME_DIR as a case sets it.
 class UsersRuntimeFolderTest : public testing::Test {
 protected:

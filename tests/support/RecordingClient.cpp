@@ -749,6 +749,9 @@ void RecordingClient::SetGatewayLineStates(int first, int second) {
 bool RecordingClient::IsGatewayMode() {
     return Record<bool>("IsGatewayMode");
 }
+void RecordingClient::SetRadioVoxReceive(bool on, bool notify) {
+    Record<void>("SetRadioVoxReceive", on, notify);
+}
 bool RecordingClient::GetMixingMode() {
     return Record<bool>("GetMixingMode");
 }

@@ -301,6 +301,7 @@ public:
     void ReconfigureRadioInterfaces() override;
     void SetGatewayLineStates(int first, int second) override;
     bool IsGatewayMode() override;
+    void SetRadioVoxReceive(bool on, bool notify) override;
     bool GetMixingMode() override;
     void SetMixingMode(bool mixture) override;
     void EmptyHookK(int value) override;

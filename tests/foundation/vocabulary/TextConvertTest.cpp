@@ -40,6 +40,14 @@ TEST(TextConvert, EachIllFormedUtf8SequenceBecomesOneReplacementCharacter) {
     };
     for (const auto& [utf8, wide] : cases) {
         EXPECT_EQ(Utf8ToWide(utf8), wide) << testing::PrintToString(utf8);
+        EXPECT_FALSE(foundation::IsWellFormedUtf8(utf8)) << testing::PrintToString(utf8);
+    }
+}
+
+TEST(TextConvert, WellFormedUtf8IsRecognisedWithItsReplacementCharacterAndNulls) {
+    using namespace std::string_literals;
+    for (const std::string& utf8 : {""s, "plain"s, "a\0b"s, "\xEF\xBF\xBD"s, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\x99"s}) {
+        EXPECT_TRUE(foundation::IsWellFormedUtf8(utf8)) << testing::PrintToString(utf8);
     }
 }
 

@@ -38,6 +38,17 @@ std::optional<Directory::Session> Directory::FindSession(const std::string& user
     return it == m_sessions.end() ? std::nullopt : std::optional(it->second);
 }
 
+std::optional<std::string> Directory::FindUserAt(const sockaddr_in& address) const {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [user, session] : m_sessions) {
+        if (session.datagramAddress.sin_addr.s_addr == address.sin_addr.s_addr &&
+            session.datagramAddress.sin_port == address.sin_port) {
+            return user;
+        }
+    }
+    return std::nullopt;
+}
+
 void Directory::SetContactList(const std::string& user, const std::string& json) {
     std::lock_guard lock(m_mutex);
     m_contactLists[user] = json;

@@ -32,6 +32,8 @@ public:
     // Forgets a connection that ended in every session that named it.
     void ForgetConnection(int connection);
     std::optional<Session> FindSession(const std::string& user) const;
+    // The user whose datagrams last came from `address`.
+    std::optional<std::string> FindUserAt(const sockaddr_in& address) const;
 
     void SetContactList(const std::string& user, const std::string& json);
     // The user's contact list as JSON text, "{}" when none was set.

@@ -1,7 +1,10 @@
 #include "tests/support/service/LocalSupernode.h"
 
 #include <algorithm>
+#include <sstream>
 
+#include "net/ParseLocation.h"
+#include "tests/support/service/PlayedPeer.h"
 #include "tests/support/service/ServiceEnvelopes.h"
 
 namespace test {
@@ -9,6 +12,7 @@ namespace test {
 LocalSupernode::LocalSupernode() {
     m_host.On("RL", [this](const ServiceMessage& message) { OnRelayKeepAlive(message); });
     m_host.On("json", [this](const ServiceMessage& message) { OnJson(message); });
+    m_host.On("json", [this](const ServiceMessage& message) { Relay(message); });
     m_host.On("snka", [this](const ServiceMessage& message) { OnKeepAlive(message); });
 }
 
@@ -32,6 +36,11 @@ void LocalSupernode::EchoRelay(bool on) {
 
 void LocalSupernode::ConfirmDeliveries(bool on) {
     m_confirm = on;
+}
+
+void LocalSupernode::AddPeer(PlayedPeer& peer) {
+    std::lock_guard lock(m_mutex);
+    m_peers.push_back(&peer);
 }
 
 void LocalSupernode::SendDatagram(const std::string& bytes, const sockaddr_in& to) {
@@ -107,6 +116,37 @@ void LocalSupernode::OnKeepAlive(const ServiceMessage& message) {
             m_host.SendDatagram("SN", client);
             break;
     }
+}
+
+void LocalSupernode::Relay(const ServiceMessage& message) {
+    if (message.connection == 0 || message.to.empty()) {
+        return;
+    }
+    std::istringstream destinations(message.to);
+    for (std::string text; std::getline(destinations, text, ',');) {
+        CNetworkLocation destination;
+        if (net::ParseNumericLocation(destination, text)) {
+            RelayTo(destination.address, message);
+        }
+    }
+}
+
+void LocalSupernode::RelayTo(const sockaddr_in& destination, const ServiceMessage& message) {
+    if (PlayedPeer* peer = PeerAt(destination)) {
+        peer->Receive(message,
+                      [this, &message](const std::string& bytes) { m_host.SendOn(message.connection, bytes); });
+    } else if (const auto user = m_host.Users().FindUserAt(destination)) {
+        m_host.SendToUser(*user, message.bytes);
+    }
+}
+
+PlayedPeer* LocalSupernode::PeerAt(const sockaddr_in& address) const {
+    std::lock_guard lock(m_mutex);
+    const auto found = std::find_if(m_peers.begin(), m_peers.end(), [&](const PlayedPeer* peer) {
+        return peer->UdpAddress().sin_addr.s_addr == address.sin_addr.s_addr &&
+               peer->UdpAddress().sin_port == address.sin_port;
+    });
+    return found == m_peers.end() ? nullptr : *found;
 }
 
 }  // namespace test

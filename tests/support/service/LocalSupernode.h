@@ -18,7 +18,11 @@ namespace test {
 
 // The service's side of the supernode link, on a host of its own: it takes pipes over TCP and datagrams over UDP
 // from any number of clients, answers keep-alives, echoes relay keep-alives and confirms deliveries, each on the
-// way the message came, and can be told to stay silent. "The pipe" of the one-client calls is the newest connection.
+// way the message came, and can be told to stay silent. An envelope on a pipe that names locations ("to:") goes on
+// to each: to the played peer there, whose answer comes back on the pipe, or to the client signed in from there.
+// "The pipe" of the one-client calls is the newest connection.
+class PlayedPeer;
+
 class LocalSupernode {
 public:
     // How a keep-alive envelope on the pipe is answered.
@@ -38,6 +42,8 @@ public:
     void EchoRelay(bool on);
     // Confirms JSON envelopes: a datagram to its sender, one on the pipe over the pipe. On by default.
     void ConfirmDeliveries(bool on);
+    // Relays to `peer` what names its location; the peer outlives the service.
+    void AddPeer(PlayedPeer& peer);
 
     // Datagrams the service sends, and those it receives, on their way.
     FaultyLink& Outgoing() { return m_host.Outgoing(); }
@@ -61,6 +67,9 @@ private:
     void OnRelayKeepAlive(const ServiceMessage& message);
     void OnJson(const ServiceMessage& message);
     void OnKeepAlive(const ServiceMessage& message);
+    void Relay(const ServiceMessage& message);
+    void RelayTo(const sockaddr_in& destination, const ServiceMessage& message);
+    PlayedPeer* PeerAt(const sockaddr_in& address) const;
 
     std::atomic<bool> m_answerKeepAlives = true;
     std::atomic<bool> m_echoRelay = true;
@@ -68,6 +77,7 @@ private:
     std::atomic<PipeAnswer> m_pipeAnswer = PipeAnswer::Envelope;
     mutable std::mutex m_mutex;
     sockaddr_in m_client{};
+    std::vector<PlayedPeer*> m_peers;
     // Last, so that the host's thread ends before what its handlers use.
     ServiceHost m_host;
 };

@@ -12,6 +12,7 @@ namespace test {
 namespace {
 
 constexpr std::size_t kHeaderBufferSize = 1024;
+constexpr std::size_t kDeflatedBodySize = 1024;
 
 std::string Serialized(CPacketWriter& writer, const std::string& body) {
     if (!writer.Serialize(body)) {
@@ -30,6 +31,17 @@ std::string JsonEnvelope(const std::string& body, const std::string& cid, const 
     writer.SetRid(rid);
     writer.SetUserName(userName);
     writer.SetRt(route);
+    return Serialized(writer, body);
+}
+
+std::string ReplyEnvelope(const std::string& body, const std::string& cid, const std::string& rid,
+                          const ReplySigning& signing) {
+    CPacketWriter writer("json", signing.sender, signing.network);
+    writer.SetCid(cid);
+    writer.SetRid(rid);
+    writer.SetCompress(body.size() >= kDeflatedBodySize);
+    writer.SetSigner(signing.signer);
+    writer.SetEncryptionKey(signing.receiver);
     return Serialized(writer, body);
 }
 

@@ -2,9 +2,14 @@
 
 #include <netinet/in.h>
 
+#include <memory>
 #include <string>
 
 #include "net/CNetworkLocation.h"
+
+namespace Crypt {
+class CRsa;
+}
 
 namespace test {
 
@@ -13,6 +18,19 @@ namespace test {
 // A JSON envelope; the ids, sender and route are written only when given.
 std::string JsonEnvelope(const std::string& body, const std::string& cid = {}, const std::string& rid = {},
                          const std::string& userName = {}, const std::string& route = {});
+// How the service writes a reply of its own: in whose name ("un", "nw"), signed by whom and enciphered for whom
+// (each only when given).
+struct ReplySigning {
+    std::string sender;
+    std::string network;
+    std::shared_ptr<Crypt::CRsa> signer;
+    std::shared_ptr<Crypt::CRsa> receiver;
+};
+
+// A JSON reply carrying the (cid, rid) of the request it answers; a body of 1024 bytes or more is deflated, as the
+// service does.
+std::string ReplyEnvelope(const std::string& body, const std::string& cid, const std::string& rid,
+                          const ReplySigning& signing);
 // A delivery confirmation of (cid, rid).
 std::string ConfirmEnvelope(const std::string& cid, const std::string& rid);
 // A body-less envelope of a content type naming a user and network, as keep-alives are.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "net/CRsa.h"
 #include "net/OpenSslInit.h"
 
 namespace test {
@@ -82,6 +83,16 @@ void ServiceHost::On(const std::string& contentType, Handler handler) {
 void ServiceHost::OnCommand(const std::string& command, Handler handler) {
     std::lock_guard lock(m_mutex);
     m_commandHandlers[command].push_back(std::move(handler));
+}
+
+void ServiceHost::SetBodyKey(std::shared_ptr<Crypt::CRsa> key) {
+    std::lock_guard lock(m_mutex);
+    m_bodyKey = std::move(key);
+}
+
+std::shared_ptr<Crypt::CRsa> ServiceHost::BodyKey() const {
+    std::lock_guard lock(m_mutex);
+    return m_bodyKey;
 }
 
 bool ServiceHost::Answer(const ServiceMessage& message, const std::string& bytes) {
@@ -231,7 +242,7 @@ void ServiceHost::ReadConnection(int id) {
             parser.Reset();
             continue;
         }
-        for (const ServiceMessage& message : TakeMessages(parser, id, {})) {
+        for (const ServiceMessage& message : TakeMessages(parser, id, {}, BodyKey())) {
             Dispatch(message);
         }
     }
@@ -255,7 +266,7 @@ void ServiceHost::OnDatagram(const std::string& bytes, const sockaddr_in& source
     if (!parser.Feed(bytes.data(), bytes.size())) {
         return;
     }
-    for (const ServiceMessage& message : TakeMessages(parser, 0, source)) {
+    for (const ServiceMessage& message : TakeMessages(parser, 0, source, BodyKey())) {
         Dispatch(message);
     }
 }

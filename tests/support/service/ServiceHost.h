@@ -22,6 +22,10 @@
 #include "tests/support/service/HostConnection.h"
 #include "tests/support/service/ServiceMessage.h"
 
+namespace Crypt {
+class CRsa;
+}
+
 namespace test {
 
 // The identity of a host that speaks TLS, as PEM text.
@@ -51,6 +55,8 @@ public:
 
     void On(const std::string& contentType, Handler handler);
     void OnCommand(const std::string& command, Handler handler);
+    // The key that opens bodies enciphered for the service, before handlers see them; set it before clients arrive.
+    void SetBodyKey(std::shared_ptr<Crypt::CRsa> key);
 
     const sockaddr_in& UdpAddress() const { return m_udpAddress; }
     const sockaddr_in& TcpAddress() const { return m_tcpAddress; }
@@ -93,6 +99,7 @@ private:
     void RunHandlers(const HandlerTable& table, const std::string& name, const ServiceMessage& message);
     void SendNow(const std::string& bytes, const sockaddr_in& to);
     std::shared_ptr<HostConnection> FindConnection(int id) const;
+    std::shared_ptr<Crypt::CRsa> BodyKey() const;
 
     SSL_CTX* m_tls = nullptr;
     ScopedFd m_udp;
@@ -111,6 +118,7 @@ private:
     std::map<int, std::shared_ptr<HostConnection>> m_connections;
     int m_lastId = 0;
     std::vector<ServiceMessage> m_received;
+    std::shared_ptr<Crypt::CRsa> m_bodyKey;
     std::thread m_thread;
 };
 

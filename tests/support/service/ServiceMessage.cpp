@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "net/CProtocolParser.h"
+#include "net/CRsa.h"
 
 namespace test {
 namespace {
 
-ServiceMessage MessageOf(CProtocolParser& parser, int connection, const sockaddr_in& source) {
+ServiceMessage MessageOf(CProtocolParser& parser, int connection, const sockaddr_in& source,
+                         const std::shared_ptr<Crypt::CRsa>& bodyKey) {
     ServiceMessage message;
     message.connection = connection;
     message.viaPipe = connection != 0;
@@ -26,6 +28,8 @@ ServiceMessage MessageOf(CProtocolParser& parser, int connection, const sockaddr
     message.to = std::string(parser.GetTo());
     message.mid = parser.GetMid();
     message.pid = parser.GetPid();
+    message.enciphered = parser.IsEncrypted();
+    message.opened = message.enciphered && bodyKey && parser.DecryptContent(bodyKey.get());
     const auto body = parser.GetBody();
     message.body.assign(body.begin(), body.end());
     return message;
@@ -45,7 +49,8 @@ ServiceMessage RawMessage(const std::string& bytes, const sockaddr_in& source) {
     return message;
 }
 
-std::vector<ServiceMessage> TakeMessages(CProtocolParser& parser, int connection, const sockaddr_in& source) {
+std::vector<ServiceMessage> TakeMessages(CProtocolParser& parser, int connection, const sockaddr_in& source,
+                                         const std::shared_ptr<Crypt::CRsa>& bodyKey) {
     std::vector<ServiceMessage> messages;
     for (;;) {
         if (parser.IsFailed()) {
@@ -57,7 +62,7 @@ std::vector<ServiceMessage> TakeMessages(CProtocolParser& parser, int connection
         if (!parser.IsDone()) {
             break;
         }
-        messages.push_back(MessageOf(parser, connection, source));
+        messages.push_back(MessageOf(parser, connection, source, bodyKey));
         if (!parser.NextPacket()) {
             break;
         }
@@ -65,7 +70,7 @@ std::vector<ServiceMessage> TakeMessages(CProtocolParser& parser, int connection
     return messages;
 }
 
-std::string CommandOf(const ServiceMessage& message) {
+Json::Value BodyOf(const ServiceMessage& message) {
     if (message.contentType != "json") {
         return {};
     }
@@ -73,11 +78,15 @@ std::string CommandOf(const ServiceMessage& message) {
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value body;
     const char* begin = message.body.data();
-    if (!reader->parse(begin, begin + message.body.size(), &body, nullptr) || !body.isObject() ||
-        !body["command"].isString()) {
+    if (!reader->parse(begin, begin + message.body.size(), &body, nullptr) || !body.isObject()) {
         return {};
     }
-    return body["command"].asString();
+    return body;
+}
+
+std::string CommandOf(const ServiceMessage& message) {
+    const Json::Value body = BodyOf(message);
+    return body["command"].isString() ? body["command"].asString() : std::string();
 }
 
 }  // namespace test

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <json/value.h>
 #include <netinet/in.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CProtocolParser;
+
+namespace Crypt {
+class CRsa;
+}
 
 namespace test {
 
@@ -29,7 +35,10 @@ struct ServiceMessage {
     std::string to;
     std::string mid;
     std::string pid;
+    // The body, opened when it came enciphered and the service holds the key.
     std::string body;
+    bool enciphered = false;
+    bool opened = false;
 };
 
 // Whether a datagram is one of the raw keep-alive texts rather than an envelope.
@@ -37,8 +46,11 @@ bool IsRawDatagram(const std::string& bytes);
 // A raw datagram as a message.
 ServiceMessage RawMessage(const std::string& bytes, const sockaddr_in& source);
 // The complete envelopes that `parser` holds, in order, read with the network library's own parser; the parser is
-// left at the first incomplete one.
-std::vector<ServiceMessage> TakeMessages(CProtocolParser& parser, int connection, const sockaddr_in& source);
+// left at the first incomplete one. Enciphered bodies are opened with `bodyKey` when given.
+std::vector<ServiceMessage> TakeMessages(CProtocolParser& parser, int connection, const sockaddr_in& source,
+                                         const std::shared_ptr<Crypt::CRsa>& bodyKey = nullptr);
+// The JSON body as an object; null when the message has none.
+Json::Value BodyOf(const ServiceMessage& message);
 // The "command" member of a JSON body, empty when there is none.
 std::string CommandOf(const ServiceMessage& message);
 

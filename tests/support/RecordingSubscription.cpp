@@ -1,4 +1,4 @@
-#include "tests/net/RecordingSubscription.h"
+#include "tests/support/RecordingSubscription.h"
 
 #include "net/CPacketInfo.h"
 

@@ -1,0 +1,5 @@
+#include "platform/gdi/Bitmap.h"
+
+void plat::DeleteObject(HBITMAP bitmap) {
+    delete bitmap;
+}

@@ -1,0 +1,20 @@
+#include "session/EnvelopeBytes.h"
+
+#include <algorithm>
+
+#include "net/CPacketWriter.h"
+
+namespace session {
+
+SharedBytes SerializeEnvelope(CPacketWriter& writer, std::string_view body) {
+    if (!writer.Serialize(body)) {
+        return nullptr;
+    }
+    const std::string& header = writer.GetHeader();
+    const auto& bytes = writer.GetBody();
+    SharedBytes envelope = MakeSharedBytesOfSize(header.size() + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), std::copy(header.begin(), header.end(), envelope->begin()));
+    return envelope;
+}
+
+}  // namespace session

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+struct _XDisplay;
+
+namespace test {
+
+// X modifier masks, named here so that tests need not include the X headers (whose macros clash with others).
+constexpr unsigned kXShiftMask = 1u << 0;
+constexpr unsigned kXLockMask = 1u << 1;
+constexpr unsigned kXControlMask = 1u << 2;
+constexpr unsigned kXMod1Mask = 1u << 3;
+constexpr unsigned kXNumLockMask = 1u << 4;  // Mod2, where NumLock sits in the usual keymaps
+
+// A second X client on $DISPLAY, as another program would be: it types and clicks through XTest and holds key
+// grabs of its own.
+class XTestClient {
+public:
+    XTestClient();
+    ~XTestClient();
+    XTestClient(const XTestClient&) = delete;
+    XTestClient& operator=(const XTestClient&) = delete;
+
+    bool IsOpen() const { return m_display != nullptr; }
+
+    // X keysyms and X modifier masks; each call waits until the server has handled it.
+    void Key(std::uint32_t keysym, bool down);
+    void Tap(std::uint32_t keysym);
+    // X buttons: 1 left, 2 middle, 3 right, 8 and 9 the extra ones.
+    void Button(unsigned button, bool down);
+    // Whether the server granted the grab of the key with exactly these modifiers on the root window.
+    bool Grab(std::uint32_t keysym, unsigned modifiers);
+
+private:
+    _XDisplay* m_display = nullptr;
+};
+
+}  // namespace test

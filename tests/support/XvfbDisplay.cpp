@@ -1,0 +1,25 @@
+#include "tests/support/XvfbDisplay.h"
+
+#include <cctype>
+
+namespace test {
+
+XvfbDisplay::XvfbDisplay()
+    : m_server(std::make_unique<ChildProcess>(
+          std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"})) {
+    if (!m_server->IsRunning()) {
+        return;
+    }
+    const std::string number = m_server->ReadLine();
+    if (number.empty() || !std::isdigit(static_cast<unsigned char>(number.front()))) {
+        return;
+    }
+    m_environment.emplace("DISPLAY", (":" + number).c_str());
+}
+
+XvfbDisplay::~XvfbDisplay() {
+    m_environment.reset();
+    m_server.reset();
+}
+
+}  // namespace test

@@ -1,0 +1,124 @@
+#include "tests/support/service/PlayedPeer.h"
+
+#include "net/CPacketWriter.h"
+#include "net/CProtocolParser.h"
+#include "net/CRsa.h"
+#include "net/ReplyReading.h"
+#include "tests/support/service/ServiceEnvelopes.h"
+
+namespace test {
+
+PlayedPeer::PlayedPeer(std::string name, std::shared_ptr<Crypt::CRsa> keyPair)
+    : m_name(std::move(name)), m_keyPair(std::move(keyPair)), m_signer(m_keyPair) {
+    m_host.On("json", [this](const ServiceMessage& message) {
+        Record(message);
+        m_host.Answer(message, ConfirmEnvelope(message.cid, message.rid));
+        Reply(message, [this, &message](const std::string& bytes) { m_host.Answer(message, bytes); });
+    });
+}
+
+CNetworkLocation PlayedPeer::UdpLocation(int rank) const {
+    CNetworkLocation location = UdpLocationOf(m_host.UdpAddress());
+    location.rank = rank;
+    return location;
+}
+
+void PlayedPeer::SetAnswer(PeerAnswer answer, std::string errorText) {
+    std::lock_guard lock(m_mutex);
+    m_answer = answer;
+    m_errorText = std::move(errorText);
+}
+
+void PlayedPeer::SignWith(std::shared_ptr<Crypt::CRsa> signer) {
+    std::lock_guard lock(m_mutex);
+    m_signer = std::move(signer);
+}
+
+// Records the request before answering it, so that whoever got the answer finds the request recorded.
+void PlayedPeer::Receive(const ServiceMessage& request, const std::function<void(const std::string&)>& send) {
+    Record(request);
+    Reply(request, send);
+}
+
+void PlayedPeer::Record(const ServiceMessage& request) {
+    PeerArrival arrival = Decipher(request);
+    {
+        std::lock_guard lock(m_mutex);
+        m_arrivals.push_back(std::move(arrival));
+    }
+    m_changed.Changed();
+}
+
+void PlayedPeer::Reply(const ServiceMessage& request, const std::function<void(const std::string&)>& send) {
+    if (const std::string answer = AnswerTo(request); !answer.empty()) {
+        send(answer);
+    }
+}
+
+std::vector<PeerArrival> PlayedPeer::Arrivals() const {
+    std::lock_guard lock(m_mutex);
+    return m_arrivals;
+}
+
+bool PlayedPeer::WaitForArrivals(std::size_t count) const {
+    return m_changed.WaitUntil([&] { return Arrivals().size() >= count; });
+}
+
+PeerArrival PlayedPeer::Decipher(const ServiceMessage& request) const {
+    PeerArrival arrival;
+    arrival.viaPipe = request.viaPipe;
+    CProtocolParser parser;
+    if (!EnsureCapacity(parser, request.bytes.size()) || !parser.Feed(request.bytes.data(), request.bytes.size()) ||
+        !parser.IsDone()) {
+        return arrival;
+    }
+    arrival.enciphered = parser.IsEncrypted();
+    if ((arrival.enciphered && !parser.DecryptContent(m_keyPair.get())) ||
+        (parser.GetIcl() != 0 && !parser.Inflate())) {
+        return arrival;
+    }
+    const auto body = parser.GetBody();
+    arrival.body.assign(body.begin(), body.end());
+    return arrival;
+}
+
+std::string PlayedPeer::AnswerTo(const ServiceMessage& request) {
+    PeerAnswer answer = PeerAnswer::Success;
+    std::string errorText;
+    {
+        std::lock_guard lock(m_mutex);
+        answer = m_answer;
+        errorText = m_errorText;
+    }
+    switch (answer) {
+        case PeerAnswer::Success:
+            return ReplyEnvelope(request, R"({"status":"success"})");
+        case PeerAnswer::Error:
+            return ReplyEnvelope(request, R"({"error":")" + errorText + R"("})");
+        case PeerAnswer::NotJson:
+            return ReplyEnvelope(request, "this is no JSON");
+        case PeerAnswer::NoEnvelope:
+            return "this is no envelope";
+        case PeerAnswer::Silence:
+            break;
+    }
+    return {};
+}
+
+std::string PlayedPeer::ReplyEnvelope(const ServiceMessage& request, const std::string& body) {
+    CPacketWriter writer("json", m_name, "network");
+    writer.SetCid(request.cid);
+    {
+        std::lock_guard lock(m_mutex);
+        // A reply id of its own for every reply, so that the receiver takes none for a repeat.
+        writer.SetRid(m_name + "-reply-" + std::to_string(++m_replies));
+        writer.SetSigner(m_signer);
+    }
+    if (!writer.Serialize(body)) {
+        return {};
+    }
+    const auto& bytes = writer.GetBody();
+    return writer.GetHeader() + std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace test

@@ -1,0 +1,61 @@
+#include "tests/support/service/ServiceConfig.h"
+
+#include <json/value.h>
+
+#include "platform/system/Json.h"
+
+namespace test {
+namespace {
+
+constexpr int kDefaultKeyBits = 512;
+
+std::string TextOf(const Json::Value& value, const char* key) {
+    return value[key].isString() ? value[key].asString() : std::string();
+}
+
+}  // namespace
+
+std::optional<ServiceConfig> ServiceConfig::Parse(const std::string& json) {
+    Json::Value value;
+    if (!plat::ParseJson(json, value) || !value.isObject()) {
+        return std::nullopt;
+    }
+    ServiceConfig config;
+    config.m_network = TextOf(value, "network");
+    config.m_dispatchAccount = TextOf(value, "dispatch_account");
+    const int bits = value["key_bits"].isInt() ? value["key_bits"].asInt() : kDefaultKeyBits;
+    bool made = config.m_dispatchAccount.empty() || config.AddAccount(config.m_dispatchAccount, {}, bits);
+    for (const Json::Value& account : value["accounts"]) {
+        made = made && config.AddAccount(TextOf(account, "name"), TextOf(account, "password"), bits);
+    }
+    for (const Json::Value& channel : value["channels"]) {
+        made = made && channel.isString() && config.AddAccount(channel.asString(), {}, bits);
+    }
+    return made ? std::optional(std::move(config)) : std::nullopt;
+}
+
+bool ServiceConfig::AddAccount(const std::string& name, const std::string& password, int bits) {
+    auto keyPair = std::make_shared<Crypt::CRsa>();
+    if (name.empty() || !keyPair->GenerateKey(bits)) {
+        return false;
+    }
+    m_accounts[name] = {password, std::move(keyPair)};
+    return true;
+}
+
+std::optional<ServiceConfig::Account> ServiceConfig::FindAccount(const std::string& name) const {
+    const auto it = m_accounts.find(name);
+    return it == m_accounts.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::shared_ptr<Crypt::CRsa> ServiceConfig::KeyOf(const std::string& name) const {
+    const auto account = FindAccount(name);
+    return account ? account->keyPair : nullptr;
+}
+
+std::string ServiceConfig::PublicKeyText(const std::string& name) const {
+    const auto key = KeyOf(name);
+    return key ? key->ExportPublicKey(true) : std::string();
+}
+
+}  // namespace test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/CRsa.h"
+
+namespace test {
+
+// Who the local service is: its network, the account that speaks for the network, and its accounts and channels,
+// each with a key pair made when the configuration is read. Read from a small JSON text:
+//   {"network": "talvik", "dispatch_account": "dispatch", "key_bits": 512,
+//    "accounts": [{"name": "alice", "password": "..."}], "channels": ["ops"]}
+// The dispatch account is an account of its own. Read-only after it is made; any thread.
+class ServiceConfig {
+public:
+    struct Account {
+        std::string password;
+        std::shared_ptr<Crypt::CRsa> keyPair;
+    };
+
+    // None when the text is no such object or a key pair cannot be made.
+    static std::optional<ServiceConfig> Parse(const std::string& json);
+
+    const std::string& Network() const { return m_network; }
+    const std::string& DispatchAccount() const { return m_dispatchAccount; }
+    // The account or channel of that name, and its key pair; none for an unknown name.
+    std::optional<Account> FindAccount(const std::string& name) const;
+    std::shared_ptr<Crypt::CRsa> KeyOf(const std::string& name) const;
+    // The bare public key text of a name, as the login servers hand it out; empty for an unknown name.
+    std::string PublicKeyText(const std::string& name) const;
+
+private:
+    bool AddAccount(const std::string& name, const std::string& password, int bits);
+
+    std::string m_network;
+    std::string m_dispatchAccount;
+    std::map<std::string, Account> m_accounts;
+};
+
+}  // namespace test

@@ -1,0 +1,211 @@
+#include "tests/support/service/SupernodeCommands.h"
+
+#include <map>
+#include <mutex>
+
+#include "foundation/CSettingsTextWriter.h"
+#include "foundation/vocabulary/JsonObjectWriter.h"
+#include "tests/support/service/ServiceEnvelopes.h"
+
+namespace test {
+namespace {
+
+std::string ErrorBody(const std::string& error) {
+    return foundation::JsonObjectWriter().AddText("error", error).Text();
+}
+
+std::string RefusalBody(const SupernodeCommands::SubscribeAnswer& answer) {
+    foundation::JsonObjectWriter body;
+    body.AddText("status", answer.status);
+    if (!answer.error.empty()) {
+        body.AddText("error", answer.error);
+    }
+    return body.Text();
+}
+
+std::string SuccessBody(const SupernodeCommands::SubscribeAnswer& answer) {
+    foundation::JsonObjectWriter body;
+    body.AddText("status", "success").AddInteger("sf", answer.sf);
+    if (answer.f) {
+        body.AddInteger("f", *answer.f);
+    }
+    if (answer.mkey) {
+        body.AddText("mkey", *answer.mkey);
+    }
+    if (answer.mps) {
+        body.AddInteger("mps", *answer.mps);
+    }
+    return body.AddRaw("location", CSettingsTextWriter::TextArray(answer.locations)).Text();
+}
+
+}  // namespace
+
+// The answers and the handlers' state, shared by the handlers the host keeps.
+class SupernodeCommands::Answers {
+public:
+    Answers(ServiceHost& host, const ServiceConfig& config) : m_host(host), m_config(config) {}
+
+    void SetSubscribeAnswer(const SubscribeAnswer& answer);
+    void SetSender(const Sender& sender);
+    void PushWithNextReply(const std::string& envelope);
+    void SetLocations(const std::string& name, const std::vector<std::string>& locations);
+    void SplitNextReply();
+    void ReleaseHeld();
+    bool IsHolding();
+
+    void OnSubscribe(const ServiceMessage& message);
+    void OnUnsubscribe(const ServiceMessage& message);
+    void OnFind(const ServiceMessage& message, const char* member);
+
+private:
+    void Reply(const ServiceMessage& request, const std::string& body, const std::string& pushed = {});
+
+    ServiceHost& m_host;
+    const ServiceConfig& m_config;
+    std::mutex m_mutex;
+    SubscribeAnswer m_subscribe;
+    std::optional<Sender> m_sender;
+    std::string m_pushed;
+    std::map<std::string, std::vector<std::string>> m_locations;
+    bool m_split = false;
+    // The held part of a split reply and its way back.
+    std::optional<std::pair<ServiceMessage, std::string>> m_held;
+};
+
+SupernodeCommands::SupernodeCommands(ServiceHost& host, const ServiceConfig& config)
+    : m_answers(std::make_shared<Answers>(host, config)) {
+    host.OnCommand("subscribe",
+                   [answers = m_answers](const ServiceMessage& message) { answers->OnSubscribe(message); });
+    host.OnCommand("unsubscribe",
+                   [answers = m_answers](const ServiceMessage& message) { answers->OnUnsubscribe(message); });
+    host.OnCommand("find_node",
+                   [answers = m_answers](const ServiceMessage& message) { answers->OnFind(message, "username"); });
+    host.OnCommand("find_channel",
+                   [answers = m_answers](const ServiceMessage& message) { answers->OnFind(message, "name"); });
+}
+
+void SupernodeCommands::SetSubscribeAnswer(const SubscribeAnswer& answer) {
+    m_answers->SetSubscribeAnswer(answer);
+}
+
+void SupernodeCommands::SetSender(const Sender& sender) {
+    m_answers->SetSender(sender);
+}
+
+void SupernodeCommands::PushWithNextReply(const std::string& envelope) {
+    m_answers->PushWithNextReply(envelope);
+}
+
+void SupernodeCommands::SetLocations(const std::string& name, const std::vector<std::string>& locations) {
+    m_answers->SetLocations(name, locations);
+}
+
+void SupernodeCommands::SplitNextReply() {
+    m_answers->SplitNextReply();
+}
+
+void SupernodeCommands::ReleaseHeld() {
+    m_answers->ReleaseHeld();
+}
+
+bool SupernodeCommands::IsHolding() const {
+    return m_answers->IsHolding();
+}
+
+void SupernodeCommands::Answers::SetSubscribeAnswer(const SubscribeAnswer& answer) {
+    std::lock_guard lock(m_mutex);
+    m_subscribe = answer;
+}
+
+void SupernodeCommands::Answers::SetSender(const Sender& sender) {
+    std::lock_guard lock(m_mutex);
+    m_sender = sender;
+}
+
+void SupernodeCommands::Answers::PushWithNextReply(const std::string& envelope) {
+    std::lock_guard lock(m_mutex);
+    m_pushed = envelope;
+}
+
+void SupernodeCommands::Answers::SetLocations(const std::string& name, const std::vector<std::string>& locations) {
+    std::lock_guard lock(m_mutex);
+    m_locations[name] = locations;
+}
+
+void SupernodeCommands::Answers::SplitNextReply() {
+    std::lock_guard lock(m_mutex);
+    m_split = true;
+}
+
+void SupernodeCommands::Answers::ReleaseHeld() {
+    std::optional<std::pair<ServiceMessage, std::string>> held;
+    {
+        std::lock_guard lock(m_mutex);
+        held.swap(m_held);
+    }
+    if (held) {
+        m_host.Answer(held->first, held->second);
+    }
+}
+
+bool SupernodeCommands::Answers::IsHolding() {
+    std::lock_guard lock(m_mutex);
+    return m_held.has_value();
+}
+
+void SupernodeCommands::Answers::OnSubscribe(const ServiceMessage& message) {
+    std::string body;
+    std::string pushed;
+    {
+        std::lock_guard lock(m_mutex);
+        body = m_subscribe.status == "success" ? SuccessBody(m_subscribe) : RefusalBody(m_subscribe);
+        pushed.swap(m_pushed);
+    }
+    Reply(message, body, pushed);
+}
+
+void SupernodeCommands::Answers::OnUnsubscribe(const ServiceMessage& message) {
+    Reply(message, foundation::JsonObjectWriter().AddText("status", "success").Text());
+}
+
+void SupernodeCommands::Answers::OnFind(const ServiceMessage& message, const char* member) {
+    const Json::Value request = BodyOf(message);
+    const std::string name = request[member].isString() ? request[member].asString() : std::string();
+    std::optional<std::vector<std::string>> locations;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_locations.find(name); it != m_locations.end()) {
+            locations = it->second;
+        }
+    }
+    Reply(message, locations ? foundation::JsonObjectWriter()
+                                   .AddText("status", "success")
+                                   .AddRaw("location", CSettingsTextWriter::TextArray(*locations))
+                                   .Text()
+                             : ErrorBody("not found"));
+}
+
+void SupernodeCommands::Answers::Reply(const ServiceMessage& request, const std::string& body,
+                                       const std::string& pushed) {
+    Sender sender{m_config.DispatchAccount(), nullptr};
+    bool split = false;
+    {
+        std::lock_guard lock(m_mutex);
+        sender = m_sender.value_or(sender);
+        split = std::exchange(m_split, false);
+    }
+    const auto signer = sender.signer ? sender.signer : m_config.KeyOf(sender.account);
+    const std::string reply =
+        ReplyEnvelope(body, request.cid, request.rid, {sender.account, m_config.Network(), signer, nullptr}) + pushed;
+    if (!split) {
+        m_host.Answer(request, reply);
+        return;
+    }
+    // The first part is written before the rest counts as held.
+    const std::size_t half = reply.size() / 2;
+    m_host.Answer(request, reply.substr(0, half));
+    std::lock_guard lock(m_mutex);
+    m_held.emplace(request, reply.substr(half));
+}
+
+}  // namespace test

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/service/ServiceConfig.h"
+#include "tests/support/service/ServiceHost.h"
+
+namespace test {
+
+// The supernode's answers to the session's requests, on a host: "subscribe" (success with the session's
+// parameters, or an error), "unsubscribe", and "find_node" and "find_channel" (the locations the test gave a name,
+// else "not found"). Replies carry the request's ids and go back the way it came; they are written in the name of
+// the network's dispatch account and signed with its key, unless the test names another sender or key. A TCP
+// connection that subscribed stays open as the client's pipe, and the first command pushed to the client can go out
+// in the same write as the reply.
+class SupernodeCommands {
+public:
+    // What "subscribe" is answered with.
+    struct SubscribeAnswer {
+        // Any other status is answered with the error text alone, when there is one.
+        std::string status = "success";
+        std::string error;
+        unsigned sf = 7;
+        std::optional<unsigned> f = 0x8000;
+        std::optional<std::string> mkey = "media-key";
+        std::optional<unsigned> mps;
+        std::vector<std::string> locations = {"127.0.0.1:40000"};
+    };
+    // Who a reply is from: the account named, signed with `signer` (the account's own key when empty).
+    struct Sender {
+        std::string account;
+        std::shared_ptr<Crypt::CRsa> signer;
+    };
+
+    // Registers the handlers on `host`; `config` must outlive it. What the handlers use lives as long as the host
+    // keeps them, so that the host's thread may end after this object.
+    SupernodeCommands(ServiceHost& host, const ServiceConfig& config);
+
+    void SetSubscribeAnswer(const SubscribeAnswer& answer);
+    void SetSender(const Sender& sender);
+    // An envelope written right behind the next subscribe reply, in the same write.
+    void PushWithNextReply(const std::string& envelope);
+    void SetLocations(const std::string& name, const std::vector<std::string>& locations);
+    // The next reply is written in two parts; the second waits for ReleaseHeld.
+    void SplitNextReply();
+    void ReleaseHeld();
+    // The first part of a split reply was written and the rest waits.
+    bool IsHolding() const;
+
+private:
+    class Answers;
+
+    std::shared_ptr<Answers> m_answers;
+};
+
+}  // namespace test
