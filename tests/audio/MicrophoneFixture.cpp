@@ -9,7 +9,7 @@ namespace test {
 MicrophoneFixture::MicrophoneFixture()
     : m_systems({"null"}),
       m_settings(std::make_shared<CUserSettingsWin32>(nullptr, L"", L"")),
-      m_traffic(std::make_shared<FakeMessageTraffic>(m_client)),
+      m_traffic(std::make_shared<FakeMessageTraffic>(&m_client)),
       m_destination(std::make_shared<CollectingFilter>()) {
     m_client.SetResult("GetSettings", m_settings);
     InstallOpenRule();

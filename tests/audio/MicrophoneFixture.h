@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "audio/CAudioSourceMicWin32.h"
-#include "audio/IMessageTraffic.h"
 #include "platform/kernel/VirtualClock.h"
 #include "tests/audio/CollectingFilter.h"
+#include "tests/audio/FakeMessageTraffic.h"
 #include "tests/support/RecordingClient.h"
 #include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/TempFolder.h"
@@ -19,25 +19,6 @@
 class CUserSettingsWin32;
 
 namespace test {
-
-// The message manager as the microphone sees it: counts the requests to end the outgoing messages and notes
-// whether the controller had heard of a microphone error by then.
-class FakeMessageTraffic : public IMessageTraffic {
-public:
-    explicit FakeMessageTraffic(RecordingClient& client) : m_client(client) {}
-
-    bool StopAllMessagesOut() override {
-        errorsReportedBefore = m_client.Calls("OnMicError");
-        ++stops;
-        return false;
-    }
-
-    std::atomic<int> stops{0};
-    std::atomic<std::size_t> errorsReportedBefore{0};
-
-private:
-    RecordingClient& m_client;
-};
 
 // A microphone on the null capture device and the virtual clock, its controller a recording client with a
 // settings store, its message manager a fake, its destination a collecting filter. Every capture opening is
