@@ -1,6 +1,6 @@
 #pragma once
 
-// What the default window procedure and window creation share. Called without the kernel mutex.
+// What the files of the window system share beyond their public headers. Called without the kernel mutex.
 
 #include "platform/ui/Messages.h"
 
@@ -9,17 +9,9 @@ namespace plat::detail {
 // Sends WM_SIZE (of the kind the window's state gives) and WM_MOVE with its client area's size and position.
 void SendMoveAndSize(HWND hwnd);
 
-}  // namespace plat::detail
-
-namespace plat::detail {
-
 // After `leaving` (a top-level window) is hidden, minimised or destroyed while active: activates its owner when
 // that can be active, else the topmost visible and enabled top-level window, else none.
 void ActivateAnotherThan(HWND leaving);
-
-}  // namespace plat::detail
-
-namespace plat::detail {
 
 // SetActiveWindow with the WM_ACTIVATE state to report (WA_ACTIVE or WA_CLICKACTIVE).
 HWND ActivateWindow(HWND hwnd, WORD state);

@@ -24,6 +24,26 @@ std::shared_ptr<detail::Window> ChildAt(const detail::Window& window, POINT poin
     return nullptr;
 }
 
+// Visits the children of `parent` (as they are when it starts), each before its own children; false once `visit`
+// asked to stop.
+bool VisitChildren(HWND parent, const std::function<bool(HWND)>& visit) {
+    std::vector<HWND> children;
+    {
+        std::lock_guard lock(detail::KernelMutex());
+        auto window = detail::FindWindow(parent);
+        if (!window) {
+            return true;
+        }
+        children = window->children;
+    }
+    for (HWND hwnd : children) {
+        if (IsWindow(hwnd) && (!visit(hwnd) || !VisitChildren(hwnd, visit))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Contains(const RECT& r, POINT point) {
     return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
 }
@@ -129,28 +149,7 @@ int GetDlgCtrlID(HWND hwnd) {
 }
 
 void EnumChildWindows(HWND parent, const std::function<bool(HWND)>& visit) {
-    std::vector<HWND> pending;
-    {
-        std::lock_guard lock(detail::KernelMutex());
-        auto window = detail::FindWindow(parent);
-        if (!window) {
-            return;
-        }
-        pending = window->children;
-    }
-    for (HWND hwnd : pending) {
-        if (!IsWindow(hwnd)) {
-            continue;
-        }
-        if (!visit(hwnd)) {
-            return;
-        }
-        bool stopped = false;
-        EnumChildWindows(hwnd, [&](HWND child) { return (stopped = !visit(child)) == false; });
-        if (stopped) {
-            return;
-        }
-    }
+    VisitChildren(parent, visit);
 }
 
 HWND WindowFromPoint(POINT screen) {
