@@ -124,8 +124,6 @@ public:
                                        [&](const Registration& r) { return r.hwnd == hwnd && r.id == id; });
                 if (it != m_registrations.end()) {
                     Ungrab(display, *it);
-                    // Released before this returns: another client may take the combination at once.
-                    XSync(display, False);
                     m_registrations.erase(it);
                     found = true;
                 }
