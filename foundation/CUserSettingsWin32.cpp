@@ -29,7 +29,7 @@
 #include "platform/system/Files.h"
 #include "platform/system/Json.h"
 #include "platform/system/Registry.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/toolkit/dialog/MessageBox.h"
 
 namespace {
 

@@ -85,9 +85,6 @@ struct RAWMOUSE {
     DWORD ulExtraInformation = 0;
 };
 
-constexpr UINT WM_KEYDOWN = 0x0100;
-constexpr UINT WM_KEYUP = 0x0101;
-
 // VKey is 0 for a key that has no virtual key.
 struct RAWKEYBOARD {
     WORD MakeCode = 0;

@@ -5,7 +5,7 @@
 
 #include "platform/kernel/BlockedThreads.h"
 #include "platform/kernel/Kernel.h"
-#include "platform/ui/ThreadQueues.h"
+#include "platform/kernel/ThreadEnd.h"
 
 namespace plat {
 namespace {
@@ -55,7 +55,7 @@ void RunThread(std::shared_ptr<ThreadObject> self, THREAD_START_ROUTINE routine,
         }
     }
     const DWORD exitCode = routine(argument);
-    detail::ReleaseThreadQueue();
+    detail::RunThreadEndCleanups();
     std::lock_guard lock(detail::KernelMutex());
     self->End(exitCode);
     detail::CountEndedThread();

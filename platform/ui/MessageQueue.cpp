@@ -5,7 +5,11 @@
 #include "platform/kernel/BlockedThreads.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/Thread.h"
+#include "platform/kernel/ThreadEnd.h"
+#include "platform/ui/InputRetrieval.h"
+#include "platform/ui/PaintQueue.h"
 #include "platform/ui/ThreadQueues.h"
+#include "platform/ui/WindowTable.h"
 
 namespace plat {
 namespace detail {
@@ -16,11 +20,6 @@ std::map<DWORD, std::shared_ptr<MessageQueue>>& Queues() {
     return *queues;
 }
 
-// Releases the queue of a thread the layer did not start, when that thread ends.
-struct QueueReleaser {
-    ~QueueReleaser() { ReleaseThreadQueue(); }
-};
-
 }  // namespace
 
 std::shared_ptr<MessageQueue> QueueOf(DWORD threadId) {
@@ -29,12 +28,11 @@ std::shared_ptr<MessageQueue> QueueOf(DWORD threadId) {
 }
 
 std::shared_ptr<MessageQueue> CurrentQueue() {
-    thread_local QueueReleaser releaser;
     const DWORD threadId = GetCurrentThreadId();
     auto& queue = Queues()[threadId];
     if (!queue) {
         queue = std::make_shared<MessageQueue>(threadId);
-        (void)releaser;
+        AtThreadEnd(ReleaseThreadQueue);
     }
     return queue;
 }
@@ -120,7 +118,8 @@ detail::Timer* NextTimer(MessageQueue& queue, const Filter& filter) {
     return next;
 }
 
-// Takes the first posted message, WM_QUIT, or the earliest due timer that the filter accepts, in that order.
+// Takes the first posted message, WM_QUIT, a paint request (which stays until the window validates its update
+// region), or the earliest due timer that the filter accepts, in that order.
 bool TakeMessage(MessageQueue& queue, const Filter& filter, bool remove, MSG* msg) {
     auto posted = std::find_if(queue.posted.begin(), queue.posted.end(),
                                [&](const MSG& m) { return filter.Accepts(m.hwnd, m.message); });
@@ -135,6 +134,12 @@ bool TakeMessage(MessageQueue& queue, const Filter& filter, bool remove, MSG* ms
         *msg = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
         queue.quit = !remove;
         return true;
+    }
+    if (InRange(WM_PAINT, filter.min, filter.max)) {
+        if (auto paint = detail::NextPaint(queue, filter.hwnd)) {
+            *msg = *paint;
+            return true;
+        }
     }
     const std::uint64_t now = GetClock().TickMs();
     detail::Timer* timer = NextTimer(queue, filter);
@@ -268,34 +273,56 @@ bool InSendMessage() {
 }
 
 int GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
-    std::unique_lock lock(detail::KernelMutex());
-    if (hwnd && !detail::FindWindow(hwnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return -1;
+    {
+        std::unique_lock lock(detail::KernelMutex());
+        if (hwnd && !detail::FindWindow(hwnd)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return -1;
+        }
+        const Filter filter{hwnd, filterMin, filterMax};
+        auto queue = detail::CurrentQueue();
+        detail::Waiter waiter;
+        detail::WaiterRegistration registration(waiter, {queue.get()});
+        for (;;) {
+            HandleAllSent(lock, *queue);
+            if (TakeMessage(*queue, filter, true, msg)) {
+                break;
+            }
+            detail::Timer* timer = NextTimer(*queue, filter);
+            detail::Block(lock, waiter, timer ? timer->due : kNoDeadline);
+        }
     }
-    const Filter filter{hwnd, filterMin, filterMax};
+    detail::OnInputRetrieved(*msg);
+    return msg->message == WM_QUIT ? 0 : 1;
+}
+
+bool WaitMessage() {
+    std::unique_lock lock(detail::KernelMutex());
     auto queue = detail::CurrentQueue();
     detail::Waiter waiter;
     detail::WaiterRegistration registration(waiter, {queue.get()});
-    for (;;) {
-        HandleAllSent(lock, *queue);
-        if (TakeMessage(*queue, filter, true, msg)) {
-            return msg->message == WM_QUIT ? 0 : 1;
-        }
-        detail::Timer* timer = NextTimer(*queue, filter);
+    const Filter any{nullptr, 0, 0};
+    MSG msg;
+    while (queue->sent.empty() && !TakeMessage(*queue, any, false, &msg)) {
+        detail::Timer* timer = NextTimer(*queue, any);
         detail::Block(lock, waiter, timer ? timer->due : kNoDeadline);
     }
+    return true;
 }
 
 bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
     std::unique_lock lock(detail::KernelMutex());
     auto queue = detail::CurrentQueue();
     HandleAllSent(lock, *queue);
-    return TakeMessage(*queue, Filter{hwnd, filterMin, filterMax}, (removeFlags & PM_REMOVE) != 0, msg);
-}
-
-bool TranslateMessage(const MSG*) {
-    return false;
+    const bool remove = (removeFlags & PM_REMOVE) != 0;
+    if (!TakeMessage(*queue, Filter{hwnd, filterMin, filterMax}, remove, msg)) {
+        return false;
+    }
+    lock.unlock();
+    if (remove) {
+        detail::OnInputRetrieved(*msg);
+    }
+    return true;
 }
 
 LRESULT DispatchMessage(const MSG* msg) {

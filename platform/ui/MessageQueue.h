@@ -23,11 +23,14 @@ LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 bool ReplyMessage(LRESULT result);
 bool InSendMessage();
 
-// Handle messages sent to the calling thread's windows, then take a posted message, WM_QUIT or a due timer.
-// `hwnd` and the range filter the posted and timer messages (0, 0: every message).
+// Handle messages sent to the calling thread's windows, then take a posted message (input included), WM_QUIT,
+// WM_PAINT or a due timer, in that order. `hwnd` and the range filter them (0, 0: every message).
 int GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+// Posts the WM_CHAR (WM_SYSCHAR) of a WM_KEYDOWN (WM_SYSKEYDOWN) to come next; true when the key makes one.
 bool TranslateMessage(const MSG* msg);
+// Blocks until the calling thread's queue has something to handle (a due timer included).
+bool WaitMessage();
 LRESULT DispatchMessage(const MSG* msg);
 
 // Timers deliver WM_TIMER to the owning thread when their period has passed on the layer's clock. For a null

@@ -5,49 +5,21 @@
 #include <map>
 
 #include "platform/kernel/Thread.h"
+#include "platform/ui/Activation.h"
+#include "platform/ui/DefaultHandling.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/Paint.h"
 #include "platform/ui/ThreadQueues.h"
+#include "platform/ui/WindowPos.h"
+#include "platform/ui/WindowTable.h"
+#include "platform/ui/WindowTree.h"
 
 namespace plat {
-namespace detail {
-namespace {
-
-std::map<HWND, std::shared_ptr<Window>>& WindowTable() {
-    static auto* table = new std::map<HWND, std::shared_ptr<Window>>;
-    return *table;
-}
-
-std::uintptr_t g_nextWindow = 1;
-
-}  // namespace
-
-std::shared_ptr<Window> FindWindow(HWND hwnd) {
-    auto it = WindowTable().find(hwnd);
-    return it == WindowTable().end() ? nullptr : it->second;
-}
-
-void RemoveWindow(HWND hwnd) {
-    WindowTable().erase(hwnd);
-}
-
-HWND AddWindow(std::shared_ptr<Window> window) {
-    // Handle values are never reused, so a stale handle never reaches a newer window.
-    window->hwnd = reinterpret_cast<HWND>(g_nextWindow++ << 4);
-    WindowTable().emplace(window->hwnd, window);
-    return window->hwnd;
-}
-
-void RemoveWindowsOfThread(DWORD threadId) {
-    std::erase_if(WindowTable(), [&](const auto& entry) { return entry.second->threadId == threadId; });
-}
-
-}  // namespace detail
-
 namespace {
 
 struct ClassInfo {
-    WNDPROC proc;
-    int extraBytes;
+    WNDCLASS wndClass;
+    std::wstring name;
 };
 
 std::wstring ClassKey(const wchar_t* name) {
@@ -82,6 +54,33 @@ LONG_PTR* LongSlot(detail::Window& window, int index) {
     return index >= 0 && slot < window.extra.size() ? &window.extra[slot] : nullptr;
 }
 
+// Top-level windows without a given place cascade from the screen's corner.
+RECT InitialRect(int x, int y, int width, int height, bool child) {
+    if (!child && x == CW_USEDEFAULT) {
+        x = 100;
+        y = 100;
+    }
+    if (!child && width == CW_USEDEFAULT) {
+        width = 640;
+        height = 480;
+    }
+    return {x, y, x + std::max(width, 0), y + std::max(height, 0)};
+}
+
+// Adds the window to the table and to its z-order list; the lock is held.
+HWND Enter(std::shared_ptr<detail::Window> window) {
+    const HWND hwnd = detail::AddWindow(window);
+    if (auto* order = detail::SiblingOrder(*window)) {
+        if (window->parent) {
+            order->push_back(hwnd);  // children keep the order they were created in, which is their tab order
+        } else {
+            detail::PlaceInZOrder(*window, HWND_TOP);
+        }
+    }
+    detail::CurrentQueue();
+    return hwnd;
+}
+
 }  // namespace
 
 bool RegisterClass(const WNDCLASS* windowClass) {
@@ -90,10 +89,9 @@ bool RegisterClass(const WNDCLASS* windowClass) {
         return false;
     }
     std::lock_guard lock(detail::KernelMutex());
-    const bool added =
-        Classes()
-            .emplace(ClassKey(windowClass->lpszClassName), ClassInfo{windowClass->lpfnWndProc, windowClass->cbWndExtra})
-            .second;
+    ClassInfo info{*windowClass, windowClass->lpszClassName};
+    info.wndClass.lpszClassName = nullptr;
+    const bool added = Classes().emplace(ClassKey(windowClass->lpszClassName), std::move(info)).second;
     if (!added) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     }
@@ -103,6 +101,18 @@ bool RegisterClass(const WNDCLASS* windowClass) {
 bool UnregisterClass(const wchar_t* className) {
     std::lock_guard lock(detail::KernelMutex());
     return className && Classes().erase(ClassKey(className)) != 0;
+}
+
+bool GetClassInfo(const wchar_t* className, WNDCLASS* windowClass) {
+    std::lock_guard lock(detail::KernelMutex());
+    auto found = className ? Classes().find(ClassKey(className)) : Classes().end();
+    if (found == Classes().end()) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return false;
+    }
+    *windowClass = found->second.wndClass;
+    windowClass->lpszClassName = found->second.name.c_str();
+    return true;
 }
 
 HWND CreateWindowEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
@@ -119,34 +129,46 @@ HWND CreateWindowEx(DWORD exStyle, const wchar_t* className, const wchar_t* wind
         if (parent && parent != HWND_MESSAGE && !(parentWindow = FindOrFail(parent))) {
             return nullptr;
         }
+        const bool child = parentWindow && (style & WS_CHILD);
         auto window = std::make_shared<detail::Window>();
         window->threadId = GetCurrentThreadId();
-        window->className = className;
-        window->proc = found->second.proc;
-        window->style = style;
+        window->className = found->second.name;
+        window->classStyle = found->second.wndClass.style;
+        window->proc = found->second.wndClass.lpfnWndProc;
+        // Overlapped windows always have a caption; the window becomes visible only once it is created.
+        window->style = (style & ~WS_VISIBLE) | ((style & (WS_CHILD | WS_POPUP)) ? 0 : WS_CAPTION | WS_CLIPSIBLINGS);
         window->exStyle = exStyle;
         window->text = windowName ? windowName : L"";
-        window->parent = parentWindow ? parent : nullptr;
-        window->id = idOrMenu;
-        window->extra.resize((static_cast<std::size_t>(found->second.extraBytes) + sizeof(LONG_PTR) - 1) /
+        window->parent = child ? parent : nullptr;
+        window->owner = parentWindow && !child ? detail::RootOf(parent) : nullptr;
+        window->messageOnly = parent == HWND_MESSAGE;
+        window->id = child ? idOrMenu : 0;
+        window->rect = InitialRect(x, y, width, height, child);
+        window->normalRect = window->rect;
+        window->extra.resize((static_cast<std::size_t>(found->second.wndClass.cbWndExtra) + sizeof(LONG_PTR) - 1) /
                              sizeof(LONG_PTR));
-        hwnd = detail::AddWindow(window);
-        if (parentWindow) {
-            parentWindow->children.push_back(hwnd);
-        }
-        detail::CurrentQueue();
+        hwnd = Enter(window);
     }
     CREATESTRUCT create{param, parent, idOrMenu, height, width, y, x, style, windowName, className, exStyle};
     const auto createParam = reinterpret_cast<LPARAM>(&create);
     if (!SendMessage(hwnd, WM_NCCREATE, 0, createParam) || SendMessage(hwnd, WM_CREATE, 0, createParam) == -1) {
         DestroyWindow(hwnd);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
+    }
+    if (!IsWindow(hwnd)) {
+        return nullptr;
+    }
+    detail::SendMoveAndSize(hwnd);
+    if (style & WS_VISIBLE) {
+        ShowWindow(hwnd, (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
     }
     return hwnd;
 }
 
 bool DestroyWindow(HWND hwnd) {
     std::vector<HWND> children;
+    std::vector<HWND> owned;
     {
         std::lock_guard lock(detail::KernelMutex());
         auto window = FindOrFail(hwnd);
@@ -162,6 +184,23 @@ bool DestroyWindow(HWND hwnd) {
         }
         window->destroying = true;
         children = window->children;
+        owned = detail::OwnedWindows(hwnd);
+    }
+    for (HWND each : owned) {
+        DestroyWindow(each);
+    }
+    if (IsWindowVisible(hwnd)) {
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (GetCapture() == hwnd || IsChild(hwnd, GetCapture())) {
+        ReleaseCapture();
+    }
+    if (GetFocus() == hwnd || IsChild(hwnd, GetFocus())) {
+        SetFocus(nullptr);
+    }
+    if (GetActiveWindow() == hwnd) {
+        SetActiveWindow(nullptr);
     }
     SendMessage(hwnd, WM_DESTROY, 0, 0);
     for (HWND child : children) {
@@ -170,10 +209,6 @@ bool DestroyWindow(HWND hwnd) {
     SendMessage(hwnd, WM_NCDESTROY, 0, 0);
 
     std::lock_guard lock(detail::KernelMutex());
-    auto window = detail::FindWindow(hwnd);
-    if (auto parent = window ? detail::FindWindow(window->parent) : nullptr) {
-        std::erase(parent->children, hwnd);
-    }
     if (auto queue = detail::QueueOf(GetCurrentThreadId())) {
         std::erase_if(queue->timers, [&](const detail::Timer& timer) { return timer.hwnd == hwnd; });
     }
@@ -189,7 +224,7 @@ bool IsWindow(HWND hwnd) {
 HWND GetParent(HWND hwnd) {
     std::lock_guard lock(detail::KernelMutex());
     auto window = FindOrFail(hwnd);
-    return window ? window->parent : nullptr;
+    return !window ? nullptr : window->parent ? window->parent : window->owner;
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
@@ -201,6 +236,13 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
     return window ? window->threadId : 0;
 }
 
+int GetClassName(HWND hwnd, std::wstring* className) {
+    std::lock_guard lock(detail::KernelMutex());
+    auto window = FindOrFail(hwnd);
+    *className = window ? window->className : L"";
+    return static_cast<int>(className->size());
+}
+
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
     std::lock_guard lock(detail::KernelMutex());
     auto window = FindOrFail(hwnd);
@@ -210,6 +252,8 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
     switch (index) {
         case GWLP_WNDPROC:
             return reinterpret_cast<LONG_PTR>(window->proc);
+        case GWLP_HWNDPARENT:
+            return reinterpret_cast<LONG_PTR>(window->parent ? window->parent : window->owner);
         case GWL_STYLE:
             return window->style;
         case GWL_EXSTYLE:
@@ -258,20 +302,21 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
     return previous;
 }
 
-LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+bool SetWindowText(HWND hwnd, const std::wstring& text) {
+    return IsWindow(hwnd) && SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) != 0;
 }
 
-LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-    switch (message) {
-        case WM_NCCREATE:
-            return 1;
-        case WM_CLOSE:
-            DestroyWindow(hwnd);
-            return 0;
-        default:
-            return 0;
-    }
+std::wstring GetWindowText(HWND hwnd) {
+    const auto length = static_cast<std::size_t>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    const auto copied =
+        static_cast<std::size_t>(SendMessage(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+    text.resize(std::min(copied, length));
+    return text;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
 }  // namespace plat

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "platform/ui/Messages.h"
+#include "platform/ui/WindowStyles.h"
 
 namespace plat {
 
@@ -29,33 +32,41 @@ struct CREATESTRUCT {
 
 // GetWindowLongPtr / SetWindowLongPtr indices; non-negative indices address the class's extra bytes.
 constexpr int GWLP_WNDPROC = -4;
+constexpr int GWLP_HWNDPARENT = -8;
 constexpr int GWLP_ID = -12;
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
 constexpr int GWLP_USERDATA = -21;
 
-constexpr DWORD WS_CHILD = 0x40000000;
-constexpr DWORD WS_VISIBLE = 0x10000000;
-
-// Parent of message-only windows.
-inline const HWND HWND_MESSAGE = reinterpret_cast<HWND>(-3);
+// WM_SETICON / WM_GETICON kinds.
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
 
 bool RegisterClass(const WNDCLASS* windowClass);
 bool UnregisterClass(const wchar_t* className);
+bool GetClassInfo(const wchar_t* className, WNDCLASS* windowClass);
 
 // Creates a window owned by the calling thread: WM_NCCREATE (false refuses) and WM_CREATE (-1 refuses) are sent
-// before it returns. `idOrMenu` is the control identifier of a child window.
+// before it returns, then a window created with WS_VISIBLE is shown. `idOrMenu` is the control identifier of a
+// child window. A top-level window created with a parent is owned by that parent's top-level window.
 HWND CreateWindowEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
                     int width, int height, HWND parent, UINT_PTR idOrMenu, void* param);
-// Only the owning thread may destroy a window; WM_DESTROY and WM_NCDESTROY reach it and its children.
+// Only the owning thread may destroy a window. The windows it owns go first; then WM_DESTROY reaches it and its
+// children, parents before children, and WM_NCDESTROY children before parents.
 bool DestroyWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
+// The parent of a child window, the owner of a top-level one.
 HWND GetParent(HWND hwnd);
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
+int GetClassName(HWND hwnd, std::wstring* className);
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 // Returns the previous value.
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
+
+// Through WM_SETTEXT and WM_GETTEXT, so that a window may keep its text its own way.
+bool SetWindowText(HWND hwnd, const std::wstring& text);
+std::wstring GetWindowText(HWND hwnd);
 
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -10,10 +10,7 @@
 
 #include "foundation/CLogDevCache.h"
 #include "foundation/CLogDevFile.h"
-#include "foundation/CLogDevWindow.h"
 #include "foundation/CLogger.h"
-#include "platform/ui/MessageQueue.h"
-#include "platform/ui/Window.h"
 #include "tests/support/LogSink.h"
 #include "tests/support/TempFolder.h"
 
@@ -241,37 +238,6 @@ TEST_F(DataLogTest, SanitisingLimitsAndUnconvertibleBytes) {
     EXPECT_EQ(texts[5], L"\u00e9f\r\n");
     LogDataGlobal(L"COMMAND", 0, "global", false, 0);
     EXPECT_EQ(Texts().back(), L"global\r\n");
-}
-
-plat::LRESULT CountAppMessages(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-    return plat::DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-TEST(LogWindowDevice, QueuesLinesAndPostsToTheWindowFromAnyThread) {
-    plat::WNDCLASS windowClass;
-    windowClass.lpfnWndProc = CountAppMessages;
-    windowClass.lpszClassName = L"LogDeviceTarget";
-    plat::RegisterClass(&windowClass);
-    plat::HWND hwnd = plat::CreateWindowEx(0, L"LogDeviceTarget", L"Log", 0, 0, 0, 0, 0, nullptr, 0, nullptr);
-    CLogDevWindow device(hwnd);
-    std::thread([&] {
-        device.Write(2, L"one\r\n");
-        device.Write(4, L"two\r\n");
-    }).join();
-    int posted = 0;
-    plat::MSG msg;
-    while (plat::PeekMessage(&msg, hwnd, plat::WM_APP, plat::WM_APP, plat::PM_REMOVE)) {
-        ++posted;
-    }
-    EXPECT_EQ(posted, 2);
-    const auto pending = device.TakePending();
-    ASSERT_EQ(pending.size(), 2u);
-    EXPECT_EQ(pending[0].level, 2);
-    EXPECT_EQ(pending[1].text, L"two\r\n");
-    EXPECT_TRUE(device.TakePending().empty());
-    plat::DestroyWindow(hwnd);
-    device.Write(0, L"after the window\r\n");  // queued, nothing posted
-    EXPECT_EQ(device.TakePending().size(), 1u);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "foundation/vocabulary/TextConvert.h"
 #include "platform/system/Process.h"
 #include "platform/system/Registry.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/toolkit/dialog/MessageBox.h"
 #include "tests/foundation/SettingsFixture.h"
 
 namespace {

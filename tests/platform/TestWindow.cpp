@@ -1,9 +1,12 @@
 #include "tests/platform/TestWindow.h"
 
+#include "platform/ui/MessageQueue.h"
+
 namespace test {
 namespace {
 
 constexpr const wchar_t* kClassName = L"TalvikTestWindow";
+constexpr const wchar_t* kDoubleClickClassName = L"TalvikTestWindowDblClks";
 
 plat::LRESULT Proc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     if (message == plat::WM_NCCREATE) {
@@ -16,17 +19,34 @@ plat::LRESULT Proc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, pla
     return handled ? result : plat::DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+bool Register(const wchar_t* name, plat::UINT style) {
+    plat::WNDCLASS windowClass;
+    windowClass.style = style;
+    windowClass.lpfnWndProc = Proc;
+    windowClass.lpszClassName = name;
+    return plat::RegisterClass(&windowClass);
+}
+
 }  // namespace
 
 plat::HWND CreateTestWindow(Handler* handler, plat::HWND parent) {
-    static const bool registered = [] {
-        plat::WNDCLASS windowClass;
-        windowClass.lpfnWndProc = Proc;
-        windowClass.lpszClassName = kClassName;
-        return plat::RegisterClass(&windowClass);
-    }();
+    return CreateTestWindow(handler, WindowSpec{.style = parent ? plat::WS_CHILD : 0u, .parent = parent});
+}
+
+plat::HWND CreateTestWindow(Handler* handler, const WindowSpec& spec) {
+    static const bool registered = Register(kClassName, 0) && Register(kDoubleClickClassName, plat::CS_DBLCLKS);
     (void)registered;
-    return plat::CreateWindowEx(0, kClassName, L"", parent ? plat::WS_CHILD : 0, 0, 0, 0, 0, parent, 0, handler);
+    const plat::RECT& r = spec.rect;
+    return plat::CreateWindowEx(spec.exStyle, spec.doubleClicks ? kDoubleClickClassName : kClassName, L"", spec.style,
+                                r.left, r.top, r.right - r.left, r.bottom - r.top, spec.parent, spec.id, handler);
+}
+
+void PumpMessages() {
+    plat::MSG msg;
+    while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+        plat::TranslateMessage(&msg);
+        plat::DispatchMessage(&msg);
+    }
 }
 
 }  // namespace test

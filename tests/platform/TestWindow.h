@@ -10,7 +10,20 @@ namespace test {
 // the closure leaves `handled` false go to DefWindowProc.
 using Handler = std::function<plat::LRESULT(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM, bool& handled)>;
 
+struct WindowSpec {
+    plat::DWORD style = 0;
+    plat::DWORD exStyle = 0;
+    plat::RECT rect = {};
+    plat::HWND parent = nullptr;  // the parent of a WS_CHILD window, else the owner
+    plat::UINT_PTR id = 0;
+    bool doubleClicks = false;  // of a class with CS_DBLCLKS
+};
+
 // Creates the window on the calling thread; `handler` must outlive it.
 plat::HWND CreateTestWindow(Handler* handler, plat::HWND parent = nullptr);
+plat::HWND CreateTestWindow(Handler* handler, const WindowSpec& spec);
+
+// Dispatches every message the calling thread's queue holds, paint requests included.
+void PumpMessages();
 
 }  // namespace test

@@ -5,20 +5,38 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/Messages.h"
+#include "platform/toolkit/dialog/Dialog.h"
 
 namespace plat {
 
+// The buttons.
+constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_OKCANCEL = 0x0001;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x0002;
+constexpr UINT MB_YESNOCANCEL = 0x0003;
 constexpr UINT MB_YESNO = 0x0004;
+constexpr UINT MB_RETRYCANCEL = 0x0005;
+constexpr UINT MB_CANCELTRYCONTINUE = 0x0006;
+constexpr UINT MB_TYPEMASK = 0x000F;
+// The icon.
+constexpr UINT MB_ICONERROR = 0x0010;
+constexpr UINT MB_ICONQUESTION = 0x0020;
 constexpr UINT MB_ICONWARNING = 0x0030;
+constexpr UINT MB_ICONINFORMATION = 0x0040;
+constexpr UINT MB_ICONMASK = 0x00F0;
+// The default button.
+constexpr UINT MB_DEFBUTTON2 = 0x0100;
+constexpr UINT MB_DEFBUTTON3 = 0x0200;
+constexpr UINT MB_DEFMASK = 0x0F00;
 
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
-
-// Asks the user a question and returns the button chosen (IDYES, ...). The headless window system has nobody to
-// ask: the box goes to the responder that a presenter or a test installed, and without one it cannot be shown and
-// the result is 0, as the original reports a box it could not show.
+// Asks the user a question and returns the button chosen (IDYES, ...): through the responder that a test
+// installed, else as a modal dialog (text, icon, buttons) once a presenter shows windows; with neither, the box
+// cannot be shown and the answer is 0 at once, as a box that could not be shown reports.
 int MessageBox(HWND owner, std::wstring_view text, std::wstring_view caption, UINT type);
+
+// The dialog a message box shows: the icon (a "STATIC" control with SS_ICON, id 20), the text (id 0xFFFF) and the
+// buttons of `type` ("BUTTON" controls with their IDOK ... ids, the default one by MB_DEFBUTTONn).
+DialogTemplate MessageBoxTemplate(std::wstring_view text, std::wstring_view caption, UINT type);
 
 class IMessageBoxResponder {
 public:

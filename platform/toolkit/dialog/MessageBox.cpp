@@ -1,6 +1,9 @@
-#include "platform/ui/MessageBox.h"
+#include "platform/toolkit/dialog/MessageBox.h"
 
 #include <atomic>
+
+#include "platform/toolkit/dialog/MessageBoxDialog.h"
+#include "platform/ui/Presenter.h"
 
 namespace plat {
 namespace {
@@ -10,8 +13,15 @@ std::atomic<IMessageBoxResponder*> g_responder{nullptr};
 }  // namespace
 
 int MessageBox(HWND owner, std::wstring_view text, std::wstring_view caption, UINT type) {
-    IMessageBoxResponder* responder = g_responder.load();
-    return responder ? responder->Answer(owner, text, caption, type) : 0;
+    if (IMessageBoxResponder* responder = g_responder.load()) {
+        return responder->Answer(owner, text, caption, type);
+    }
+    if (!PresenterAttached()) {
+        return 0;
+    }
+    const auto result = DialogBoxIndirectParam(MessageBoxTemplate(text, caption, type), owner, MessageBoxProc,
+                                               static_cast<LPARAM>(type));
+    return result < 0 ? 0 : static_cast<int>(result);
 }
 
 void SetMessageBoxResponder(IMessageBoxResponder* responder) {

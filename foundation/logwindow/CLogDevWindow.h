@@ -1,0 +1,56 @@
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "foundation/CLock.h"
+#include "foundation/CLogDevice.h"
+#include "foundation/listview/CListColumnFitter.h"
+#include "platform/toolkit/icons/ImageList.h"
+#include "platform/ui/Window.h"
+
+// The list side of the log window: a report list of the log's lines, one row per line with the icon of its level,
+// at most 1000 rows. Write runs on any thread and only queues the line and posts WM_APP to the list; the list,
+// subclassed here, shows every queued line in one pass on the UI thread.
+class CLogDevWindow : public CLogDevice {
+public:
+    static constexpr std::size_t kMaxRows = 1000;
+    static constexpr int kRowHeight = 18;
+    static constexpr plat::UINT_PTR kCopyCommand = 99;
+    static constexpr plat::UINT_PTR kClearCommand = 100;
+    static constexpr plat::UINT_PTR kAutoscrollCommand = 101;
+
+    // Creates the list as a child of `parent` on the calling (UI) thread; `programIcon` (may be null) is the image
+    // of level 4, else the Windows logo.
+    CLogDevWindow(plat::HWND parent, plat::HICON programIcon);
+    ~CLogDevWindow() override;
+    CLogDevWindow(const CLogDevWindow&) = delete;
+    CLogDevWindow& operator=(const CLogDevWindow&) = delete;
+
+    void Write(int level, const std::wstring& line) override;
+
+    plat::HWND ListWindow() const { return m_list; }
+    // The lines written and not yet shown.
+    std::size_t PendingCount();
+
+private:
+    struct PendingLine {
+        int level;
+        std::wstring text;
+    };
+
+    static plat::LRESULT ListProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+    plat::LRESULT OnMessage(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+    void ShowPending();
+    void OpenMenu(plat::LPARAM clientPoint);
+    void CopySelection() const;
+
+    plat::HWND m_list = nullptr;
+    plat::WNDPROC m_listProc = nullptr;
+    std::deque<PendingLine> m_pending;  // at most kMaxRows, under m_lock
+    plat::HIMAGELIST m_images = nullptr;
+    plat::HMENU m_menu = nullptr;
+    bool m_autoscroll = true;
+    THREAD_MISC::CLock m_lock;
+    CListColumnFitter m_fitter;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/kernel/GlobalMemory.h"
+#include "platform/ui/Messages.h"
+
+namespace plat {
+
+constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_UNICODETEXT = 13;
+
+// The clipboard of the process (the headless desktop has no other programs). One thread at a time opens it;
+// another's OpenClipboard fails until it is closed.
+bool OpenClipboard(HWND owner);
+bool CloseClipboard();
+// Drops every format; the opener becomes the owner.
+bool EmptyClipboard();
+// Takes over `data` (the clipboard frees it); CF_UNICODETEXT is text of wchar_t ending in a null character.
+// Returns the handle, null when the clipboard is not open on this thread.
+HGLOBAL SetClipboardData(UINT format, HGLOBAL data);
+// The clipboard's own block, valid until the clipboard is emptied; null when the format is absent or the clipboard
+// is not open on this thread.
+HGLOBAL GetClipboardData(UINT format);
+bool IsClipboardFormatAvailable(UINT format);
+
+// The CF_UNICODETEXT on the clipboard, read without opening it (for tests and the presenter).
+std::optional<std::wstring> ClipboardText();
+
+}  // namespace plat

@@ -1,0 +1,19 @@
+#pragma once
+
+// What the files of the window system share beyond their public headers. Called without the kernel mutex.
+
+#include "platform/ui/Messages.h"
+
+namespace plat::detail {
+
+// Sends WM_SIZE (of the kind the window's state gives) and WM_MOVE with its client area's size and position.
+void SendMoveAndSize(HWND hwnd);
+
+// After `leaving` (a top-level window) is hidden, minimised or destroyed while active: activates its owner when
+// that can be active, else the topmost visible and enabled top-level window, else none.
+void ActivateAnotherThan(HWND leaving);
+
+// SetActiveWindow with the WM_ACTIVATE state to report (WA_ACTIVE or WA_CLICKACTIVE).
+HWND ActivateWindow(HWND hwnd, WORD state);
+
+}  // namespace plat::detail

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/ui/Messages.h"
+#include "platform/ui/WindowStyles.h"
+
+namespace plat {
+
+// The window rectangle on the screen, and the client rectangle from (0, 0).
+bool GetWindowRect(HWND hwnd, RECT* rect);
+bool GetClientRect(HWND hwnd, RECT* rect);
+
+// Moves, sizes, reorders, shows or hides a window as `flags` say; WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED
+// (whose default handling sends WM_MOVE and WM_SIZE) reach it. `x` and `y` are in the parent's client
+// coordinates for a child window. Showing a top-level window activates it unless SWP_NOACTIVATE; hiding the
+// active window activates its owner or the next top-level window.
+bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint);
+// Returns whether the window was visible before. Minimising a window hides the windows it owns, restoring it shows
+// them again.
+bool ShowWindow(HWND hwnd, int command);
+bool IsWindowVisible(HWND hwnd);
+bool IsIconic(HWND hwnd);
+bool IsZoomed(HWND hwnd);
+bool GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+bool BringWindowToTop(HWND hwnd);
+
+// Grows a client rectangle by the non-client area that the styles give (menus are not drawn here: `menu` adds
+// nothing).
+bool AdjustWindowRectEx(RECT* rect, DWORD style, bool menu, DWORD exStyle);
+
+bool ClientToScreen(HWND hwnd, POINT* point);
+bool ScreenToClient(HWND hwnd, POINT* point);
+// Maps points from the client coordinates of `from` to those of `to` (null: the screen).
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+
+}  // namespace plat

@@ -1,0 +1,70 @@
+#pragma once
+
+// The process-wide table of windows and their tree: parents, owners and the z-order. Everything here is used with
+// the kernel mutex held.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/Kernel.h"
+#include "platform/ui/Window.h"
+
+namespace plat::detail {
+
+struct Window {
+    HWND hwnd = nullptr;
+    DWORD threadId = 0;
+    std::wstring className;
+    UINT classStyle = 0;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::wstring text;
+    HWND parent = nullptr;  // the parent of a child window
+    HWND owner = nullptr;   // the owner of a top-level window
+    bool messageOnly = false;
+    std::vector<HWND> children;  // in z-order, topmost first
+    UINT_PTR id = 0;
+    LONG_PTR userData = 0;
+    std::vector<LONG_PTR> extra;
+    RECT rect;        // in the parent's client coordinates for a child, on the screen for a top-level window
+    RECT normalRect;  // the rectangle to restore while minimised or maximised
+    std::array<LPARAM, 2> icons{};  // big and small, as WM_SETICON keeps them
+    std::optional<RECT> update;     // the invalid part of the client area, in client coordinates
+    bool erase = false;
+    bool redraw = true;
+    bool hiddenWithOwner = false;  // hidden because its owner was minimised; shown again when it is restored
+    bool destroying = false;
+};
+
+std::shared_ptr<Window> FindWindow(HWND hwnd);
+HWND AddWindow(std::shared_ptr<Window> window);
+void RemoveWindow(HWND hwnd);
+void RemoveWindowsOfThread(DWORD threadId);
+// The windows of a thread, each parent before its children.
+std::vector<std::shared_ptr<Window>> WindowsOfThread(DWORD threadId);
+
+// The top-level windows in z-order, topmost first (message-only windows are not among them).
+std::vector<HWND>& TopLevelOrder();
+// The z-order list that holds `window`: its parent's children or the top-level windows.
+std::vector<HWND>* SiblingOrder(const Window& window);
+// The windows that `owner` owns, in z-order.
+std::vector<HWND> OwnedWindows(HWND owner);
+// The top-level window that holds `hwnd` (itself for a top-level window).
+HWND RootOf(HWND hwnd);
+// Whether the window and every parent above it has WS_VISIBLE.
+bool IsShown(const Window& window);
+// The window's client rectangle on the screen.
+RECT ClientRectOnScreen(const Window& window);
+// The insets of the non-client area (frame, caption, edges, scroll bars) that the styles give.
+RECT NonClientInsets(DWORD style, DWORD exStyle);
+
+// Moves `hwnd` within its z-order list: after `insertAfter`, or to the top or bottom of its band (HWND_TOP,
+// HWND_BOTTOM, HWND_TOPMOST, HWND_NOTOPMOST); top-level windows keep the topmost band above the others and the
+// windows they own above themselves.
+void PlaceInZOrder(Window& window, HWND insertAfter);
+
+}  // namespace plat::detail

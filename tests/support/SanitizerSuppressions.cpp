@@ -1,0 +1,17 @@
+// Compiled into every test program (not into the support library, whose unreferenced members the linker would drop):
+// the sanitizers ask for these lists as they start.
+
+// Fontconfig keeps its configuration and pattern caches for the life of the process and some of them count as lost;
+// what the program itself allocates is still checked.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+// Pango loads the font configuration on a thread of glib's own and hands it over with glib's locks, which
+// ThreadSanitizer does not see in those uninstrumented libraries; what the program itself shares is still checked.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libfontconfig.so\n"
+           "called_from_lib:libglib-2.0.so\n"
+           "called_from_lib:libpango-1.0.so\n"
+           "called_from_lib:libpangoft2-1.0.so\n";
+}
