@@ -6,6 +6,7 @@
 
 #include "app/CClient.h"
 #include "audio/CEnumerateSerial.h"
+#include "audio/GatewayCable.h"
 #include "audio/vocabulary/RadioInterfaceTexts.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
@@ -47,12 +48,14 @@ int OutputLineBit(std::int32_t line) {
 }  // namespace
 
 CComPortCtrl::CComPortCtrl(CClient* controller) : m_controller(controller) {
-    if (const auto settings = m_controller->GetSettings()) {
+    const auto settings = m_controller->GetSettings();
+    if (settings) {
         settings->GetRadioSettings(m_tx, m_rx);
     }
     if (m_tx.keying != kRadioKeyingCom && m_rx.keying != kRadioKeyingCom) {
         return;
     }
+    FindCable(settings ? settings->GetGatewayCableManufacturers() : std::set<std::wstring>());
     m_rxMask = InputLineBit(m_rx.comSignal);
     m_rxExpected = m_rx.comSignalLevel ? m_rxMask : 0;
     m_txLine = OutputLineBit(m_tx.comSignal);
@@ -60,6 +63,24 @@ CComPortCtrl::CComPortCtrl(CClient* controller) : m_controller(controller) {
     Reopen();
     if (m_rx.keying == kRadioKeyingCom) {
         m_worker.emplace([this](audio::RadioWorker& worker) { Receive(worker); });
+    }
+}
+
+void CComPortCtrl::FindCable(const std::set<std::wstring>& manufacturers) {
+    const DEVICES::CEnumerateSerial ports;
+    if (manufacturers.empty() || ports.GetCount() == 0) {
+        return;
+    }
+    std::wstring cable;
+    for (CRadioPortSettings* side : {&m_tx, &m_rx}) {
+        if (side->keying == kRadioKeyingCom && ports.FindIndex(side->comDevice) < 0) {
+            if (cable.empty()) {
+                cable = ReadFtdiEepromStrings(foundation::ClientLogger(m_controller), manufacturers);
+            }
+            if (!cable.empty()) {
+                side->comDevice = cable;
+            }
+        }
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "audio/CRadioEventProvider.h"
 #include "audio/RadioWorker.h"
@@ -26,6 +29,8 @@ public:
     void OnTransmission(bool on) override;
 
 private:
+    // A side whose port is absent moves to the gateway cable's port, when a cable of `manufacturers` is found.
+    void FindCable(const std::set<std::wstring>& manufacturers);
     void Reopen();
     // Under the lock; whether the transmit port opened and whether the receive port did.
     std::pair<bool, bool> OpenPorts();

@@ -9,6 +9,7 @@
 #include "audio/vocabulary/RadioInterfaceTexts.h"
 #include "platform/kernel/VirtualClock.h"
 #include "tests/audio/ClientSettings.h"
+#include "tests/support/ScriptedFtdi.h"
 #include "tests/support/ScriptedSerial.h"
 #include "tests/support/VirtualTime.h"
 
@@ -151,6 +152,24 @@ TEST_F(ComPortCtrlTest, UnreadableLinesReopenThePortAfterFiveSeconds) {
     ASSERT_TRUE(test::RunUntil(
         *m_clock, [&] { return Presses(true) == 1; }, 5100))
         << "reading again at the next try";
+}
+
+TEST_F(ComPortCtrlTest, AnAbsentPortMovesBothSidesToTheGatewayCableOnlyWhenItsMakersAreConfigured) {
+    test::ScopedFtdi ftdi;
+    ftdi->Add({"Maker", "Orvan Gateway", "A5", kOtherPort});
+    Configure(ComSide("/dev/ttyUSB7", kSerialLineRts, true), ComSide("/dev/ttyUSB7", kSerialLineCts, true));
+    {
+        CComPortCtrl ctrl(&m_client);
+        EXPECT_EQ(ftdi->Searches(), 0u) << "no accepted makers: never searched";
+        EXPECT_EQ((m_client.LastArgs<int, int>("SetGatewayLineStates")), std::make_tuple(1, 1));
+    }
+    m_settings.Store().SetGatewayCableManufacturers({L"Maker"});
+    CComPortCtrl ctrl(&m_client);
+    EXPECT_EQ(ftdi->Searches(), 1u) << "the port found serves both sides";
+    EXPECT_EQ((m_client.LastArgs<int, int>("SetGatewayLineStates")), std::make_tuple(0, 0));
+    EXPECT_EQ(m_ports->Opens(kOtherPort), 1u) << "both sides on the cable's port";
+    ctrl.OnTransmission(true);
+    EXPECT_NE(m_ports->Lines(kOtherPort) & TIOCM_RTS, 0);
 }
 
 }  // namespace
