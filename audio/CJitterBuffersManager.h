@@ -19,7 +19,7 @@ public:
     using SenderKey = std::pair<std::wstring, std::wstring>;
 
     // The controller's settings give the initial margin of a new buffer (BufferMargin, ms) and the percent of
-    // packets the learnt margin is to cover (BufferThreshold).
+    // packets the learnt margin is to cover (BufferThreshold); without a controller or settings, their defaults.
     explicit CJitterBuffersManager(CClient* controller);
 
     // The sender's buffer, reset for a stream of `packetMs` packets. While another message of the same sender

@@ -10,12 +10,20 @@
 #include <numbers>
 #include <vector>
 
+#include "audio/CAudioDecipher.h"
+#include "audio/CAudioEncipher.h"
 #include "audio/CAudioFilterAmrDeflateWin32.h"
 #include "audio/CAudioFilterAmrInflateWin32.h"
 #include "audio/CAudioFilterOpusDeflateWin32.h"
 #include "audio/CAudioFilterOpusInflateWin32.h"
 #include "audio/CAudioFilterSpeexDeflateWin32.h"
 #include "audio/CAudioFilterSpeexInflateWin32.h"
+#include "audio/CAudioFilterSpkWin32.h"
+#include "audio/CJitterBuffersManager.h"
+#include "audio/CRecordAmplifier.h"
+#include "net/CRsa.h"
+#include "platform/audio/AudioSystems.h"
+#include "platform/kernel/VirtualClock.h"
 
 namespace {
 
@@ -126,17 +134,21 @@ public:
         }
     }
 
-    // One 20 ms frame of kFrameSamples samples; every sixth completes a packet.
-    void EncodeFrame(const opus_int16* samples) {
+    // One 20 ms frame of kFrameSamples samples; every sixth completes a packet, whose length is returned (else 0).
+    opus_int32 EncodeFrame(const opus_int16* samples) {
         std::uint8_t* frame = m_frames + m_frame * 640;
         const opus_int32 bytes = opus_encode(m_encoder, samples, kFrameSamples, frame, 320);
         opus_repacketizer_cat(m_repacketizer, frame, bytes);
-        if (++m_frame == 6) {
-            benchmark::DoNotOptimize(opus_repacketizer_out(m_repacketizer, m_packet, sizeof m_packet));
-            opus_repacketizer_init(m_repacketizer);
-            m_frame = 0;
+        if (++m_frame < 6) {
+            return 0;
         }
+        const opus_int32 length = opus_repacketizer_out(m_repacketizer, m_packet, sizeof m_packet);
+        benchmark::DoNotOptimize(length);
+        opus_repacketizer_init(m_repacketizer);
+        m_frame = 0;
+        return length;
     }
+    const std::uint8_t* Packet() const { return m_packet; }
 
     static constexpr std::uint32_t kFrameSamples = 320;
 
@@ -277,5 +289,119 @@ void OpusEncodePathAtCaptureRate(benchmark::State& state) {
     state.counters["ratio"] = std::chrono::duration<double>(ours) / std::chrono::duration<double>(theirs);
 }
 BENCHMARK(OpusEncodePathAtCaptureRate)->Arg(32000)->Arg(48000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// libopus alone at both ends of the road: RawOpus's encoder, and every packet it completes decoded.
+class RawOpusRoad {
+public:
+    RawOpusRoad() {
+        int error = OPUS_OK;
+        m_decoder = opus_decoder_create(16000, 1, &error);
+    }
+    ~RawOpusRoad() { opus_decoder_destroy(m_decoder); }
+    RawOpusRoad(const RawOpusRoad&) = delete;
+    RawOpusRoad& operator=(const RawOpusRoad&) = delete;
+
+    void Frame(const AudioBufferDesc& buffer) {
+        const opus_int32 length = m_opus.EncodeFrame(reinterpret_cast<const opus_int16*>(buffer.data.get()));
+        if (length > 0) {
+            benchmark::DoNotOptimize(opus_decode(m_decoder, m_opus.Packet(), length, m_pcm, 5760, 0));
+        }
+    }
+
+private:
+    RawOpus m_opus;
+    OpusDecoder* m_decoder = nullptr;
+    opus_int16 m_pcm[5760];
+};
+
+// Both ends of live voice in one process, on a virtual clock that moves 20 ms per capture buffer: the record
+// amplifier, the Opus encoder (configured for 50 packets per second, at rank 80), the cipher to packets; each
+// packet deciphered into the decoder's jitter buffer with its arrival tick, the decoder pulled every 10 ms as the
+// message manager does, its audio queued in a speaker on the null device.
+class OurRoad {
+public:
+    OurRoad()
+        : m_format(16, 1, 16000),
+          m_amplifier(std::make_shared<CRecordAmplifier>(nullptr)),
+          m_encoder(std::make_shared<CAudioFilterOpusInflateWin32>(nullptr)),
+          m_encipher(std::make_shared<CAudioEncipher>(nullptr)),
+          m_packets(std::make_shared<Sink>()),
+          m_decipher(std::make_shared<CAudioDecipher>(nullptr)),
+          m_decoder(std::make_shared<CAudioFilterOpusDeflateWin32>(nullptr, true,
+                                                                   std::make_shared<CJitterBuffersManager>(nullptr),
+                                                                   CAudioFilterDeflateBase::SenderKey{L"alice", L""})),
+          m_speaker(std::make_shared<CAudioFilterSpkWin32>(nullptr, 10)) {
+        CodecSettings settings;
+        settings.codecPacketsPerSecond = 50;
+        m_encoder->Configure(false, false, 80, settings);
+        m_packets->keep = true;
+        m_encipher->Start(m_packets, &m_format);
+        m_encoder->Start(m_encipher, &m_format);
+        m_amplifier->Start(m_encoder, &m_format);
+        Crypt::CRsa key;
+        key.GenerateKey(2048);
+        m_decipher->SetInitString(m_encipher->GetInitString(&key), &key);
+        m_decoder->SetDestination(m_speaker);
+        m_decoder->SetHeader(m_encoder->GetHeader());
+        m_decipher->SetDestination(m_decoder);
+    }
+    ~OurRoad() {
+        m_decoder->Stop();
+        m_speaker->Stop();
+    }
+
+    // One capture buffer of 20 ms.
+    [[gnu::noinline]] void Frame(const AudioBufferDesc& buffer) {
+        m_amplifier->ProcessBuffer(buffer);
+        for (AudioBufferDesc& packet : m_packets->packets) {
+            packet.time = m_clock->TickMs();
+            m_decipher->ProcessBuffer(packet);
+        }
+        m_packets->packets.clear();
+        for (int pull = 0; pull < 2; ++pull) {
+            m_clock->Advance(10);
+            m_decoder->Pull();
+        }
+    }
+
+private:
+    plat::ScopedVirtualClock m_clock;
+    CAudioFormat m_format;
+    std::shared_ptr<CRecordAmplifier> m_amplifier;
+    std::shared_ptr<CAudioFilterOpusInflateWin32> m_encoder;
+    std::shared_ptr<CAudioEncipher> m_encipher;
+    std::shared_ptr<Sink> m_packets;
+    std::shared_ptr<CAudioDecipher> m_decipher;
+    std::shared_ptr<CAudioFilterOpusDeflateWin32> m_decoder;
+    std::shared_ptr<CAudioFilterSpkWin32> m_speaker;
+};
+
+// One 20 ms packet through the whole outgoing and incoming road against RawOpusRoad doing the same codec work; the
+// counter "ratio" is our time over theirs.
+void OpusRoadAgainstRawLibopus(benchmark::State& state) {
+    plat::SelectAudioSystems({"null"});
+    const CAudioFormat format(16, 1, 16000);
+    const auto second = OneSecond(format);
+    OurRoad ours;
+    RawOpusRoad raw;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ourTime{};
+    Clock::duration theirTime{};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const AudioBufferDesc& buffer = second[next];
+        next = (next + 1) % second.size();
+        const auto start = Clock::now();
+        ours.Frame(buffer);
+        const auto middle = Clock::now();
+        raw.Frame(buffer);
+        const auto end = Clock::now();
+        ourTime += middle - start;
+        theirTime += end - middle;
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    state.counters["ratio"] = std::chrono::duration<double>(ourTime) / std::chrono::duration<double>(theirTime);
+}
+BENCHMARK(OpusRoadAgainstRawLibopus)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

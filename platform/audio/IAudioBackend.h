@@ -62,6 +62,8 @@ public:
     // Recording starts and stops; frames recorded and not read when it stops are dropped.
     virtual void Start() = 0;
     virtual void Stop() = 0;
+    // Whether the next header may be added; an error refuses it.
+    virtual MMRESULT AcceptAdd() { return MMSYSERR_NOERROR; }
     // Moves up to `frames` recorded frames into `data` without blocking: their count, 0 when none waits, or -1 after
     // a failure the stream cannot recover from.
     virtual long Read(BYTE* data, DWORD frames) = 0;

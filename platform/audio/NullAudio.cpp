@@ -55,6 +55,8 @@ public:
     Capture(NullAudio& owner, const WAVEFORMATEX& format)
         : ClockedCaptureStream(format), m_owner(owner), m_silence(SilenceByte(format)) {}
 
+    MMRESULT AcceptAdd() override { return m_owner.TakeAdd(); }
+
     std::vector<std::size_t> HandBackOrder(std::size_t ready) override { return m_owner.HandBackOrder(ready); }
 
 private:
@@ -74,6 +76,7 @@ void NullAudio::Clear() {
     m_openRule = nullptr;
     m_formats = kEveryStandardFormat;
     m_failingWrites = 0;
+    m_failingAdds = 0;
     m_handBackOrder.clear();
     m_input.clear();
     m_playbacks.clear();
@@ -92,6 +95,11 @@ void NullAudio::SetFormats(DWORD formats) {
 void NullAudio::FailWrites(unsigned count) {
     std::lock_guard lock(m_mutex);
     m_failingWrites = count;
+}
+
+void NullAudio::FailAdds(unsigned count) {
+    std::lock_guard lock(m_mutex);
+    m_failingAdds = count;
 }
 
 void NullAudio::HandBackTogether(std::vector<std::size_t> order) {
@@ -154,13 +162,22 @@ MMRESULT NullAudio::OpenResult(AudioFlow flow, const WAVEFORMATEX& format) const
     return m_openRule ? m_openRule(flow, format) : MMSYSERR_NOERROR;
 }
 
-MMRESULT NullAudio::TakeWrite() {
-    std::lock_guard lock(m_mutex);
-    if (m_failingWrites == 0) {
+MMRESULT NullAudio::TakeFailure(unsigned& failing) {
+    if (failing == 0) {
         return MMSYSERR_NOERROR;
     }
-    --m_failingWrites;
+    --failing;
     return MMSYSERR_ERROR;
+}
+
+MMRESULT NullAudio::TakeWrite() {
+    std::lock_guard lock(m_mutex);
+    return TakeFailure(m_failingWrites);
+}
+
+MMRESULT NullAudio::TakeAdd() {
+    std::lock_guard lock(m_mutex);
+    return TakeFailure(m_failingAdds);
 }
 
 std::vector<std::size_t> NullAudio::HandBackOrder(std::size_t ready) const {

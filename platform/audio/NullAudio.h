@@ -41,6 +41,8 @@ public:
     void SetFormats(DWORD formats);
     // The next `count` header writes to a playback device are refused with MMSYSERR_ERROR.
     void FailWrites(unsigned count);
+    // The next `count` headers added to a capture device are refused with MMSYSERR_ERROR.
+    void FailAdds(unsigned count);
     // Finished headers are handed back only once order.size() of them have finished, then all together, the n-th
     // handed back being the order[n]-th to finish. Empty: each as it finishes.
     void HandBackTogether(std::vector<std::size_t> order);
@@ -63,7 +65,9 @@ private:
 
     NullAudio() = default;
     MMRESULT OpenResult(AudioFlow flow, const WAVEFORMATEX& format) const;
+    static MMRESULT TakeFailure(unsigned& failing);
     MMRESULT TakeWrite();
+    MMRESULT TakeAdd();
     std::vector<std::size_t> HandBackOrder(std::size_t ready) const;
     void Record(std::size_t playback, const std::function<void(NullPlayback&)>& change);
     void Input(BYTE* data, std::size_t size, BYTE silence);
@@ -72,6 +76,7 @@ private:
     std::function<MMRESULT(AudioFlow, const WAVEFORMATEX&)> m_openRule;
     DWORD m_formats = kEveryStandardFormat;
     unsigned m_failingWrites = 0;
+    unsigned m_failingAdds = 0;
     std::vector<std::size_t> m_handBackOrder;
     std::deque<BYTE> m_input;
     std::vector<NullPlayback> m_playbacks;

@@ -32,6 +32,9 @@ MMRESULT WaveInDevice::Add(WAVEHDR* header) {
     if ((header->dwFlags & WHDR_INQUEUE) != 0) {
         return WAVERR_STILLPLAYING;
     }
+    if (const MMRESULT accepted = m_stream->AcceptAdd(); accepted != MMSYSERR_NOERROR) {
+        return accepted;
+    }
     {
         std::lock_guard lock(m_mutex);
         if (m_failed) {

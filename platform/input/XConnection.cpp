@@ -96,6 +96,7 @@ void XConnection::Run(const std::function<void(Display*)>& task) {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back([&] {
             task(m_display);
+            XSync(m_display, False);
             done.set_value();
         });
     }

@@ -31,7 +31,9 @@ public:
     XConnection(const XConnection&) = delete;
     XConnection& operator=(const XConnection&) = delete;
 
-    // Runs `task` on the connection's thread and waits for it (at once when called there).
+    // Runs `task` on the connection's thread and waits for it and, from another thread, for the server to have
+    // handled its requests, so that a grab, release or selection it made holds for every client once this
+    // returns (at once when called on the connection's thread).
     void Run(const std::function<void(Display*)>& task);
     // As Run, then waits for the server to have handled every request; false when any of them failed.
     bool RunChecked(const std::function<void(Display*)>& task);

@@ -341,6 +341,17 @@ TEST_F(JitterManagerTest, KeepsOneBufferPerSenderAcrossMessages) {
     EXPECT_EQ(other->GetMarginMs(), 500);
 }
 
+// Parts built without a controller (the benchmarks) get the settings' defaults: a margin of 200 ms, and a threshold
+// of 90 % that the release reads.
+TEST(JitterManagerWithoutController, StartsBuffersAtTheSettingsDefaults) {
+    CJitterBuffersManager manager(nullptr);
+    const CJitterBuffersManager::SenderKey sender{L"anna", L""};
+    const auto buffer = manager.GetBuffer(sender, 20);
+    EXPECT_EQ(buffer->GetMarginMs(), 200);
+    manager.ReleaseBuffer(nullptr, sender, buffer);
+    EXPECT_FALSE(buffer->IsBusy());
+}
+
 TEST_F(JitterManagerTest, ABusySendersOverlappingMessageGetsABufferOfItsOwn) {
     const CJitterBuffersManager::SenderKey sender{L"Ops channel", L"bert"};
     auto stored = m_manager.GetBuffer(sender, 20);

@@ -8,6 +8,7 @@
 
 #include "platform/kernel/VirtualClock.h"
 #include "tests/audio/ClientSettings.h"
+#include "tests/audio/FakeMessageTraffic.h"
 #include "tests/audio/RecordingFilter.h"
 #include "tests/support/RecordingClient.h"
 
@@ -15,19 +16,6 @@ namespace {
 
 constexpr std::size_t kSamples = 320;  // 20 ms at 16000 Hz: 640 bytes
 constexpr std::int16_t kLoud = 20000;
-
-// The message manager's answers, as a test sets them.
-class FakeTraffic : public IMessageTraffic {
-public:
-    bool StopAllMessagesOut() override { return false; }
-    bool IsQuiet() override { return quiet; }
-    bool HasPlaying() override { return playing; }
-    bool HasOutgoing() override { return outgoing; }
-
-    std::atomic<bool> quiet{true};
-    std::atomic<bool> playing{false};
-    std::atomic<bool> outgoing{false};
-};
 
 // A voice activation filter between a test's controller and an encoder that records what reaches it, with
 // thresholds of -30 and -20 dB, a trigger time of 200 ms and a relaxation time of 500 ms unless a test sets others.
@@ -87,7 +75,7 @@ public:
     std::uint32_t NextIndex() const { return m_index; }
 
     test::RecordingClient client;
-    std::shared_ptr<FakeTraffic> traffic = std::make_shared<FakeTraffic>();
+    std::shared_ptr<test::FakeMessageTraffic> traffic = std::make_shared<test::FakeMessageTraffic>();
     std::shared_ptr<test::RecordingFilter> sink = std::make_shared<test::RecordingFilter>();
     std::shared_ptr<CVox> vox;
 

@@ -123,4 +123,23 @@ TEST_F(NullWaveIn, HeadersHandedBackTogetherComeBackFull) {
     }
 }
 
+// A refused addition leaves the header with the caller, unqueued; the next one is taken again.
+TEST_F(NullWaveIn, AScriptedRefusalOfAnAdditionLeavesTheHeaderOutOfTheQueue) {
+    NullAudio::Instance().FailAdds(1);
+    Open(MakePcmFormat(16, 1, 8000));
+    TestHeader refused(80);
+    ASSERT_EQ(waveInPrepareHeader(m_handle, &refused.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveInAddBuffer(m_handle, &refused.header, sizeof(WAVEHDR)), MMSYSERR_ERROR);
+    EXPECT_EQ(refused.header.dwFlags & WHDR_INQUEUE, 0u);
+    EXPECT_EQ(waveInClose(m_handle), MMSYSERR_NOERROR);
+    m_handle = nullptr;
+
+    Open(MakePcmFormat(16, 1, 8000));
+    TestHeader taken(80);
+    Add(taken);
+    ASSERT_EQ(waveInStart(m_handle), MMSYSERR_NOERROR);
+    EXPECT_TRUE(test::HoldsOnlyAfter(
+        *m_clock, [&] { return taken.Done(); }, 5));
+}
+
 }  // namespace
