@@ -352,6 +352,8 @@ void CUserSettingsValues::ReadViewAndPolicy(const Json::Value& root) {
             foundation::ReadRadioPortSettings(rx, false, radio.rx);
         }
     }
+    gatewayCableManufacturers.clear();
+    foundation::AddTextElements(root["GatewayCableManufacturers"], gatewayCableManufacturers);
     disconnectList.clear();
     foundation::AddTextElements(root["DisconnectList"], disconnectList);
 }
@@ -544,6 +546,8 @@ void CUserSettingsValues::WriteLeadMembers(W& writer) const {
     writer.Lead("SetGatewayMode", W::Flag(gatewayModeEnabled));
     writer.Lead("EnablePolyphony", W::Flag(enablePolyphony));
     writer.LeadWhen(skipGatewayAutoTune, "SkipGatewayAutoTune", W::Flag(true));
+    writer.LeadWhen(!gatewayCableManufacturers.empty(), "GatewayCableManufacturers",
+                    W::TextArray(gatewayCableManufacturers));
     writer.Lead("FavKeysMode", W::Number(favKeysMode));
     writer.Lead("SearchBar", W::Flag(searchBar));
     writer.Lead("UnansweredCallsMode", W::Number(unansweredCallsMode));

@@ -173,6 +173,8 @@ struct CUserSettingsValues {
     bool serverKickDisabled = false;
     bool gatewayModeEnabled = false;
     bool skipGatewayAutoTune = false;
+    // The manufacturer strings of the gateway cables accepted; none looks for no cable.
+    TextSet gatewayCableManufacturers;
     bool enablePolyphony = false;
     TextSet disconnectList;
     TextSet blockedGroups;

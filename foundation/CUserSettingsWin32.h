@@ -219,6 +219,8 @@ public:
     void SetPlaybackAmplifierGain(std::int32_t gain) override { Store(m_values.playbackAmplifierGain, gain); }
     void GetRadioSettings(CRadioPortSettings& tx, CRadioPortSettings& rx) const override;
     void SetRadioSettings(const CRadioPortSettings& tx, const CRadioPortSettings& rx) override;
+    TextSet GetGatewayCableManufacturers() const { return Get(m_values.gatewayCableManufacturers); }
+    void SetGatewayCableManufacturers(const TextSet& names) { Store(m_values.gatewayCableManufacturers, names); }
     void AddToDisconnectList(const std::wstring& name) override;
     void RemoveFromDisconnectList(const std::wstring& name) override;
     bool IsInDisconnectList(const std::wstring& name) const override;

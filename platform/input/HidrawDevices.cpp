@@ -86,6 +86,10 @@ public:
     UniqueFd Open(const std::string& path) override {
         return UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     }
+
+    UniqueFd OpenReadWrite(const std::string& path) override {
+        return UniqueFd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    }
 };
 
 std::mutex& BackendMutex() {
@@ -119,6 +123,10 @@ std::vector<HidrawDevice> ListHidrawDevices() {
 
 UniqueFd OpenHidrawDevice(const std::string& path) {
     return CurrentBackend()->Open(path);
+}
+
+UniqueFd OpenHidrawDeviceReadWrite(const std::string& path) {
+    return CurrentBackend()->OpenReadWrite(path);
 }
 
 }  // namespace plat

@@ -23,17 +23,20 @@ struct HidrawDevice {
 };
 
 // Where hidraw devices come from: the machine's (/sys/class/hidraw and /dev/hidraw*), or a test's. Open hands out
-// a descriptor whose reads deliver one report each, opened read-only, non-blocking and close-on-exec.
+// a descriptor whose reads deliver one report each, opened read-only, non-blocking and close-on-exec; OpenReadWrite
+// one that also takes output reports, one per write, led by the report number (0 for unnumbered reports).
 class HidrawBackend {
 public:
     virtual ~HidrawBackend() = default;
     virtual std::vector<HidrawDevice> List() = 0;
     virtual UniqueFd Open(const std::string& path) = 0;
+    virtual UniqueFd OpenReadWrite(const std::string& path) = 0;
 };
 
 // Null restores the machine's devices.
 void SetHidrawBackend(std::shared_ptr<HidrawBackend> backend);
 std::vector<HidrawDevice> ListHidrawDevices();
 UniqueFd OpenHidrawDevice(const std::string& path);
+UniqueFd OpenHidrawDeviceReadWrite(const std::string& path);
 
 }  // namespace plat

@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace test {
@@ -34,6 +36,19 @@ std::size_t ScriptedHidraw::Send(const std::string& path, std::span<const std::u
     return sent;
 }
 
+std::vector<std::vector<std::uint8_t>> ScriptedHidraw::TakeWritten(const std::string& path) {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::vector<std::uint8_t>> reports;
+    auto [first, last] = m_ends.equal_range(path);
+    for (auto it = first; it != last; ++it) {
+        std::uint8_t report[64];
+        for (ssize_t size; (size = ::recv(it->second.Get(), report, sizeof(report), MSG_DONTWAIT)) > 0;) {
+            reports.emplace_back(report, report + size);
+        }
+    }
+    return reports;
+}
+
 std::vector<plat::HidrawDevice> ScriptedHidraw::List() {
     std::lock_guard lock(m_mutex);
     return m_devices;
@@ -41,6 +56,10 @@ std::vector<plat::HidrawDevice> ScriptedHidraw::List() {
 
 plat::UniqueFd ScriptedHidraw::Open(const std::string& path) {
     std::lock_guard lock(m_mutex);
+    if (std::none_of(m_devices.begin(), m_devices.end(), [&](const auto& device) { return device.path == path; })) {
+        errno = ENOENT;
+        return {};
+    }
     int ends[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) {
         return {};

@@ -24,9 +24,13 @@ public:
     // Sends `report` as hidraw would deliver it (without an ID byte for unnumbered reports) to every open
     // descriptor of the device; how many got it.
     std::size_t Send(const std::string& path, std::span<const std::uint8_t> report);
+    // The output reports written to the device since the last call, descriptor by descriptor, each oldest first.
+    std::vector<std::vector<std::uint8_t>> TakeWritten(const std::string& path);
 
     std::vector<plat::HidrawDevice> List() override;
     plat::UniqueFd Open(const std::string& path) override;
+    // The same descriptors: each end of the pair carries reports both ways.
+    plat::UniqueFd OpenReadWrite(const std::string& path) override { return Open(path); }
 
 private:
     std::mutex m_mutex;
