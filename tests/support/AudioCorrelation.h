@@ -11,9 +11,10 @@ struct CorrelationMatch {
     double correlation = 0;  // normalised over the overlap: 1 is the same shape at any level, 0 no likeness
 };
 
-// The normalised cross-correlation of `reference` and `played` at every lag from -maxLag to maxLag, and the lag
-// where it is highest. Lags where the overlap is shorter than half of `reference` are not taken; when no lag is,
-// or none correlates positively, the correlation is 0.
+// The lag from -maxLag to maxLag where the normalised cross-correlation of `reference` and `played` is highest,
+// and its value: searched over every lag on the signals averaged 4:1, then exactly over the lags around the one
+// found there. Lags where the overlap is shorter than half of `reference` are not taken; when no lag is, or none
+// correlates positively, the correlation is 0.
 CorrelationMatch BestCorrelation(const std::vector<float>& reference, const std::vector<float>& played,
                                  std::size_t maxLag);
 
