@@ -1,5 +1,5 @@
 // Compiled into every test program (not into the support library, whose unreferenced members the linker would drop):
-// the sanitizers ask for these lists as they start.
+// the sanitizers ask for these lists and options as they start.
 
 // Fontconfig keeps its configuration and pattern caches for the life of the process and some of them count as lost;
 // what the program itself allocates is still checked.
@@ -14,4 +14,9 @@ extern "C" const char* __tsan_default_suppressions() {
            "called_from_lib:libglib-2.0.so\n"
            "called_from_lib:libpango-1.0.so\n"
            "called_from_lib:libpangoft2-1.0.so\n";
+}
+
+// Undefined behaviour aborts the test (-fno-sanitize-recover); the stack shows where it happened.
+extern "C" const char* __ubsan_default_options() {
+    return "print_stacktrace=1";
 }
