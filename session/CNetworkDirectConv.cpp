@@ -32,15 +32,6 @@ std::wstring LocationText(const CNetworkLocation& location) {
     return Utf8ToWide(FormatAddress(location.address, location.rank, location.tcp, false));
 }
 
-CPacketInfo PacketOf(const CProtocolParser& parser) {
-    CPacketInfo packet;
-    packet.senderName = parser.GetUserName();
-    packet.signature = std::string(parser.GetSign());
-    packet.bodyDigest = parser.GetBodyDigest();
-    packet.c = parser.GetC();
-    return packet;
-}
-
 }  // namespace
 
 CNetworkDirectConv::CNetworkDirectConv(CClient* client, std::shared_ptr<CSocketServer> link,
@@ -162,9 +153,7 @@ void CNetworkDirectConv::Send(DirectCandidate& candidate) {
 
 SharedBytes CNetworkDirectConv::BuildRequest(DirectCandidate& candidate) {
     CPacketWriter writer("json", m_client->GetUsername(), m_client->GetNetworkName());
-    writer.SetCid(candidate.connection->GetName());
-    writer.SetRid(candidate.connection->NewRequestId());
-    writer.SetSigner(m_client->GetRsa());
+    session::AddressRequest(writer, m_client, *candidate.connection);
     std::string route;
     m_client->GetOwnLocationText(route);
     writer.SetRt(route);
@@ -240,7 +229,7 @@ void CNetworkDirectConv::OnReplyBytes(DirectCandidate& candidate, const SharedBy
 }
 
 bool CNetworkDirectConv::IsTrustedReply(DirectCandidate& candidate, const CProtocolParser& parser) {
-    if (m_senderCheck.CheckReply(m_contact, PacketOf(parser))) {
+    if (m_senderCheck.CheckReply(m_contact, session::PacketOf(parser, false))) {
         return true;
     }
     LogToClient(m_client, kLogError, L"Failed to send %s (reply from %s not verified) to %s [%s]", m_commandName,

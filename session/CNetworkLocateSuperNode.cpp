@@ -102,9 +102,7 @@ bool CNetworkLocateSuperNode::FindNearest(const CNetworkLocation& address, std::
         return false;
     }
     CPacketWriter writer("json", m_client->GetUsername(), m_client->GetNetworkName());
-    writer.SetCid(connection.GetName());
-    writer.SetRid(connection.NewRequestId());
-    writer.SetSigner(m_client->GetRsa());
+    session::AddressRequest(writer, m_client, connection);
     const SharedBytes envelope =
         session::SerializeEnvelope(writer, foundation::JsonObjectWriter().AddText("command", "find_nearest").Text());
     CProtocolParser parser;

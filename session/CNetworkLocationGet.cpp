@@ -95,9 +95,7 @@ bool CNetworkLocationGet::Connect(const CNetworkLocation& supernode) {
 
 void CNetworkLocationGet::Send() {
     CPacketWriter writer("json", m_client->GetUsername(), m_client->GetNetworkName());
-    writer.SetCid(m_connection->GetName());
-    writer.SetRid(m_connection->NewRequestId());
-    writer.SetSigner(m_client->GetRsa());
+    session::AddressRequest(writer, m_client, *m_connection);
     const SharedBytes envelope = session::SerializeEnvelope(writer, BuildRequest());
     const ConnectionResult sent =
         envelope ? m_connection->SendShared(envelope, envelope->size(), true, false) : ConnectionResult::NetworkError;

@@ -54,16 +54,6 @@ std::string ProxyHost(CClient* client) {
     return server.substr(0, server.find(':'));
 }
 
-// The facts of the reply envelope that the sender check reads.
-CPacketInfo PacketOf(CProtocolParser& parser, bool tls) {
-    CPacketInfo packet;
-    packet.senderName = parser.GetUserName();
-    packet.signature = std::string(parser.GetSign());
-    packet.bodyDigest = parser.GetBodyDigest();
-    packet.tls = tls;
-    return packet;
-}
-
 }  // namespace
 
 CNetworkLocationSendInt::CNetworkLocationSendInt(CClient* client, std::shared_ptr<CDispatcher> dispatcher,
@@ -251,7 +241,7 @@ bool CNetworkLocationSendInt::Exchange(const CNetworkLocation& location, const s
         return false;
     }
     const bool checked = m_kind != SupernodeJobKind::SignOut;
-    if (checked && !SenderCheck(m_client).CheckSupernodeReply(PacketOf(parser, connection->IsTls()),
+    if (checked && !SenderCheck(m_client).CheckSupernodeReply(session::PacketOf(parser, connection->IsTls()),
                                                               parser.GetNetwork(), JsonReadUInt(reply["sf"], 0))) {
         error = "signature verification failed";
         connection->Close();
@@ -298,9 +288,7 @@ std::shared_ptr<CConnection> CNetworkLocationSendInt::Connect(const CNetworkLoca
 bool CNetworkLocationSendInt::Send(CConnection& connection, const CNetworkLocation& location, const std::string& body,
                                    std::string& error) {
     CPacketWriter writer("json", m_client->GetUsername(), m_client->GetNetworkName());
-    writer.SetCid(connection.GetName());
-    writer.SetRid(connection.NewRequestId());
-    writer.SetSigner(m_client->GetRsa());
+    session::AddressRequest(writer, m_client, connection);
     if (m_kind == SupernodeJobKind::Update && !connection.IsTls()) {
         writer.SetEncryptionKey(SenderCheck(m_client).PublicKeyOf(m_client->GetDispatchAccount()));
     }

@@ -77,15 +77,6 @@ std::string PublicKeyText(CClient* client) {
     return rsa ? rsa->ExportPublicKey(true) : std::string();
 }
 
-CPacketInfo PacketOf(const CProtocolParser& parser, bool tls) {
-    CPacketInfo packet;
-    packet.senderName = parser.GetUserName();
-    packet.signature = std::string(parser.GetSign());
-    packet.bodyDigest = parser.GetBodyDigest();
-    packet.tls = tls;
-    return packet;
-}
-
 }  // namespace
 
 CNetworkStatusUpdate::CNetworkStatusUpdate(CClient* client, std::shared_ptr<CDispatcher> dispatcher,
@@ -197,9 +188,7 @@ void CNetworkStatusUpdate::Send(DirectCandidate& candidate) {
         return;
     }
     CPacketWriter writer("json", m_client->GetUsername(), m_client->GetNetworkName());
-    writer.SetCid(candidate.connection->GetName());
-    writer.SetRid(candidate.connection->NewRequestId());
-    writer.SetSigner(m_client->GetRsa());
+    session::AddressRequest(writer, m_client, *candidate.connection);
     std::string route;
     m_client->GetOwnLocationText(route);
     writer.SetRt(route);
@@ -257,7 +246,7 @@ void CNetworkStatusUpdate::ReadReply(DirectCandidate& candidate) {
 
 bool CNetworkStatusUpdate::IsAccepted(CProtocolParser& parser, bool tls) {
     Json::Value reply;
-    if (parser.GetContentType() != "json" || !m_senderCheck.CheckDispatchReply(PacketOf(parser, tls)) ||
+    if (parser.GetContentType() != "json" || !m_senderCheck.CheckDispatchReply(session::PacketOf(parser, tls)) ||
         ParseBuffer(m_client, parser, reply) != 0 || !reply.isObject()) {
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/CClient.h"
+#include "net/CConnection.h"
 #include "net/CPacketWriter.h"
 
 namespace session {
@@ -15,6 +17,12 @@ SharedBytes SerializeEnvelope(CPacketWriter& writer, std::string_view body) {
     SharedBytes envelope = MakeSharedBytesOfSize(header.size() + bytes.size());
     std::copy(bytes.begin(), bytes.end(), std::copy(header.begin(), header.end(), envelope->begin()));
     return envelope;
+}
+
+void AddressRequest(CPacketWriter& writer, CClient* client, CConnection& connection) {
+    writer.SetCid(connection.GetName());
+    writer.SetRid(connection.NewRequestId());
+    writer.SetSigner(client->GetRsa());
 }
 
 }  // namespace session

@@ -8,6 +8,7 @@
 #include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CPacketInfo.h"
+#include "net/CProtocolParser.h"
 #include "net/CServers.h"
 
 namespace {
@@ -121,4 +122,14 @@ std::shared_ptr<Crypt::CRsa> SenderCheck::FetchKey(BUDDY_::CItem& item, const st
     }
     holder->SetPublicKey(key);
     return key;
+}
+
+CPacketInfo session::PacketOf(const CProtocolParser& parser, bool tls) {
+    CPacketInfo packet;
+    packet.senderName = parser.GetUserName();
+    packet.signature = std::string(parser.GetSign());
+    packet.bodyDigest = parser.GetBodyDigest();
+    packet.c = parser.GetC();
+    packet.tls = tls;
+    return packet;
 }

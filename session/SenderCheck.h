@@ -6,6 +6,7 @@
 
 class CClient;
 class CPacketInfo;
+class CProtocolParser;
 
 namespace BUDDY_ {
 class CBuddy;
@@ -54,3 +55,10 @@ private:
 
     CClient* const m_client;
 };
+
+namespace session {
+
+// The facts of a reply envelope that the checks read; `tls` tells whether it came over a TLS connection.
+CPacketInfo PacketOf(const CProtocolParser& parser, bool tls);
+
+}  // namespace session
