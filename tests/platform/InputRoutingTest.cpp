@@ -22,19 +22,7 @@ struct Received {
 
 class InputRouting : public ::testing::Test {
 protected:
-    ~InputRouting() override {
-        for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
-            if (IsWindow(*it)) {
-                DestroyWindow(*it);
-            }
-        }
-    }
-
-    HWND Make(const test::WindowSpec& spec) {
-        HWND hwnd = test::CreateTestWindow(&m_handler, spec);
-        m_windows.push_back(hwnd);
-        return hwnd;
-    }
+    HWND Make(const test::WindowSpec& spec) { return m_windows.Make(spec); }
 
     void Click(UINT down, POINT at) {
         InjectMouse(down, at);
@@ -62,7 +50,7 @@ protected:
         }
         return 0;
     };
-    std::vector<HWND> m_windows;
+    test::TestWindows m_windows{&m_handler};
 };
 
 TEST_F(InputRouting, AClickOnAChildActivatesItsTopLevelWindowAndFocusesIt) {

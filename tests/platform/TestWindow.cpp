@@ -49,4 +49,18 @@ void PumpMessages() {
     }
 }
 
+TestWindows::~TestWindows() {
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
+        if (plat::IsWindow(*it)) {
+            plat::DestroyWindow(*it);
+        }
+    }
+}
+
+plat::HWND TestWindows::Make(const WindowSpec& spec) {
+    const plat::HWND hwnd = CreateTestWindow(m_handler, spec);
+    m_windows.push_back(hwnd);
+    return hwnd;
+}
+
 }  // namespace test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/ui/Window.h"
 
@@ -22,6 +23,22 @@ struct WindowSpec {
 // Creates the window on the calling thread; `handler` must outlive it.
 plat::HWND CreateTestWindow(Handler* handler, plat::HWND parent = nullptr);
 plat::HWND CreateTestWindow(Handler* handler, const WindowSpec& spec);
+
+// The windows one test makes with one handler; those still alive are destroyed, last made first, when it ends.
+class TestWindows {
+public:
+    // `handler` must outlive the set.
+    explicit TestWindows(Handler* handler) : m_handler(handler) {}
+    ~TestWindows();
+    TestWindows(const TestWindows&) = delete;
+    TestWindows& operator=(const TestWindows&) = delete;
+
+    plat::HWND Make(const WindowSpec& spec);
+
+private:
+    Handler* const m_handler;
+    std::vector<plat::HWND> m_windows;
+};
 
 // Dispatches every message the calling thread's queue holds, paint requests included.
 void PumpMessages();

@@ -17,19 +17,7 @@ using namespace plat;
 // Records every message of interest, in order, for the windows made through it.
 class WindowBehaviour : public ::testing::Test {
 protected:
-    ~WindowBehaviour() override {
-        for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
-            if (IsWindow(*it)) {
-                DestroyWindow(*it);
-            }
-        }
-    }
-
-    HWND Make(const test::WindowSpec& spec) {
-        HWND hwnd = test::CreateTestWindow(&m_handler, spec);
-        m_windows.push_back(hwnd);
-        return hwnd;
-    }
+    HWND Make(const test::WindowSpec& spec) { return m_windows.Make(spec); }
 
     std::vector<UINT> MessagesOf(HWND hwnd, UINT message) const {
         std::vector<UINT> seen;
@@ -52,7 +40,7 @@ protected:
         m_log.push_back({hwnd, message, wParam, lParam});
         return 0;
     };
-    std::vector<HWND> m_windows;
+    test::TestWindows m_windows{&m_handler};
 };
 
 TEST_F(WindowBehaviour, OwnedWindowsStayAboveTheirOwnerHideWithItAndDieWithIt) {
