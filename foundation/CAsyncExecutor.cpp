@@ -119,8 +119,14 @@ bool CAsyncExecutor::StartWorker(bool logFailure) {
 
 bool CAsyncExecutor::Post(std::shared_ptr<CJob> job) {
     THREAD_MISC::CGuard guard(m_state->queueLock);
+    // A worker waiting out its pause with nothing queued starts the job at once rather than at the pause's end,
+    // which on a clock that moves only when told to might never come; queued jobs still take one pass each.
+    const bool wasIdle = m_state->queue.empty();
     m_state->hasWork = true;
     m_state->queue.push_back(std::move(job));
+    if (wasIdle && m_thread) {
+        plat::SetEvent(m_state->wake);
+    }
     return true;
 }
 

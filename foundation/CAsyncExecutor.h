@@ -12,8 +12,9 @@ class CLogger;
 
 namespace ASYNC {
 
-// One worker thread that runs queued jobs one at a time in posting order, at most one per 50 ms pass, and pumps
-// its own thread's messages between jobs. Jobs posted while no worker runs wait for the next Start.
+// One worker thread that runs queued jobs one at a time in posting order, at most one per 50 ms pass (a job posted
+// to an empty queue starts at once), and pumps its own thread's messages between jobs. Jobs posted while no worker
+// runs wait for the next Start.
 class CAsyncExecutor {
 public:
     explicit CAsyncExecutor(CLogger* logger);
