@@ -31,7 +31,8 @@ CNetworkStatusKick::CNetworkStatusKick(CClient* client, std::shared_ptr<CDispatc
     const std::string members =
         foundation::JsonObjectWriter().AddText("username", m_client->GetUsername()).AddRaw("redirect_to", array).Text();
     m_body.pop_back();
-    m_body += "," + members.substr(1);
+    m_body += ',';
+    m_body.append(members, 1);
     if (!redirected.empty()) {
         LogToClient(m_client, kLogInfo, L"Sending kick to %s", Utf8ToWide(array.substr(1, array.size() - 2)));
     }

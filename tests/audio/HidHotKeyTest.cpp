@@ -81,7 +81,8 @@ TEST_F(HidHotKeyTest, TheDeviceNameComesFromTheMatchingDevice) {
     plat::HidrawDevice bare = Pedal();
     bare.path = "/dev/hidraw4";
     bare.productId = 0x0001;
-    bare.manufacturer = "X";
+    // A string of its own: assigning the one-letter literal made GCC 12 see an overlapping copy.
+    bare.manufacturer = std::string("X");
     bare.product = "Pedal";
     m_hidraw->Add(bare);
     test::HotKeyWindow window;

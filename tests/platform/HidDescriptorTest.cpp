@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "platform/input/HidReport.h"
@@ -19,10 +21,12 @@ struct DescriptorCase {
 };
 
 // Usage page, usage, collection: the top-level usage every case but one declares.
-std::vector<BYTE> WithTopLevel(std::vector<BYTE> body) {
-    std::vector<BYTE> descriptor = {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01};
-    descriptor.insert(descriptor.end(), body.begin(), body.end());
-    descriptor.push_back(0xC0);
+std::vector<BYTE> WithTopLevel(const std::vector<BYTE>& body) {
+    constexpr BYTE kHead[] = {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01};
+    // Sized once and filled: growing a vector of the head's size made GCC 12 see an access out of its bounds.
+    std::vector<BYTE> descriptor(std::size(kHead) + body.size() + 1);
+    std::copy(body.begin(), body.end(), std::copy(std::begin(kHead), std::end(kHead), descriptor.begin()));
+    descriptor.back() = 0xC0;
     return descriptor;
 }
 
