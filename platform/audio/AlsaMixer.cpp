@@ -11,17 +11,6 @@
 namespace plat {
 namespace {
 
-// The control device of the card a PCM device names.
-std::string ControlName(const std::string& device) {
-    constexpr std::string_view kCard = "CARD=";
-    const std::size_t at = device.find(kCard);
-    if (at == std::string::npos) {
-        return device;
-    }
-    const std::size_t begin = at + kCard.size();
-    return "hw:CARD=" + device.substr(begin, device.find(',', begin) - begin);
-}
-
 snd_mixer_elem_t* FindElement(snd_mixer_t* mixer, const char* name) {
     snd_mixer_selem_id_t* id = nullptr;
     snd_mixer_selem_id_alloca(&id);
@@ -204,6 +193,16 @@ private:
 
 }  // namespace
 
+std::string AlsaControlName(const std::string& device) {
+    constexpr std::string_view kCard = "CARD=";
+    const std::size_t at = device.find(kCard);
+    if (at == std::string::npos) {
+        return device;
+    }
+    const std::size_t begin = at + kCard.size();
+    return "hw:CARD=" + device.substr(begin, device.find(',', begin) - begin);
+}
+
 std::unique_ptr<DeviceMixer> OpenAlsaMixer(AudioFlow flow, const std::string& device) {
     if (device.empty() || device.starts_with(kReservedPrefix)) {
         return nullptr;
@@ -213,7 +212,7 @@ std::unique_ptr<DeviceMixer> OpenAlsaMixer(AudioFlow flow, const std::string& de
     if (snd_mixer_open(&mixer, 0) < 0) {
         return nullptr;
     }
-    if (snd_mixer_attach(mixer, ControlName(device).c_str()) < 0 ||
+    if (snd_mixer_attach(mixer, AlsaControlName(device).c_str()) < 0 ||
         snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 || snd_mixer_load(mixer) < 0) {
         snd_mixer_close(mixer);
         return nullptr;

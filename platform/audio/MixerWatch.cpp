@@ -17,6 +17,7 @@ MixerWatch::MixerWatch(std::shared_ptr<DeviceMixer> mixer, std::function<void()>
         return;
     }
     descriptors.push_back({m_stop.Get(), POLLIN, 0});
+    m_watching = true;
     m_thread = std::thread([this, descriptors = std::move(descriptors)]() mutable { Loop(std::move(descriptors)); });
 }
 
@@ -28,9 +29,14 @@ MixerWatch::~MixerWatch() {
     }
 }
 
-// The stop descriptor is the last one. A mixer descriptor in error (its card is gone) ends the watch, as it would
-// otherwise be ready again at once, forever.
 void MixerWatch::Loop(std::vector<pollfd> descriptors) {
+    Watch(descriptors);
+    m_watching = false;
+}
+
+// Returns when stopped, through the stop descriptor, the last one. A mixer descriptor in error (its card is gone)
+// ends the watch too, as it would otherwise be ready again at once, forever.
+void MixerWatch::Watch(std::vector<pollfd>& descriptors) {
     for (;;) {
         if (::poll(descriptors.data(), descriptors.size(), -1) < 0) {
             if (errno == EINTR) {

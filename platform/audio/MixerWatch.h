@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -19,15 +20,17 @@ public:
     MixerWatch(const MixerWatch&) = delete;
     MixerWatch& operator=(const MixerWatch&) = delete;
 
-    // False when the mixer offers nothing to watch.
-    bool IsWatching() const { return m_thread.joinable(); }
+    // False when the mixer offers nothing to watch, and once it went away (its card unplugged).
+    bool IsWatching() const { return m_watching; }
 
 private:
     void Loop(std::vector<pollfd> descriptors);
+    void Watch(std::vector<pollfd>& descriptors);
 
     const std::shared_ptr<DeviceMixer> m_mixer;
     const std::function<void()> m_handler;
     UniqueFd m_stop;
+    std::atomic<bool> m_watching{false};
     std::thread m_thread;
 };
 
