@@ -55,6 +55,12 @@ TEST(SoftwareGain, EachDeviceAndDirectionKeepsItsOwnVolumeHeldToItsRange) {
     EXPECT_EQ(SoftwareVolume(AudioFlow::Render, "gain-test-a"), 40);
     EXPECT_EQ(SoftwareVolume(AudioFlow::Capture, "gain-test-a"), 100);
     EXPECT_EQ(SoftwareVolume(AudioFlow::Render, "gain-test-b"), 0);
+    // The volumes are the process's: back to full for the next run of the test.
+    for (const AudioFlow flow : {AudioFlow::Render, AudioFlow::Capture}) {
+        for (const char* device : {"gain-test-a", "gain-test-b"}) {
+            SetSoftwareVolume(flow, device, kFullSoftwareVolume);
+        }
+    }
 }
 
 }  // namespace
