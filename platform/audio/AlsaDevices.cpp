@@ -15,16 +15,7 @@
 namespace plat {
 namespace {
 
-// The names of the other backends' devices begin so; an ALSA device named alike would be taken for one of them.
-constexpr std::string_view kReservedPrefix = "talvik-";
-
 constexpr DWORD kStandardRates[] = {11025, 22050, 44100, 48000, 96000};
-
-// libasound reads its configuration into process-wide state; one caller at a time lists and opens.
-std::mutex& AlsaMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
 
 void PrintError(const char* file, int line, const char* function, int error, const char* format, ...) {
     char text[512];
@@ -68,6 +59,11 @@ bool Takes(snd_pcm_t* pcm, snd_pcm_hw_params_t* params, DWORD rate, unsigned cha
 }
 
 }  // namespace
+
+std::mutex& AlsaMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
 
 AlsaDevices::AlsaDevices() {
     snd_lib_error_set_handler(&PrintError);

@@ -1,8 +1,18 @@
 #pragma once
 
+#include <mutex>
+#include <string_view>
+
 #include "platform/audio/IAudioBackend.h"
 
 namespace plat {
+
+// The names of the other backends' devices begin so; an ALSA device named alike would be taken for one of them.
+constexpr std::string_view kReservedPrefix = "talvik-";
+
+// libasound reads its configuration into process-wide state; one caller at a time lists and opens devices and
+// mixers.
+std::mutex& AlsaMutex();
 
 // The ALSA sound system through libasound: its PCM devices as the device name hints list them, the wave mapper's
 // device being "default". Its error printing goes to the sound system log.

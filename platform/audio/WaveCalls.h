@@ -5,6 +5,7 @@
 
 #include "platform/audio/AudioEndpoints.h"
 #include "platform/audio/AudioSystems.h"
+#include "platform/audio/GainedStreams.h"
 #include "platform/audio/WaveDevice.h"
 #include "platform/audio/WaveHandles.h"
 
@@ -36,6 +37,7 @@ MMRESULT OpenWaveDevice(WaveHandles<Device, Handle>& devices, Handle* handle, Au
         opened != MMSYSERR_NOERROR) {
         return opened;
     }
+    stream = WithSoftwareGain(device->entry.name, *format, std::move(stream));
     *handle = devices.Add(std::make_shared<Device>(std::move(stream), *format, event));
     return MMSYSERR_NOERROR;
 }

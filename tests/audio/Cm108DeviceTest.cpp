@@ -7,6 +7,7 @@
 #include "platform/kernel/VirtualClock.h"
 #include "tests/audio/ClientSettings.h"
 #include "tests/support/ScriptedHidraw.h"
+#include "tests/support/UhidDevice.h"
 #include "tests/support/VirtualTime.h"
 
 namespace {
@@ -34,6 +35,18 @@ CRadioPortSettings Cm108Side(const std::string& path, std::int32_t line, bool hi
     return side;
 }
 
+// The talk presses the client was asked for, in order.
+std::vector<bool> PressesOf(test::RecordingClient& client) {
+    std::vector<bool> presses;
+    const std::vector<std::string> journal = client.Journal();
+    for (std::size_t i = 0; i < journal.size(); ++i) {
+        if (journal[i] == "PressTalkOnActivePage") {
+            presses.push_back(std::get<0>(client.ArgsAt<bool>(i)));
+        }
+    }
+    return presses;
+}
+
 class Cm108DeviceTest : public ::testing::Test {
 protected:
     Cm108DeviceTest() {
@@ -47,17 +60,6 @@ protected:
     }
 
     std::vector<bool> Presses() { return PressesOf(m_client); }
-
-    static std::vector<bool> PressesOf(test::RecordingClient& client) {
-        std::vector<bool> presses;
-        const std::vector<std::string> journal = client.Journal();
-        for (std::size_t i = 0; i < journal.size(); ++i) {
-            if (journal[i] == "PressTalkOnActivePage") {
-                presses.push_back(std::get<0>(client.ArgsAt<bool>(i)));
-            }
-        }
-        return presses;
-    }
 
     plat::ScopedVirtualClock m_clock;
     test::ScopedHidraw m_hidraw;
@@ -156,6 +158,49 @@ TEST_F(Cm108DeviceTest, TheReceiveWorkerKeepsAKeyedRadioKeyedOnASharedChip) {
     for (const Bytes& report : written) {
         EXPECT_EQ(report, (Bytes{0, 0, 1, 1, 0}));
     }
+}
+
+// A CM108 as the chip describes itself: four bytes in, four bytes out, no report numbers.
+std::vector<std::uint8_t> Cm108Descriptor() {
+    return {0x06, 0x00, 0xFF,        // usage page (vendor)
+            0x09, 0x01,              // usage
+            0xA1, 0x01,              // collection (application)
+            0x15, 0x00,              // logical minimum 0
+            0x26, 0xFF, 0x00,        // logical maximum 255
+            0x75, 0x08,              // report size 8
+            0x95, 0x04,              // report count 4
+            0x09, 0x01, 0x81, 0x02,  // input (data, variable, absolute)
+            0x09, 0x01, 0x91, 0x02,  // output (data, variable, absolute)
+            0xC0};
+}
+
+// A virtual CM108 through the kernel's hidraw, on real time: the device is outside the layer's threads.
+TEST(UhidCm108Test, KeyingWritesTheReportAndAReceiveBitChangePressesTalk) {
+    test::UhidDevice chip("talvik test CM108", Cm108Descriptor(), 3468, 12);
+    if (!chip.IsOpen()) {
+        GTEST_SKIP() << "no virtual CM108 (it needs root and the uhid module): " << chip.Failure();
+    }
+    const std::string path = chip.AwaitHidrawPath();
+    ASSERT_FALSE(path.empty());
+    test::RecordingClient client;
+    test::ClientSettings settings(client);
+    settings.Store().SetRadioSettings(Cm108Side(path, kCm108LineGpio1, true), Cm108Side(path, kCm108LineGpio2, true));
+    DEVICES::CCm108Device device(&client);
+
+    device.OnTransmission(true);
+    ASSERT_TRUE(test::Eventually([&] {
+        for (const Bytes& report : chip.TakeOutput()) {
+            // The report number 0 goes before the four bytes of the report where the kernel hands it on.
+            if (report.size() >= 4 && Bytes(report.end() - 4, report.end()) == Bytes{0, 1, 1, 0}) {
+                return true;
+            }
+        }
+        return false;
+    }));
+
+    chip.Send({0, 2, 0, 0});
+    ASSERT_TRUE(test::Eventually([&] { return PressesOf(client).size() == 1; }));
+    EXPECT_EQ(PressesOf(client), std::vector<bool>{true});
 }
 
 }  // namespace

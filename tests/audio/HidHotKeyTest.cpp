@@ -1,17 +1,13 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/uhid.h>
 
-#include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "audio/vocabulary/CHotKeyDataHID.h"
 #include "platform/input/HidrawDevices.h"
 #include "tests/audio/HotKeyWindow.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "tests/support/ScopedFd.h"
 #include "tests/support/ScriptedHidraw.h"
+#include "tests/support/UhidDevice.h"
 #include "tests/support/VirtualTime.h"
 
 namespace {
@@ -100,62 +96,13 @@ TEST_F(HidHotKeyTest, TheDeviceNameComesFromTheMatchingDevice) {
     }
 }
 
-// A virtual device the kernel makes through /dev/uhid (root only): the whole way from hidraw, its ids from sysfs and
-// the ioctls included.
-class UhidDevice {
-public:
-    UhidDevice() : m_fd(::open("/dev/uhid", O_RDWR | O_CLOEXEC)) {
-        if (!m_fd.IsValid()) {
-            return;
-        }
-        uhid_event create{};
-        create.type = UHID_CREATE2;
-        std::strcpy(reinterpret_cast<char*>(create.u.create2.name), "talvik test pedal");
-        const auto descriptor = test::ScriptedHidraw::PedalDescriptor();
-        std::memcpy(create.u.create2.rd_data, descriptor.data(), descriptor.size());
-        create.u.create2.rd_size = static_cast<std::uint16_t>(descriptor.size());
-        create.u.create2.bus = BUS_USB;
-        create.u.create2.vendor = 0x1209;
-        create.u.create2.product = 0x7A1C;
-        if (::write(m_fd.Get(), &create, sizeof(create)) != sizeof(create)) {
-            m_fd.Reset();
-        }
-    }
-    ~UhidDevice() {
-        if (m_fd.IsValid()) {
-            uhid_event destroy{};
-            destroy.type = UHID_DESTROY;
-            (void)!::write(m_fd.Get(), &destroy, sizeof(destroy));
-        }
-    }
-    bool IsOpen() const { return m_fd.IsValid(); }
-    void Send(std::vector<std::uint8_t> report) {
-        uhid_event input{};
-        input.type = UHID_INPUT2;
-        input.u.input2.size = static_cast<std::uint16_t>(report.size());
-        std::memcpy(input.u.input2.data, report.data(), report.size());
-        (void)!::write(m_fd.Get(), &input, sizeof(input));
-    }
-
-private:
-    test::ScopedFd m_fd;
-};
-
 TEST(UhidHotKeyTest, AVirtualDeviceFiresItsBinding) {
-    UhidDevice device;
+    test::UhidDevice device("talvik test pedal", test::ScriptedHidraw::PedalDescriptor(), 0x1209, 0x7A1C);
     if (!device.IsOpen()) {
-        GTEST_SKIP() << "no /dev/uhid here (it needs root and the uhid module)";
+        GTEST_SKIP() << "no virtual device (it needs root and the uhid module): " << device.Failure();
     }
     test::ScopedEnvironment noDisplay("DISPLAY", nullptr);
-    // The kernel adds the hidraw node on its own time.
-    ASSERT_TRUE(test::Eventually([] {
-        for (const auto& present : plat::ListHidrawDevices()) {
-            if (present.vendorId == 0x1209 && present.productId == 0x7A1C) {
-                return true;
-            }
-        }
-        return false;
-    }));
+    ASSERT_FALSE(device.AwaitHidrawPath().empty());
     test::HotKeyWindow window;
     int presses = 0;
     const auto data = std::make_shared<CHotKeyDataHID>(0x1209, 0x7A1C, 0, Report{0, 4, 0, 0});
