@@ -117,8 +117,8 @@ void CNetworkSigninHive::StartRace() {
         if (m_specificLocation.IsUsable()) {
             m_outstanding += PostAttempt(m_specificLocation, false, AttemptCompletion()) ? 1 : 0;
         } else {
-            m_cursor = std::make_unique<CLSIterator>(m_client->GetServers()->GetLoadServerManager(),
-                                                     m_client->GetLog());
+            m_cursor =
+                std::make_unique<CLSIterator>(m_client->GetServers()->GetLoadServerManager(), m_client->GetLog());
             for (int taken = 0; taken < kMaxAttempts && !m_cursor->AtEnd(); ++taken) {
                 CNetworkLocation location = m_cursor->Next();
                 if (!location.IsUsable()) {
@@ -190,10 +190,9 @@ void CNetworkSigninHive::OnGotWinner() {
     const LogonInitReply* reply = winner->GetReply();
     if (winner->GetResult() == 2 && reply && reply->errorText == "invalid username") {
         LogToClient(m_client, kLogInfo, L"restart ls logon: inv_user failure");
-        const std::weak_ptr<CNetworkSigninHive> self =
-            std::static_pointer_cast<CNetworkSigninHive>(shared_from_this());
-        auto completion = std::make_unique<CBindConsequence>(
-            [self](const std::shared_ptr<CNetworkJob>& job, bool success) {
+        const std::weak_ptr<CNetworkSigninHive> self = std::static_pointer_cast<CNetworkSigninHive>(shared_from_this());
+        auto completion =
+            std::make_unique<CBindConsequence>([self](const std::shared_ptr<CNetworkJob>& job, bool success) {
                 if (const auto hive = self.lock()) {
                     hive->OnRestartFinished(job, success);
                 }

@@ -73,8 +73,7 @@ private:
     // connection may follow.
     int RunLogon(const Attempt& winner, const std::string& body, std::shared_ptr<CTcpConnectionWin32>& connection,
                  bool winnersConnection);
-    std::string BuildLogonRequest(const std::string& passHash, const std::string& publicKey,
-                                  int logonVersion) const;
+    std::string BuildLogonRequest(const std::string& passHash, const std::string& publicKey, int logonVersion) const;
     int ReadLogonReply(const Json::Value& reply, const CNetworkLocation& server);
     // 0, or 9 when neither the reply nor the primary supernodes gave one.
     int ReadSupernodes(const Json::Value& reply);

@@ -16,6 +16,7 @@
 #include "net/CTcpConnectionWin32.h"
 #include "net/ParseBuffer.h"
 #include "session/EnvelopeBytes.h"
+#include "session/ProxyFailureCode.h"
 #include "session/SigninLanguage.h"
 
 namespace {
@@ -25,8 +26,6 @@ constexpr int kAttemptKeyBits = 1024;
 constexpr int kConnectFailed = 8;
 constexpr int kRefused = 7;
 constexpr int kTlsRequired = 39;
-constexpr int kProxyUnavailable = 26;
-constexpr int kProxyAuthFailed = 27;
 
 }  // namespace
 
@@ -159,15 +158,5 @@ void CNetworkSigninHiveItem::FinishReply(int code) {
 }
 
 void CNetworkSigninHiveItem::OnFinished(ConnectionResult kind) {
-    switch (kind) {
-        case ConnectionResult::ProxyUnavailable:
-            Finish(kProxyUnavailable);
-            break;
-        case ConnectionResult::ProxyAuthError:
-            Finish(kProxyAuthFailed);
-            break;
-        default:
-            Finish(kConnectFailed);
-            break;
-    }
+    Finish(session::ProxyFailureCode(kind, kConnectFailed));
 }

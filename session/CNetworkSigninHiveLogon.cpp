@@ -22,7 +22,6 @@
 #include "net/CServers.h"
 #include "net/CTcpConnectionWin32.h"
 #include "net/ParseBuffer.h"
-#include "net/ParseLocation.h"
 #include "net/ReplyReading.h"
 #include "net/RsaKeySize.h"
 #include "session/CNetworkLocateSuperNode.h"
@@ -30,8 +29,7 @@
 #include "session/CNetworkSigninHiveItem.h"
 #include "session/CSnManager.h"
 #include "session/EnvelopeBytes.h"
-#include "session/LocationList.h"
-#include "session/NearestSupernodes.h"
+#include "session/LogonReplyLists.h"
 #include "session/SigninErrorCodes.h"
 #include "session/SigninLanguage.h"
 
@@ -46,27 +44,6 @@ constexpr std::size_t kReplyCapacity = 262144;
 constexpr std::size_t kReplyLimit = 1048576;
 constexpr plat::DWORD kReadLimitMs = 20000;
 constexpr long kReceiveTimeoutSeconds = 10;
-// The supernode ports a firewall or a proxy is likely to let through, after the supernode's own (0).
-const std::vector<std::uint16_t> kSupernodePorts = {0, 28225, 443, 110, 1080};
-
-std::vector<CNetworkLocation> ReadServerList(const Json::Value& texts, CLogger* log) {
-    std::vector<CNetworkLocation> list;
-    if (!texts.isArray()) {
-        return list;
-    }
-    for (const Json::Value& text : texts) {
-        CNetworkLocation location;
-        if (!text.isString() || !ParseLocation(location, text.asString(), log) || !location.IsUsable()) {
-            continue;
-        }
-        if (std::none_of(list.begin(), list.end(),
-                         [&](const CNetworkLocation& listed) { return session::IsSameLocation(listed, location); })) {
-            list.push_back(location);
-        }
-    }
-    return list;
-}
-
 }  // namespace
 
 void CNetworkSigninHive::Logon(const Attempt& winner) {
@@ -159,7 +136,8 @@ int CNetworkSigninHive::RunLogon(const Attempt& winner, const std::string& body,
     CProtocolParser parser(kReplyCapacity, kReplyLimit);
     if (!ReadAndParse(parser, *connection, kReadLimitMs, [this] { return m_client->IsSignInCancelled(); })) {
         const bool cancelled = m_client->IsSignInCancelled();
-        LogToClient(m_client, kLogNotice, L"Read logon_init response: server dropped connection, winner=%d, cancelled=%d",
+        LogToClient(m_client, kLogNotice,
+                    L"Read logon_init response: server dropped connection, winner=%d, cancelled=%d",
                     winnersConnection ? 1 : 0, cancelled ? 1 : 0);
         return winnersConnection && !cancelled ? kRunAgain : kRefused;
     }
@@ -182,12 +160,11 @@ int CNetworkSigninHive::ReadLogonReply(const Json::Value& reply, const CNetworkL
         return kRefused;
     }
     const Json::Value& timestamp = reply["timestamp"];
-    m_serverTimeOffset = foundation::IsJsonInteger(timestamp)
-                             ? static_cast<std::int32_t>(timestamp.asLargestInt() - GetUnixTime())
-                             : 0;
+    m_serverTimeOffset =
+        foundation::IsJsonInteger(timestamp) ? static_cast<std::int32_t>(timestamp.asLargestInt() - GetUnixTime()) : 0;
     const auto servers = m_client->GetServers();
-    servers->GetLoadServerManager()->SetDownloaded(server, ReadServerList(reply["servers"], m_client->GetLog()),
-                                                   servers->UsesDiscoveredAddress());
+    servers->GetLoadServerManager()->SetDownloaded(
+        server, session::ReadServerList(reply["servers"], m_client->GetLog()), servers->UsesDiscoveredAddress());
     if (const int found = ReadSupernodes(reply); found != 0) {
         return found;
     }
@@ -199,10 +176,8 @@ int CNetworkSigninHive::ReadLogonReply(const Json::Value& reply, const CNetworkL
 }
 
 int CNetworkSigninHive::ReadSupernodes(const Json::Value& reply) {
-    CNetworkLocation tcp;
-    tcp.tcp = true;
-    const std::vector<CNetworkLocation> supernodes = session::ExpandNearest(
-        tcp, session::ReadLocationList(reply["supernodes"], m_client->GetLog()), kSupernodePorts);
+    const std::vector<CNetworkLocation> supernodes =
+        session::ReadSupernodeList(reply["supernodes"], m_client->GetLog());
     const auto manager = m_client->GetSnManager();
     if (supernodes.empty()) {
         const auto settings = m_client->GetSettings();

@@ -19,8 +19,14 @@ constexpr CodeTable kLogonInitCodes[] = {
 };
 
 constexpr CodeTable kLogonCodes[] = {
-    {"2fa", 42},         {"invalid code", 43}, {"inactive account", 44}, {"invalid username", 2},
-    {"invalid password", 2}, {"brute force", 37}, {"banned", 38},          {"update", 10},
+    {"2fa", 42},
+    {"invalid code", 43},
+    {"inactive account", 44},
+    {"invalid username", 2},
+    {"invalid password", 2},
+    {"brute force", 37},
+    {"banned", 38},
+    {"update", 10},
 };
 
 template <std::size_t N>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,8 @@ protected:
         test::WriteFileBytes(config, R"({"network": "talvik", "dispatch_account": "dispatch",
             "accounts": [{"name": "alice", "password": "a", "contacts": ["bob"]}, {"name": "bob", "password": "b"}],
             "channels": ["ops"]})");
-        m_program = std::make_unique<test::ChildProcess>(
-            std::vector<std::string>{TALVIK_LOCALSERVICE, config.string(), "60"});
+        m_program =
+            std::make_unique<test::ChildProcess>(std::vector<std::string>{TALVIK_LOCALSERVICE, config.string(), "60"});
         CNetworkLocation login;
         const std::string loginText = Printed("login");
         m_supernodeText = Printed("supernode");
@@ -62,8 +63,10 @@ TEST_F(SigninEndToEndTest, TheHiveThenTheSupernodeSignInEndWithASubscribedLink) 
         m_attempts.push_back(job);
         return true;
     });
+    // Bounded, so that a sign-in that never ends fails the test rather than holding it.
+    const std::uint64_t end = Now() + 60000;
     OnLayer([&] {
-        while (!hive->IsDone()) {
+        while (!hive->IsDone() && Now() < end) {
             for (const auto& attempt : m_attempts) {
                 attempt->Step();
             }

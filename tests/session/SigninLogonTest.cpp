@@ -5,8 +5,8 @@
 #include <json/value.h>
 
 #include "foundation/NetworkAddressText.h"
-#include "net/CLSManager.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "net/CLSManager.h"
 #include "platform/system/Json.h"
 #include "tests/net/ConnectionTestSupport.h"
 #include "tests/session/SigninHiveTest.h"
@@ -88,8 +88,8 @@ TEST_F(SigninLogonTest, OneSupernodeIsEnteredOnItsOwnPortAndTheFirewallPortsOnce
         EXPECT_TRUE(location.tcp);
         entered.push_back(location.text);
     }
-    EXPECT_EQ(entered, (std::vector<std::string>{"127.0.0.1:5000", "127.0.0.1:28225", "127.0.0.1:443",
-                                                 "127.0.0.1:110", "127.0.0.1:1080"}));
+    EXPECT_EQ(entered, (std::vector<std::string>{"127.0.0.1:5000", "127.0.0.1:28225", "127.0.0.1:443", "127.0.0.1:110",
+                                                 "127.0.0.1:1080"}));
 }
 
 TEST_F(SigninLogonTest, RefusalsMapToTheirCodesInAnyCase) {
@@ -98,12 +98,23 @@ TEST_F(SigninLogonTest, RefusalsMapToTheirCodesInAnyCase) {
         const char* text;
         int code;
     } cases[] = {
-        {true, "invalid password", 2}, {true, "update", 10},         {true, "suspended", 11},
-        {true, "wrong network", 31},   {true, "brute force", 37},    {true, "banned", 38},
-        {true, "something else", 7},   {false, "invalid username", 2}, {false, "invalid password", 2},
-        {false, "update", 10},         {false, "brute force", 37},   {false, "banned", 38},
-        {false, "2fa", 42},            {false, "invalid code", 43},  {false, "inactive account", 44},
-        {false, "something else", 7},  {false, "", 7},
+        {true, "invalid password", 2},
+        {true, "update", 10},
+        {true, "suspended", 11},
+        {true, "wrong network", 31},
+        {true, "brute force", 37},
+        {true, "banned", 38},
+        {true, "something else", 7},
+        {false, "invalid username", 2},
+        {false, "invalid password", 2},
+        {false, "update", 10},
+        {false, "brute force", 37},
+        {false, "banned", 38},
+        {false, "2fa", 42},
+        {false, "invalid code", 43},
+        {false, "inactive account", 44},
+        {false, "something else", 7},
+        {false, "", 7},
     };
     for (const auto& c : cases) {
         for (const bool upper : {false, true}) {
@@ -143,6 +154,24 @@ TEST_F(SigninLogonTest, TheAccountsListArrivesWhole) {
     const auto [list, full] = m_client.LastArgs<std::string, bool>("OnBuddyListReceived");
     EXPECT_TRUE(full);
     EXPECT_NE(list.find("contact_list"), std::string::npos);
+}
+
+// The cached list is handed over first, then the server's; a list this program wrote is recognised by its mark.
+TEST_F(SigninLogonTest, ACachedListGoesFirstAndTheServersListAfterIt) {
+    const std::string cached = R"({"##lcl##":1,"contact_list":[]})";
+    ASSERT_TRUE(m_settings->SaveBuddyListFile(L"alice", cached));
+    ASSERT_EQ(SignIn(WithSupernodes({"127.0.0.1:5000"})), 0);
+    std::vector<std::tuple<std::string, bool>> received;
+    const auto journal = m_client.Journal();
+    for (std::size_t i = 0; i < journal.size(); ++i) {
+        if (journal[i] == "OnBuddyListReceived") {
+            received.push_back(m_client.ArgsAt<std::string, bool>(i));
+        }
+    }
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0], std::make_tuple(cached, false));
+    EXPECT_TRUE(std::get<1>(received[1]));
+    EXPECT_EQ(Logged(L"Contacts unavailable"), 0u);
 }
 
 TEST_F(SigninLogonTest, ADroppedLogonRunsOnceMoreOnANewConnectionASecondDropGivesSeven) {

@@ -1,7 +1,7 @@
 #include "tests/support/service/LocalService.h"
 
-#include "foundation/NetworkAddressText.h"
 #include <iterator>
+#include "foundation/NetworkAddressText.h"
 
 #include "platform/system/InputFileStream.h"
 #include "platform/system/Json.h"

@@ -12,8 +12,8 @@
 
 namespace test {
 
-// Who the local service is: its network, the key pair of its login servers, the account that speaks for the network, and its accounts and channels,
-// each with a key pair made when the configuration is read. Read from a small JSON text:
+// Who the local service is: its network, the key pair of its login servers, the account that speaks for the network,
+// and its accounts and channels, each with a key pair made when the configuration is read. Read from a small JSON text:
 //   {"network": "talvik", "dispatch_account": "dispatch", "key_bits": 512,
 //    "accounts": [{"name": "alice", "password": "...", "contacts": ["bob"], "channels": ["ops"],
 //                  "two_factor_code": "123456"}],
