@@ -5,15 +5,14 @@
 
 #include <json/value.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/FuzzProcess.h"
+#include "fuzz/support/ReplyPieces.h"
 #include "net/CProtocolParser.h"
 #include "net/ParseBuffer.h"
-#include "net/ReplyReading.h"
 #include "platform/net/AddressResolution.h"
 #include "session/LogonInitReply.h"
 #include "session/LogonReplyLists.h"
@@ -24,20 +23,6 @@ namespace {
 constexpr std::size_t kLogonCapacity = 262144;
 constexpr std::size_t kLogonLimit = 1048576;
 
-bool Receive(CProtocolParser& parser, std::span<const std::uint8_t> stream, std::uint8_t splitSeed) {
-    fuzz::RandomSplits splits(splitSeed);
-    while (!stream.empty() && !parser.IsDone()) {
-        const std::size_t size = splits.Next(stream.size());
-        if (!EnsureCapacity(parser, size)) {
-            return false;
-        }
-        std::copy_n(stream.data(), size, parser.GetWriteBuffer());
-        net::AccountReplyBytes(parser, size, {});
-        stream = stream.subspan(size);
-    }
-    return parser.IsDone();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t splitSeed = input.Byte();
     CProtocolParser parser(kLogonCapacity, kLogonLimit);
     Json::Value reply;
-    if (!Receive(parser, input.Rest(), splitSeed) || ParseBuffer(nullptr, parser, reply) != 0) {
+    if (!fuzz::ReceiveInPieces(parser, input.Rest(), splitSeed) || ParseBuffer(nullptr, parser, reply) != 0) {
         return 0;
     }
     LogonInitReply::Read(reply);
