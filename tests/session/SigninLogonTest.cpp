@@ -236,6 +236,16 @@ protected:
     test::LocalLoginServer m_realmServer{m_config, &m_identity};
 };
 
+TEST_F(SigninTlsTest, WithTlsDisabledTheAttemptIsPlainFromTheStart) {
+    m_settings->SetDisableTls(true);
+    EXPECT_EQ(Run(*NewHive()), 0);
+    EXPECT_EQ(Logged(L"tls: skip"), 1u);
+    const auto requests = m_tlsServer.LogonRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].enciphered);
+    EXPECT_EQ(m_client.LastArgs<bool>("SetAllowTls"), std::make_tuple(false));
+}
+
 TEST_F(SigninTlsTest, OverTlsTheRequestsGoAsTheyAreAndTheSessionMayUseTls) {
     auto script = WithSupernodes({"127.0.0.1:5000"});
     script.tls = true;
