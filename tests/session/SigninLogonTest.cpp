@@ -7,6 +7,8 @@
 #include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CLSManager.h"
+#include "net/CRsa.h"
+#include "net/RsaKeySize.h"
 #include "platform/system/Json.h"
 #include "tests/net/ConnectionTestSupport.h"
 #include "tests/session/SigninHiveTest.h"
@@ -79,6 +81,29 @@ TEST_F(SigninLogonTest, TheLogonBodyKeepsItsMemberOrderAndSeparators) {
     const std::size_t afterHash = start.size() + 32;
     EXPECT_EQ(body.substr(afterHash, 17), R"(", "public_key":")");
     EXPECT_NE(body.find(R"(","clts":0,"platform":"desktop","language":"","cts":0})"), std::string::npos) << body;
+}
+
+// A new key pair is made only for another account, of the size the server asks for, never below 512 bits.
+TEST_F(SigninLogonTest, TheClientsKeyIsMadeAgainForAnotherAccountOfTheSizeAsked) {
+    const struct {
+        const char* keyAccount;
+        int rsa;
+        int bytes;
+    } cases[] = {{"", 300, 64}, {"ALICE@Talvik", 1024, 64}, {"someone@talvik", 1024, 128}};
+    m_ownKey->GenerateKey(512);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyAccount);
+        auto script = WithSupernodes({"127.0.0.1:5000"});
+        script.rsa = c.rsa;
+        m_login.first.SetLogonScript(script);
+        const auto hive = std::make_shared<CNetworkSigninHive>(&m_client, true, false, c.keyAccount, nullptr);
+        ASSERT_EQ(Run(*hive), 0);
+        Crypt::CRsa sent;
+        ASSERT_TRUE(sent.LoadPublicKeyString(LastLogon()["public_key"].asString()));
+        EXPECT_EQ(sent.KeySize(), c.bytes);
+        EXPECT_EQ(m_ownKey->ExportPublicKey(true), sent.ExportPublicKey(true));
+    }
+    Crypt::SetRsaKeySize(512);
 }
 
 TEST_F(SigninLogonTest, OneSupernodeIsEnteredOnItsOwnPortAndTheFirewallPortsOnce) {
