@@ -198,8 +198,11 @@ void CNetworkSigninHive::OnGotWinner() {
                 }
             });
         THREAD_MISC::CGuard guard(m_lock);
+        // A restart the client does not take leaves the refusal standing.
         m_state = SigninHiveState::Restarting;
-        PostAttempt(winner->GetLocation(), true, std::move(completion));
+        if (!PostAttempt(winner->GetLocation(), true, std::move(completion))) {
+            m_state = SigninHiveState::LoggingOn;
+        }
         return;
     }
     m_state = SigninHiveState::LoggingOn;
