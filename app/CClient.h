@@ -107,6 +107,8 @@ public:
     virtual void PrepareSignIn() = 0;
     virtual void CancelSignIn() = 0;
     virtual bool IsOfflineModeEnabled() = 0;
+    // The user cancelled the sign-in that is running.
+    virtual bool IsSignInCancelled() = 0;
     virtual void BeginSessionJob() = 0;
     virtual void EndSessionJob() = 0;
     virtual bool IsSessionJobRunning() = 0;

@@ -4,37 +4,17 @@
 
 #include <json/value.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "foundation/JsonRead.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/FuzzProcess.h"
+#include "fuzz/support/ReplyPieces.h"
 #include "net/CProtocolParser.h"
 #include "net/ParseBuffer.h"
-#include "net/ReplyReading.h"
 #include "platform/net/AddressResolution.h"
 #include "session/LocationList.h"
-
-namespace {
-
-// Feeds the stream as the reading step does; true when a whole envelope stands in the parser.
-bool Receive(CProtocolParser& parser, std::span<const std::uint8_t> stream, std::uint8_t splitSeed) {
-    fuzz::RandomSplits splits(splitSeed);
-    while (!stream.empty() && !parser.IsDone()) {
-        const std::size_t size = splits.Next(stream.size());
-        if (!EnsureCapacity(parser, size)) {
-            return false;
-        }
-        std::copy_n(stream.data(), size, parser.GetWriteBuffer());
-        net::AccountReplyBytes(parser, size, {});
-        stream = stream.subspan(size);
-    }
-    return parser.IsDone();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static plat::ScopedAddressResolver noNames;
@@ -42,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t splitSeed = input.Byte();
     CProtocolParser parser;
     Json::Value reply;
-    if (!Receive(parser, input.Rest(), splitSeed) || ParseBuffer(nullptr, parser, reply) != 0) {
+    if (!fuzz::ReceiveInPieces(parser, input.Rest(), splitSeed) || ParseBuffer(nullptr, parser, reply) != 0) {
         return 0;
     }
     JsonReadUInt(reply["sf"], 0);

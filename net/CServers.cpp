@@ -141,6 +141,9 @@ void CServers::ApplyJson(const Json::Value& value) {
     if (const auto* realm = StringMember(value, "realm")) {
         m_realm = realm->asString();
     }
+    if (const auto* loginKey = StringMember(value, "login_key")) {
+        m_loginKey = loginKey->asString();
+    }
     if (const auto* dispatchAccount = StringMember(value, "dispatch_account")) {
         m_dispatchAccount = dispatchAccount->asString();
     }
@@ -179,6 +182,11 @@ std::string CServers::GetWebHost() const {
 std::string CServers::GetUpdateUrl() const {
     THREAD_MISC::CGuard guard(m_lock);
     return m_updateUrl;
+}
+
+std::string CServers::GetLoginKey() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_loginKey;
 }
 
 std::string CServers::GetRealm() {

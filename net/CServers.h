@@ -43,6 +43,9 @@ public:
     std::string GetWebHost() const;
     std::string GetUpdateUrl() const;
     std::string GetRealm() override;
+    // The login servers' public key of this installation (bare base64) in place of the built-in one; empty when the
+    // configuration names none.
+    std::string GetLoginKey() const;
     // "host:port": configured, or discovered while UsesDiscoveredAddress.
     std::string GetLoginAddress() const;
     std::wstring GetShortName() const;
@@ -113,6 +116,7 @@ private:
     std::vector<std::string> m_supernodes;
     std::wstring m_networkDomainName;
     std::string m_realm;
+    std::string m_loginKey;
     std::string m_dispatchAccount;
     // The login address in use and the display name, shared with the load-server list.
     std::shared_ptr<LoadServerSource> m_source;

@@ -12,14 +12,13 @@
 #include "net/ErrorTextToCode.h"
 #include "net/ParseBuffer.h"
 #include "session/EnvelopeBytes.h"
+#include "session/ProxyFailureCode.h"
 
 namespace {
 
 constexpr std::uint32_t kExtraTimeMs = 30000;
 constexpr int kConnectFailed = 8;
 constexpr int kServerFailed = 7;
-constexpr int kProxyUnavailable = 26;
-constexpr int kProxyAuthFailed = 27;
 constexpr int kOtherFailure = 1;
 
 // 0 for a confirmation; the code of the error text of a refusal, 1 without one.
@@ -89,14 +88,8 @@ void CNetworkVerifyToken::OnFinished(ConnectionResult kind) {
         case ConnectionResult::ServerError:
             Finish(kServerFailed);
             break;
-        case ConnectionResult::ProxyUnavailable:
-            Finish(kProxyUnavailable);
-            break;
-        case ConnectionResult::ProxyAuthError:
-            Finish(kProxyAuthFailed);
-            break;
         default:
-            Finish(kOtherFailure);
+            Finish(session::ProxyFailureCode(kind, kOtherFailure));
             break;
     }
 }

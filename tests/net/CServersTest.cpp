@@ -147,6 +147,12 @@ TEST_F(CServersTest, TheOtherKeysAndTheDefaultServiceAddresses) {
     EXPECT_EQ(servers.GetDispatchAccountName(), "");
 }
 
+TEST_F(CServersTest, TheLoginKeyIsTakenOnlyFromAString) {
+    EXPECT_EQ(Make(R"({"login_key":"TUlHSg=="})").GetLoginKey(), "TUlHSg==");
+    EXPECT_EQ(Make(R"({"login_key":7})").GetLoginKey(), "");
+    EXPECT_EQ(Make(R"({"network":"acme"})").GetLoginKey(), "");
+}
+
 TEST_F(CServersTest, TheDispatchAccountIsPinnedOnlyByAString) {
     EXPECT_EQ(Make(R"({"dispatch_account":"Dispatch"})").GetDispatchAccountName(), "Dispatch");
     EXPECT_EQ(Make(R"({"dispatch_account":7})").GetDispatchAccountName(), "");

@@ -326,6 +326,10 @@ void RecordingClient::CancelSignIn() {
 bool RecordingClient::IsOfflineModeEnabled() {
     return Record<bool>("IsOfflineModeEnabled");
 }
+
+bool RecordingClient::IsSignInCancelled() {
+    return Record<bool>("IsSignInCancelled");
+}
 void RecordingClient::BeginSessionJob() {
     Record<void>("BeginSessionJob");
 }

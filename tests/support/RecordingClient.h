@@ -141,6 +141,7 @@ public:
     void PrepareSignIn() override;
     void CancelSignIn() override;
     bool IsOfflineModeEnabled() override;
+    bool IsSignInCancelled() override;
     void BeginSessionJob() override;
     void EndSessionJob() override;
     bool IsSessionJobRunning() override;

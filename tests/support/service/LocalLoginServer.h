@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,12 +15,35 @@
 
 namespace test {
 
-// The login servers' side of the local service, on a host of its own: "get_public_key" gives the server's own key
+// The login servers' side of the local service, on a host of its own: "logon_init" and "logon" sign the accounts
+// of the configuration in as the server's script says, the requests that came on a plain connection opened with the
+// network's login key and answered enciphered for the key they carry; "get_public_key" gives the server's own key
 // (no member, or the "ip" of this server), the key of an account or channel ("username"), or an error; a
 // "verify_token" is recorded and answered with success, an error the test set, or nothing. Replies are signed with
 // the server's key; the answer to a token of an account of the configuration is enciphered for that account.
 class LocalLoginServer {
 public:
+    // How this server answers "logon_init" and "logon". An account's login text is the MD5 hex of its password;
+    // the logon proves it with the MD5 hex of that text followed by the cookie.
+    struct LogonScript {
+        // "logon_init" is refused with this text when it is not empty.
+        std::string initError;
+        // Real-time pause before "logon_init" is answered.
+        int initDelayMs = 0;
+        int v = 2;
+        int rsa = 512;
+        bool tls = false;
+        // The "status" of a logon reply whose password matched; the "error" sent when it is not "logged on".
+        std::string logonStatus = "logged on";
+        std::string logonError;
+        // So many "logon" requests are met by closing their connection.
+        int dropLogons = 0;
+        std::vector<std::string> supernodes;
+        std::vector<std::string> servers;
+        // The account's contacts and channels are sent as "buddy_list" unless this is off.
+        bool sendBuddyList = true;
+    };
+
     struct TokenRecord {
         std::string userName;
         std::string network;
@@ -29,8 +53,9 @@ public:
         std::string body;
     };
 
-    // `config` must outlive the server; `identity` lets it speak TLS.
-    explicit LocalLoginServer(const ServiceConfig& config, const HostIdentity* identity = nullptr);
+    // `config` must outlive the server; `identity` lets it speak TLS; `port` 0 takes a free one.
+    explicit LocalLoginServer(const ServiceConfig& config, const HostIdentity* identity = nullptr,
+                              std::uint16_t port = 0);
 
     ServiceHost& Host() { return m_host; }
     const sockaddr_in& TcpAddress() const { return m_host.TcpAddress(); }
@@ -43,8 +68,14 @@ public:
     // Answers nothing at all while on.
     void StaySilent(bool on);
     std::vector<TokenRecord> Tokens() const;
+    void SetLogonScript(LogonScript script);
+    // The bodies of the "logon_init" and "logon" requests received, in order.
+    std::vector<ServiceMessage> LogonRequests() const;
 
 private:
+    void OnLogonInit(const ServiceMessage& message);
+    void OnLogon(const ServiceMessage& message);
+    LogonScript Script() const;
     void OnGetPublicKey(const ServiceMessage& message);
     void OnVerifyToken(const ServiceMessage& message);
     // Enciphered for `receiver` when given.
@@ -56,6 +87,9 @@ private:
     mutable std::mutex m_mutex;
     std::string m_tokenError;
     std::vector<TokenRecord> m_tokens;
+    LogonScript m_script;
+    // The cookies handed out, by user name.
+    std::multimap<std::string, std::string> m_cookies;
     // Last, so that the host's thread ends before what its handlers use.
     ServiceHost m_host;
 };

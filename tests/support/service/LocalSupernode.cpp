@@ -9,7 +9,7 @@
 
 namespace test {
 
-LocalSupernode::LocalSupernode() {
+LocalSupernode::LocalSupernode(std::uint16_t port) : m_host(nullptr, INADDR_LOOPBACK, port) {
     m_host.On("RL", [this](const ServiceMessage& message) { OnRelayKeepAlive(message); });
     m_host.On("json", [this](const ServiceMessage& message) { OnJson(message); });
     m_host.On("json", [this](const ServiceMessage& message) { Relay(message); });

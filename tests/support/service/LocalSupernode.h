@@ -28,7 +28,8 @@ public:
     // How a keep-alive envelope on the pipe is answered.
     enum class PipeAnswer { None, Envelope, Datagram };
 
-    LocalSupernode();
+    // `port` 0 takes free ones.
+    explicit LocalSupernode(std::uint16_t port = 0);
 
     ServiceHost& Host() { return m_host; }
     const sockaddr_in& UdpAddress() const { return m_host.UdpAddress(); }

@@ -1,7 +1,5 @@
 #include "tests/support/service/ServiceConfig.h"
 
-#include <json/value.h>
-
 #include "platform/system/Json.h"
 
 namespace test {
@@ -11,6 +9,18 @@ constexpr int kDefaultKeyBits = 512;
 
 std::string TextOf(const Json::Value& value, const char* key) {
     return value[key].isString() ? value[key].asString() : std::string();
+}
+
+std::vector<std::string> TextsOf(const Json::Value& value, const char* key) {
+    std::vector<std::string> texts;
+    if (value.isObject() && value[key].isArray()) {
+        for (const Json::Value& text : value[key]) {
+            if (text.isString()) {
+                texts.push_back(text.asString());
+            }
+        }
+    }
+    return texts;
 }
 
 }  // namespace
@@ -24,9 +34,11 @@ std::optional<ServiceConfig> ServiceConfig::Parse(const std::string& json) {
     config.m_network = TextOf(value, "network");
     config.m_dispatchAccount = TextOf(value, "dispatch_account");
     const int bits = value["key_bits"].isInt() ? value["key_bits"].asInt() : kDefaultKeyBits;
-    bool made = config.m_dispatchAccount.empty() || config.AddAccount(config.m_dispatchAccount, {}, bits);
+    config.m_loginKey = std::make_shared<Crypt::CRsa>();
+    bool made = config.m_loginKey->GenerateKey(bits);
+    made = made && (config.m_dispatchAccount.empty() || config.AddAccount(config.m_dispatchAccount, {}, bits));
     for (const Json::Value& account : value["accounts"]) {
-        made = made && config.AddAccount(TextOf(account, "name"), TextOf(account, "password"), bits);
+        made = made && config.AddAccount(TextOf(account, "name"), TextOf(account, "password"), bits, account);
     }
     for (const Json::Value& channel : value["channels"]) {
         made = made && channel.isString() && config.AddAccount(channel.asString(), {}, bits);
@@ -34,12 +46,14 @@ std::optional<ServiceConfig> ServiceConfig::Parse(const std::string& json) {
     return made ? std::optional(std::move(config)) : std::nullopt;
 }
 
-bool ServiceConfig::AddAccount(const std::string& name, const std::string& password, int bits) {
+bool ServiceConfig::AddAccount(const std::string& name, const std::string& password, int bits,
+                               const Json::Value& lists) {
     auto keyPair = std::make_shared<Crypt::CRsa>();
     if (name.empty() || !keyPair->GenerateKey(bits)) {
         return false;
     }
-    m_accounts[name] = {password, std::move(keyPair)};
+    m_accounts[name] = {password, std::move(keyPair), TextsOf(lists, "contacts"), TextsOf(lists, "channels"),
+                        lists.isObject() ? TextOf(lists, "two_factor_code") : std::string()};
     return true;
 }
 

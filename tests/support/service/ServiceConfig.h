@@ -4,21 +4,31 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <json/value.h>
 
 #include "net/CRsa.h"
 
 namespace test {
 
-// Who the local service is: its network, the account that speaks for the network, and its accounts and channels,
-// each with a key pair made when the configuration is read. Read from a small JSON text:
+// Who the local service is: its network, the key pair of its login servers, the account that speaks for the network,
+// and its accounts and channels, each with a key pair made when the configuration is read. Read from a small JSON text:
 //   {"network": "talvik", "dispatch_account": "dispatch", "key_bits": 512,
-//    "accounts": [{"name": "alice", "password": "..."}], "channels": ["ops"]}
+//    "accounts": [{"name": "alice", "password": "...", "contacts": ["bob"], "channels": ["ops"],
+//                  "two_factor_code": "123456"}],
+//    "channels": ["ops"]}
 // The dispatch account is an account of its own. Read-only after it is made; any thread.
 class ServiceConfig {
 public:
     struct Account {
         std::string password;
         std::shared_ptr<Crypt::CRsa> keyPair;
+        // What its logon hands out as its contact list.
+        std::vector<std::string> contacts;
+        std::vector<std::string> channels;
+        // When not empty, the logon asks for this second factor.
+        std::string twoFactorCode;
     };
 
     // None when the text is no such object or a key pair cannot be made.
@@ -26,6 +36,8 @@ public:
 
     const std::string& Network() const { return m_network; }
     const std::string& DispatchAccount() const { return m_dispatchAccount; }
+    // The key pair of the network's login servers, which opens what clients encipher for them.
+    const std::shared_ptr<Crypt::CRsa>& LoginKey() const { return m_loginKey; }
     // The account or channel of that name, and its key pair; none for an unknown name.
     std::optional<Account> FindAccount(const std::string& name) const;
     std::shared_ptr<Crypt::CRsa> KeyOf(const std::string& name) const;
@@ -33,10 +45,11 @@ public:
     std::string PublicKeyText(const std::string& name) const;
 
 private:
-    bool AddAccount(const std::string& name, const std::string& password, int bits);
+    bool AddAccount(const std::string& name, const std::string& password, int bits, const Json::Value& lists = {});
 
     std::string m_network;
     std::string m_dispatchAccount;
+    std::shared_ptr<Crypt::CRsa> m_loginKey;
     std::map<std::string, Account> m_accounts;
 };
 

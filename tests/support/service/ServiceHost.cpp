@@ -18,10 +18,11 @@ constexpr std::size_t kDatagramSize = 65536;
 constexpr int kListenBacklog = 16;
 
 // Binds `fd` to a port of the system's choice on the loopback address `host` and gives the address.
-sockaddr_in BindLoopback(int fd, std::uint32_t host) {
+sockaddr_in BindLoopback(int fd, std::uint32_t host, std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(host);
+    address.sin_port = htons(port);
     socklen_t length = sizeof address;
     ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
@@ -51,12 +52,12 @@ SSL_CTX* MakeTlsContext(const HostIdentity& identity) {
 
 }  // namespace
 
-ServiceHost::ServiceHost(const HostIdentity* identity, std::uint32_t host)
+ServiceHost::ServiceHost(const HostIdentity* identity, std::uint32_t host, std::uint16_t port)
     : m_udp(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)),
       m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
       m_wake(::eventfd(0, EFD_CLOEXEC)),
-      m_udpAddress(BindLoopback(m_udp.Get(), host)),
-      m_tcpAddress(BindLoopback(m_listener.Get(), host)),
+      m_udpAddress(BindLoopback(m_udp.Get(), host, port)),
+      m_tcpAddress(BindLoopback(m_listener.Get(), host, port)),
       m_outgoing([this](const std::string& bytes, const sockaddr_in& to) { SendNow(bytes, to); }),
       m_incoming([this](const std::string& bytes, const sockaddr_in& from) { OnDatagram(bytes, from); }) {
     if (identity) {

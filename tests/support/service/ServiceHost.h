@@ -48,8 +48,10 @@ class ServiceHost {
 public:
     using Handler = std::function<void(const ServiceMessage& message)>;
 
-    // `host` is the loopback address (host order) it listens on, so that several supernodes have addresses apart.
-    explicit ServiceHost(const HostIdentity* identity = nullptr, std::uint32_t host = INADDR_LOOPBACK);
+    // `host` is the loopback address (host order) it listens on, so that several supernodes have addresses apart;
+    // `port` the port of both sockets, 0 for free ones.
+    explicit ServiceHost(const HostIdentity* identity = nullptr, std::uint32_t host = INADDR_LOOPBACK,
+                         std::uint16_t port = 0);
     ~ServiceHost();
     ServiceHost(const ServiceHost&) = delete;
     ServiceHost& operator=(const ServiceHost&) = delete;

@@ -30,6 +30,9 @@ ServiceMessage MessageOf(CProtocolParser& parser, int connection, const sockaddr
     message.pid = parser.GetPid();
     message.enciphered = parser.IsEncrypted();
     message.opened = message.enciphered && bodyKey && parser.DecryptContent(bodyKey.get());
+    if (parser.GetIcl() != 0 && message.opened == message.enciphered) {
+        parser.Inflate();
+    }
     const auto body = parser.GetBody();
     message.body.assign(body.begin(), body.end());
     return message;

@@ -35,7 +35,7 @@ struct ServiceMessage {
     std::string to;
     std::string mid;
     std::string pid;
-    // The body, opened when it came enciphered and the service holds the key.
+    // The body, opened when it came enciphered and the service holds the key, and inflated when it came deflated.
     std::string body;
     bool enciphered = false;
     bool opened = false;
