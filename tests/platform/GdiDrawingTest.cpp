@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/Blit.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Rectangles.h"
+#include "platform/gdi/Shapes.h"
+
+namespace {
+
+using namespace plat;
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+constexpr std::uint32_t kRed = 0xFFFF0000;
+constexpr std::uint32_t kBlue = 0xFF0000FF;
+
+// A memory device context drawing on its own DIB section, read by image rows (from the top) whatever the order
+// of the rows in memory.
+class Surface {
+public:
+    Surface(int width, int height, bool bottomUp = false, std::uint32_t fill = kWhite) {
+        BITMAPINFO info;
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = bottomUp ? height : -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
+        m_dc = CreateCompatibleDC(nullptr);
+        SelectObject(m_dc, m_bitmap);
+        std::fill(m_bits, m_bits + width * height, fill);
+    }
+    ~Surface() {
+        DeleteDC(m_dc);
+        DeleteObject(m_bitmap);
+    }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    HDC dc() const { return m_dc; }
+    std::uint32_t& At(int x, int y) const {
+        const int row = m_bitmap->bottomUp ? m_bitmap->height - 1 - y : y;
+        return m_bits[row * m_bitmap->width + x];
+    }
+    // The image rows as text, one character per pixel: '.' white, 'R' red, 'B' blue, '?' anything else.
+    std::vector<std::string> Picture() const {
+        std::vector<std::string> rows;
+        for (int y = 0; y < m_bitmap->height; ++y) {
+            std::string row;
+            for (int x = 0; x < m_bitmap->width; ++x) {
+                const std::uint32_t p = At(x, y);
+                row += p == kWhite ? '.' : p == kRed ? 'R' : p == kBlue ? 'B' : '?';
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+private:
+    HBITMAP m_bitmap = nullptr;
+    std::uint32_t* m_bits = nullptr;
+    HDC m_dc = nullptr;
+};
+
+using Picture = std::vector<std::string>;
+
+class Shapes : public ::testing::TestWithParam<bool> {};
+
+// Rows from the top land where the image says, whichever way the rows lie in memory.
+TEST_P(Shapes, CoverTheirLeftAndTopEdgesButNotTheirRightAndBottomOnes) {
+    const Surface surface(6, 5, GetParam());
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT rect{1, 1, 4, 3};
+    FillRect(surface.dc(), &rect, red);
+    const HPEN blue = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    SelectObject(surface.dc(), blue);
+    MoveToEx(surface.dc(), 0, 4, nullptr);
+    LineTo(surface.dc(), 5, 4);
+    EXPECT_EQ(surface.Picture(), (Picture{"......", ".RRR..", ".RRR..", "......", "BBBBB."}));
+    DeleteObject(red);
+    DeleteObject(blue);
+}
+
+TEST_P(Shapes, RectangleOutlinesWithThePenInsideAndFillsWithTheBrush) {
+    const Surface surface(5, 4, GetParam());
+    const HPEN blue = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    SelectObject(surface.dc(), blue);
+    SelectObject(surface.dc(), red);
+    Rectangle(surface.dc(), 0, 0, 5, 4);
+    EXPECT_EQ(surface.Picture(), (Picture{"BBBBB", "BRRRB", "BRRRB", "BBBBB"}));
+    DeleteObject(blue);
+    DeleteObject(red);
+}
+
+INSTANTIATE_TEST_SUITE_P(TopDownAndBottomUp, Shapes, ::testing::Bool());
+
+TEST(DeviceContext, ClipsToItsRectanglesUntilRestored) {
+    const Surface surface(4, 1);
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT all{0, 0, 4, 1};
+    const int saved = SaveDC(surface.dc());
+    IntersectClipRect(surface.dc(), 1, 0, 3, 1);
+    ExcludeClipRect(surface.dc(), 2, 0, 3, 1);
+    RECT box;
+    EXPECT_EQ(GetClipBox(surface.dc(), &box), SIMPLEREGION);
+    EXPECT_EQ(box, (RECT{1, 0, 2, 1}));
+    FillRect(surface.dc(), &all, red);
+    EXPECT_EQ(surface.Picture(), (Picture{".R.."}));
+    RestoreDC(surface.dc(), saved);
+    FillRect(surface.dc(), &all, red);
+    EXPECT_EQ(surface.Picture(), (Picture{"RRRR"}));
+    DeleteObject(red);
+}
+
+TEST(DeviceContext, TheViewportOriginMovesDrawingAndClipping) {
+    const Surface surface(4, 1);
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    SetViewportOrgEx(surface.dc(), 2, 0, nullptr);
+    IntersectClipRect(surface.dc(), 0, 0, 1, 1);
+    const RECT rect{-2, 0, 2, 1};
+    FillRect(surface.dc(), &rect, red);
+    EXPECT_EQ(surface.Picture(), (Picture{"..R."}));
+    DeleteObject(red);
+}
+
+TEST(DeviceContext, FocusRectangleInvertsEveryOtherEdgePixelAndGoesWhenDrawnAgain) {
+    const Surface surface(5, 4);
+    const RECT rect{0, 0, 5, 4};
+    DrawFocusRect(surface.dc(), &rect);
+    // Clockwise from the top-left corner, every other pixel of the edge.
+    EXPECT_EQ(surface.Picture(), (Picture{"?.?.?", ".....", "?...?", ".?.?."}));
+    DrawFocusRect(surface.dc(), &rect);
+    EXPECT_EQ(surface.Picture(), (Picture{".....", ".....", ".....", "....."}));
+}
+
+// Each premultiplied source pixel over an opaque grey destination, with the constant alpha: Windows' blend,
+// destination = source × constant / 255 + destination × (255 − source alpha × constant / 255) / 255.
+struct BlendCase {
+    std::uint32_t source;
+    BYTE constant;
+    bool perPixel;
+    std::uint32_t expected;
+};
+
+class Blend : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P(Blend, MatchesTheBlendFormulaExactly) {
+    const BlendCase& c = GetParam();
+    const Surface source(1, 1, false, c.source);
+    const Surface destination(1, 1, true, 0xFF808080);
+    AlphaBlend(destination.dc(), 0, 0, 1, 1, source.dc(), 0, 0, 1, 1,
+               BLENDFUNCTION{AC_SRC_OVER, 0, c.constant, static_cast<BYTE>(c.perPixel ? AC_SRC_ALPHA : 0)});
+    EXPECT_EQ(destination.At(0, 0), c.expected) << std::hex << destination.At(0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PremultipliedPixels, Blend,
+    ::testing::Values(BlendCase{0xFFFF0000, 255, true, 0xFFFF0000},   // opaque replaces
+                      BlendCase{0x00000000, 255, true, 0xFF808080},   // clear keeps
+                      BlendCase{0x80800000, 255, true, 0xFFC04040},   // half red over grey
+                      BlendCase{0x40004000, 255, true, 0xFF60A060},   // a quarter green
+                      BlendCase{0xFFFF0000, 128, true, 0xFFC04040},   // opaque at half constant alpha
+                      BlendCase{0x80800000, 128, true, 0xFFA06060},   // both alphas multiply
+                      BlendCase{0x00FF0000, 255, false, 0xFFFF0000},  // without per-pixel alpha it is opaque
+                      BlendCase{0x000000FF, 128, false, 0xFF4040C0}));
+
+TEST(Blit, TransparentBltLeavesTheKeyColourOut) {
+    const Surface source(3, 1, true);
+    source.At(0, 0) = kRed;
+    source.At(2, 0) = kRed;
+    const Surface destination(3, 1, false, kBlue);
+    TransparentBlt(destination.dc(), 0, 0, 3, 1, source.dc(), 0, 0, 3, 1, RGB(255, 255, 255));
+    EXPECT_EQ(destination.Picture(), (Picture{"RBR"}));
+}
+
+TEST(Blit, StretchingRepeatsPixelsAndHalftoneMixesThem) {
+    const Surface source(2, 1);
+    source.At(0, 0) = kRed;
+    source.At(1, 0) = kBlue;
+    const Surface nearest(4, 1);
+    StretchBlt(nearest.dc(), 0, 0, 4, 1, source.dc(), 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(nearest.Picture(), (Picture{"RRBB"}));
+    const Surface smooth(4, 1);
+    SetStretchBltMode(smooth.dc(), HALFTONE);
+    StretchBlt(smooth.dc(), 0, 0, 4, 1, source.dc(), 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(smooth.At(0, 0), kRed);
+    EXPECT_EQ(smooth.At(3, 0), kBlue);
+    EXPECT_NE(smooth.At(1, 0), kRed) << "the middle pixels mix the two colours";
+}
+
+TEST(Blit, CopiesWithinOneBitmapAsIfFromACopy) {
+    const Surface surface(4, 1);
+    surface.At(0, 0) = kRed;
+    surface.At(1, 0) = kBlue;
+    BitBlt(surface.dc(), 1, 0, 3, 1, surface.dc(), 0, 0, SRCCOPY);
+    EXPECT_EQ(surface.Picture(), (Picture{"RRB."}));
+}
+
+TEST(Blit, RefusesEmptyRectanglesAndUnknownOperations) {
+    const Surface a(1, 1);
+    const Surface b(1, 1);
+    EXPECT_FALSE(BitBlt(a.dc(), 0, 0, 0, 1, b.dc(), 0, 0, SRCCOPY));
+    EXPECT_FALSE(BitBlt(a.dc(), 0, 0, 1, 1, b.dc(), 0, 0, 0x00660046));
+    EXPECT_FALSE(BitBlt(a.dc(), 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
+}
+
+TEST(Bitmaps, SizesBeyondTheLimitOrWithoutPixelsAreRefused) {
+    BITMAPINFO info;
+    info.bmiHeader.biBitCount = 32;
+    for (const auto& [width, height] : {std::pair{0, 1}, {1, 0}, {-1, 1}, {8192, 8193}, {1 << 30, 1 << 30}}) {
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = height;
+        EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr)
+            << width << " x " << height;
+    }
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biBitCount = 24;
+    EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+}
+
+struct RegionCase {
+    int mode;
+    int kind;
+    RECT box;
+};
+
+class Regions : public ::testing::TestWithParam<RegionCase> {};
+
+TEST_P(Regions, CombineAsTheModeSays) {
+    const HRGN a = CreateRectRgn(0, 0, 4, 4);
+    const HRGN b = CreateRectRgn(2, 2, 6, 6);
+    const HRGN out = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(out, a, b, GetParam().mode), GetParam().kind);
+    RECT box;
+    GetRgnBox(out, &box);
+    EXPECT_EQ(box, GetParam().box);
+    for (HRGN each : {a, b, out}) {
+        DeleteObject(each);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Regions,
+                         ::testing::Values(RegionCase{RGN_AND, SIMPLEREGION, {2, 2, 4, 4}},
+                                           RegionCase{RGN_OR, COMPLEXREGION, {0, 0, 6, 6}},
+                                           RegionCase{RGN_DIFF, COMPLEXREGION, {0, 0, 4, 4}},
+                                           RegionCase{RGN_XOR, COMPLEXREGION, {0, 0, 6, 6}},
+                                           RegionCase{RGN_COPY, SIMPLEREGION, {0, 0, 4, 4}}));
+
+TEST(Regions, AClipRegionIsCopiedAndFillsOnlyItsPixels) {
+    const Surface surface(4, 1);
+    const HRGN region = CreateRectRgn(0, 0, 1, 1);
+    const HRGN second = CreateRectRgn(3, 0, 4, 1);
+    CombineRgn(region, region, second, RGN_OR);
+    SelectClipRgn(surface.dc(), region);
+    DeleteObject(region);
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT all{0, 0, 4, 1};
+    FillRect(surface.dc(), &all, red);
+    EXPECT_EQ(surface.Picture(), (Picture{"R..R"}));
+    DeleteObject(second);
+    DeleteObject(red);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "platform/gdi/Shapes.h"
+#include "platform/toolkit/text/DeviceContext.h"
+#include "platform/toolkit/text/DrawText.h"
+#include "platform/toolkit/text/SystemParameters.h"
+
+namespace {
+
+using namespace plat;
+
+// A white memory surface with the message font selected, black text on a clear background.
+class TextSurface {
+public:
+    TextSurface(int width, int height) {
+        m_bitmap = CreateCompatibleBitmap(nullptr, width, height);
+        m_dc = CreateCompatibleDC(nullptr);
+        SelectObject(m_dc, m_bitmap);
+        const RECT all{0, 0, width, height};
+        FillRect(m_dc, &all, GetStockBrush(WHITE_BRUSH));
+        SetBkMode(m_dc, TRANSPARENT);
+    }
+    ~TextSurface() {
+        DeleteDC(m_dc);
+        DeleteObject(m_bitmap);
+    }
+    TextSurface(const TextSurface&) = delete;
+    TextSurface& operator=(const TextSurface&) = delete;
+
+    HDC dc() const { return m_dc; }
+    // The rightmost column and lowest row with ink, -1 for none.
+    POINT InkEnd() const {
+        POINT end{-1, -1};
+        for (LONG y = 0; y < m_bitmap->height; ++y) {
+            for (LONG x = 0; x < m_bitmap->width; ++x) {
+                if ((m_bitmap->pixels[y * m_bitmap->width + x] & 0xFFFFFF) != 0xFFFFFF) {
+                    end = {std::max(end.x, x), std::max(end.y, y)};
+                }
+            }
+        }
+        return end;
+    }
+    // How many pixels are darker than mid-grey.
+    int DarkPixels() const {
+        return static_cast<int>(std::count_if(m_bitmap->pixels.begin(), m_bitmap->pixels.end(),
+                                              [](std::uint32_t p) { return (p & 0xFF) < 0x80; }));
+    }
+
+private:
+    HBITMAP m_bitmap = nullptr;
+    HDC m_dc = nullptr;
+};
+
+LONG Width(std::wstring_view text) {
+    return MeasureText(MessageFont(), text).cx;
+}
+
+LONG LineHeight() {
+    return MeasureFont(MessageFont()).tmHeight;
+}
+
+// The rectangle DT_CALCRECT gives for a text in a rectangle 100 pixels wide.
+struct Measured {
+    const char* name;
+    std::wstring text;
+    UINT format;
+    LONG width;  // expected; -1: not checked
+    LONG lines;  // expected height in lines
+};
+
+class CalcRect : public ::testing::TestWithParam<Measured> {};
+
+TEST_P(CalcRect, GivesTheTextsExtent) {
+    const Measured& c = GetParam();
+    const TextSurface surface(1, 1);
+    RECT rect{10, 20, 110, 20};
+    const int height = DrawText(surface.dc(), c.text, &rect, c.format | DT_CALCRECT);
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.top, 20);
+    if (c.width >= 0) {
+        EXPECT_EQ(rect.right - rect.left, c.width);
+    }
+    EXPECT_EQ(rect.bottom - rect.top, c.lines * LineHeight());
+    EXPECT_EQ(height, rect.bottom - rect.top);
+}
+
+const std::wstring kLong = L"Several words that surely make a line longer than a hundred pixels";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CalcRect,
+    ::testing::Values(Measured{"Plain", L"Contact", DT_SINGLELINE, Width(L"Contact"), 1},
+                      Measured{"MarkerTakesNoRoom", L"&File", DT_SINGLELINE, Width(L"File"), 1},
+                      Measured{"DoubledMarkerIsOneAmpersand", L"A && B", DT_SINGLELINE, Width(L"A & B"), 1},
+                      Measured{"NoPrefixKeepsTheMarker", L"&File", DT_SINGLELINE | DT_NOPREFIX, Width(L"&File"), 1},
+                      Measured{"EmptyIsOneLineOfNoWidth", L"", DT_SINGLELINE, 0, 1},
+                      Measured{"LinesBreakAtLineBreaks", L"one\ntwo", 0, Width(L"one"), 2},
+                      Measured{"SingleLineKeepsLineBreaksOnOneLine", L"one\ntwo", DT_SINGLELINE, -1, 1},
+                      Measured{"EllipsesOnlyDraw", kLong, DT_SINGLELINE | DT_END_ELLIPSIS, Width(kLong), 1},
+                      Measured{"TabsStopEveryEightCharacters", L"\tx", DT_SINGLELINE | DT_EXPANDTABS,
+                               8 * MeasureFont(MessageFont()).tmAveCharWidth + Width(L"x"), 1}),
+    [](const ::testing::TestParamInfo<Measured>& info) { return std::string(info.param.name); });
+
+TEST(DrawText, WordBreakWrapsAtTheRectanglesWidth) {
+    const TextSurface surface(1, 1);
+    RECT rect{0, 0, 100, 0};
+    DrawText(surface.dc(), kLong, &rect, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_LE(rect.right, 100);
+    EXPECT_GT(rect.bottom, 2 * LineHeight()) << "the text takes several lines";
+    EXPECT_EQ(rect.bottom % LineHeight(), 0);
+}
+
+// Drawn without clipping, a text wider than its rectangle spills over unless an ellipsis shortens it.
+struct Drawn {
+    UINT format;
+    bool spills;
+};
+
+class Ellipsis : public ::testing::TestWithParam<Drawn> {};
+
+TEST_P(Ellipsis, KeepsTheTextWithinTheRectangle) {
+    const TextSurface surface(400, 30);
+    RECT rect{0, 0, 100, 30};
+    DrawText(surface.dc(), kLong, &rect, GetParam().format | DT_SINGLELINE | DT_NOCLIP);
+    const POINT end = surface.InkEnd();
+    EXPECT_GE(end.x, 50) << "something is drawn";
+    EXPECT_EQ(end.x >= 100, GetParam().spills) << end.x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Ellipsis,
+                         ::testing::Values(Drawn{0, true}, Drawn{DT_END_ELLIPSIS, false},
+                                           Drawn{DT_WORD_ELLIPSIS, false}, Drawn{DT_PATH_ELLIPSIS, false}),
+                         [](const ::testing::TestParamInfo<Drawn>& info) {
+                             return std::string(info.param.format == 0 ? "None" : "Format") +
+                                    std::to_string(info.index);
+                         });
+
+TEST(DrawText, ClipsToTheRectangleUnlessToldNotTo) {
+    const TextSurface clipped(400, 30);
+    RECT rect{0, 0, 100, 30};
+    DrawText(clipped.dc(), kLong, &rect, DT_SINGLELINE);
+    EXPECT_LT(clipped.InkEnd().x, 100);
+}
+
+TEST(DrawText, UnderlinesTheMnemonicUnlessHidden) {
+    const TextSurface shown(100, 30);
+    const TextSurface hidden(100, 30);
+    RECT rect{0, 0, 100, 30};
+    DrawText(shown.dc(), L"&aaa", &rect, DT_SINGLELINE);
+    DrawText(hidden.dc(), L"&aaa", &rect, DT_SINGLELINE | DT_HIDEPREFIX);
+    EXPECT_GE(shown.DarkPixels(), hidden.DarkPixels() + Width(L"a") / 2) << "the first letter is underlined";
+    EXPECT_LT(shown.DarkPixels(), hidden.DarkPixels() + 2 * Width(L"a")) << "only the first";
+}
+
+TEST(DrawText, AlignsOneLineInTheRectangleAndReportsItsBottom) {
+    const TextSurface surface(200, 100);
+    RECT rect{0, 0, 200, 100};
+    const LONG width = Width(L"x");
+    const int bottom = DrawText(surface.dc(), L"x", &rect, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM);
+    EXPECT_EQ(bottom, 100);
+    EXPECT_LE(surface.InkEnd().x, 199);
+    EXPECT_GE(surface.InkEnd().x, 199 - width);
+    EXPECT_GE(surface.InkEnd().y, 100 - LineHeight());
+    const TextSurface centred(200, 100);
+    const int middle = DrawText(centred.dc(), L"x", &rect, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    EXPECT_EQ(middle, (100 - LineHeight()) / 2 + LineHeight());
+    EXPECT_NEAR(centred.InkEnd().x, 100 + width / 2, width);
+}
+
+TEST(DrawText, AnOpaqueBackgroundFillsBehindTheText) {
+    const TextSurface surface(100, 30);
+    SetBkMode(surface.dc(), OPAQUE);
+    SetBkColor(surface.dc(), RGB(0, 0, 255));
+    RECT rect{0, 0, 100, 30};
+    DrawText(surface.dc(), L"i", &rect, DT_SINGLELINE);
+    EXPECT_EQ(surface.InkEnd().y, LineHeight() - 1) << "the background covers the line's height";
+}
+
+}  // namespace
