@@ -1,9 +1,9 @@
 #include "platform/ui/Painting.h"
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "platform/gdi/AlphaPixels.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DcState.h"
 #include "platform/gdi/PngEncoder.h"
@@ -29,23 +29,6 @@ void PaintOrder(HWND hwnd, std::vector<HWND>& order) {
     }
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         PaintOrder(*it, order);
-    }
-}
-
-// Straight alpha, as pictures hold it, from the surface's premultiplied pixels.
-void Unpremultiply(BitmapObject& bitmap) {
-    for (auto& pixel : bitmap.pixels) {
-        const std::uint32_t alpha = pixel >> 24;
-        if (alpha == 0 || alpha == 255) {
-            pixel = alpha == 0 ? 0 : pixel;
-            continue;
-        }
-        std::uint32_t out = alpha << 24;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const std::uint32_t channel = (pixel >> shift) & 0xFF;
-            out |= std::min<std::uint32_t>(255, (channel * 255 + alpha / 2) / alpha) << shift;
-        }
-        pixel = out;
     }
 }
 
@@ -83,7 +66,7 @@ HBITMAP RenderWindow(HWND hwnd) {
     BitBlt(target, 0, 0, copy->width, copy->height, source, 0, 0, SRCCOPY);
     DeleteDC(target);
     DeleteDC(source);
-    Unpremultiply(*copy);
+    Unpremultiply(copy->pixels);
     return copy.release();
 }
 
