@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/toolkit/controls/Button.h"
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/toolkit/text/DeviceContext.h"
@@ -121,7 +122,9 @@ TEST_F(DialogManager, ArrowsStayWithinTheGroup) {
     Press(VK_DOWN);
     EXPECT_EQ(GetFocus(), Item(21));
     EXPECT_EQ(g_commands, std::vector<int>{21});  // a radio button is clicked as it gets the focus
-    Press(VK_DOWN);                               // wraps within the group, never to the hidden button of the next one
+    EXPECT_EQ(IsDlgButtonChecked(m_dialog, 21), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(m_dialog, 20), BST_UNCHECKED);
+    Press(VK_DOWN);  // wraps within the group, never to the hidden button of the next one
     EXPECT_EQ(GetFocus(), Item(20));
     Press(VK_UP);
     EXPECT_EQ(GetFocus(), Item(21));
