@@ -18,7 +18,8 @@ std::shared_ptr<BitmapObject> SurfaceOf(Window& root) {
 }
 
 // What of the window the screen shows, on the screen: its area within every parent's client area and every
-// shape, less its visible children when it is the client area.
+// shape, less its visible children when it clips them (WS_CLIPCHILDREN): a window that does not paints under
+// its children first, and they paint over it (a dialog's background under its group boxes).
 RegionData VisibleArea(const Window& window, bool whole) {
     RegionData area(whole ? WindowRectOnScreen(window) : ClientRectOnScreen(window));
     for (auto at = FindWindow(window.hwnd); at; at = at->parent ? FindWindow(at->parent) : nullptr) {
@@ -32,7 +33,7 @@ RegionData VisibleArea(const Window& window, bool whole) {
             area.Intersect(shape);
         }
     }
-    if (!whole) {
+    if (!whole && (window.style & WS_CLIPCHILDREN)) {
         for (HWND child : window.children) {
             auto each = FindWindow(child);
             if (each && (each->style & WS_VISIBLE)) {

@@ -84,8 +84,13 @@ TEST_F(Painting, ChildrenPaintOverTheirParentAndWithinItsClientArea) {
     EXPECT_EQ(At(rendering, 15, 5), kRed);
     EXPECT_EQ(At(rendering, 19, 5), kRed) << "the child is cut at the parent's edge";
     EXPECT_EQ(At(rendering, 16, 1), kBlue);
-    // The parent painting again leaves its child alone.
+    // A parent that paints over its children has them painted again after it; one that clips them leaves them be.
     InvalidateRect(parent, nullptr, true);
+    test::PumpMessages();
+    EXPECT_EQ(At(Snapshot(child), 0, 0), kRed);
+    SetWindowLongPtr(parent, GWL_STYLE, GetWindowLongPtr(parent, GWL_STYLE) | WS_CLIPCHILDREN);
+    InvalidateRect(parent, nullptr, true);
+    EXPECT_FALSE(GetUpdateRect(child, nullptr, false));
     UpdateWindow(parent);
     EXPECT_EQ(At(Snapshot(child), 0, 0), kRed);
 }
