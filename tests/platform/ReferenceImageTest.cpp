@@ -15,9 +15,9 @@ namespace {
 using plat::BitmapObject;
 
 BitmapObject Grey(int width, int height, std::uint32_t level) {
-    return BitmapObject{width, height,
-                        std::vector<std::uint32_t>(std::size_t(width) * height,
-                                                   0xFF000000 | level << 16 | level << 8 | level)};
+    return BitmapObject{
+        width, height,
+        std::vector<std::uint32_t>(std::size_t(width) * height, 0xFF000000 | level << 16 | level << 8 | level)};
 }
 
 // A reference of 100 × 100 grey pixels, and where mismatches go.
