@@ -100,7 +100,8 @@ POINT Placement(PangoLayout* layout, const RECT& rect, UINT format, SIZE extent)
     return at;
 }
 
-void Paint(HDC dc, PangoLayout* layout, const RECT& rect, UINT format, POINT at, SIZE extent) {
+// Returns whether the shared context was set to the canvas's matrix, to be reset after.
+bool Paint(HDC dc, PangoLayout* layout, const RECT& rect, UINT format, POINT at, SIZE extent) {
     const detail::Canvas canvas(dc);
     cairo_t* cr = canvas.Get();
     if (!(format & DT_NOCLIP)) {
@@ -118,8 +119,16 @@ void Paint(HDC dc, PangoLayout* layout, const RECT& rect, UINT format, POINT at,
     // Underlines are shapes of less than a pixel: drawn unsmoothed they could vanish.
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
     cairo_move_to(cr, at.x, at.y);
-    pango_cairo_update_layout(cr, layout);
+    // A bottom-up bitmap draws through a flipped matrix, which the layout must follow; updating costs the layout
+    // its cached shaping, so it is done only then.
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    const bool flipped = matrix.yy < 0;
+    if (flipped) {
+        pango_cairo_update_layout(cr, layout);
+    }
     pango_cairo_show_layout(cr, layout);
+    return flipped;
 }
 
 }  // namespace
@@ -150,8 +159,9 @@ int DrawText(HDC dc, std::wstring_view text, RECT* rect, UINT format) {
         return extent.cy;
     }
     const POINT at = Placement(layout.get(), *rect, format, extent);
-    Paint(dc, layout.get(), *rect, format, at, extent);
-    pango_context_set_matrix(pango.context, nullptr);
+    if (Paint(dc, layout.get(), *rect, format, at, extent)) {
+        pango_context_set_matrix(pango.context, nullptr);
+    }
     return (format & (DT_VCENTER | DT_BOTTOM)) && (format & DT_SINGLELINE) ? at.y - rect->top + extent.cy : extent.cy;
 }
 

@@ -50,6 +50,12 @@ Description Describe(const LOGFONT& font, double characterHeight) {
 }
 
 FontMetrics MetricsOf(PangoText& pango, const PangoFontDescription* description) {
+    const auto key = std::tuple{pango_font_description_get_size(description),
+                                static_cast<int>(pango_font_description_get_weight(description)),
+                                static_cast<int>(pango_font_description_get_style(description))};
+    if (auto known = pango.metrics.find(key); known != pango.metrics.end()) {
+        return known->second;
+    }
     PangoFont* loaded = pango_font_map_load_font(pango.map, pango.context, description);
     PangoFontMetrics* metrics = pango_font_get_metrics(loaded, nullptr);
     const FontMetrics result{PANGO_PIXELS(pango_font_metrics_get_ascent(metrics)),
@@ -57,6 +63,7 @@ FontMetrics MetricsOf(PangoText& pango, const PangoFontDescription* description)
                              PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(metrics))};
     pango_font_metrics_unref(metrics);
     g_object_unref(loaded);
+    pango.metrics.emplace(key, result);
     return result;
 }
 

@@ -6,18 +6,28 @@
 
 #include <pango/pangocairo.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 
 #include "platform/toolkit/text/Font.h"
 
 namespace plat::detail {
+
+struct FontMetrics {
+    int ascent;
+    int descent;
+    int averageWidth;
+};
 
 struct PangoText {
     // Pango's font maps are not meant to be used from several threads at once: every use holds the mutex.
     std::mutex mutex;
     PangoFontMap* map = nullptr;
     PangoContext* context = nullptr;
+    // Loading a font to read its metrics costs more than laying out a line: they are kept by size and style.
+    std::map<std::tuple<int, int, int>, FontMetrics> metrics;
 };
 
 PangoText& SharedPango();
@@ -26,12 +36,6 @@ struct DescriptionDeleter {
     void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
 };
 using Description = std::unique_ptr<PangoFontDescription, DescriptionDeleter>;
-
-struct FontMetrics {
-    int ascent;
-    int descent;
-    int averageWidth;
-};
 
 // The description of a font at its character height (em size) in pixels, which CharacterHeight gives. With the
 // mutex held.

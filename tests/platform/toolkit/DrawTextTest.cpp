@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/Shapes.h"
 #include "platform/toolkit/text/DeviceContext.h"
@@ -177,6 +178,44 @@ TEST(DrawText, AnOpaqueBackgroundFillsBehindTheText) {
     RECT rect{0, 0, 100, 30};
     DrawText(surface.dc(), L"i", &rect, DT_SINGLELINE);
     EXPECT_EQ(surface.InkEnd().y, LineHeight() - 1) << "the background covers the line's height";
+}
+
+}  // namespace
+
+namespace {
+
+// The image rows of a DIB section of either row order after drawing a text on it.
+std::vector<std::uint32_t> DrawnOnDib(bool bottomUp) {
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 40;
+    info.bmiHeader.biHeight = bottomUp ? 20 : -20;
+    info.bmiHeader.biBitCount = 32;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, bitmap);
+    RECT rect{0, 0, 40, 20};
+    DrawText(dc, L"Ay", &rect, DT_SINGLELINE);
+    std::vector<std::uint32_t> rows(bitmap->pixels.size());
+    for (int y = 0; y < 20; ++y) {
+        const int row = bottomUp ? 19 - y : y;
+        std::copy_n(&bitmap->pixels[row * 40], 40, &rows[y * 40]);
+    }
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return rows;
+}
+
+TEST(DrawText, DrawsTheSameOnBottomUpBitmaps) {
+    const auto topDown = DrawnOnDib(false);
+    EXPECT_NE(std::count(topDown.begin(), topDown.end(), 0u), static_cast<long>(topDown.size()));
+    const auto bottomUp = DrawnOnDib(true);
+    int worst = 0;
+    for (std::size_t i = 0; i < topDown.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            worst = std::max(worst, std::abs(int((topDown[i] >> shift) & 0xFF) - int((bottomUp[i] >> shift) & 0xFF)));
+        }
+    }
+    EXPECT_LE(worst, 2) << "the same glyphs, rounded alike within two levels of antialiasing";
 }
 
 }  // namespace
