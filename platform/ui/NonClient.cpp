@@ -1,5 +1,7 @@
 #include "platform/ui/NonClient.h"
 
+#include <atomic>
+
 #include "platform/gdi/DcState.h"
 #include "platform/gdi/Rectangles.h"
 #include "platform/gdi/Shapes.h"
@@ -10,6 +12,8 @@
 namespace plat::detail {
 namespace {
 
+std::atomic<CaptionTextPainter> g_captionText{nullptr};
+
 struct Frame {
     HDC dc = nullptr;
     DWORD style = 0;
@@ -17,6 +21,7 @@ struct Frame {
     RECT window;  // from (0, 0)
     RECT client;  // in window coordinates
     bool active = false;
+    std::wstring text;
 };
 
 // The outer frame: the face colour with raised edges around a sizing or dialog frame, a line for a border.
@@ -43,6 +48,9 @@ void PaintCaption(const Frame& frame, const RECT& inside) {
     }
     const RECT bar{inside.left, inside.top, inside.right, inside.top + GetSystemMetrics(SM_CYCAPTION)};
     FillRect(frame.dc, &bar, GetSysColorBrush(frame.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    if (const CaptionTextPainter painter = g_captionText.load()) {
+        painter(frame.dc, bar, frame.text, frame.active);
+    }
 }
 
 void PaintClientEdge(const Frame& frame) {
@@ -58,6 +66,10 @@ void PaintClientEdge(const Frame& frame) {
 }
 
 }  // namespace
+
+void SetCaptionTextPainter(CaptionTextPainter painter) {
+    g_captionText.store(painter);
+}
 
 void PaintFrame(HWND hwnd) {
     Frame frame;
@@ -75,7 +87,8 @@ void PaintFrame(HWND hwnd) {
             window->exStyle,
             {0, 0, outer.right - outer.left, outer.bottom - outer.top},
             {client.left - outer.left, client.top - outer.top, client.right - outer.left, client.bottom - outer.top},
-            false};
+            false,
+            window->text};
         // The client area is the window's own to paint.
         frame.dc->systemClip->Subtract(RegionData(frame.client));
     }

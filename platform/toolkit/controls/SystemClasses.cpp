@@ -4,6 +4,8 @@
 
 #include "platform/toolkit/controls/Button.h"
 #include "platform/toolkit/controls/Static.h"
+#include "platform/toolkit/text/CaptionText.h"
+#include "platform/ui/NonClient.h"
 
 namespace plat {
 
@@ -12,6 +14,7 @@ void RegisterSystemClasses() {
     std::call_once(once, [] {
         detail::RegisterButtonClass();
         detail::RegisterStaticClass();
+        detail::SetCaptionTextPainter(detail::DrawCaptionText);
     });
 }
 
