@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Rectangles.h"
@@ -66,7 +67,7 @@ void RadioButton(HDC dc, const RECT& rect, UINT state) {
 }
 
 // A glyph of line segments in a unit square, drawn centred in the rectangle at a fraction of its size.
-void Glyph(HDC dc, const RECT& rect, UINT state, void (*path)(cairo_t*), bool filled) {
+void Glyph(HDC dc, const RECT& rect, UINT state, const std::function<void(cairo_t*)>& path, bool filled) {
     const double side = std::min(rect.right - rect.left, rect.bottom - rect.top) * 0.5;
     const detail::Canvas canvas(dc);
     cairo_t* cr = canvas.Get();
@@ -92,40 +93,35 @@ void Cross(cairo_t* cr) {
     cairo_line_to(cr, 0, 1);
 }
 
-// Triangles pointing up, down, left and right.
-void Up(cairo_t* cr) {
-    cairo_move_to(cr, 0.5, 0.2);
-    cairo_line_to(cr, 1, 0.75);
-    cairo_line_to(cr, 0, 0.75);
-    cairo_close_path(cr);
-}
-void Down(cairo_t* cr) {
-    cairo_move_to(cr, 0, 0.25);
-    cairo_line_to(cr, 1, 0.25);
-    cairo_line_to(cr, 0.5, 0.8);
-    cairo_close_path(cr);
-}
-void Left(cairo_t* cr) {
-    cairo_move_to(cr, 0.2, 0.5);
-    cairo_line_to(cr, 0.75, 0);
-    cairo_line_to(cr, 0.75, 1);
-    cairo_close_path(cr);
-}
-void Right(cairo_t* cr) {
-    cairo_move_to(cr, 0.25, 0);
-    cairo_line_to(cr, 0.8, 0.5);
-    cairo_line_to(cr, 0.25, 1);
-    cairo_close_path(cr);
-}
+struct Point {
+    double x;
+    double y;
+};
+
+// The arrows of DFCS_SCROLLUP, DOWN, LEFT and RIGHT, and (5) of a combo box, in the unit square.
+constexpr Point kArrows[][3] = {{{0.5, 0.2}, {1, 0.75}, {0, 0.75}},
+                                {{0, 0.25}, {1, 0.25}, {0.5, 0.8}},
+                                {{0.2, 0.5}, {0.75, 0}, {0.75, 1}},
+                                {{0.25, 0}, {0.8, 0.5}, {0.25, 1}},
+                                {},
+                                {{0, 0.25}, {1, 0.25}, {0.5, 0.8}}};
 
 bool Scroll(HDC dc, const RECT& rect, UINT state) {
-    void (*const arrows[])(cairo_t*) = {Up, Down, Left, Right, nullptr, Down};
     const UINT arrow = state & 0xFF;
-    if (arrow >= std::size(arrows) || !arrows[arrow]) {
+    if (arrow >= std::size(kArrows) || arrow == 4) {
         return false;
     }
     PushFace(dc, rect, state);
-    Glyph(dc, rect, state, arrows[arrow], true);
+    const auto& corners = kArrows[arrow];
+    Glyph(
+        dc, rect, state,
+        [&corners](cairo_t* cr) {
+            cairo_move_to(cr, corners[0].x, corners[0].y);
+            cairo_line_to(cr, corners[1].x, corners[1].y);
+            cairo_line_to(cr, corners[2].x, corners[2].y);
+            cairo_close_path(cr);
+        },
+        true);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Rectangles.h"
 #include "platform/gdi/Shapes.h"
+#include "tests/support/DrawingSurface.h"
 
 namespace {
 
@@ -19,55 +20,22 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kRed = 0xFFFF0000;
 constexpr std::uint32_t kBlue = 0xFF0000FF;
 
-// A memory device context drawing on its own DIB section, read by image rows (from the top) whatever the order
-// of the rows in memory.
-class Surface {
-public:
-    Surface(int width, int height, bool bottomUp = false, std::uint32_t fill = kWhite) {
-        BITMAPINFO info;
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = bottomUp ? height : -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
-        m_dc = CreateCompatibleDC(nullptr);
-        SelectObject(m_dc, m_bitmap);
-        std::fill(m_bits, m_bits + width * height, fill);
-    }
-    ~Surface() {
-        DeleteDC(m_dc);
-        DeleteObject(m_bitmap);
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-
-    HDC dc() const { return m_dc; }
-    std::uint32_t& At(int x, int y) const {
-        const int row = m_bitmap->bottomUp ? m_bitmap->height - 1 - y : y;
-        return m_bits[row * m_bitmap->width + x];
-    }
-    // The image rows as text, one character per pixel: '.' white, 'R' red, 'B' blue, '?' anything else.
-    std::vector<std::string> Picture() const {
-        std::vector<std::string> rows;
-        for (int y = 0; y < m_bitmap->height; ++y) {
-            std::string row;
-            for (int x = 0; x < m_bitmap->width; ++x) {
-                const std::uint32_t p = At(x, y);
-                row += p == kWhite ? '.' : p == kRed ? 'R' : p == kBlue ? 'B' : '?';
-            }
-            rows.push_back(row);
+// The image rows as text, one character per pixel: '.' white, 'R' red, 'B' blue, '?' anything else.
+std::vector<std::string> Picture(const test::DrawingSurface& surface) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < surface.Bitmap().height; ++y) {
+        std::string row;
+        for (int x = 0; x < surface.Bitmap().width; ++x) {
+            const std::uint32_t p = surface.At(x, y);
+            row += p == kWhite ? '.' : p == kRed ? 'R' : p == kBlue ? 'B' : '?';
         }
-        return rows;
+        rows.push_back(row);
     }
+    return rows;
+}
 
-private:
-    HBITMAP m_bitmap = nullptr;
-    std::uint32_t* m_bits = nullptr;
-    HDC m_dc = nullptr;
-};
-
-using Picture = std::vector<std::string>;
+using Surface = test::DrawingSurface;
+using Rows = std::vector<std::string>;
 
 class Shapes : public ::testing::TestWithParam<bool> {};
 
@@ -81,7 +49,7 @@ TEST_P(Shapes, CoverTheirLeftAndTopEdgesButNotTheirRightAndBottomOnes) {
     SelectObject(surface.dc(), blue);
     MoveToEx(surface.dc(), 0, 4, nullptr);
     LineTo(surface.dc(), 5, 4);
-    EXPECT_EQ(surface.Picture(), (Picture{"......", ".RRR..", ".RRR..", "......", "BBBBB."}));
+    EXPECT_EQ(Picture(surface), (Rows{"......", ".RRR..", ".RRR..", "......", "BBBBB."}));
     DeleteObject(red);
     DeleteObject(blue);
 }
@@ -93,7 +61,7 @@ TEST_P(Shapes, RectangleOutlinesWithThePenInsideAndFillsWithTheBrush) {
     SelectObject(surface.dc(), blue);
     SelectObject(surface.dc(), red);
     Rectangle(surface.dc(), 0, 0, 5, 4);
-    EXPECT_EQ(surface.Picture(), (Picture{"BBBBB", "BRRRB", "BRRRB", "BBBBB"}));
+    EXPECT_EQ(Picture(surface), (Rows{"BBBBB", "BRRRB", "BRRRB", "BBBBB"}));
     DeleteObject(blue);
     DeleteObject(red);
 }
@@ -111,10 +79,10 @@ TEST(DeviceContext, ClipsToItsRectanglesUntilRestored) {
     EXPECT_EQ(GetClipBox(surface.dc(), &box), SIMPLEREGION);
     EXPECT_EQ(box, (RECT{1, 0, 2, 1}));
     FillRect(surface.dc(), &all, red);
-    EXPECT_EQ(surface.Picture(), (Picture{".R.."}));
+    EXPECT_EQ(Picture(surface), (Rows{".R.."}));
     RestoreDC(surface.dc(), saved);
     FillRect(surface.dc(), &all, red);
-    EXPECT_EQ(surface.Picture(), (Picture{"RRRR"}));
+    EXPECT_EQ(Picture(surface), (Rows{"RRRR"}));
     DeleteObject(red);
 }
 
@@ -125,7 +93,7 @@ TEST(DeviceContext, TheViewportOriginMovesDrawingAndClipping) {
     IntersectClipRect(surface.dc(), 0, 0, 1, 1);
     const RECT rect{-2, 0, 2, 1};
     FillRect(surface.dc(), &rect, red);
-    EXPECT_EQ(surface.Picture(), (Picture{"..R."}));
+    EXPECT_EQ(Picture(surface), (Rows{"..R."}));
     DeleteObject(red);
 }
 
@@ -134,9 +102,9 @@ TEST(DeviceContext, FocusRectangleInvertsEveryOtherEdgePixelAndGoesWhenDrawnAgai
     const RECT rect{0, 0, 5, 4};
     DrawFocusRect(surface.dc(), &rect);
     // Clockwise from the top-left corner, every other pixel of the edge.
-    EXPECT_EQ(surface.Picture(), (Picture{"?.?.?", ".....", "?...?", ".?.?."}));
+    EXPECT_EQ(Picture(surface), (Rows{"?.?.?", ".....", "?...?", ".?.?."}));
     DrawFocusRect(surface.dc(), &rect);
-    EXPECT_EQ(surface.Picture(), (Picture{".....", ".....", ".....", "....."}));
+    EXPECT_EQ(Picture(surface), (Rows{".....", ".....", ".....", "....."}));
 }
 
 // Each premultiplied source pixel over an opaque grey destination, with the constant alpha: Windows' blend,
@@ -176,7 +144,7 @@ TEST(Blit, TransparentBltLeavesTheKeyColourOut) {
     source.At(2, 0) = kRed;
     const Surface destination(3, 1, false, kBlue);
     TransparentBlt(destination.dc(), 0, 0, 3, 1, source.dc(), 0, 0, 3, 1, RGB(255, 255, 255));
-    EXPECT_EQ(destination.Picture(), (Picture{"RBR"}));
+    EXPECT_EQ(Picture(destination), (Rows{"RBR"}));
 }
 
 TEST(Blit, StretchingRepeatsPixelsAndHalftoneMixesThem) {
@@ -185,7 +153,7 @@ TEST(Blit, StretchingRepeatsPixelsAndHalftoneMixesThem) {
     source.At(1, 0) = kBlue;
     const Surface nearest(4, 1);
     StretchBlt(nearest.dc(), 0, 0, 4, 1, source.dc(), 0, 0, 2, 1, SRCCOPY);
-    EXPECT_EQ(nearest.Picture(), (Picture{"RRBB"}));
+    EXPECT_EQ(Picture(nearest), (Rows{"RRBB"}));
     const Surface smooth(4, 1);
     SetStretchBltMode(smooth.dc(), HALFTONE);
     StretchBlt(smooth.dc(), 0, 0, 4, 1, source.dc(), 0, 0, 2, 1, SRCCOPY);
@@ -199,7 +167,7 @@ TEST(Blit, CopiesWithinOneBitmapAsIfFromACopy) {
     surface.At(0, 0) = kRed;
     surface.At(1, 0) = kBlue;
     BitBlt(surface.dc(), 1, 0, 3, 1, surface.dc(), 0, 0, SRCCOPY);
-    EXPECT_EQ(surface.Picture(), (Picture{"RRB."}));
+    EXPECT_EQ(Picture(surface), (Rows{"RRB."}));
 }
 
 TEST(Blit, RefusesEmptyRectanglesAndUnknownOperations) {
@@ -263,7 +231,7 @@ TEST(Regions, AClipRegionIsCopiedAndFillsOnlyItsPixels) {
     const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     const RECT all{0, 0, 4, 1};
     FillRect(surface.dc(), &all, red);
-    EXPECT_EQ(surface.Picture(), (Picture{"R..R"}));
+    EXPECT_EQ(Picture(surface), (Rows{"R..R"}));
     DeleteObject(second);
     DeleteObject(red);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/controls/ButtonData.h"
 #include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
@@ -13,12 +14,6 @@
 
 namespace plat {
 namespace {
-
-constexpr int kDataSlot = 0;
-
-detail::ButtonData* DataOf(HWND hwnd) {
-    return reinterpret_cast<detail::ButtonData*>(GetWindowLongPtr(hwnd, kDataSlot));
-}
 
 DWORD StyleOf(HWND hwnd) {
     return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
@@ -134,14 +129,6 @@ LRESULT DialogCode(HWND hwnd) {
     return DLGC_BUTTON | (type == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
 }
 
-void Paint(HWND hwnd, const detail::ButtonData& data) {
-    PAINTSTRUCT paint;
-    if (BeginPaint(hwnd, &paint)) {
-        detail::PaintButton(hwnd, paint.hdc, data);
-        EndPaint(hwnd, &paint);
-    }
-}
-
 LRESULT MouseAndKeys(HWND hwnd, detail::ButtonData& data, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_LBUTTONDOWN:
@@ -187,19 +174,11 @@ LRESULT MouseAndKeys(HWND hwnd, detail::ButtonData& data, UINT message, WPARAM w
 }
 
 LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        SetWindowLongPtr(hwnd, kDataSlot, reinterpret_cast<LONG_PTR>(new detail::ButtonData));
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    detail::ButtonData* data = DataOf(hwnd);
+    detail::ButtonData* data = detail::ControlState<detail::ButtonData>(hwnd, message);
     if (!data) {
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
     switch (message) {
-        case WM_NCDESTROY:
-            SetWindowLongPtr(hwnd, kDataSlot, 0);
-            delete data;
-            return DefWindowProc(hwnd, message, wParam, lParam);
         case WM_GETDLGCODE:
             return DialogCode(hwnd);
         case WM_SETFONT:
@@ -211,11 +190,8 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(data->font);
         case WM_SETTEXT:
-        case WM_ENABLE: {
-            const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
-            Redraw(hwnd);
-            return result;
-        }
+        case WM_ENABLE:
+            return detail::ChangeAndRedraw(hwnd, message, wParam, lParam);
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             data->focused = message == WM_SETFOCUS;
@@ -249,7 +225,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT:
-            Paint(hwnd, *data);
+            detail::PaintControl(hwnd, [&](HDC dc) { detail::PaintButton(hwnd, dc, *data); });
             return 0;
         default:
             return MouseAndKeys(hwnd, *data, message, wParam, lParam);

@@ -7,6 +7,7 @@
 #include "platform/gdi/Shapes.h"
 #include "platform/toolkit/controls/ControlColours.h"
 #include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/toolkit/controls/OwnerDraw.h"
 #include "platform/toolkit/icons/IconDrawing.h"
 #include "platform/toolkit/text/DrawText.h"
@@ -21,17 +22,11 @@
 namespace plat {
 namespace {
 
-constexpr int kDataSlot = 0;
-
 struct StaticData {
     HFONT font = nullptr;
     HICON icon = nullptr;
     HBITMAP bitmap = nullptr;
 };
-
-StaticData* DataOf(HWND hwnd) {
-    return reinterpret_cast<StaticData*>(GetWindowLongPtr(hwnd, kDataSlot));
-}
 
 DWORD StyleOf(HWND hwnd) {
     return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
@@ -154,19 +149,11 @@ LRESULT SetImage(HWND hwnd, StaticData& data, WPARAM kind, LPARAM image) {
 }
 
 LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        SetWindowLongPtr(hwnd, kDataSlot, reinterpret_cast<LONG_PTR>(new StaticData));
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    StaticData* data = DataOf(hwnd);
+    StaticData* data = detail::ControlState<StaticData>(hwnd, message);
     if (!data) {
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
     switch (message) {
-        case WM_NCDESTROY:
-            SetWindowLongPtr(hwnd, kDataSlot, 0);
-            delete data;
-            return DefWindowProc(hwnd, message, wParam, lParam);
         case WM_GETDLGCODE:
             return DLGC_STATIC;
         case WM_SETFONT:
@@ -175,11 +162,8 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(data->font);
         case WM_SETTEXT:
-        case WM_ENABLE: {
-            const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
-            InvalidateRect(hwnd, nullptr, true);
-            return result;
-        }
+        case WM_ENABLE:
+            return detail::ChangeAndRedraw(hwnd, message, wParam, lParam);
         case STM_SETICON:
             return SwapImage(hwnd, data->icon, reinterpret_cast<HICON>(wParam));
         case STM_GETICON:
@@ -197,14 +181,9 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            if (BeginPaint(hwnd, &paint)) {
-                PaintStatic(hwnd, paint.hdc, *data);
-                EndPaint(hwnd, &paint);
-            }
+        case WM_PAINT:
+            detail::PaintControl(hwnd, [&](HDC dc) { PaintStatic(hwnd, dc, *data); });
             return 0;
-        }
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }

@@ -9,36 +9,23 @@
 #include "platform/toolkit/text/DeviceContext.h"
 #include "platform/toolkit/text/DrawText.h"
 #include "platform/toolkit/text/SystemParameters.h"
+#include "tests/support/DrawingSurface.h"
 
 namespace {
 
 using namespace plat;
 
-// A white memory surface with the message font selected, black text on a clear background.
-class TextSurface {
+// A white surface for black text on a clear background.
+class TextSurface : public test::DrawingSurface {
 public:
-    TextSurface(int width, int height) {
-        m_bitmap = CreateCompatibleBitmap(nullptr, width, height);
-        m_dc = CreateCompatibleDC(nullptr);
-        SelectObject(m_dc, m_bitmap);
-        const RECT all{0, 0, width, height};
-        FillRect(m_dc, &all, GetStockBrush(WHITE_BRUSH));
-        SetBkMode(m_dc, TRANSPARENT);
-    }
-    ~TextSurface() {
-        DeleteDC(m_dc);
-        DeleteObject(m_bitmap);
-    }
-    TextSurface(const TextSurface&) = delete;
-    TextSurface& operator=(const TextSurface&) = delete;
+    TextSurface(int width, int height) : DrawingSurface(width, height) { SetBkMode(dc(), TRANSPARENT); }
 
-    HDC dc() const { return m_dc; }
     // The rightmost column and lowest row with ink, -1 for none.
     POINT InkEnd() const {
         POINT end{-1, -1};
-        for (LONG y = 0; y < m_bitmap->height; ++y) {
-            for (LONG x = 0; x < m_bitmap->width; ++x) {
-                if ((m_bitmap->pixels[y * m_bitmap->width + x] & 0xFFFFFF) != 0xFFFFFF) {
+        for (LONG y = 0; y < Bitmap().height; ++y) {
+            for (LONG x = 0; x < Bitmap().width; ++x) {
+                if ((At(x, y) & 0xFFFFFF) != 0xFFFFFF) {
                     end = {std::max(end.x, x), std::max(end.y, y)};
                 }
             }
@@ -47,13 +34,9 @@ public:
     }
     // How many pixels are darker than mid-grey.
     int DarkPixels() const {
-        return static_cast<int>(std::count_if(m_bitmap->pixels.begin(), m_bitmap->pixels.end(),
+        return static_cast<int>(std::count_if(Bitmap().pixels.begin(), Bitmap().pixels.end(),
                                               [](std::uint32_t p) { return (p & 0xFF) < 0x80; }));
     }
-
-private:
-    HBITMAP m_bitmap = nullptr;
-    HDC m_dc = nullptr;
 };
 
 LONG Width(std::wstring_view text) {
@@ -186,22 +169,15 @@ namespace {
 
 // The image rows of a DIB section of either row order after drawing a text on it.
 std::vector<std::uint32_t> DrawnOnDib(bool bottomUp) {
-    BITMAPINFO info;
-    info.bmiHeader.biWidth = 40;
-    info.bmiHeader.biHeight = bottomUp ? 20 : -20;
-    info.bmiHeader.biBitCount = 32;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    SelectObject(dc, bitmap);
+    const test::DrawingSurface surface(40, 20, bottomUp, 0);
     RECT rect{0, 0, 40, 20};
-    DrawText(dc, L"Ay", &rect, DT_SINGLELINE);
-    std::vector<std::uint32_t> rows(bitmap->pixels.size());
+    DrawText(surface.dc(), L"Ay", &rect, DT_SINGLELINE);
+    std::vector<std::uint32_t> rows;
     for (int y = 0; y < 20; ++y) {
-        const int row = bottomUp ? 19 - y : y;
-        std::copy_n(&bitmap->pixels[row * 40], 40, &rows[y * 40]);
+        for (int x = 0; x < 40; ++x) {
+            rows.push_back(surface.At(x, y));
+        }
     }
-    DeleteDC(dc);
-    DeleteObject(bitmap);
     return rows;
 }
 

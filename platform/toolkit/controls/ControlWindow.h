@@ -1,0 +1,44 @@
+#pragma once
+
+// What the window procedures of the controls share.
+
+#include "platform/ui/Paint.h"
+#include "platform/ui/Painting.h"
+#include "platform/ui/Window.h"
+
+namespace plat::detail {
+
+// A control's own state in its first extra slot (a class with cbWndExtra of at least one LONG_PTR): made as
+// WM_NCCREATE arrives and freed as WM_NCDESTROY goes by; null before and from then on.
+template <typename State>
+State* ControlState(HWND hwnd, UINT message) {
+    if (message == WM_NCCREATE) {
+        SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(new State));
+    }
+    auto* state = reinterpret_cast<State*>(GetWindowLongPtr(hwnd, 0));
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtr(hwnd, 0, 0);
+        delete state;
+        return nullptr;
+    }
+    return state;
+}
+
+// A message that changes the control's look (its text, its enabled state): the default handling, then a repaint.
+inline LRESULT ChangeAndRedraw(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
+    InvalidateRect(hwnd, nullptr, true);
+    return result;
+}
+
+// WM_PAINT: `paint(dc)` between BeginPaint and EndPaint.
+template <typename Paint>
+void PaintControl(HWND hwnd, Paint paint) {
+    PAINTSTRUCT ps;
+    if (BeginPaint(hwnd, &ps)) {
+        paint(ps.hdc);
+        EndPaint(hwnd, &ps);
+    }
+}
+
+}  // namespace plat::detail
