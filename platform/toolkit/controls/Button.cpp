@@ -256,12 +256,7 @@ bool CheckRadioButton(HWND dialog, int first, int last, int check) {
 namespace detail {
 
 void RegisterButtonClass() {
-    WNDCLASS button;
-    button.style = CS_DBLCLKS;
-    button.lpfnWndProc = ButtonProc;
-    button.cbWndExtra = sizeof(LONG_PTR);
-    button.lpszClassName = WC_BUTTON;
-    RegisterClass(&button);
+    RegisterControlClass(WC_BUTTON, ButtonProc, CS_DBLCLKS);
 }
 
 }  // namespace detail

@@ -24,6 +24,16 @@ State* ControlState(HWND hwnd, UINT message) {
     return state;
 }
 
+// Registers a control class whose windows keep their state with ControlState.
+inline bool RegisterControlClass(const wchar_t* name, WNDPROC proc, UINT style = 0) {
+    WNDCLASS control;
+    control.style = style;
+    control.lpfnWndProc = proc;
+    control.cbWndExtra = sizeof(LONG_PTR);
+    control.lpszClassName = name;
+    return RegisterClass(&control);
+}
+
 // A message that changes the control's look (its text, its enabled state): the default handling, then a repaint.
 inline LRESULT ChangeAndRedraw(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);

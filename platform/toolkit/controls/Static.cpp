@@ -194,11 +194,7 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 namespace detail {
 
 void RegisterStaticClass() {
-    WNDCLASS label;
-    label.lpfnWndProc = StaticProc;
-    label.cbWndExtra = sizeof(LONG_PTR);
-    label.lpszClassName = WC_STATIC;
-    RegisterClass(&label);
+    RegisterControlClass(WC_STATIC, StaticProc);
 }
 
 }  // namespace detail
