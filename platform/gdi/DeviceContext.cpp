@@ -67,7 +67,9 @@ bool DeleteDC(HDC dc) {
 }
 
 HBITMAP SelectObject(HDC dc, HBITMAP bitmap) {
-    if (!dc || dc->windowSurface || !bitmap) {
+    // Drawing reaches the pixels through the size: a bitmap whose pixels do not fill it is refused.
+    if (!dc || dc->windowSurface || !bitmap || bitmap->width <= 0 || bitmap->height <= 0 ||
+        bitmap->pixels.size() != std::size_t(bitmap->width) * std::size_t(bitmap->height)) {
         return nullptr;
     }
     const HBITMAP previous = std::exchange(dc->current.bitmap, bitmap);

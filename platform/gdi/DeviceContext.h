@@ -12,7 +12,7 @@ HDC CreateCompatibleDC(HDC dc);
 bool DeleteDC(HDC dc);
 
 // Each returns the object selected before; null for a null device context. Only a memory device context takes a
-// bitmap.
+// bitmap, and only one whose pixels fill its size.
 HBITMAP SelectObject(HDC dc, HBITMAP bitmap);
 HBRUSH SelectObject(HDC dc, HBRUSH brush);
 HPEN SelectObject(HDC dc, HPEN pen);

@@ -193,6 +193,15 @@ TEST(Bitmaps, SizesBeyondTheLimitOrWithoutPixelsAreRefused) {
     EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
 }
 
+TEST(Bitmaps, ABitmapWhosePixelsDoNotFillItsSizeIsNotSelected) {
+    BitmapObject shortOfPixels{4, 4, std::vector<std::uint32_t>(15)};
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SelectObject(dc, &shortOfPixels), nullptr);
+    const RECT all{0, 0, 4, 4};
+    EXPECT_TRUE(FillRect(dc, &all, GetStockBrush(BLACK_BRUSH))) << "it draws on its first bitmap instead";
+    DeleteDC(dc);
+}
+
 struct RegionCase {
     int mode;
     int kind;

@@ -10,6 +10,7 @@
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/controls/OwnerDraw.h"
 #include "platform/toolkit/controls/Static.h"
+#include "platform/toolkit/controls/Themes.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
@@ -180,6 +181,16 @@ TEST_F(Buttons, AnOwnerDrawnButtonIsDrawnByItsParentWithItsState) {
 TEST_F(Buttons, ANotifyingStaticReportsClicks) {
     Click(8);
     EXPECT_EQ(g_seen.commands, (std::vector<std::pair<int, int>>{{8, STN_CLICKED}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Themes, NoneIsEverOpenSoTheClassicPathsDraw) {
+    EXPECT_EQ(plat::OpenThemeData(nullptr, L"BUTTON"), nullptr);
+    EXPECT_FALSE(plat::IsThemeActive());
+    EXPECT_FALSE(plat::IsAppThemed());
 }
 
 }  // namespace
