@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,10 @@ struct Measured {
     const char* name;
     std::wstring text;
     UINT format;
-    LONG width;  // expected; -1: not checked
+    // The expected width: that of this text measured plainly after this many tab stops; not checked when empty.
+    // (Measured in the test, not while the tests are registered.)
+    std::optional<std::wstring> sameWidthAs;
+    int tabStops;
     LONG lines;  // expected height in lines
 };
 
@@ -65,8 +69,9 @@ TEST_P(CalcRect, GivesTheTextsExtent) {
     const int height = DrawText(surface.dc(), c.text, &rect, c.format | DT_CALCRECT);
     EXPECT_EQ(rect.left, 10);
     EXPECT_EQ(rect.top, 20);
-    if (c.width >= 0) {
-        EXPECT_EQ(rect.right - rect.left, c.width);
+    if (c.sameWidthAs) {
+        const LONG tabs = c.tabStops * 8 * MeasureFont(MessageFont()).tmAveCharWidth;
+        EXPECT_EQ(rect.right - rect.left, tabs + Width(*c.sameWidthAs));
     }
     EXPECT_EQ(rect.bottom - rect.top, c.lines * LineHeight());
     EXPECT_EQ(height, rect.bottom - rect.top);
@@ -76,16 +81,15 @@ const std::wstring kLong = L"Several words that surely make a line longer than a
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CalcRect,
-    ::testing::Values(Measured{"Plain", L"Contact", DT_SINGLELINE, Width(L"Contact"), 1},
-                      Measured{"MarkerTakesNoRoom", L"&File", DT_SINGLELINE, Width(L"File"), 1},
-                      Measured{"DoubledMarkerIsOneAmpersand", L"A && B", DT_SINGLELINE, Width(L"A & B"), 1},
-                      Measured{"NoPrefixKeepsTheMarker", L"&File", DT_SINGLELINE | DT_NOPREFIX, Width(L"&File"), 1},
-                      Measured{"EmptyIsOneLineOfNoWidth", L"", DT_SINGLELINE, 0, 1},
-                      Measured{"LinesBreakAtLineBreaks", L"one\ntwo", 0, Width(L"one"), 2},
-                      Measured{"SingleLineKeepsLineBreaksOnOneLine", L"one\ntwo", DT_SINGLELINE, -1, 1},
-                      Measured{"EllipsesOnlyDraw", kLong, DT_SINGLELINE | DT_END_ELLIPSIS, Width(kLong), 1},
-                      Measured{"TabsStopEveryEightCharacters", L"\tx", DT_SINGLELINE | DT_EXPANDTABS,
-                               8 * MeasureFont(MessageFont()).tmAveCharWidth + Width(L"x"), 1}),
+    ::testing::Values(Measured{"Plain", L"Contact", DT_SINGLELINE, L"Contact", 0, 1},
+                      Measured{"MarkerTakesNoRoom", L"&File", DT_SINGLELINE, L"File", 0, 1},
+                      Measured{"DoubledMarkerIsOneAmpersand", L"A && B", DT_SINGLELINE, L"A & B", 0, 1},
+                      Measured{"NoPrefixKeepsTheMarker", L"&File", DT_SINGLELINE | DT_NOPREFIX, L"&File", 0, 1},
+                      Measured{"EmptyIsOneLineOfNoWidth", L"", DT_SINGLELINE, L"", 0, 1},
+                      Measured{"LinesBreakAtLineBreaks", L"one\ntwo", 0, L"one", 0, 2},
+                      Measured{"SingleLineKeepsLineBreaksOnOneLine", L"one\ntwo", DT_SINGLELINE, std::nullopt, 0, 1},
+                      Measured{"EllipsesOnlyDraw", kLong, DT_SINGLELINE | DT_END_ELLIPSIS, kLong, 0, 1},
+                      Measured{"TabsStopEveryEightCharacters", L"\tx", DT_SINGLELINE | DT_EXPANDTABS, L"x", 1, 1}),
     [](const ::testing::TestParamInfo<Measured>& info) { return std::string(info.param.name); });
 
 TEST(DrawText, WordBreakWrapsAtTheRectanglesWidth) {
