@@ -182,11 +182,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETDLGCODE:
             return DialogCode(hwnd);
         case WM_SETFONT:
-            data->font = reinterpret_cast<HFONT>(wParam);
-            if (LOWORD(static_cast<std::uintptr_t>(lParam))) {
-                Redraw(hwnd);
-            }
-            return 0;
+            return detail::SetControlFont(hwnd, data->font, wParam, lParam);
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(data->font);
         case WM_SETTEXT:

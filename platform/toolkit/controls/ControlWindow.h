@@ -2,6 +2,7 @@
 
 // What the window procedures of the controls share.
 
+#include "platform/toolkit/text/Font.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Painting.h"
 #include "platform/ui/Window.h"
@@ -39,6 +40,15 @@ inline LRESULT ChangeAndRedraw(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
     InvalidateRect(hwnd, nullptr, true);
     return result;
+}
+
+// WM_SETFONT: keeps the font in `slot` and repaints when lParam asks.
+inline LRESULT SetControlFont(HWND hwnd, HFONT& slot, WPARAM wParam, LPARAM lParam) {
+    slot = reinterpret_cast<HFONT>(wParam);
+    if (LOWORD(static_cast<std::uintptr_t>(lParam))) {
+        InvalidateRect(hwnd, nullptr, true);
+    }
+    return 0;
 }
 
 // WM_PAINT: `paint(dc)` between BeginPaint and EndPaint.

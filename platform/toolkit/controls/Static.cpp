@@ -157,8 +157,7 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETDLGCODE:
             return DLGC_STATIC;
         case WM_SETFONT:
-            data->font = reinterpret_cast<HFONT>(wParam);
-            return 0;
+            return detail::SetControlFont(hwnd, data->font, wParam, lParam);
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(data->font);
         case WM_SETTEXT:
