@@ -8,6 +8,7 @@
 
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/FrameControl.h"
 #include "platform/gdi/Rectangles.h"
 #include "platform/gdi/Shapes.h"
 #include "tests/support/DrawingSurface.h"
@@ -243,6 +244,38 @@ TEST(Regions, AClipRegionIsCopiedAndFillsOnlyItsPixels) {
     EXPECT_EQ(Picture(surface), (Rows{"R..R"}));
     DeleteObject(second);
     DeleteObject(red);
+}
+
+}  // namespace
+
+namespace {
+
+// Dark pixels (the arrow's glyph) in the upper and the lower half of a 16 × 16 frame control.
+std::pair<int, int> DarkHalves(UINT arrow) {
+    const test::DrawingSurface surface(16, 16);
+    RECT rect{0, 0, 16, 16};
+    EXPECT_TRUE(DrawFrameControl(surface.dc(), &rect, DFC_SCROLL, arrow));
+    std::pair<int, int> halves;
+    for (int y = 2; y < 14; ++y) {
+        for (int x = 2; x < 14; ++x) {
+            if ((surface.At(x, y) & 0xFF) < 0x40) {
+                (y < 8 ? halves.first : halves.second)++;
+            }
+        }
+    }
+    return halves;
+}
+
+TEST(FrameControls, ArrowsPointTheWayAskedAndUnknownKindsAreRefused) {
+    const auto up = DarkHalves(DFCS_SCROLLUP);
+    const auto down = DarkHalves(DFCS_SCROLLDOWN);
+    EXPECT_LT(up.first, up.second) << "an upward triangle is wide at its foot";
+    EXPECT_GT(down.first, down.second);
+    const test::DrawingSurface surface(16, 16);
+    RECT rect{0, 0, 16, 16};
+    EXPECT_FALSE(DrawFrameControl(surface.dc(), &rect, DFC_SCROLL, 4));
+    EXPECT_FALSE(DrawFrameControl(surface.dc(), &rect, 2, 0));
+    EXPECT_FALSE(DrawFrameControl(surface.dc(), &rect, DFC_CAPTION, 1)) << "only the close button of captions";
 }
 
 }  // namespace
