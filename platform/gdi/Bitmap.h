@@ -16,6 +16,9 @@ struct BitmapObject {
     LONG height = 0;
     std::vector<std::uint32_t> pixels;
     bool bottomUp = false;
+    // A 24-bit DIB section: its bits are B, G, R bytes in rows padded to four bytes, which is what its owner
+    // reads and writes; drawing works on `pixels` (opaque), copied from the bits before and back after.
+    std::vector<std::uint8_t> packed{};
 };
 using HBITMAP = BitmapObject*;
 
@@ -46,9 +49,9 @@ constexpr DWORD BI_RGB = 0;
 struct HDC__;
 using HDC = HDC__*;
 
-// A 32-bit DIB section of the header's size: bottom-up for a positive height, top-down for a negative one; the
-// pixels start at zero and `bits` receives them. Null for another depth, a size of no pixels or one beyond
-// kMaxBitmapPixels.
+// A DIB section of 32 or 24 bits per pixel and the header's size: bottom-up for a positive height, top-down for a
+// negative one; the bits start at zero and `bits` receives them. Null for another depth, a size of no pixels or
+// one beyond kMaxBitmapPixels.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 // A top-down 32-bit bitmap of opaque black pixels.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
@@ -61,6 +64,11 @@ namespace detail {
 
 // A new top-down bitmap of the size with zeroed pixels; null beyond kMaxBitmapPixels or for a size below 1.
 HBITMAP NewBitmap(LONG width, LONG height);
+
+// For a 24-bit DIB section: its pixels from its bits (before drawing with it or from it), and its bits from its
+// pixels (after drawing on it). Nothing for a 32-bit bitmap.
+void PixelsFromBits(BitmapObject& bitmap);
+void BitsFromPixels(BitmapObject& bitmap);
 
 }  // namespace detail
 

@@ -29,6 +29,7 @@ struct Area {
 // surface it writes.
 Pattern SourcePattern(HDC destination, HDC source, const Area& to, const Area& from, bool opaque) {
     BitmapObject& bitmap = source->Target();
+    detail::PixelsFromBits(bitmap);
     Surface surface(detail::SurfaceOver(bitmap, opaque));
     if (&bitmap == &destination->Target()) {
         Surface copy(

@@ -18,8 +18,9 @@ cairo_matrix_t ImageToMemory(const BitmapObject& bitmap) {
     return matrix;
 }
 
-Canvas::Canvas(HDC dc) {
-    BitmapObject& target = dc->Target();
+Canvas::Canvas(HDC dc) : m_target(dc->Target()) {
+    BitmapObject& target = m_target;
+    PixelsFromBits(target);
     m_surface = SurfaceOver(target);
     m_cr = cairo_create(m_surface);
     const cairo_matrix_t flip = ImageToMemory(target);
@@ -37,6 +38,7 @@ Canvas::~Canvas() {
     cairo_destroy(m_cr);
     cairo_surface_flush(m_surface);
     cairo_surface_destroy(m_surface);
+    BitsFromPixels(m_target);
 }
 
 void Canvas::SetColour(COLORREF colour) const {

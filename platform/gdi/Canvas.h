@@ -20,6 +20,7 @@ public:
     void SetColour(COLORREF colour) const;
 
 private:
+    BitmapObject& m_target;
     cairo_surface_t* m_surface;
     cairo_t* m_cr;
 };

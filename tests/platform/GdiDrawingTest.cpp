@@ -190,8 +190,38 @@ TEST(Bitmaps, SizesBeyondTheLimitOrWithoutPixelsAreRefused) {
     }
     info.bmiHeader.biWidth = 2;
     info.bmiHeader.biHeight = 2;
-    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biBitCount = 16;
     EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+}
+
+// A bottom-up 24-bit DIB section of width 3 (rows of 9 bytes padded to 12): pixel (x, y) at x × 3 + 12 × (h − y − 1).
+TEST(Bitmaps, TwentyFourBitSectionsKeepTheirBitsInPaddedBottomUpRows) {
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biBitCount = 24;
+    std::uint8_t* bits = nullptr;
+    const HBITMAP bitmap =
+        CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP record;
+    GetObject(bitmap, sizeof(record), &record);
+    EXPECT_EQ(record.bmBitsPixel, 24);
+    EXPECT_EQ(record.bmWidthBytes, 12);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, bitmap);
+    const RECT pixel{2, 0, 3, 1};
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &pixel, red);
+    EXPECT_EQ(bits[2 * 3 + 12 * 1 + 2], 255) << "red of (2, 0)";
+    EXPECT_EQ(bits[2 * 3 + 12 * 1 + 0], 0) << "blue of (2, 0)";
+    bits[0] = 255;  // blue of (0, 1), written by hand, is what a copy reads
+    const Surface copy(3, 2);
+    BitBlt(copy.dc(), 0, 0, 3, 2, dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(Picture(copy), (Rows{"??R", "B??"}));
+    DeleteDC(dc);
+    DeleteObject(red);
+    DeleteObject(bitmap);
 }
 
 TEST(Bitmaps, ABitmapWhosePixelsDoNotFillItsSizeIsNotSelected) {
