@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/toolkit/controls/ListViewControl.h"
+#include "platform/toolkit/controls/ToolTipControl.h"
 #include "platform/ui/Window.h"
 
 namespace plat {
@@ -21,6 +22,7 @@ void InitCommonControls() {
         header.lpfnWndProc = DefWindowProc;
         header.lpszClassName = WC_HEADER;
         RegisterClass(&header);
+        detail::RegisterToolTipClass();
     });
 }
 
