@@ -4,6 +4,8 @@
 
 #include "platform/toolkit/controls/ListViewControl.h"
 #include "platform/toolkit/controls/ToolTipControl.h"
+#include "platform/toolkit/controls/TrackbarControl.h"
+#include "platform/toolkit/controls/UpDownControl.h"
 #include "platform/ui/Window.h"
 
 namespace plat {
@@ -23,6 +25,8 @@ void InitCommonControls() {
         header.lpszClassName = WC_HEADER;
         RegisterClass(&header);
         detail::RegisterToolTipClass();
+        detail::RegisterTrackbarClass();
+        detail::RegisterUpDownClass();
     });
 }
 
