@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/toolkit/controls/ListViewControl.h"
+#include "platform/toolkit/controls/TabControl.h"
 #include "platform/toolkit/controls/ToolTipControl.h"
 #include "platform/toolkit/controls/TrackbarControl.h"
 #include "platform/toolkit/controls/UpDownControl.h"
@@ -27,6 +28,7 @@ void InitCommonControls() {
         detail::RegisterToolTipClass();
         detail::RegisterTrackbarClass();
         detail::RegisterUpDownClass();
+        detail::RegisterTabControlClass();
     });
 }
 
