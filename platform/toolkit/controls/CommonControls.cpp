@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/toolkit/controls/ListViewControl.h"
+#include "platform/toolkit/controls/StatusBarControl.h"
 #include "platform/toolkit/controls/TabControl.h"
 #include "platform/toolkit/controls/ToolTipControl.h"
 #include "platform/toolkit/controls/TrackbarControl.h"
@@ -29,6 +30,7 @@ void InitCommonControls() {
         detail::RegisterTrackbarClass();
         detail::RegisterUpDownClass();
         detail::RegisterTabControlClass();
+        detail::RegisterStatusBarClass();
     });
 }
 
