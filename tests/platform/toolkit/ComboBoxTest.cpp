@@ -139,6 +139,40 @@ TEST_F(ComboBox, EnterInADialogClosesTheDroppedListNotTheDialog) {
     DestroyWindow(dialog);
 }
 
+TEST_F(ComboBox, TabLeavesTheFieldOfADropDownForTheNextControl) {
+    DialogTemplate form;
+    form.style = WS_POPUP | WS_VISIBLE;
+    form.rect = {0, 0, 200, 100};
+    form.items = {{WC_COMBOBOX, 10, L"", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 0, {5, 5, 100, 80}},
+                  {L"EDIT", 11, L"", WS_VISIBLE | WS_TABSTOP, 0, {5, 40, 100, 52}}};
+    HWND dialog = CreateDialogIndirectParam(form, nullptr, RecordCommand, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND field = GetDlgItem(GetDlgItem(dialog, 10), kComboEditId);
+    EXPECT_EQ(GetFocus(), field);  // the first tab stop is the box, whose field takes the focus
+    auto press = [&](UINT vk, bool shift) {
+        if (shift) {
+            InjectKey(VK_SHIFT, true);
+        }
+        InjectKey(vk, true);
+        InjectKey(vk, false);
+        if (shift) {
+            InjectKey(VK_SHIFT, false);
+        }
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessage(dialog, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+        }
+    };
+    press(VK_TAB, false);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 11));
+    press(VK_TAB, true);
+    EXPECT_EQ(GetFocus(), field);
+    DestroyWindow(dialog);
+}
+
 TEST_F(ComboBox, DropDownFieldTakesTypingWithinItsLimit) {
     HWND combo = Make(CBS_DROPDOWN | CBS_AUTOHSCROLL);
     HWND field = GetDlgItem(combo, kComboEditId);
