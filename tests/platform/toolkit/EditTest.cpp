@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "platform/toolkit/clipboard/Clipboard.h"
+#include "platform/toolkit/controls/ComboBox.h"
 #include "platform/toolkit/controls/Edit.h"
 #include "platform/toolkit/controls/EditText.h"
 #include "platform/toolkit/controls/TextControlClasses.h"
 #include "platform/toolkit/controls/ToolTip.h"
+#include "platform/toolkit/controls/Trackbar.h"
+#include "platform/toolkit/controls/UpDown.h"
+#include "platform/toolkit/dialog/StyleNames.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
@@ -283,6 +287,13 @@ TEST(EditText, KeepsLineBreaksWholeAtTheLimitAndWhenErasing) {
     EXPECT_FALSE(text.Erase(true));
     text.Select(9, 1);  // beyond the end stands for the end
     EXPECT_EQ(text.Selected(), L"bcd");
+}
+
+TEST(ControlStyleNames, TemplatesNameTheStylesOfTheTextAndCommonControls) {
+    EXPECT_EQ(ParseStyleNames("ES_NUMBER | ES_RIGHT | ES_READONLY"), ES_NUMBER | ES_RIGHT | ES_READONLY);
+    EXPECT_EQ(ParseStyleNames("CBS_DROPDOWN|CBS_AUTOHSCROLL"), CBS_DROPDOWN | CBS_AUTOHSCROLL);
+    EXPECT_EQ(ParseStyleNames("UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_HOTTRACK | UDS_WRAP"), 0x135u);
+    EXPECT_EQ(ParseStyleNames("TBS_BOTH | TBS_AUTOTICKS"), TBS_BOTH | TBS_AUTOTICKS);
 }
 
 }  // namespace
