@@ -405,14 +405,11 @@ LRESULT Handle(HWND combo, ComboBoxData& data, UINT message, WPARAM wParam, LPAR
             DestroyWindow(data.list);
             return 0;
         case WM_SETFONT:
-            data.font = reinterpret_cast<HFONT>(wParam);
             if (data.edit) {
                 SendMessage(data.edit, WM_SETFONT, wParam, lParam);
             }
             Layout(combo, data);
             return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(data.font);
         case WM_SIZE:
             Layout(combo, data);
             return 0;

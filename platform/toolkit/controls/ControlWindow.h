@@ -12,7 +12,8 @@
 namespace plat::detail {
 
 // A control procedure whose state lives from WM_NCCREATE to WM_NCDESTROY in an object of type `Data`; `Handle`
-// gets every other message while the state exists.
+// gets every other message while the state exists. A state with a `font` keeps the WM_SETFONT font there (and
+// `Handle` still sees WM_SETFONT, to lay itself out anew) and answers WM_GETFONT with it.
 template <class Data, LRESULT (*Handle)(HWND, Data&, UINT, WPARAM, LPARAM)>
 LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     constexpr int kDataSlot = 0;
@@ -20,6 +21,14 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetWindowLongPtr(hwnd, kDataSlot, reinterpret_cast<LONG_PTR>(new Data));
     }
     auto* data = reinterpret_cast<Data*>(GetWindowLongPtr(hwnd, kDataSlot));
+    if constexpr (requires { data->font; }) {
+        if (data && message == WM_GETFONT) {
+            return reinterpret_cast<LRESULT>(data->font);
+        }
+        if (data && message == WM_SETFONT) {
+            data->font = reinterpret_cast<HFONT>(wParam);
+        }
+    }
     if (message == WM_NCDESTROY) {
         SetWindowLongPtr(hwnd, kDataSlot, 0);
         const LRESULT result = data ? Handle(hwnd, *data, message, wParam, lParam) : 0;

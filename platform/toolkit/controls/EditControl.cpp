@@ -420,11 +420,8 @@ LRESULT Handle(HWND hwnd, EditData& data, UINT message, WPARAM wParam, LPARAM lP
             data.balloon.Hide();
             return 0;
         case WM_SETFONT:
-            data.font = reinterpret_cast<HFONT>(wParam);
             SelectionMoved(hwnd, data);
             return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(data.font);
         case WM_SETFOCUS:
             InvalidateRect(hwnd, nullptr, true);
             NotifyCommand(hwnd, EN_SETFOCUS);

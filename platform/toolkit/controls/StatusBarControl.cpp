@@ -121,11 +121,6 @@ LRESULT Handle(HWND hwnd, StatusBarData& data, UINT message, WPARAM wParam, LPAR
         case WM_SIZE:
             Align(hwnd, data);
             return 0;
-        case WM_SETFONT:
-            data.font = reinterpret_cast<HFONT>(wParam);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(data.font);
         case SB_SETPARTS:
             return SetParts(hwnd, data, wParam, reinterpret_cast<const int*>(lParam));
         case SB_GETPARTS:

@@ -211,11 +211,6 @@ LRESULT Handle(HWND hwnd, TabData& data, UINT message, WPARAM wParam, LPARAM lPa
         case TCM_ADJUSTRECT:
             AdjustRect(data, wParam != 0, reinterpret_cast<RECT*>(lParam));
             return 0;
-        case WM_SETFONT:
-            data.font = reinterpret_cast<HFONT>(wParam);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(data.font);
         case WM_LBUTTONDOWN:
             SetFocus(hwnd);
             UserSelect(hwnd, data, ItemAt(data, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));

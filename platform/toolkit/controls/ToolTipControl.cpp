@@ -366,11 +366,6 @@ LRESULT Handle(HWND tip, ToolTipData& data, UINT message, WPARAM wParam, LPARAM 
             data.icon = static_cast<int>(wParam);
             data.title = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
             return 1;
-        case WM_SETFONT:
-            data.font = reinterpret_cast<HFONT>(wParam);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(data.font);
         case WM_TIMER:
             OnTimer(tip, data, wParam);
             return 0;

@@ -118,17 +118,7 @@ TEST_F(ComboBox, EnterInADialogClosesTheDroppedListNotTheDialog) {
         SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     }
     SetFocus(combo);
-    auto press = [&](UINT vk) {
-        InjectKey(vk, true);
-        InjectKey(vk, false);
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!IsDialogMessage(dialog, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
-        }
-    };
+    auto press = [&](UINT vk) { m_host.Press(vk, 0, dialog); };
     press(VK_F4);
     EXPECT_TRUE(Dropped(combo));
     press(VK_DOWN);
@@ -149,26 +139,9 @@ TEST_F(ComboBox, TabLeavesTheFieldOfADropDownForTheNextControl) {
     ASSERT_NE(dialog, nullptr);
     HWND field = GetDlgItem(GetDlgItem(dialog, 10), kComboEditId);
     EXPECT_EQ(GetFocus(), field);  // the first tab stop is the box, whose field takes the focus
-    auto press = [&](UINT vk, bool shift) {
-        if (shift) {
-            InjectKey(VK_SHIFT, true);
-        }
-        InjectKey(vk, true);
-        InjectKey(vk, false);
-        if (shift) {
-            InjectKey(VK_SHIFT, false);
-        }
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!IsDialogMessage(dialog, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
-        }
-    };
-    press(VK_TAB, false);
+    m_host.Press(VK_TAB, 0, dialog);
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 11));
-    press(VK_TAB, true);
+    m_host.Press(VK_TAB, VK_SHIFT, dialog);
     EXPECT_EQ(GetFocus(), field);
     DestroyWindow(dialog);
 }

@@ -1,5 +1,6 @@
 #include "tests/platform/toolkit/ControlHost.h"
 
+#include "platform/toolkit/dialog/Dialog.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
@@ -93,7 +94,7 @@ void ControlHost::Type(const std::wstring& text) {
     }
 }
 
-void ControlHost::Press(UINT vk, UINT modifier) {
+void ControlHost::Press(UINT vk, UINT modifier, HWND dialog) {
     if (modifier) {
         InjectKey(modifier, true);
     }
@@ -102,7 +103,7 @@ void ControlHost::Press(UINT vk, UINT modifier) {
     if (modifier) {
         InjectKey(modifier, false);
     }
-    Pump();
+    Pump(dialog);
 }
 
 void ControlHost::Mouse(UINT message, HWND hwnd, POINT client) {
@@ -117,11 +118,13 @@ void ControlHost::Click(HWND hwnd, POINT client) {
     Mouse(WM_LBUTTONUP, hwnd, client);
 }
 
-void Pump() {
+void Pump(HWND dialog) {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
+        if (!dialog || !IsDialogMessage(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
     }
 }
 

@@ -39,8 +39,9 @@ public:
 
     // Types characters through key presses (capitals and "!" with Shift) and runs the queue.
     void Type(const std::wstring& text);
-    // Presses a key, with `modifier` held when given, and runs the queue.
-    void Press(plat::UINT vk, plat::UINT modifier = 0);
+    // Presses a key, with `modifier` held when given, and runs the queue (through `dialog`'s dialog manager when
+    // given).
+    void Press(plat::UINT vk, plat::UINT modifier = 0, plat::HWND dialog = nullptr);
     // A press and release of the left button at a point of `hwnd`'s client area.
     void Click(plat::HWND hwnd, plat::POINT client);
     void Mouse(plat::UINT message, plat::HWND hwnd, plat::POINT client);
@@ -49,7 +50,7 @@ private:
     plat::HWND m_window = nullptr;
 };
 
-// Dispatches what the calling thread's queue holds.
-void Pump();
+// Dispatches what the calling thread's queue holds, letting `dialog` handle its own messages first.
+void Pump(plat::HWND dialog = nullptr);
 
 }  // namespace test
