@@ -8,12 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "contacts/PictureFile.h"
 #include "fuzz/support/FuzzProcess.h"
 #include "platform/gdi/CBitmapImage.h"
 #include "platform/gdi/ImageDecoding.h"
+#include "platform/kernel/Diagnostics.h"
 #include "platform/kernel/UniqueFd.h"
 
 namespace {
@@ -35,6 +37,9 @@ plat::UniqueFd FileOf(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Every refused picture leaves a diagnostic line; millions of them would only slow the search.
+    static const bool quiet = (plat::SetDiagnosticReporter([](std::string_view) {}), true);
+    (void)quiet;
     const plat::UniqueFd file = FileOf(data, size);
     if (!file.IsValid()) {
         fuzz::Fail("no memory file", "");

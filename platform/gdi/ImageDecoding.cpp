@@ -5,6 +5,7 @@
 
 #include "platform/gdi/JpegDecoder.h"
 #include "platform/gdi/PngDecoder.h"
+#include "platform/kernel/Diagnostics.h"
 
 namespace {
 
@@ -27,5 +28,6 @@ plat::HBITMAP LoadImageFromMemory(const void* bytes, std::size_t count) {
     if (StartsWith(bytes, count, kJpegStart, sizeof kJpegStart)) {
         return plat::DecodeJpeg(bytes, count);
     }
+    plat::ReportDiagnostic("Picture refused: neither PNG nor JPEG");
     return nullptr;
 }

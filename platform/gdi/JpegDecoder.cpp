@@ -3,8 +3,10 @@
 #include <turbojpeg.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/gdi/ImageDecoding.h"
+#include "platform/kernel/Diagnostics.h"
 
 namespace plat {
 namespace {
@@ -19,13 +21,18 @@ bool Succeeded(int result, void* handle) {
     return result == 0 || tjGetErrorCode(handle) == TJERR_WARNING;
 }
 
+HBITMAP Refuse(const std::string& why) {
+    ReportDiagnostic("JPEG picture refused: " + why);
+    return nullptr;
+}
+
 }  // namespace
 
 // The TurboJPEG interface reports errors by result, so that libjpeg's setjmp never crosses our frames.
 HBITMAP DecodeJpeg(const void* bytes, std::size_t count) {
     const Decompressor handle(tjInitDecompress());
     if (!handle) {
-        return nullptr;
+        return Refuse("no decompressor");
     }
     const auto* data = static_cast<const unsigned char*>(bytes);
     int width = 0;
@@ -33,17 +40,16 @@ HBITMAP DecodeJpeg(const void* bytes, std::size_t count) {
     int subsampling = 0;
     int colourSpace = 0;
     if (!Succeeded(tjDecompressHeader3(handle.get(), data, count, &width, &height, &subsampling, &colourSpace),
-                   handle.get()) ||
-        width <= 0 || height <= 0 || std::size_t(width) * std::size_t(height) > kMaxDecodedPixels) {
-        return nullptr;
+                   handle.get())) {
+        return Refuse(tjGetErrorStr2(handle.get()));
     }
-    auto bitmap = std::make_unique<BitmapObject>();
-    bitmap->width = width;
-    bitmap->height = height;
-    bitmap->pixels.resize(std::size_t(width) * std::size_t(height));
+    std::unique_ptr<BitmapObject> bitmap(detail::NewBitmap(width, height));
+    if (!bitmap) {
+        return Refuse("too many pixels");
+    }
     auto* out = reinterpret_cast<unsigned char*>(bitmap->pixels.data());
     if (!Succeeded(tjDecompress2(handle.get(), data, count, out, width, 0, height, TJPF_BGRA, 0), handle.get())) {
-        return nullptr;
+        return Refuse(tjGetErrorStr2(handle.get()));
     }
     return bitmap.release();
 }

@@ -83,9 +83,6 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETREDRAW:
             SetRedraw(hwnd, wParam != 0);
             return 0;
-        case WM_PAINT:
-            ValidateRect(hwnd, nullptr);
-            return 0;
         case WM_WINDOWPOSCHANGED: {
             const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
             if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
@@ -105,7 +102,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return parentAnswer ? parentAnswer : MA_ACTIVATE;
         }
         default:
-            return 0;
+            return detail::DefaultPainting(hwnd, message, wParam, lParam).value_or(0);
     }
 }
 

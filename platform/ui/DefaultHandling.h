@@ -2,6 +2,8 @@
 
 // What the files of the window system share beyond their public headers. Called without the kernel mutex.
 
+#include <optional>
+
 #include "platform/ui/Messages.h"
 
 namespace plat::detail {
@@ -12,6 +14,9 @@ void SendMoveAndSize(HWND hwnd);
 // After `leaving` (a top-level window) is hidden, minimised or destroyed while active: activates its owner when
 // that can be active, else the topmost visible and enabled top-level window, else none.
 void ActivateAnotherThan(HWND leaving);
+
+// The default handling of painting, control colours and keyboard cues; empty for other messages.
+std::optional<LRESULT> DefaultPainting(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // SetActiveWindow with the WM_ACTIVATE state to report (WA_ACTIVE or WA_CLICKACTIVE).
 HWND ActivateWindow(HWND hwnd, WORD state);

@@ -25,6 +25,37 @@ RECT ClientArea(const detail::Window& window) {
     return {0, 0, client.right - client.left, client.bottom - client.top};
 }
 
+// Adds the part (client coordinates) to the window's update region.
+void AddUpdate(detail::Window& window, const RECT& part, bool erase) {
+    window.update = window.update ? Union(*window.update, part) : part;
+    window.erase = window.erase || erase;
+}
+
+// A window that does not clip its children paints over them, so the children under the part are to be painted
+// again after it.
+void InvalidateChildren(const detail::Window& window, const RECT& part, bool erase) {
+    if (window.style & WS_CLIPCHILDREN) {
+        return;
+    }
+    for (HWND hwnd : window.children) {
+        auto child = detail::FindWindow(hwnd);
+        if (!child || !(child->style & WS_VISIBLE) || !child->redraw) {
+            continue;
+        }
+        const RECT client = detail::ClientRectOnScreen(*child);
+        const RECT parent = detail::ClientRectOnScreen(window);
+        const LONG dx = client.left - parent.left;
+        const LONG dy = client.top - parent.top;
+        const RECT overlap{std::max(part.left - dx, LONG{0}), std::max(part.top - dy, LONG{0}),
+                           std::min(part.right - dx, client.right - client.left),
+                           std::min(part.bottom - dy, client.bottom - client.top)};
+        if (!IsEmpty(overlap)) {
+            AddUpdate(*child, overlap, erase);
+            InvalidateChildren(*child, overlap, erase);
+        }
+    }
+}
+
 }  // namespace
 
 namespace detail {
@@ -66,8 +97,8 @@ bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase) {
     if (IsEmpty(part)) {
         return true;
     }
-    window->update = window->update ? Union(*window->update, part) : part;
-    window->erase = window->erase || erase;
+    AddUpdate(*window, part, erase);
+    InvalidateChildren(*window, part, erase);
     if (auto queue = detail::QueueOf(window->threadId)) {
         queue->paintPending = true;
         queue->Wake();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/gdi/GdiObjects.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowStyles.h"
 
@@ -13,6 +14,8 @@ struct WNDCLASS {
     UINT style = 0;
     WNDPROC lpfnWndProc = nullptr;
     int cbWndExtra = 0;
+    // Erases the background by default; a system colour index plus one names that colour's brush.
+    HBRUSH hbrBackground = nullptr;
     const wchar_t* lpszClassName = nullptr;
 };
 

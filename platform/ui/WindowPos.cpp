@@ -20,15 +20,6 @@ RECT Offset(RECT rect, LONG dx, LONG dy) {
     return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
 }
 
-// The window rectangle on the screen; the lock is held.
-RECT ScreenRect(const detail::Window& window) {
-    if (auto parent = window.parent ? detail::FindWindow(window.parent) : nullptr) {
-        const RECT origin = detail::ClientRectOnScreen(*parent);
-        return Offset(window.rect, origin.left, origin.top);
-    }
-    return window.rect;
-}
-
 // Marks the whole client area for painting; the lock is held.
 void InvalidateAll(detail::Window& window) {
     const RECT client = detail::ClientRectOnScreen(window);
@@ -191,7 +182,7 @@ bool GetWindowRect(HWND hwnd, RECT* rect) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    *rect = ScreenRect(*window);
+    *rect = detail::WindowRectOnScreen(*window);
     return true;
 }
 

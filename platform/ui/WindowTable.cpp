@@ -158,6 +158,15 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
     return insets;
 }
 
+RECT WindowRectOnScreen(const Window& window) {
+    if (auto parent = window.parent ? FindWindow(window.parent) : nullptr) {
+        const RECT origin = ClientRectOnScreen(*parent);
+        const RECT& r = window.rect;
+        return {r.left + origin.left, r.top + origin.top, r.right + origin.left, r.bottom + origin.top};
+    }
+    return window.rect;
+}
+
 RECT ClientRectOnScreen(const Window& window) {
     const RECT insets = NonClientInsets(window.style, window.exStyle);
     RECT rect = window.rect;

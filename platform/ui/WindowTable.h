@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/RegionData.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/ui/Window.h"
 
@@ -38,6 +41,10 @@ struct Window {
     bool redraw = true;
     bool hiddenWithOwner = false;  // hidden because its owner was minimised; shown again when it is restored
     bool destroying = false;
+    HBRUSH classBrush = nullptr;            // what WM_ERASEBKGND paints by default
+    std::optional<RegionData> shape;        // SetWindowRgn's region, in window coordinates
+    WORD uiState = 0;                       // the keyboard cues hidden (UISF_ flags)
+    std::shared_ptr<BitmapObject> surface;  // a top-level window's pixels, window and children
 };
 
 std::shared_ptr<Window> FindWindow(HWND hwnd);
@@ -57,6 +64,8 @@ std::vector<HWND> OwnedWindows(HWND owner);
 HWND RootOf(HWND hwnd);
 // Whether the window and every parent above it has WS_VISIBLE.
 bool IsShown(const Window& window);
+// The window rectangle on the screen.
+RECT WindowRectOnScreen(const Window& window);
 // The window's client rectangle on the screen.
 RECT ClientRectOnScreen(const Window& window);
 // The insets of the non-client area (frame, caption, edges, scroll bars) that the styles give.

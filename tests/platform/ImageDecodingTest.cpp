@@ -8,6 +8,7 @@
 
 #include "platform/gdi/CBitmapImage.h"
 #include "platform/gdi/ImageDecoding.h"
+#include "platform/kernel/Diagnostics.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST(ImageDecoding, JpegGivesItsSizeAndOpaquePixelsNearTheOriginal) {
     }
 }
 
-TEST(ImageDecoding, OtherFormatsDamageAndHugeSizesGiveNoPicture) {
+TEST(ImageDecoding, OtherFormatsDamageAndHugeSizesGiveNoPictureAndALogLine) {
     const std::string png = test::EncodePng(2, 2, std::vector<std::uint32_t>(4, 0xFF112233));
     const struct {
         const char* name;
@@ -123,12 +124,18 @@ TEST(ImageDecoding, OtherFormatsDamageAndHugeSizesGiveNoPicture) {
         {"a PNG claiming no pixels", PngClaiming(0, 5)},
         {"a JPEG claiming 9000 x 9000 pixels", JpegClaiming(9000, 9000)},
     };
+    std::vector<std::string> lines;
+    plat::SetDiagnosticReporter([&lines](std::string_view line) { lines.emplace_back(line); });
     for (const auto& c : cases) {
+        lines.clear();
         Decoded decoded;
         Decode(c.bytes, decoded);
         EXPECT_FALSE(decoded.held) << c.name;
         EXPECT_EQ(decoded.image.GetWidth(), 0) << c.name;
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_NE(lines[0].find("refused"), std::string::npos) << lines[0];
     }
+    plat::SetDiagnosticReporter(nullptr);
     EXPECT_EQ(LoadImageFromMemory(nullptr, 10), nullptr);
 }
 

@@ -1,8 +1,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/gdi/Colour.h"
+#include "platform/gdi/FrameControl.h"
+#include "platform/gdi/Shapes.h"
 #include "platform/system/CharCase.h"
 #include "platform/toolkit/controls/ComboBoxData.h"
+#include "platform/toolkit/controls/ControlColours.h"
+#include "platform/toolkit/controls/ControlPainting.h"
 #include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/toolkit/controls/Edit.h"
 #include "platform/toolkit/controls/EditControl.h"
@@ -89,6 +94,7 @@ void Drop(HWND combo, ComboBoxData& data, bool byPress) {
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     data.dropped = true;
     data.pressHeld = byPress;
+    InvalidateRect(combo, nullptr, true);
     SetCapture(data.list);
 }
 
@@ -98,6 +104,7 @@ void Close(HWND combo, ComboBoxData& data, bool accept) {
     }
     data.dropped = false;
     data.pressHeld = false;
+    InvalidateRect(combo, nullptr, true);
     SetWindowPos(data.list, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     if (GetCapture() == data.list) {
@@ -314,6 +321,30 @@ LRESULT GetText(HWND combo, const ComboBoxData& data, UINT message, WPARAM wPara
     return DefWindowProc(combo, message, wParam, lParam);
 }
 
+// A sunken field with the drop-down button at its right; a drop-down list shows its selection there, highlighted
+// while it has the focus.
+void Paint(HWND combo, const ComboBoxData& data, HDC dc) {
+    RECT client;
+    GetClientRect(combo, &client);
+    const bool enabled = IsWindowEnabled(combo);
+    FillRect(dc, &client, ControlBrush(combo, dc, enabled ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC));
+    RECT frame = client;
+    DrawEdge(dc, &frame, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    RECT button{frame.right - GetSystemMetrics(SM_CXVSCROLL), frame.top, frame.right, frame.bottom};
+    DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (data.dropped ? DFCS_PUSHED : 0));
+    if (data.edit || data.selection < 0) {
+        return;
+    }
+    RECT field{frame.left + 1, frame.top + 1, button.left - 1, frame.bottom - 1};
+    const bool highlighted = GetFocus() == combo && !data.dropped;
+    if (highlighted) {
+        Fill(dc, field, COLOR_HIGHLIGHT);
+    }
+    PrepareText(dc, data.font, !enabled ? COLOR_GRAYTEXT : highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    DrawLine(dc, data.items[static_cast<std::size_t>(data.selection)].text,
+             {field.left + 2, field.top, field.right, field.bottom}, DT_VCENTER);
+}
+
 LRESULT HandleListMessage(HWND combo, ComboBoxData& data, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto* text = reinterpret_cast<const wchar_t*>(lParam);
     switch (message) {
@@ -440,6 +471,11 @@ LRESULT Handle(HWND combo, ComboBoxData& data, UINT message, WPARAM wParam, LPAR
             return 0;
         case WM_LBUTTONDOWN:
             OnPress(combo, data, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintControl(combo, [&](HDC dc) { Paint(combo, data, dc); });
             return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS |

@@ -1,6 +1,12 @@
 #include <algorithm>
 
+#include "platform/gdi/Colour.h"
+#include "platform/gdi/FrameControl.h"
+#include "platform/gdi/Rectangles.h"
+#include "platform/gdi/Shapes.h"
 #include "platform/toolkit/controls/ComboBoxData.h"
+#include "platform/toolkit/controls/ControlColours.h"
+#include "platform/toolkit/controls/ControlPainting.h"
 #include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/WindowPos.h"
@@ -19,7 +25,7 @@ int ItemAt(HWND list, HWND combo, POINT point) {
     RECT client;
     GetClientRect(list, &client);
     const ComboBoxData* data = ComboDataOf(combo);
-    if (!data || !Contains(client, point)) {
+    if (!data || !PtInRect(&client, point)) {
         return -1;
     }
     const auto index = static_cast<std::size_t>(point.y / std::max<LONG>(1, data->ItemHeight()));
@@ -35,13 +41,35 @@ void OnButton(HWND list, ComboListData& state, UINT message, POINT point) {
     GetClientRect(list, &client);
     const int index = ItemAt(list, state.combo, point);
     if (message == WM_LBUTTONDOWN) {
-        if (!Contains(client, point)) {
+        if (!PtInRect(&client, point)) {
             CancelDropDown(state.combo);
         }
     } else if (index >= 0) {
         ChooseFromList(state.combo, index);
     } else {
         data->pressHeld = false;  // the release of the press that opened the list leaves it open
+    }
+}
+
+// The items one under the other, the one under the mouse (else the selection) highlighted.
+void Paint(HWND list, const ComboListData& state, HDC dc) {
+    RECT client;
+    GetClientRect(list, &client);
+    Fill(dc, client, COLOR_WINDOW);
+    const ComboBoxData* data = ComboDataOf(state.combo);
+    if (!data) {
+        return;
+    }
+    const int highlighted = state.hot >= 0 ? state.hot : data->selection;
+    const LONG height = data->ItemHeight();
+    for (std::size_t i = 0; i < data->items.size(); ++i) {
+        const RECT row{0, static_cast<LONG>(i) * height, client.right, static_cast<LONG>(i + 1) * height};
+        const bool hot = static_cast<int>(i) == highlighted;
+        if (hot) {
+            Fill(dc, row, COLOR_HIGHLIGHT);
+        }
+        PrepareText(dc, data->font, hot ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+        DrawLine(dc, data->items[i].text, {row.left + 2, row.top, row.right, row.bottom}, DT_VCENTER);
     }
 }
 
@@ -70,6 +98,11 @@ LRESULT Handle(HWND list, ComboListData& data, UINT message, WPARAM wParam, LPAR
             return 0;
         case WM_MOUSEACTIVATE:
             return MA_NOACTIVATE;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintControl(list, [&](HDC dc) { Paint(list, data, dc); });
+            return 0;
         default:
             return DefWindowProc(list, message, wParam, lParam);
     }

@@ -60,8 +60,4 @@ LOGFONT FontOf(HFONT font) {
     return description;
 }
 
-bool Contains(const RECT& rect, POINT point) {
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
 }  // namespace plat::detail

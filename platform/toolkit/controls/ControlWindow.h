@@ -1,45 +1,82 @@
 #pragma once
 
-// What the controls share: their state object in the first extra slot, their class registration, and the ways
-// they tell their parent. Used on the control's thread.
+// What the window procedures of the controls share: their state in the first extra slot, their class
+// registration, the ways they tell their parent, and their repaint and paint helpers. Used on the control's thread.
 
 #include <string>
 
 #include "platform/toolkit/controls/CommonControls.h"
 #include "platform/toolkit/text/Font.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/Window.h"
 
 namespace plat::detail {
 
-// A control procedure whose state lives from WM_NCCREATE to WM_NCDESTROY in an object of type `Data`; `Handle`
-// gets every other message while the state exists. A state with a `font` keeps the WM_SETFONT font there (and
-// `Handle` still sees WM_SETFONT, to lay itself out anew) and answers WM_GETFONT with it.
+// A control's own state in its first extra slot (a class with cbWndExtra of at least one LONG_PTR): made as
+// WM_NCCREATE arrives and freed as WM_NCDESTROY goes by; null before and from then on.
+template <typename State>
+State* ControlState(HWND hwnd, UINT message) {
+    if (message == WM_NCCREATE) {
+        SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(new State));
+    }
+    auto* state = reinterpret_cast<State*>(GetWindowLongPtr(hwnd, 0));
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtr(hwnd, 0, 0);
+        delete state;
+        return nullptr;
+    }
+    return state;
+}
+
+// WM_SETFONT: keeps the font in `slot` and repaints when lParam asks.
+inline LRESULT SetControlFont(HWND hwnd, HFONT& slot, WPARAM wParam, LPARAM lParam) {
+    slot = reinterpret_cast<HFONT>(wParam);
+    if (LOWORD(static_cast<std::uintptr_t>(lParam))) {
+        InvalidateRect(hwnd, nullptr, true);
+    }
+    return 0;
+}
+
+// A control procedure whose state is a `Data` (ControlState); `Handle` gets every message while the state exists.
+// A state with a `font` keeps the WM_SETFONT font there (and `Handle` still sees WM_SETFONT, to lay itself out
+// anew) and answers WM_GETFONT with it.
 template <class Data, LRESULT (*Handle)(HWND, Data&, UINT, WPARAM, LPARAM)>
 LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    constexpr int kDataSlot = 0;
-    if (message == WM_NCCREATE) {
-        SetWindowLongPtr(hwnd, kDataSlot, reinterpret_cast<LONG_PTR>(new Data));
+    Data* data = ControlState<Data>(hwnd, message);
+    if (!data) {
+        return DefWindowProc(hwnd, message, wParam, lParam);
     }
-    auto* data = reinterpret_cast<Data*>(GetWindowLongPtr(hwnd, kDataSlot));
     if constexpr (requires { data->font; }) {
-        if (data && message == WM_GETFONT) {
+        if (message == WM_GETFONT) {
             return reinterpret_cast<LRESULT>(data->font);
         }
-        if (data && message == WM_SETFONT) {
-            data->font = reinterpret_cast<HFONT>(wParam);
+        if (message == WM_SETFONT) {
+            SetControlFont(hwnd, data->font, wParam, lParam);
         }
     }
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtr(hwnd, kDataSlot, 0);
-        const LRESULT result = data ? Handle(hwnd, *data, message, wParam, lParam) : 0;
-        delete data;
-        return result;
-    }
-    return data ? Handle(hwnd, *data, message, wParam, lParam) : DefWindowProc(hwnd, message, wParam, lParam);
+    return Handle(hwnd, *data, message, wParam, lParam);
 }
 
 // Registers a control class with one extra slot for its state; true also when it is registered already.
 bool RegisterControlClass(const wchar_t* name, WNDPROC proc, UINT classStyle = 0);
+
+// A message that changes the control's look (its text, its enabled state): the default handling, then a repaint.
+inline LRESULT ChangeAndRedraw(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
+    InvalidateRect(hwnd, nullptr, true);
+    return result;
+}
+
+// WM_PAINT: `paint(dc)` between BeginPaint and EndPaint.
+template <typename Paint>
+void PaintControl(HWND hwnd, Paint paint) {
+    PAINTSTRUCT ps;
+    if (BeginPaint(hwnd, &ps)) {
+        paint(ps.hdc);
+        EndPaint(hwnd, &ps);
+    }
+}
 
 DWORD StyleOf(HWND hwnd);
 // Sets or clears style bits without any other effect.
@@ -55,8 +92,5 @@ int CopyText(const std::wstring& text, wchar_t* buffer, std::size_t capacity);
 
 // The description of a control's font: the one set with WM_SETFONT, else the message font.
 LOGFONT FontOf(HFONT font);
-
-// Whether a point of the client area lies within a rectangle.
-bool Contains(const RECT& rect, POINT point);
 
 }  // namespace plat::detail

@@ -450,6 +450,14 @@ LRESULT Handle(HWND hwnd, EditData& data, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         case WM_GETDLGCODE:
             return DialogCode(hwnd, reinterpret_cast<const MSG*>(lParam));
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintControl(hwnd, [&](HDC dc) { PaintEdit(hwnd, data, dc); });
+            return 0;
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, true);
+            return 0;
         default:
             return HandleViewMessage(hwnd, data, message, wParam, lParam);
     }

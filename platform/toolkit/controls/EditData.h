@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/toolkit/controls/EditBalloon.h"
 #include "platform/toolkit/controls/EditText.h"
 #include "platform/toolkit/text/Font.h"
@@ -34,6 +35,10 @@ POINT PosFromChar(HWND hwnd, const EditData& data, std::size_t index);
 std::size_t CharFromPos(HWND hwnd, const EditData& data, POINT point);
 // Scrolls as little as needed to bring the caret into view.
 void ScrollToCaret(HWND hwnd, EditData& data);
+// Draws the box: its background from the parent (WM_CTLCOLOREDIT, or WM_CTLCOLORSTATIC when read-only or
+// disabled), its text or its cue banner, and the selection while focused or kept shown.
+void PaintEdit(HWND hwnd, const EditData& data, HDC dc);
+
 // Whether every line fits the width of the box (a box without auto-scroll takes no more than it shows).
 bool FitsWidth(HWND hwnd, const EditData& data);
 

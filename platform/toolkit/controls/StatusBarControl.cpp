@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/Colour.h"
+#include "platform/gdi/FrameControl.h"
+#include "platform/gdi/Shapes.h"
+#include "platform/toolkit/controls/ControlColours.h"
+#include "platform/toolkit/controls/ControlPainting.h"
 #include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/toolkit/controls/StatusBar.h"
 #include "platform/toolkit/text/TextMeasure.h"
@@ -69,6 +74,23 @@ RECT PartRect(HWND hwnd, const StatusBarData& data, std::size_t index) {
     return {left, kBorderY, right < 0 ? client.right - kBorderX : right, client.bottom - kBorderY};
 }
 
+// Each part sunken (unless drawn without borders) with its text.
+void Paint(HWND hwnd, StatusBarData& data, HDC dc) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    Fill(dc, client, COLOR_BTNFACE);
+    PrepareText(dc, data.font, COLOR_BTNTEXT);
+    const std::size_t count = data.simple ? 1 : data.parts.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RECT rect = PartRect(hwnd, data, i);
+        const StatusPart& part = data.simple ? data.simplePart : data.parts[i];
+        if (!(part.type & SBT_NOBORDERS)) {
+            DrawEdge(dc, &rect, part.type & SBT_POPOUT ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
+        }
+        DrawLine(dc, part.text, {rect.left + 2, rect.top, rect.right - 2, rect.bottom}, DT_VCENTER);
+    }
+}
+
 LRESULT SetParts(HWND hwnd, StatusBarData& data, WPARAM count, const int* edges) {
     if (!edges || count == 0 || count > kMaxStatusParts) {
         return 0;
@@ -120,6 +142,11 @@ LRESULT Handle(HWND hwnd, StatusBarData& data, UINT message, WPARAM wParam, LPAR
             return 0;
         case WM_SIZE:
             Align(hwnd, data);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, data, dc); });
             return 0;
         case SB_SETPARTS:
             return SetParts(hwnd, data, wParam, reinterpret_cast<const int*>(lParam));

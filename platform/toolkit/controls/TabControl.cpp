@@ -1,9 +1,15 @@
 #include "platform/toolkit/controls/TabControl.h"
+#include "platform/gdi/Rectangles.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/Colour.h"
+#include "platform/gdi/FrameControl.h"
+#include "platform/gdi/Shapes.h"
+#include "platform/toolkit/controls/ControlColours.h"
+#include "platform/toolkit/controls/ControlPainting.h"
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/toolkit/controls/Tab.h"
@@ -56,7 +62,8 @@ RECT ItemRect(const TabData& data, std::size_t index) {
 
 int ItemAt(const TabData& data, POINT point) {
     for (std::size_t i = 0; i < data.items.size(); ++i) {
-        if (Contains(ItemRect(data, i), point)) {
+        const RECT tab = ItemRect(data, i);
+        if (PtInRect(&tab, point)) {
             return static_cast<int>(i);
         }
     }
@@ -159,6 +166,25 @@ LRESULT HitTest(const TabData& data, TCHITTESTINFO* info) {
     return index;
 }
 
+// A raised frame around the display area, and the tabs over it, the selected one joined to it.
+void Paint(HWND hwnd, const TabData& data, HDC dc) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, ControlBrush(hwnd, dc, WM_CTLCOLORDLG));
+    RECT frame{client.left, kRowMargin + RowHeight(data), client.right, client.bottom};
+    DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
+    PrepareText(dc, data.font, COLOR_BTNTEXT);
+    for (std::size_t i = 0; i < data.items.size(); ++i) {
+        RECT tab = ItemRect(data, i);
+        if (static_cast<int>(i) == data.selection) {
+            tab.top -= kRowMargin;
+            Fill(dc, {tab.left, tab.top, tab.right, tab.bottom + 2}, COLOR_BTNFACE);
+        }
+        DrawEdge(dc, &tab, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+        DrawLine(dc, data.items[i].text, tab, DT_CENTER | DT_VCENTER);
+    }
+}
+
 LRESULT HandleItemMessage(HWND hwnd, TabData& data, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case TCM_INSERTITEMW:
@@ -222,6 +248,11 @@ LRESULT Handle(HWND hwnd, TabData& data, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, data, dc); });
+            return 0;
         default:
             return HandleItemMessage(hwnd, data, message, wParam, lParam);
     }

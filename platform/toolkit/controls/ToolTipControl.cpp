@@ -1,8 +1,16 @@
 #include "platform/toolkit/controls/ToolTipControl.h"
 
+#include "platform/gdi/Colour.h"
+#include "platform/gdi/FrameControl.h"
+#include "platform/gdi/Rectangles.h"
+#include "platform/gdi/Shapes.h"
+#include "platform/toolkit/controls/ControlColours.h"
+#include "platform/toolkit/controls/ControlPainting.h"
 #include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/toolkit/controls/Subclass.h"
 #include "platform/toolkit/controls/ToolTipData.h"
+#include "platform/toolkit/text/DrawText.h"
+#include "platform/toolkit/text/TextMeasure.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/SystemMetrics.h"
@@ -300,6 +308,23 @@ LRESULT GetDelay(const ToolTipData& data, WPARAM kind) {
     }
 }
 
+// The tip's colours, a frame, its title over its text; a balloon leaves room for its tail at the top.
+void Paint(HWND tip, const ToolTipData& data, HDC dc) {
+    RECT client;
+    GetClientRect(tip, &client);
+    Fill(dc, client, COLOR_INFOBK);
+    FrameRect(dc, &client, GetSysColorBrush(COLOR_INFOTEXT));
+    const bool balloon = (StyleOf(tip) & TTS_BALLOON) != 0;
+    RECT text = client;
+    InflateRect(&text, -TipPadding(balloon), -TipPadding(balloon));
+    PrepareText(dc, data.font, COLOR_INFOTEXT);
+    if (!data.title.empty()) {
+        DrawLine(dc, data.title, text);
+        text.top += MeasureFont(FontOf(data.font)).tmHeight;
+    }
+    DrawText(dc, GetWindowText(tip), &text, DT_WORDBREAK | DT_NOPREFIX);
+}
+
 LRESULT HandleToolMessage(HWND tip, ToolTipData& data, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* info = reinterpret_cast<TOOLINFO*>(lParam);
     switch (message) {
@@ -371,6 +396,11 @@ LRESULT Handle(HWND tip, ToolTipData& data, UINT message, WPARAM wParam, LPARAM 
             return 0;
         case WM_MOUSEACTIVATE:
             return MA_NOACTIVATE;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintControl(tip, [&](HDC dc) { Paint(tip, data, dc); });
+            return 0;
         default:
             return HandleToolMessage(tip, data, message, wParam, lParam);
     }

@@ -1,4 +1,5 @@
 #include "platform/toolkit/controls/ToolTipData.h"
+#include "platform/gdi/Rectangles.h"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ bool Tool::Covers(HWND window, POINT client) const {
     if (window != Window()) {
         return false;
     }
-    return (flags & TTF_IDISHWND) || Contains(rect, client);
+    return (flags & TTF_IDISHWND) || PtInRect(&rect, client);
 }
 
 Tool* ToolTipData::Find(HWND hwnd, UINT_PTR id) {
@@ -75,6 +76,10 @@ void ToolTipData::SetAutomaticDelays(UINT initial) {
     reshowMs = initial / 5;
 }
 
+LONG TipPadding(bool balloon) {
+    return balloon ? kBalloonPadding : kPadding;
+}
+
 SIZE TipSize(const ToolTipData& data, const std::wstring& text, bool balloon) {
     const LOGFONT font = FontOf(data.font);
     std::vector<std::wstring> lines;
@@ -94,7 +99,7 @@ SIZE TipSize(const ToolTipData& data, const std::wstring& text, bool balloon) {
     for (const auto& line : lines) {
         width = std::max(width, Width(font, line));
     }
-    const LONG padding = balloon ? kBalloonPadding : kPadding;
+    const LONG padding = TipPadding(balloon);
     const LONG height = static_cast<LONG>(lines.size()) * MeasureFont(font).tmHeight;
     return {width + 2 * padding, height + 2 * padding + (balloon ? kBalloonTail : 0)};
 }

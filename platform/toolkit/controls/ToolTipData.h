@@ -51,6 +51,9 @@ struct ToolTipData {
     void SetAutomaticDelays(UINT initial);
 };
 
+// The room between a tip's edge and its text.
+LONG TipPadding(bool balloon);
+
 // The tip's size for its text: lines broken at line breaks and, with a maximum width, between words.
 SIZE TipSize(const ToolTipData& data, const std::wstring& text, bool balloon);
 

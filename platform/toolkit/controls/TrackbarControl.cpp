@@ -1,8 +1,14 @@
 #include "platform/toolkit/controls/TrackbarControl.h"
+#include "platform/gdi/Rectangles.h"
 
 #include <algorithm>
 #include <utility>
 
+#include "platform/gdi/Colour.h"
+#include "platform/gdi/FrameControl.h"
+#include "platform/gdi/Shapes.h"
+#include "platform/toolkit/controls/ControlColours.h"
+#include "platform/toolkit/controls/ControlPainting.h"
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/toolkit/controls/Trackbar.h"
@@ -139,7 +145,8 @@ LONG Along(HWND hwnd, LPARAM lParam) {
 void OnPress(HWND hwnd, TrackbarData& data, LPARAM lParam) {
     SetFocus(hwnd);
     const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    if (Contains(Thumb(hwnd, data), point)) {
+    const RECT thumb = Thumb(hwnd, data);
+    if (PtInRect(&thumb, point)) {
         data.dragging = true;
         data.grip = Along(hwnd, lParam) - PixelOf(hwnd, data, data.pos);
         SetCapture(hwnd);
@@ -162,6 +169,27 @@ void OnRelease(HWND hwnd, TrackbarData& data) {
     ReleaseCapture();
     Scroll(hwnd, TB_THUMBPOSITION, data.pos);
     Scroll(hwnd, TB_ENDTRACK, 0);
+}
+
+// A sunken channel, the ticks below it, and the raised thumb.
+void Paint(HWND hwnd, const TrackbarData& data, HDC dc) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, ControlBrush(hwnd, dc, WM_CTLCOLORSTATIC));
+    RECT channel = Channel(hwnd);
+    DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
+    RECT thumb = Thumb(hwnd, data);
+    const DWORD style = StyleOf(hwnd);
+    if ((style & TBS_AUTOTICKS) && !(style & TBS_NOTICKS)) {
+        for (LONG pos = data.min; pos <= data.max; pos += data.ticFrequency) {
+            const LONG at = PixelOf(hwnd, data, pos);
+            const RECT tick = Vertical(hwnd) ? RECT{thumb.right + 1, at, thumb.right + 4, at + 1}
+                                             : RECT{at, thumb.bottom + 1, at + 1, thumb.bottom + 4};
+            Fill(dc, tick, COLOR_BTNTEXT);
+        }
+    }
+    Fill(dc, thumb, COLOR_BTNFACE);
+    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
 }
 
 void SetRange(HWND hwnd, TrackbarData& data, LONG min, LONG max) {
@@ -245,6 +273,11 @@ LRESULT Handle(HWND hwnd, TrackbarData& data, UINT message, WPARAM wParam, LPARA
             return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, data, dc); });
+            return 0;
         default:
             return HandleMouse(hwnd, data, message, wParam, lParam);
     }

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/gdi/Colour.h"
+#include "platform/gdi/FrameControl.h"
+#include "platform/gdi/Shapes.h"
+#include "platform/toolkit/controls/ControlColours.h"
+#include "platform/toolkit/controls/ControlPainting.h"
 #include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/toolkit/controls/Subclass.h"
 #include "platform/toolkit/controls/UpDown.h"
@@ -119,6 +124,22 @@ void OnPress(HWND hwnd, UpDownData& data, LPARAM lParam) {
     Press(hwnd, data, up);
 }
 
+// Two arrow buttons, up (right) over or beside down (left).
+void Paint(HWND hwnd, HDC dc) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const bool across = (StyleOf(hwnd) & UDS_HORZ) != 0;
+    RECT up = client;
+    RECT down = client;
+    if (across) {
+        up.left = down.right = client.right / 2;
+    } else {
+        up.bottom = down.top = client.bottom / 2;
+    }
+    DrawFrameControl(dc, &up, DFC_SCROLL, across ? DFCS_SCROLLRIGHT : DFCS_SCROLLUP);
+    DrawFrameControl(dc, &down, DFC_SCROLL, across ? DFCS_SCROLLLEFT : DFCS_SCROLLDOWN);
+}
+
 LRESULT GetPos32(const UpDownData& data, WPARAM error) {
     if (auto* failed = reinterpret_cast<int*>(error)) {
         *failed = 0;
@@ -185,6 +206,11 @@ LRESULT Handle(HWND hwnd, UpDownData& data, UINT message, WPARAM wParam, LPARAM 
             return 0;
         case WM_CAPTURECHANGED:
             data.pressed = false;
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc); });
             return 0;
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);

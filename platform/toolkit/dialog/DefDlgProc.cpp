@@ -1,9 +1,11 @@
+#include "platform/gdi/Shapes.h"
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/toolkit/dialog/DialogCreation.h"
 #include "platform/toolkit/dialog/DialogState.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowTree.h"
 
 namespace plat {
@@ -48,6 +50,18 @@ void NextControl(HWND dialog, WPARAM wParam, LPARAM lParam) {
     detail::FocusDialogControl(dialog, target);
 }
 
+// A dialog's background is the brush its procedure answers WM_CTLCOLORDLG with, the dialog face by default.
+LRESULT EraseBackground(HWND dialog, HDC dc) {
+    LRESULT brush = SendMessage(dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dialog));
+    if (!brush) {
+        brush = DefWindowProc(dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dialog));
+    }
+    RECT client;
+    GetClientRect(dialog, &client);
+    FillRect(dc, &client, reinterpret_cast<HBRUSH>(brush));
+    return 1;
+}
+
 LRESULT DefaultHandling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, detail::DialogState* state) {
     switch (message) {
         case WM_NCCREATE:
@@ -80,6 +94,8 @@ LRESULT DefaultHandling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, d
                 SetDefaultId(hwnd, *state, static_cast<int>(wParam));
             }
             return 1;
+        case WM_ERASEBKGND:
+            return EraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
         case WM_NEXTDLGCTL:
             NextControl(hwnd, wParam, lParam);
             return 0;

@@ -3,6 +3,7 @@
 #include "platform/kernel/MulDiv.h"
 #include "platform/kernel/Thread.h"
 #include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/toolkit/controls/SystemClasses.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/toolkit/dialog/DialogCreation.h"
 #include "platform/toolkit/dialog/DialogState.h"
@@ -89,6 +90,7 @@ std::shared_ptr<DialogState> TakeCreatingDialog() {
 
 HWND CreateDialogIndirectParam(const DialogTemplate& dialog, HWND owner, DLGPROC proc, LPARAM init) {
     RegisterDialogClass();
+    RegisterSystemClasses();
     auto state = std::make_shared<detail::DialogState>();
     if (dialog.font && (dialog.style & DS_SETFONT)) {
         const LOGFONT font = FontOf(*dialog.font);

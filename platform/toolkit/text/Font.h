@@ -2,12 +2,10 @@
 
 #include <string>
 
+#include "platform/gdi/GdiObjects.h"
 #include "platform/ui/Messages.h"
 
 namespace plat {
-
-struct HFONT__;
-using HFONT = HFONT__*;
 
 constexpr LONG FW_NORMAL = 400;
 constexpr LONG FW_BOLD = 700;

@@ -5,7 +5,7 @@
 
 #include "platform/toolkit/controls/ComboBox.h"
 #include "platform/toolkit/controls/Edit.h"
-#include "platform/toolkit/controls/TextControlClasses.h"
+#include "platform/toolkit/controls/SystemClasses.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
@@ -20,7 +20,7 @@ using namespace plat;
 
 class ComboBox : public ::testing::Test {
 protected:
-    ComboBox() { detail::RegisterTextControlClasses(); }
+    ComboBox() { RegisterSystemClasses(); }
 
     HWND Make(DWORD style, std::vector<std::wstring> items = {L"alpha", L"beta", L"gamma"}) {
         HWND combo = m_host.Create(WC_COMBOBOX, style | WS_TABSTOP, {10, 10, 160, 200});

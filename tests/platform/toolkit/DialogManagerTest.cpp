@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/toolkit/controls/Button.h"
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/toolkit/text/DeviceContext.h"
@@ -41,14 +42,14 @@ DialogTemplate NavigationDialog() {
     dialog.rect = {0, 0, 200, 120};
     dialog.font = DialogFontTemplate{9, 400, false, L"Segoe UI"};
     dialog.items = {
-        Item(L"TestStatic", 10, L"&Name:", kChild),
+        Item(L"STATIC", 10, L"&Name:", kChild),
         Item(test::kTestEdit, 11, L"", kChild | WS_TABSTOP),
-        Item(L"TestButton", 20, L"One", kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON),
-        Item(L"TestButton", 21, L"Two", kChild | BS_AUTORADIOBUTTON),
-        Item(L"TestButton", 30, L"Hidden", WS_CHILD | WS_TABSTOP | WS_GROUP),
-        Item(L"TestButton", 31, L"Disabled", kChild | WS_DISABLED | WS_TABSTOP),
-        Item(L"TestButton", IDOK, L"OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON),
-        Item(L"TestButton", IDCANCEL, L"Cancel", kChild | WS_TABSTOP),
+        Item(L"BUTTON", 20, L"One", kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON),
+        Item(L"BUTTON", 21, L"Two", kChild | BS_AUTORADIOBUTTON),
+        Item(L"BUTTON", 30, L"Hidden", WS_CHILD | WS_TABSTOP | WS_GROUP),
+        Item(L"BUTTON", 31, L"Disabled", kChild | WS_DISABLED | WS_TABSTOP),
+        Item(L"BUTTON", IDOK, L"OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON),
+        Item(L"BUTTON", IDCANCEL, L"Cancel", kChild | WS_TABSTOP),
         Item(test::kTestWantsAllKeys, 40, L"", kChild | WS_TABSTOP),
     };
     return dialog;
@@ -106,10 +107,9 @@ TEST_F(DialogManager, TabCyclesOverTabStopsSkippingDisabledAndHiddenControls) {
 }
 
 TEST_F(DialogManager, TabEntersContainersThatHoldControls) {
-    HWND container =
-        CreateWindowEx(WS_EX_CONTROLPARENT, L"TestStatic", L"", kChild, 0, 0, 10, 10, m_dialog, 50, nullptr);
+    HWND container = CreateWindowEx(WS_EX_CONTROLPARENT, L"STATIC", L"", kChild, 0, 0, 10, 10, m_dialog, 50, nullptr);
     SetWindowPos(container, Item(21), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    HWND inner = CreateWindowEx(0, L"TestButton", L"Inner", kChild | WS_TABSTOP, 0, 0, 10, 10, container, 51, nullptr);
+    HWND inner = CreateWindowEx(0, L"BUTTON", L"Inner", kChild | WS_TABSTOP, 0, 0, 10, 10, container, 51, nullptr);
     SetFocus(Item(20));
     Press(VK_TAB);
     EXPECT_EQ(GetFocus(), inner);
@@ -122,7 +122,9 @@ TEST_F(DialogManager, ArrowsStayWithinTheGroup) {
     Press(VK_DOWN);
     EXPECT_EQ(GetFocus(), Item(21));
     EXPECT_EQ(g_commands, std::vector<int>{21});  // a radio button is clicked as it gets the focus
-    Press(VK_DOWN);                               // wraps within the group, never to the hidden button of the next one
+    EXPECT_EQ(IsDlgButtonChecked(m_dialog, 21), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(m_dialog, 20), BST_UNCHECKED);
+    Press(VK_DOWN);  // wraps within the group, never to the hidden button of the next one
     EXPECT_EQ(GetFocus(), Item(20));
     Press(VK_UP);
     EXPECT_EQ(GetFocus(), Item(21));
@@ -187,7 +189,7 @@ TEST(DialogUnits, AControlOf50By14DialogUnitsGetsThePixelSizeOfTheMeasuredBaseUn
     dialog.style = WS_POPUP | DS_SETFONT;
     dialog.rect = {0, 0, 100, 50};
     dialog.font = DialogFontTemplate{9, 400, false, L"MS Shell Dlg"};
-    dialog.items = {{L"TestButton", 1, L"OK", kChild, 0, {10, 8, 60, 22}}};
+    dialog.items = {{L"BUTTON", 1, L"OK", kChild, 0, {10, 8, 60, 22}}};
     HWND hwnd = CreateDialogIndirectParam(dialog, nullptr, RecordCommands, 0);
     ASSERT_NE(hwnd, nullptr);
 

@@ -7,7 +7,7 @@
 #include "platform/toolkit/controls/ComboBox.h"
 #include "platform/toolkit/controls/Edit.h"
 #include "platform/toolkit/controls/EditText.h"
-#include "platform/toolkit/controls/TextControlClasses.h"
+#include "platform/toolkit/controls/SystemClasses.h"
 #include "platform/toolkit/controls/ToolTip.h"
 #include "platform/toolkit/controls/Trackbar.h"
 #include "platform/toolkit/controls/UpDown.h"
@@ -25,7 +25,7 @@ using namespace plat;
 
 class Edit : public ::testing::Test {
 protected:
-    Edit() { detail::RegisterTextControlClasses(); }
+    Edit() { RegisterSystemClasses(); }
 
     HWND Make(DWORD style, RECT rect = {10, 10, 210, 30}) {
         HWND edit = m_host.Create(WC_EDIT, style, rect);

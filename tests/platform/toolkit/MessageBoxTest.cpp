@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/toolkit/controls/SystemClasses.h"
 #include "platform/toolkit/dialog/MessageBox.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
@@ -82,7 +83,7 @@ LRESULT PressKeysWhenIdle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 TEST(MessageBox, WithAPresenterTheBoxIsAModalDialogAnsweredByTheUser) {
-    test::RegisterTestControls(L"BUTTON", L"STATIC");
+    RegisterSystemClasses();
     WNDCLASS windowClass;
     windowClass.lpfnWndProc = PressKeysWhenIdle;
     windowClass.lpszClassName = L"MessageBoxOwner";

@@ -33,7 +33,7 @@ DialogTemplate SmallDialog() {
     dialog.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
     dialog.rect = {0, 0, 100, 40};
     dialog.font = DialogFontTemplate{9, 400, false, L"Segoe UI"};
-    dialog.items = {{L"TestButton", IDCANCEL, L"Cancel", WS_VISIBLE | WS_TABSTOP, 0, {10, 10, 60, 24}}};
+    dialog.items = {{L"BUTTON", IDCANCEL, L"Cancel", WS_VISIBLE | WS_TABSTOP, 0, {10, 10, 60, 24}}};
     return dialog;
 }
 

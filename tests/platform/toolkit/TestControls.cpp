@@ -1,6 +1,7 @@
 #include "tests/platform/toolkit/TestControls.h"
 
 #include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/toolkit/controls/SystemClasses.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
@@ -23,46 +24,6 @@ LRESULT Common(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }
-}
-
-void Click(HWND hwnd) {
-    SendMessage(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
-                reinterpret_cast<LPARAM>(hwnd));
-}
-
-LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    const auto style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
-    switch (message) {
-        case WM_GETDLGCODE:
-            if ((style & BS_TYPEMASK) == BS_AUTORADIOBUTTON || (style & BS_TYPEMASK) == BS_RADIOBUTTON) {
-                return DLGC_BUTTON | DLGC_RADIOBUTTON;
-            }
-            return DLGC_BUTTON |
-                   ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-        case BM_SETSTYLE:
-            SetWindowLongPtr(hwnd, GWL_STYLE, (style & ~BS_TYPEMASK) | (wParam & BS_TYPEMASK));
-            return 0;
-        case BM_CLICK:
-            Click(hwnd);
-            return 0;
-        case WM_LBUTTONDOWN:
-            SetFocus(hwnd);
-            return 0;
-        case WM_LBUTTONUP:
-            Click(hwnd);
-            return 0;
-        case WM_KEYUP:
-            if (wParam == VK_SPACE) {
-                Click(hwnd);
-            }
-            return 0;
-        default:
-            return Common(hwnd, message, wParam, lParam);
-    }
-}
-
-LRESULT LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return message == WM_GETDLGCODE ? DLGC_STATIC : Common(hwnd, message, wParam, lParam);
 }
 
 LRESULT Record(HWND hwnd, UINT message, WPARAM wParam) {
@@ -111,9 +72,8 @@ void Register(const wchar_t* name, WNDPROC proc) {
 
 }  // namespace
 
-void RegisterTestControls(const wchar_t* button, const wchar_t* label) {
-    Register(button, ButtonProc);
-    Register(label, LabelProc);
+void RegisterTestControls() {
+    RegisterSystemClasses();
     Register(kTestEdit, EditProc);
     Register(kTestWantsAllKeys, WantsAllProc);
 }

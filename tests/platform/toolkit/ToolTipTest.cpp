@@ -5,7 +5,7 @@
 
 #include "platform/kernel/VirtualClock.h"
 #include "platform/toolkit/controls/Edit.h"
-#include "platform/toolkit/controls/TextControlClasses.h"
+#include "platform/toolkit/controls/SystemClasses.h"
 #include "platform/toolkit/controls/ToolTip.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
@@ -19,7 +19,7 @@ using namespace plat;
 class ToolTip : public ::testing::Test {
 protected:
     ToolTip() {
-        detail::RegisterTextControlClasses();
+        RegisterSystemClasses();
         m_target = m_host.Create(WC_EDIT, 0, {10, 10, 110, 40});
         m_tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, L"", WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
                                m_host.Window(), 0, nullptr);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/toolkit/controls/Edit.h"
-#include "platform/toolkit/controls/TextControlClasses.h"
+#include "platform/toolkit/controls/SystemClasses.h"
 #include "platform/toolkit/controls/UpDown.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
@@ -18,7 +18,7 @@ using namespace plat;
 class UpDown : public ::testing::Test {
 protected:
     UpDown() {
-        detail::RegisterTextControlClasses();
+        RegisterSystemClasses();
         m_buddy = m_host.Create(WC_EDIT, ES_NUMBER, {10, 10, 110, 30}, 1);
         m_upDown = m_host.Create(UPDOWN_CLASS, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_ARROWKEYS, {0, 0, 10, 10}, 2);
         SendMessage(m_upDown, UDM_SETRANGE32, 0, 2000);

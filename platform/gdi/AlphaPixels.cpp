@@ -1,0 +1,35 @@
+#include "platform/gdi/AlphaPixels.h"
+
+#include <algorithm>
+
+namespace plat {
+namespace {
+
+template <typename Channel>
+void EachTranslucent(std::vector<std::uint32_t>& pixels, Channel channel) {
+    for (auto& pixel : pixels) {
+        const std::uint32_t alpha = pixel >> 24;
+        if (alpha == 255) {
+            continue;
+        }
+        std::uint32_t out = alpha << 24;
+        for (int shift = 0; shift < 24 && alpha > 0; shift += 8) {
+            out |= channel((pixel >> shift) & 0xFF, alpha) << shift;
+        }
+        pixel = out;
+    }
+}
+
+}  // namespace
+
+void Premultiply(std::vector<std::uint32_t>& pixels) {
+    EachTranslucent(pixels, [](std::uint32_t colour, std::uint32_t alpha) { return colour * alpha / 255; });
+}
+
+void Unpremultiply(std::vector<std::uint32_t>& pixels) {
+    EachTranslucent(pixels, [](std::uint32_t colour, std::uint32_t alpha) {
+        return std::min<std::uint32_t>(255, (colour * 255 + alpha / 2) / alpha);
+    });
+}
+
+}  // namespace plat

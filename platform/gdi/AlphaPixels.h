@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace plat {
+
+// Conversions of 0xAARRGGBB pixels between straight alpha (as pictures and icons hold it) and premultiplied
+// alpha (as drawing and AlphaBlend take it): each colour × alpha / 255, and back.
+void Premultiply(std::vector<std::uint32_t>& pixels);
+void Unpremultiply(std::vector<std::uint32_t>& pixels);
+
+}  // namespace plat

@@ -1,0 +1,59 @@
+#include "platform/ui/WindowSurface.h"
+
+#include "platform/gdi/DcState.h"
+
+namespace plat::detail {
+namespace {
+
+std::shared_ptr<BitmapObject> SurfaceOf(Window& root) {
+    const LONG width = root.rect.right - root.rect.left;
+    const LONG height = root.rect.bottom - root.rect.top;
+    if (!root.surface || root.surface->width != width || root.surface->height != height) {
+        HBITMAP bitmap = NewBitmap(width, height);
+        // A window of no size still gets a context, which draws nowhere.
+        root.surface =
+            bitmap ? std::shared_ptr<BitmapObject>(bitmap) : std::make_shared<BitmapObject>(BitmapObject{1, 1, {0}});
+    }
+    return root.surface;
+}
+
+// What of the window the screen shows, on the screen: its area within every parent's client area and every
+// shape, less its visible children when it clips them (WS_CLIPCHILDREN): a window that does not paints under
+// its children first, and they paint over it (a dialog's background under its group boxes).
+RegionData VisibleArea(const Window& window, bool whole) {
+    RegionData area(whole ? WindowRectOnScreen(window) : ClientRectOnScreen(window));
+    for (auto at = FindWindow(window.hwnd); at; at = at->parent ? FindWindow(at->parent) : nullptr) {
+        if (at.get() != &window) {
+            area.Intersect(RegionData(ClientRectOnScreen(*at)));
+        }
+        if (at->shape) {
+            RegionData shape = *at->shape;
+            const RECT placed = WindowRectOnScreen(*at);
+            shape.Translate(placed.left, placed.top);
+            area.Intersect(shape);
+        }
+    }
+    if (!whole && (window.style & WS_CLIPCHILDREN)) {
+        for (HWND child : window.children) {
+            auto each = FindWindow(child);
+            if (each && (each->style & WS_VISIBLE)) {
+                area.Subtract(RegionData(WindowRectOnScreen(*each)));
+            }
+        }
+    }
+    return area;
+}
+
+}  // namespace
+
+HDC WindowDc(Window& window, bool whole, HFONT font) {
+    auto root = FindWindow(RootOf(window.hwnd));
+    const RECT rootRect = WindowRectOnScreen(*root);
+    const RECT area = whole ? WindowRectOnScreen(window) : ClientRectOnScreen(window);
+    RegionData visible = VisibleArea(window, whole);
+    visible.Translate(-area.left, -area.top);
+    return CreateWindowDc(SurfaceOf(*root), POINT{area.left - rootRect.left, area.top - rootRect.top},
+                          std::move(visible), font);
+}
+
+}  // namespace plat::detail

@@ -1,0 +1,13 @@
+#pragma once
+
+// How window device contexts find their pixels and their reach. Used with the kernel mutex held.
+
+#include "platform/ui/WindowTable.h"
+
+namespace plat::detail {
+
+// A device context on the window's client area (or, with `whole`, its entire window rectangle), on its top-level
+// window's surface (made or resized as the top-level window's size asks).
+HDC WindowDc(Window& window, bool whole, HFONT font);
+
+}  // namespace plat::detail
