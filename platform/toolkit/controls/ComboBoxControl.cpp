@@ -472,11 +472,6 @@ LRESULT Handle(HWND combo, ComboBoxData& data, UINT message, WPARAM wParam, LPAR
         case WM_LBUTTONDOWN:
             OnPress(combo, data, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            PaintControl(combo, [&](HDC dc) { Paint(combo, data, dc); });
-            return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS |
                    (WantsDroppedKey(combo, reinterpret_cast<const MSG*>(lParam)) ? DLGC_WANTMESSAGE : 0);
@@ -517,7 +512,7 @@ void CancelDropDown(HWND combo) {
 }
 
 bool RegisterComboBoxClass() {
-    return RegisterControlClass(WC_COMBOBOX, ControlProc<ComboBoxData, Handle>);
+    return RegisterControlClass(WC_COMBOBOX, ControlProc<ComboBoxData, Handle, Paint>);
 }
 
 }  // namespace plat::detail

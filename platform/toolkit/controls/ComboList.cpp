@@ -98,11 +98,6 @@ LRESULT Handle(HWND list, ComboListData& data, UINT message, WPARAM wParam, LPAR
             return 0;
         case WM_MOUSEACTIVATE:
             return MA_NOACTIVATE;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            PaintControl(list, [&](HDC dc) { Paint(list, data, dc); });
-            return 0;
         default:
             return DefWindowProc(list, message, wParam, lParam);
     }
@@ -111,7 +106,7 @@ LRESULT Handle(HWND list, ComboListData& data, UINT message, WPARAM wParam, LPAR
 }  // namespace
 
 bool RegisterComboListClass() {
-    return RegisterControlClass(WC_COMBOLBOX, ControlProc<ComboListData, Handle>);
+    return RegisterControlClass(WC_COMBOLBOX, ControlProc<ComboListData, Handle, Paint>);
 }
 
 }  // namespace plat::detail

@@ -38,14 +38,31 @@ inline LRESULT SetControlFont(HWND hwnd, HFONT& slot, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
+// WM_PAINT: `paint(dc)` between BeginPaint and EndPaint.
+template <typename Paint>
+void PaintControl(HWND hwnd, Paint paint) {
+    PAINTSTRUCT ps;
+    if (BeginPaint(hwnd, &ps)) {
+        paint(ps.hdc);
+        EndPaint(hwnd, &ps);
+    }
+}
+
 // A control procedure whose state is a `Data` (ControlState); `Handle` gets every message while the state exists.
 // A state with a `font` keeps the WM_SETFONT font there (and `Handle` still sees WM_SETFONT, to lay itself out
-// anew) and answers WM_GETFONT with it.
-template <class Data, LRESULT (*Handle)(HWND, Data&, UINT, WPARAM, LPARAM)>
+// anew) and answers WM_GETFONT with it. `Paint` draws the whole client area, so the background is not erased.
+template <class Data, LRESULT (*Handle)(HWND, Data&, UINT, WPARAM, LPARAM), void (*Paint)(HWND, const Data&, HDC)>
 LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Data* data = ControlState<Data>(hwnd, message);
     if (!data) {
         return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    if (message == WM_ERASEBKGND) {
+        return 1;
+    }
+    if (message == WM_PAINT) {
+        PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, *data, dc); });
+        return 0;
     }
     if constexpr (requires { data->font; }) {
         if (message == WM_GETFONT) {
@@ -66,16 +83,6 @@ inline LRESULT ChangeAndRedraw(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
     InvalidateRect(hwnd, nullptr, true);
     return result;
-}
-
-// WM_PAINT: `paint(dc)` between BeginPaint and EndPaint.
-template <typename Paint>
-void PaintControl(HWND hwnd, Paint paint) {
-    PAINTSTRUCT ps;
-    if (BeginPaint(hwnd, &ps)) {
-        paint(ps.hdc);
-        EndPaint(hwnd, &ps);
-    }
 }
 
 DWORD StyleOf(HWND hwnd);

@@ -450,11 +450,6 @@ LRESULT Handle(HWND hwnd, EditData& data, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         case WM_GETDLGCODE:
             return DialogCode(hwnd, reinterpret_cast<const MSG*>(lParam));
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            PaintControl(hwnd, [&](HDC dc) { PaintEdit(hwnd, data, dc); });
-            return 0;
         case WM_ENABLE:
             InvalidateRect(hwnd, nullptr, true);
             return 0;
@@ -466,7 +461,7 @@ LRESULT Handle(HWND hwnd, EditData& data, UINT message, WPARAM wParam, LPARAM lP
 }  // namespace
 
 bool RegisterEditClass() {
-    return RegisterControlClass(WC_EDIT, ControlProc<EditData, Handle>, CS_DBLCLKS);
+    return RegisterControlClass(WC_EDIT, ControlProc<EditData, Handle, PaintEdit>, CS_DBLCLKS);
 }
 
 }  // namespace plat::detail

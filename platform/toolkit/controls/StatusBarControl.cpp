@@ -75,7 +75,7 @@ RECT PartRect(HWND hwnd, const StatusBarData& data, std::size_t index) {
 }
 
 // Each part sunken (unless drawn without borders) with its text.
-void Paint(HWND hwnd, StatusBarData& data, HDC dc) {
+void Paint(HWND hwnd, const StatusBarData& data, HDC dc) {
     RECT client;
     GetClientRect(hwnd, &client);
     Fill(dc, client, COLOR_BTNFACE);
@@ -143,11 +143,6 @@ LRESULT Handle(HWND hwnd, StatusBarData& data, UINT message, WPARAM wParam, LPAR
         case WM_SIZE:
             Align(hwnd, data);
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, data, dc); });
-            return 0;
         case SB_SETPARTS:
             return SetParts(hwnd, data, wParam, reinterpret_cast<const int*>(lParam));
         case SB_GETPARTS:
@@ -189,7 +184,7 @@ LRESULT Handle(HWND hwnd, StatusBarData& data, UINT message, WPARAM wParam, LPAR
 }  // namespace
 
 bool RegisterStatusBarClass() {
-    return RegisterControlClass(STATUSCLASSNAME, ControlProc<StatusBarData, Handle>);
+    return RegisterControlClass(STATUSCLASSNAME, ControlProc<StatusBarData, Handle, Paint>);
 }
 
 }  // namespace plat::detail

@@ -248,11 +248,6 @@ LRESULT Handle(HWND hwnd, TabData& data, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, data, dc); });
-            return 0;
         default:
             return HandleItemMessage(hwnd, data, message, wParam, lParam);
     }
@@ -261,7 +256,7 @@ LRESULT Handle(HWND hwnd, TabData& data, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 bool RegisterTabControlClass() {
-    return RegisterControlClass(WC_TABCONTROL, ControlProc<TabData, Handle>);
+    return RegisterControlClass(WC_TABCONTROL, ControlProc<TabData, Handle, Paint>);
 }
 
 }  // namespace plat::detail

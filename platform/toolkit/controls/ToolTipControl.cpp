@@ -396,11 +396,6 @@ LRESULT Handle(HWND tip, ToolTipData& data, UINT message, WPARAM wParam, LPARAM 
             return 0;
         case WM_MOUSEACTIVATE:
             return MA_NOACTIVATE;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            PaintControl(tip, [&](HDC dc) { Paint(tip, data, dc); });
-            return 0;
         default:
             return HandleToolMessage(tip, data, message, wParam, lParam);
     }
@@ -409,7 +404,7 @@ LRESULT Handle(HWND tip, ToolTipData& data, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 bool RegisterToolTipClass() {
-    return RegisterControlClass(TOOLTIPS_CLASS, ControlProc<ToolTipData, Handle>);
+    return RegisterControlClass(TOOLTIPS_CLASS, ControlProc<ToolTipData, Handle, Paint>);
 }
 
 }  // namespace plat::detail

@@ -273,11 +273,6 @@ LRESULT Handle(HWND hwnd, TrackbarData& data, UINT message, WPARAM wParam, LPARA
             return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, data, dc); });
-            return 0;
         default:
             return HandleMouse(hwnd, data, message, wParam, lParam);
     }
@@ -286,7 +281,7 @@ LRESULT Handle(HWND hwnd, TrackbarData& data, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 bool RegisterTrackbarClass() {
-    return RegisterControlClass(TRACKBAR_CLASS, ControlProc<TrackbarData, Handle>);
+    return RegisterControlClass(TRACKBAR_CLASS, ControlProc<TrackbarData, Handle, Paint>);
 }
 
 }  // namespace plat::detail

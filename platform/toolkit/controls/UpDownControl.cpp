@@ -125,7 +125,7 @@ void OnPress(HWND hwnd, UpDownData& data, LPARAM lParam) {
 }
 
 // Two arrow buttons, up (right) over or beside down (left).
-void Paint(HWND hwnd, HDC dc) {
+void Paint(HWND hwnd, const UpDownData&, HDC dc) {
     RECT client;
     GetClientRect(hwnd, &client);
     const bool across = (StyleOf(hwnd) & UDS_HORZ) != 0;
@@ -207,11 +207,6 @@ LRESULT Handle(HWND hwnd, UpDownData& data, UINT message, WPARAM wParam, LPARAM 
         case WM_CAPTURECHANGED:
             data.pressed = false;
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, dc); });
-            return 0;
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }
@@ -220,7 +215,7 @@ LRESULT Handle(HWND hwnd, UpDownData& data, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 bool RegisterUpDownClass() {
-    return RegisterControlClass(UPDOWN_CLASS, ControlProc<UpDownData, Handle>);
+    return RegisterControlClass(UPDOWN_CLASS, ControlProc<UpDownData, Handle, Paint>);
 }
 
 }  // namespace plat::detail
