@@ -52,9 +52,14 @@ DialogTemplate OptionsDialog() {
     return dialog;
 }
 
-TEST(ControlsRendering, TheTextAndCommonControlsRenderAsTheirReference) {
+// Each test on its own registers the common controls the dialog holds.
+HWND CreateOptionsDialog() {
     InitCommonControls();
-    const HWND dialog = CreateDialogIndirectParam(OptionsDialog(), nullptr, Quiet, 0);
+    return CreateDialogIndirectParam(OptionsDialog(), nullptr, Quiet, 0);
+}
+
+TEST(ControlsRendering, TheTextAndCommonControlsRenderAsTheirReference) {
+    const HWND dialog = CreateOptionsDialog();
     ASSERT_NE(dialog, nullptr);
     for (std::wstring text : {L"Audio", L"Connection"}) {
         TCITEM tab;
@@ -80,7 +85,7 @@ TEST(ControlsRendering, TheTextAndCommonControlsRenderAsTheirReference) {
 }
 
 TEST(ControlsRendering, ANumberBoxBalloonRendersAsItsReference) {
-    const HWND dialog = CreateDialogIndirectParam(OptionsDialog(), nullptr, Quiet, 0);
+    const HWND dialog = CreateOptionsDialog();
     ASSERT_NE(dialog, nullptr);
     EDITBALLOONTIP tip;
     tip.pszTitle = L"Unacceptable Character";
