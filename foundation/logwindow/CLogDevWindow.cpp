@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/kernel/GlobalMemory.h"
 #include "platform/toolkit/clipboard/Clipboard.h"
 #include "platform/toolkit/controls/CommonControls.h"
 #include "platform/toolkit/controls/ListView.h"
@@ -198,14 +197,7 @@ void CLogDevWindow::CopySelection() const {
         text += buffer;
         text += L"\r\n";
     }
-    if (text.empty() || !plat::OpenClipboard(m_list)) {
-        return;
+    if (!text.empty()) {
+        plat::PutClipboardText(m_list, text);
     }
-    plat::EmptyClipboard();
-    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    plat::HGLOBAL memory = plat::GlobalAlloc(plat::GMEM_MOVEABLE, bytes);
-    std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<wchar_t*>(plat::GlobalLock(memory)));
-    plat::GlobalUnlock(memory);
-    plat::SetClipboardData(plat::CF_UNICODETEXT, memory);
-    plat::CloseClipboard();
 }

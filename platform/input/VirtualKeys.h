@@ -35,6 +35,7 @@ constexpr UINT VK_LWIN = 0x5B;
 constexpr UINT VK_RWIN = 0x5C;
 constexpr UINT VK_NUMPAD1 = 0x61;
 constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F4 = 0x73;
 constexpr UINT VK_F9 = 0x78;
 constexpr UINT VK_F10 = 0x79;
 

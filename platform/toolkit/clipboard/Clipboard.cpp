@@ -105,9 +105,15 @@ std::optional<std::wstring> ClipboardText() {
     if (it == board.formats.end()) {
         return std::nullopt;
     }
-    const auto* text = static_cast<const wchar_t*>(GlobalLock(it->second));
-    const std::size_t capacity = GlobalSize(it->second) / sizeof(wchar_t);
-    return text ? std::wstring(text, wcsnlen(text, capacity)) : std::wstring();
+    return ClipboardBlockText(it->second);
+}
+
+std::wstring ClipboardBlockText(HGLOBAL block) {
+    const auto* text = static_cast<const wchar_t*>(GlobalLock(block));
+    const std::size_t capacity = GlobalSize(block) / sizeof(wchar_t);
+    std::wstring result = text ? std::wstring(text, wcsnlen(text, capacity)) : std::wstring();
+    GlobalUnlock(block);
+    return result;
 }
 
 }  // namespace plat

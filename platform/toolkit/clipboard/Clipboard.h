@@ -28,4 +28,12 @@ bool IsClipboardFormatAvailable(UINT format);
 // The CF_UNICODETEXT on the clipboard, read without opening it (for tests and the presenter).
 std::optional<std::wstring> ClipboardText();
 
+// Opens the clipboard for `owner`, replaces its contents with `text` as CF_UNICODETEXT and closes it; false when
+// another thread holds it open.
+bool PutClipboardText(HWND owner, const std::wstring& text);
+// Opens the clipboard for `owner` and reads its CF_UNICODETEXT; nothing when it is absent or the clipboard is held.
+std::optional<std::wstring> TakeClipboardText(HWND owner);
+// The text of a CF_UNICODETEXT block, up to its terminator or the block's end.
+std::wstring ClipboardBlockText(HGLOBAL block);
+
 }  // namespace plat

@@ -3,6 +3,11 @@
 #include <mutex>
 
 #include "platform/toolkit/controls/ListViewControl.h"
+#include "platform/toolkit/controls/StatusBarControl.h"
+#include "platform/toolkit/controls/TabControl.h"
+#include "platform/toolkit/controls/ToolTipControl.h"
+#include "platform/toolkit/controls/TrackbarControl.h"
+#include "platform/toolkit/controls/UpDownControl.h"
 #include "platform/ui/Window.h"
 
 namespace plat {
@@ -21,6 +26,11 @@ void InitCommonControls() {
         header.lpfnWndProc = DefWindowProc;
         header.lpszClassName = WC_HEADER;
         RegisterClass(&header);
+        detail::RegisterToolTipClass();
+        detail::RegisterTrackbarClass();
+        detail::RegisterUpDownClass();
+        detail::RegisterTabControlClass();
+        detail::RegisterStatusBarClass();
     });
 }
 

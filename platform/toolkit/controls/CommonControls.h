@@ -4,8 +4,9 @@
 
 namespace plat {
 
-// Registers the common controls this layer has ("SysListView32" and its header, "SysHeader32"); the program calls
-// it once before it creates them, as with the original's common-controls library. Safe to call again.
+// Registers the common controls this layer has (the list view "SysListView32" and its header "SysHeader32", the
+// tooltip, trackbar, up-down, tab control and status bar); the program calls it once before it creates them, as with
+// the original's common-controls library. Safe to call again.
 void InitCommonControls();
 
 constexpr const wchar_t* WC_LISTVIEW = L"SysListView32";

@@ -1,10 +1,10 @@
 #include "platform/toolkit/controls/ListViewControl.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/toolkit/controls/ListViewData.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
@@ -21,10 +21,6 @@ constexpr int kDataSlot = 0;
 
 ListViewData* DataOf(HWND hwnd) {
     return reinterpret_cast<ListViewData*>(GetWindowLongPtr(hwnd, kDataSlot));
-}
-
-DWORD StyleOf(HWND hwnd) {
-    return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
 }
 
 LONG ClientHeight(HWND hwnd) {
@@ -50,14 +46,9 @@ bool Valid(const ListViewData& data, WPARAM index) {
     return static_cast<std::size_t>(index) < data.rows.size();
 }
 
-int CopyText(const std::wstring& text, wchar_t* buffer, int capacity) {
-    if (!buffer || capacity <= 0) {
-        return 0;
-    }
-    const auto copied = std::min<std::size_t>(text.size(), static_cast<std::size_t>(capacity) - 1);
-    std::wmemcpy(buffer, text.data(), copied);
-    buffer[copied] = L'\0';
-    return static_cast<int>(copied);
+// A negative capacity copies nothing.
+int CopyItemText(const std::wstring& text, wchar_t* buffer, int capacity) {
+    return detail::CopyText(text, buffer, static_cast<std::size_t>(std::max(capacity, 0)));
 }
 
 void SetState(ListViewData& data, ListRow& row, UINT state, UINT mask, DWORD style) {
@@ -103,7 +94,7 @@ LRESULT GetItem(const ListViewData& data, LVITEM* item) {
     }
     const ListRow& row = data.rows[static_cast<std::size_t>(item->iItem)];
     if (item->mask & LVIF_TEXT) {
-        CopyText(row.text, item->pszText, item->cchTextMax);
+        CopyItemText(row.text, item->pszText, item->cchTextMax);
     }
     if (item->mask & LVIF_IMAGE) {
         item->iImage = row.image;
@@ -247,7 +238,8 @@ LRESULT Handle(HWND hwnd, ListViewData& data, UINT message, WPARAM wParam, LPARA
             return SetItem(hwnd, data, reinterpret_cast<const LVITEM*>(lParam));
         case LVM_GETITEMTEXTW: {
             auto* item = reinterpret_cast<LVITEM*>(lParam);
-            return item && Valid(data, wParam) ? CopyText(data.rows[wParam].text, item->pszText, item->cchTextMax) : 0;
+            return item && Valid(data, wParam) ? CopyItemText(data.rows[wParam].text, item->pszText, item->cchTextMax)
+                                               : 0;
         }
         case LVM_SETITEMTEXTW: {
             auto* item = reinterpret_cast<LVITEM*>(lParam);

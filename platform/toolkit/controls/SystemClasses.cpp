@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "platform/toolkit/controls/Button.h"
+#include "platform/toolkit/controls/ComboBoxData.h"
+#include "platform/toolkit/controls/EditControl.h"
 #include "platform/toolkit/controls/Static.h"
 #include "platform/toolkit/text/CaptionText.h"
 #include "platform/ui/NonClient.h"
@@ -14,6 +16,9 @@ void RegisterSystemClasses() {
     std::call_once(once, [] {
         detail::RegisterButtonClass();
         detail::RegisterStaticClass();
+        detail::RegisterEditClass();
+        detail::RegisterComboBoxClass();
+        detail::RegisterComboListClass();
         detail::SetCaptionTextPainter(detail::DrawCaptionText);
     });
 }

@@ -51,13 +51,23 @@ HWND Walk(const std::vector<HWND>& order, HWND from, bool previous, Accept accep
     return nullptr;
 }
 
+// A window within one of the controls (the field of a combo box) stands for that control.
+HWND ControlOf(const std::vector<HWND>& controls, HWND dialog, HWND hwnd) {
+    for (HWND at = hwnd; at && at != dialog && IsChild(dialog, at); at = GetParent(at)) {
+        if (std::find(controls.begin(), controls.end(), at) != controls.end()) {
+            return at;
+        }
+    }
+    return hwnd;
+}
+
 }  // namespace
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous) {
     std::vector<HWND> controls;
     CollectControls(dialog, controls);
-    const HWND next =
-        Walk(controls, control, previous, [](HWND hwnd) { return (StyleOf(hwnd) & WS_TABSTOP) && IsUsable(hwnd); });
+    const HWND next = Walk(controls, ControlOf(controls, dialog, control), previous,
+                           [](HWND hwnd) { return (StyleOf(hwnd) & WS_TABSTOP) && IsUsable(hwnd); });
     return next ? next : control;
 }
 

@@ -4,8 +4,13 @@
 #include <map>
 #include <string>
 
+#include "platform/toolkit/controls/ComboBox.h"
 #include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/toolkit/controls/Edit.h"
 #include "platform/toolkit/controls/ListViewStyles.h"
+#include "platform/toolkit/controls/StatusBar.h"
+#include "platform/toolkit/controls/Trackbar.h"
+#include "platform/toolkit/controls/UpDown.h"
 #include "platform/toolkit/dialog/DialogTemplate.h"
 #include "platform/ui/WindowStyles.h"
 
@@ -62,6 +67,33 @@ const std::map<std::string_view, DWORD> kStyles = {
     TALVIK_STYLE(SS_NOPREFIX),
     TALVIK_STYLE(ES_MULTILINE),
     TALVIK_STYLE(ES_AUTOHSCROLL),
+    TALVIK_STYLE(ES_CENTER),
+    TALVIK_STYLE(ES_RIGHT),
+    TALVIK_STYLE(ES_PASSWORD),
+    TALVIK_STYLE(ES_AUTOVSCROLL),
+    TALVIK_STYLE(ES_NOHIDESEL),
+    TALVIK_STYLE(ES_READONLY),
+    TALVIK_STYLE(ES_WANTRETURN),
+    TALVIK_STYLE(ES_NUMBER),
+    TALVIK_STYLE(CBS_DROPDOWN),
+    TALVIK_STYLE(CBS_DROPDOWNLIST),
+    TALVIK_STYLE(CBS_AUTOHSCROLL),
+    TALVIK_STYLE(CBS_SORT),
+    TALVIK_STYLE(CBS_HASSTRINGS),
+    TALVIK_STYLE(TBS_AUTOTICKS),
+    TALVIK_STYLE(TBS_VERT),
+    TALVIK_STYLE(TBS_BOTH),
+    TALVIK_STYLE(TBS_NOTICKS),
+    TALVIK_STYLE(UDS_WRAP),
+    TALVIK_STYLE(UDS_SETBUDDYINT),
+    TALVIK_STYLE(UDS_ALIGNRIGHT),
+    TALVIK_STYLE(UDS_ALIGNLEFT),
+    TALVIK_STYLE(UDS_AUTOBUDDY),
+    TALVIK_STYLE(UDS_ARROWKEYS),
+    TALVIK_STYLE(UDS_HORZ),
+    TALVIK_STYLE(UDS_NOTHOUSANDS),
+    TALVIK_STYLE(UDS_HOTTRACK),
+    TALVIK_STYLE(SBARS_SIZEGRIP),
     TALVIK_STYLE(LVS_REPORT),
     TALVIK_STYLE(LVS_SINGLESEL),
     TALVIK_STYLE(LVS_SHOWSELALWAYS),
