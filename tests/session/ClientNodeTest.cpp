@@ -9,9 +9,12 @@
 #include "contacts/CChannel.h"
 #include "net/CPacketInfo.h"
 #include "net/CRsa.h"
+#include "net/CServers.h"
 #include "session/CClientNode.h"
 #include "tests/contacts/QuietBuddyListServices.h"
+#include "tests/net/ConnectionTestSupport.h"
 #include "tests/support/LinkTestSupport.h"
+#include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/TestKeys.h"
 
 namespace {
@@ -179,6 +182,54 @@ TEST_F(ClientNodeTest, TheDispatchAccountNeedsItsSignatureOnlyOffATlsPipe) {
     EXPECT_TRUE(CycleUntil([&] { return m_node.Handled().size() > before; }));
     EXPECT_EQ(m_node.Handled().back(), "rollback*");
     EXPECT_EQ(m_node.Handled().size(), before + 1);
+}
+
+constexpr const char* kRealm = "realm.talvik.test";
+
+// A second supernode that runs its pipes over TLS, with a certificate of the tests' authority for the realm.
+class TlsPipeTest : public ClientNodeTest {
+protected:
+    TlsPipeTest() {
+        const std::string& authority = test::TestCertificateAuthority::Trusted().CertificatePem();
+        m_client.SetResult("LoadCertificate", std::vector<std::uint8_t>(authority.begin(), authority.end()));
+        m_client.SetResult("IsTlsAllowed", true);
+    }
+
+    void StartOnTlsPipe() {
+        SocketServerStart start = Parameters();
+        start.subscription = &m_node;
+        ASSERT_TRUE(StartLink(start));
+        auto connection = std::make_shared<CTcpConnectionWin32>(&m_client, true);
+        const CNetworkLocation location = test::TcpLocationOf(m_tlsService.TcpAddress(), 0);
+        ASSERT_EQ(connection->Connect(&location), ConnectionResult::Success);
+        ASSERT_TRUE(m_tlsService.WaitForPipe());
+        m_link->SetPipe(connection, nullptr);
+    }
+
+    static test::HostIdentity Identity() {
+        const test::TlsIdentity identity = test::TestCertificateAuthority::Trusted().Issue(kRealm);
+        return {identity.CertificatePem(), identity.PrivateKeyPem()};
+    }
+
+    test::FixedServerRealm m_realm{kRealm};
+    const test::HostIdentity m_identity = Identity();
+    test::LocalSupernode m_tlsService{0, &m_identity};
+};
+
+TEST_F(TlsPipeTest, TheDispatchAccountNeedsNoSignatureOverTlsButAContactStillDoes) {
+    StartOnTlsPipe();
+    m_tlsService.PushOnPipe({R"({"command":"push"})", "dispatch", nullptr});
+    m_tlsService.PushOnPipe({R"({"command":"message"})", "bob", nullptr});
+    m_tlsService.PushOnPipe(FromBob(R"({"command":"receipt"})"));
+    EXPECT_TRUE(CycleUntil([&] { return m_node.Handled().size() == 2; }));
+    EXPECT_EQ(m_node.Handled(), (std::vector<std::string>{"push*", "receipt"}));
+}
+
+TEST_F(ClientNodeTest, OnlyTheDispatchAccountTheConfigurationNamesSpeaksForTheNetwork) {
+    m_client.SetResult("GetServers",
+                       std::make_shared<CServers>(m_client.GetLog(), R"({"dispatch_account":"operator"})"));
+    StartOnPipe();
+    EXPECT_TRUE(HandledAfter(FromDispatch(R"({"command":"push"})")).empty());
 }
 
 TEST_F(ClientNodeTest, TheDispatchAccountsMessageWithoutOnBehalfIsAnsweredSuccessOnce) {
