@@ -143,6 +143,9 @@ private:
     };
     using Table = std::map<std::string, Handler, NameLess>;
 
+    // The commands both kinds of sender may push, to the same handlers, which tell the senders apart by
+    // `Incoming::fromDispatchAccount`.
+    static const Table& SharedTable();
     static const Table& DispatchAccountTable();
     static const Table& SignedSenderTable();
 
