@@ -71,6 +71,7 @@ bool CClientNode::StartLocked(CQualityOfService* meter) {
 bool CClientNode::Stop() {
     {
         THREAD_MISC::CGuard guard(m_lock);
+        m_bindings.clear();
         m_ownLocations.clear();
     }
     // The link waits for its receiving thread, which may need the node lock to finish a command.
@@ -147,8 +148,6 @@ void CClientNode::ResumeRelayKeepAlive() {
 void CClientNode::ClosePipeSocket() {
     m_dispatcher->ClosePipeSocket();
 }
-
-void CClientNode::SetPortMappings(const std::vector<CPortBinding>&) {}
 
 void CClientNode::OnCommand(const std::shared_ptr<CConnection>& reply, const std::shared_ptr<CPacketInfo>& packet,
                             const Json::Value& command) {

@@ -170,6 +170,7 @@ private:
     const std::shared_ptr<RecentMessageCache> m_recentMessages;
     CQualityOfService* m_meter = nullptr;
     mutable THREAD_MISC::CLock m_lock;
+    std::vector<CPortBinding> m_bindings;
     std::vector<CNetworkLocation> m_ownLocations;
     std::shared_ptr<CUserSettingsWin32> m_settings;
     std::uint8_t m_preSetup = 1;

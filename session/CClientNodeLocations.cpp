@@ -61,6 +61,26 @@ void CClientNode::SetConnectionRank() {
     m_ownLocations = std::move(locations);
 }
 
+// The routers' bindings make the client reachable from outside: their locations join the own ones, and the
+// controller sends the new list.
+void CClientNode::SetPortMappings(const std::vector<CPortBinding>& bindings) {
+    if (bindings.empty()) {
+        return;
+    }
+    LogToClient(m_client, kLogInfo, L"Set up %u UPnP binding(s)", static_cast<unsigned>(bindings.size()));
+    {
+        THREAD_MISC::CGuard guard(m_lock);
+        m_bindings.insert(m_bindings.begin(), bindings.begin(), bindings.end());
+        for (const CPortBinding& binding : bindings) {
+            m_ownLocations.push_back(binding.location);
+        }
+        SortByRank(m_ownLocations);
+    }
+    if (m_client) {
+        m_client->OnExternalAddressChanged();
+    }
+}
+
 void CClientNode::EnsureOwnLocations() {
     SetConnectionRank();
 }

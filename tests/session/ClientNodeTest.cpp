@@ -292,6 +292,38 @@ TEST_F(ClientNodeTest, AMissingPartOfTheCommandIsATrivialCheckFailure) {
     EXPECT_EQ(Logged(L"ClientNode trivial check failure: 1-0-1"), 1u);
 }
 
+TEST_F(ClientNodeTest, PortBindingsJoinTheOwnLocationsByRankAndAnEmptyListChangesNothing) {
+    m_node.SetPortMappings({});
+    EXPECT_EQ(Logged(L"UPnP"), 0u);
+    EXPECT_EQ(m_client.Calls("OnExternalAddressChanged"), 0u);
+
+    CPortBinding outside;
+    outside.location.text = "203.0.113.7:5000";
+    outside.location.rank = 30;
+    outside.localAddress = "192.168.1.2";
+    m_node.SetPortMappings({outside});
+    EXPECT_EQ(Logged(L"Set up 1 UPnP binding(s)"), 1u);
+    EXPECT_EQ(m_client.Calls("OnExternalAddressChanged"), 1u);
+    CNetworkLocation own;
+    ASSERT_TRUE(m_node.GetOwnLocation(own));
+    EXPECT_EQ(own.text, "203.0.113.7:5000");
+    m_node.Stop();
+    EXPECT_FALSE(m_node.GetOwnLocation(own));
+    EXPECT_EQ(own.text, "");
+}
+
+TEST(ClientNodeServicesTest, TheMessageIdsComeFromTheMessageManagerAndNoneWithoutOne) {
+    test::RecordingClient client;
+    CClientNode withManager(&client, {[] { return std::vector<int>{3, 0, 7}; }});
+    std::vector<int> ids;
+    withManager.GetMessageList(ids);
+    EXPECT_EQ(ids, (std::vector<int>{3, 0, 7}));
+    CClientNode withoutManager(&client, {});
+    std::vector<int> none;
+    withoutManager.GetMessageList(none);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(RecentMessageCacheTest, APairIsSeenWithinTheWindowAndForgottenAfterIt) {
     plat::ScopedVirtualClock clock;
     RecentMessageCache cache(600000);
