@@ -12,10 +12,12 @@
 #include "contacts/CBuddyList.h"
 #include "foundation/HexMd5.h"
 #include "net/CConnectionAttributes.h"
+#include "net/CDispatcher.h"
 #include "net/CPacketInfo.h"
 #include "net/CRsa.h"
 #include "net/CUdpConnectionWin32.h"
 #include "session/CClientNode.h"
+#include "tests/contacts/QuietBuddyListServices.h"
 #include "tests/support/RecordingClient.h"
 
 // The client node's dispatch of a signed command from a known contact, against verifying the same signature alone:
@@ -30,7 +32,7 @@ struct Setup {
     std::shared_ptr<Crypt::CRsa> pair = std::make_shared<Crypt::CRsa>();
     std::shared_ptr<Crypt::CRsa> publicKey = std::make_shared<Crypt::CRsa>();
     std::shared_ptr<BUDDY_::CBuddyList> list =
-        std::make_shared<BUDDY_::CBuddyList>(&client, BUDDY_::CBuddyList::Services{});
+        std::make_shared<BUDDY_::CBuddyList>(&client, test::QuietBuddyListServices());
     std::shared_ptr<CPacketInfo> packet = std::make_shared<CPacketInfo>();
     Json::Value command;
 
