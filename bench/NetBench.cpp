@@ -4,11 +4,11 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/TimesReporter.h"
 #include "net/CPacketWriter.h"
 #include "net/CProtocolParser.h"
 #include "net/CRsa.h"
@@ -114,42 +114,28 @@ void RawZlibAes(benchmark::State& state) {
 }
 BENCHMARK(RawZlibAes)->Arg(1024)->Arg(65536);
 
-// Keeps each run's time per iteration, by name, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+// The envelopes' times as ratios to the floor of raw zlib and AES on the same bytes.
+void PrintRatios(const TimesReporter& times) {
+    for (const char* size : {"1024", "65536"}) {
+        const double raw = times.TimeOf(std::string("RawZlibAes/") + size);
+        if (raw <= 0) {
+            continue;
         }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const {
-        for (const char* size : {"1024", "65536"}) {
-            const auto raw = m_times.find(std::string("RawZlibAes/") + size);
-            if (raw == m_times.end() || raw->second <= 0) {
-                continue;
-            }
-            for (const char* kind : {"PlainEnvelope", "ProtectedEnvelope"}) {
-                const auto envelope = m_times.find(std::string(kind) + "/" + size);
-                if (envelope != m_times.end()) {
-                    std::printf("%s/%s vs raw zlib + AES: %.2f\n", kind, size, envelope->second / raw->second);
-                }
+        for (const char* kind : {"PlainEnvelope", "ProtectedEnvelope"}) {
+            if (const double envelope = times.TimeOf(std::string(kind) + "/" + size); envelope > 0) {
+                std::printf("%s/%s vs raw zlib + AES: %.2f\n", kind, size, envelope / raw);
             }
         }
     }
-
-private:
-    std::map<std::string, double> m_times;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

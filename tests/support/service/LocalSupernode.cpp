@@ -9,7 +9,8 @@
 
 namespace test {
 
-LocalSupernode::LocalSupernode(std::uint16_t port) : m_host(nullptr, INADDR_LOOPBACK, port) {
+LocalSupernode::LocalSupernode(std::uint16_t port, const HostIdentity* identity)
+    : m_host(identity, INADDR_LOOPBACK, port) {
     m_host.On("RL", [this](const ServiceMessage& message) { OnRelayKeepAlive(message); });
     m_host.On("json", [this](const ServiceMessage& message) { OnJson(message); });
     m_host.On("json", [this](const ServiceMessage& message) { Relay(message); });
@@ -49,6 +50,37 @@ void LocalSupernode::SendDatagram(const std::string& bytes, const sockaddr_in& t
 
 bool LocalSupernode::SendOnPipe(const std::string& bytes) {
     return m_host.SendOn(m_host.NewestConnection(), bytes);
+}
+
+std::string LocalSupernode::PushOnPipe(const PushedCommand& command) {
+    std::string cid;
+    const std::string envelope = NextPushEnvelope(command, cid);
+    SendOnPipe(envelope);
+    return cid;
+}
+
+std::string LocalSupernode::PushDatagram(const PushedCommand& command, const sockaddr_in& to) {
+    std::string cid;
+    SendDatagram(NextPushEnvelope(command, cid), to);
+    return cid;
+}
+
+// Each push has ids of its own, so that its replies can be told apart; they come back to the service's UDP address.
+std::string LocalSupernode::NextPushEnvelope(const PushedCommand& command, std::string& cid) {
+    unsigned number = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        number = ++m_pushes;
+    }
+    cid = "push" + std::to_string(number);
+    return PushEnvelope(command, cid, "r" + std::to_string(number), "UDP " + UdpLocation().text);
+}
+
+std::size_t LocalSupernode::RepliesTo(const std::string& cid) const {
+    const auto received = m_host.Received();
+    return static_cast<std::size_t>(std::count_if(received.begin(), received.end(), [&](const auto& message) {
+        return !message.raw && message.contentType == "json" && message.cid == cid;
+    }));
 }
 
 bool LocalSupernode::WaitForPipe() const {

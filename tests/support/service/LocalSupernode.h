@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/CNetworkLocation.h"
+#include "tests/support/service/ServiceEnvelopes.h"
 #include "tests/support/service/ServiceHost.h"
 #include "tests/support/service/ServiceMessage.h"
 
@@ -28,8 +29,8 @@ public:
     // How a keep-alive envelope on the pipe is answered.
     enum class PipeAnswer { None, Envelope, Datagram };
 
-    // `port` 0 takes free ones.
-    explicit LocalSupernode(std::uint16_t port = 0);
+    // `port` 0 takes free ones; with an identity, pipes that open with a TLS handshake run TLS.
+    explicit LocalSupernode(std::uint16_t port = 0, const HostIdentity* identity = nullptr);
 
     ServiceHost& Host() { return m_host; }
     const sockaddr_in& UdpAddress() const { return m_host.UdpAddress(); }
@@ -52,6 +53,11 @@ public:
 
     void SendDatagram(const std::string& bytes, const sockaddr_in& to);
     bool SendOnPipe(const std::string& bytes);
+    // Pushes a command to the client on the pipe, or by datagram to `to`; answers the cid that its replies carry.
+    std::string PushOnPipe(const PushedCommand& command);
+    std::string PushDatagram(const PushedCommand& command, const sockaddr_in& to);
+    // The replies that came back to the push with `cid`.
+    std::size_t RepliesTo(const std::string& cid) const;
     // Waits in real time until a pipe connection was accepted.
     bool WaitForPipe() const;
     // Ends the pipe from the service's side.
@@ -71,6 +77,7 @@ private:
     void Relay(const ServiceMessage& message);
     void RelayTo(const sockaddr_in& destination, const ServiceMessage& message);
     PlayedPeer* PeerAt(const sockaddr_in& address) const;
+    std::string NextPushEnvelope(const PushedCommand& command, std::string& cid);
 
     std::atomic<bool> m_answerKeepAlives = true;
     std::atomic<bool> m_echoRelay = true;
@@ -79,6 +86,7 @@ private:
     mutable std::mutex m_mutex;
     sockaddr_in m_client{};
     std::vector<PlayedPeer*> m_peers;
+    unsigned m_pushes = 0;
     // Last, so that the host's thread ends before what its handlers use.
     ServiceHost m_host;
 };

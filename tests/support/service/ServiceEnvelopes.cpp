@@ -45,6 +45,22 @@ std::string ReplyEnvelope(const std::string& body, const std::string& cid, const
     return Serialized(writer, body);
 }
 
+std::string PushEnvelope(const PushedCommand& command, const std::string& cid, const std::string& rid,
+                         const std::string& route) {
+    CPacketWriter writer("json", command.sender, "network");
+    writer.SetCid(cid);
+    writer.SetRid(rid);
+    writer.SetRt(route);
+    writer.SetSigner(command.signer);
+    std::string envelope = Serialized(writer, command.body);
+    // The writer has no "c" header, which only the service sends; the signature covers the body alone.
+    const std::string firstLine = "MB\nct:json";
+    if (command.c && envelope.starts_with(firstLine)) {
+        envelope.insert(firstLine.size(), "\nc:1");
+    }
+    return envelope;
+}
+
 std::string ConfirmEnvelope(const std::string& cid, const std::string& rid) {
     char text[kHeaderBufferSize];
     return std::string(text, FormatConfirmHeader(text, sizeof text, "confirm", cid.c_str(), rid.c_str(), 0));

@@ -31,6 +31,18 @@ struct ReplySigning {
 // service does.
 std::string ReplyEnvelope(const std::string& body, const std::string& cid, const std::string& rid,
                           const ReplySigning& signing);
+// A command the service pushes to a client: in whose name ("un"), signed by whom (unsigned when null) and whether
+// the name is a channel's (the "c" header).
+struct PushedCommand {
+    std::string body;
+    std::string sender;
+    std::shared_ptr<Crypt::CRsa> signer;
+    bool c = false;
+};
+
+// The envelope of a pushed command with (cid, rid) as the request's ids and `route` ("rt") where replies go.
+std::string PushEnvelope(const PushedCommand& command, const std::string& cid, const std::string& rid,
+                         const std::string& route);
 // A delivery confirmation of (cid, rid).
 std::string ConfirmEnvelope(const std::string& cid, const std::string& rid);
 // A body-less envelope of a content type naming a user and network, as keep-alives are.

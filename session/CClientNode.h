@@ -1,0 +1,178 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/CLock.h"
+#include "net/CConnectionSubscription.h"
+#include "net/CNetworkLocation.h"
+#include "net/ConnectionResult.h"
+#include "session/RecentMessageCache.h"
+#include "session/SenderCheck.h"
+
+class CClient;
+class CDispatcher;
+class CQualityOfService;
+class CUserSettingsWin32;
+
+// The client's receiver of everything the service network pushes: it owns the supernode link, checks who sent each
+// command, holds back a channel message until the channel's key is known, dispatches by command name and forwards
+// the link's connection events to the controller. OnCommand, the handlers and CommandReply run on the link's
+// receiving thread; the other operations on the controller's threads.
+class CClientNode : public CConnectionSubscription {
+public:
+    // What the node needs of the libraries above it, wired by the controller; a missing one counts as absent.
+    struct Services {
+        // The numeric ids of the messages the message manager holds, in its order.
+        std::function<std::vector<int>()> getMessageList;
+    };
+
+    // A channel "message" held until its channel's key is known.
+    struct CPendingCommand {
+        std::shared_ptr<CConnection> reply;
+        std::shared_ptr<CPacketInfo> packet;
+        Json::Value command;
+        // Seconds since 1970.
+        std::int64_t arrival = 0;
+    };
+
+    // One received command as the handlers see it.
+    struct Incoming {
+        std::shared_ptr<CConnection> reply;
+        std::shared_ptr<CPacketInfo> packet;
+        const Json::Value& command;
+        // Passed the dispatch account's branch rather than the signed sender's.
+        bool fromDispatchAccount = false;
+    };
+
+    // The received-content window of the recent-message cache.
+    static constexpr std::uint64_t kRecentWindowMs = 600000;
+
+    CClientNode(CClient* client, Services services);
+    ~CClientNode() override;
+    CClientNode(const CClientNode&) = delete;
+    CClientNode& operator=(const CClientNode&) = delete;
+
+    bool Start(CQualityOfService* meter);
+    bool Stop();
+    bool Restart();
+    void UpdateKeepAliveConfig();
+    void SetSupernodeAddresses(const CNetworkLocation& supernode, const CNetworkLocation& relay);
+    bool TakeDispatcherFlag();
+    std::shared_ptr<CDispatcher> GetDispatcher() const { return m_dispatcher; }
+
+    void OnCommand(const std::shared_ptr<CConnection>& reply, const std::shared_ptr<CPacketInfo>& packet,
+                   const Json::Value& command) override;
+    void OnTunnelPacket(const std::string& messageId, const std::string& packetId, const SharedBytes& body,
+                        std::size_t length, int duration) override;
+    void OnSupernodeLost() override;
+    void OnSupernodeClosed() override;
+    void OnDisconnected(bool flag) override;
+    void OnSupernodeUnresponsive() override;
+    bool OnPeerLocation(const std::string& senderName, const sockaddr_in& address) override;
+    void GetMessageList(std::vector<int>& messageIds) override;
+    void PauseRelayKeepAlive() override;
+    void ResumeRelayKeepAlive() override;
+    void ClosePipeSocket() override;
+    void SetPortMappings(const std::vector<CPortBinding>& bindings) override;
+
+    // Sends `text` back as the answer to the command that `reply` carries: signed, expecting a delivery
+    // confirmation that nobody waits for.
+    ConnectionResult CommandReply(const std::shared_ptr<CConnection>& reply, const std::string& text);
+
+    // The signature of `packet` verifies for `item`, the sender it names.
+    bool CheckSignature(const std::shared_ptr<BUDDY_::CItem>& item, const CPacketInfo& packet) const;
+
+    // Drops held commands more than 10 s old; the controller calls it from its periodic self-check.
+    void PurgePendingCommands();
+    // The channel keys under which commands are held.
+    std::vector<std::string> PendingKeys() const;
+    RecentMessageCache& GetRecentMessages() { return *m_recentMessages; }
+
+    // The own locations, computed from the local adapters when the list is empty.
+    void SetConnectionRank();
+    void EnsureOwnLocations();
+    bool GetOwnLocation(CNetworkLocation& location) const;
+    bool CopyOwnLocations(std::vector<CNetworkLocation>& locations) const;
+
+protected:
+    // The handlers of the pushed commands. They answer, when at all, with CommandReply and then abort the reply
+    // connection.
+    virtual void OnStatusUpdate(const Incoming& in);
+    virtual void OnBulkCommand(const Incoming& in);
+    virtual void OnConnectionUnreliable(const Incoming& in);
+    virtual void OnPush(const Incoming& in);
+    virtual void OnRollback(const Incoming& in);
+    virtual void OnLocationUpdate(const Incoming& in);
+    virtual void OnRemoveContactAuth(const Incoming& in);
+    virtual void OnEditBuddyList(const Incoming& in);
+    virtual void OnEditList(const Incoming& in);
+    virtual void OnEditMutedList(const Incoming& in);
+    virtual void OnAddContact(const Incoming& in);
+    virtual void OnRemoveContact(const Incoming& in);
+    virtual void OnBlockContact(const Incoming& in);
+    virtual void OnUnblockContact(const Incoming& in);
+    virtual void OnBlockUpdate(const Incoming& in);
+    virtual void OnChannelInvite(const Incoming& in);
+    virtual void OnConversationInvite(const Incoming& in);
+    virtual void OnConversationUpdate(const Incoming& in);
+    virtual void OnMessage(const Incoming& in);
+    virtual void OnMessageSetup(const Incoming& in);
+    virtual void OnMessageCancel(const Incoming& in);
+    virtual void OnMessageKeepAlive(const Incoming& in);
+    virtual void OnMessagePause(const Incoming& in);
+    virtual void OnEndMessage(const Incoming& in);
+    virtual void OnTextMessage(const Incoming& in, bool channelForm);
+    virtual void OnAlert(const Incoming& in, bool channelForm);
+    virtual void OnImage(const Incoming& in);
+    virtual void OnSendLocation(const Incoming& in);
+    virtual void OnReceipt(const Incoming& in);
+    virtual void OnEmergency(const Incoming& in, bool start);
+
+private:
+    using Handler = void (*)(CClientNode& node, const Incoming& in);
+    struct NameLess {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+    using Table = std::map<std::string, Handler, NameLess>;
+
+    // The commands both kinds of sender may push, to the same handlers, which tell the senders apart by
+    // `Incoming::fromDispatchAccount`.
+    static const Table& SharedTable();
+    static const Table& DispatchAccountTable();
+    static const Table& SignedSenderTable();
+
+    // The dispatch account names the sender: true once the command was dispatched or dropped.
+    bool TryDispatchAccount(const Incoming& in, const std::string& name, const std::wstring& sender);
+    bool IsTrustedDispatchAccount(const std::shared_ptr<BUDDY_::CItem>& account, const CPacketInfo& packet) const;
+    void OnDispatchAccountMessage(const Incoming& in);
+    bool CheckSenderSignature(const std::wstring& sender, const CPacketInfo& packet) const;
+    bool CheckEchoSignature(const std::wstring& sender, const CPacketInfo& packet) const;
+    std::shared_ptr<BUDDY_::CItem> FindSender(const std::wstring& sender, bool multiUser) const;
+    void RefuseUnchecked(const Incoming& in, const std::string& name, const std::wstring& sender);
+    void HoldChannelMessage(const Incoming& in, const std::shared_ptr<BUDDY_::CItem>& channel);
+    // Answers success and ends the exchange.
+    void ReplySuccess(const Incoming& in);
+    bool StartLocked(CQualityOfService* meter);
+
+    CClient* const m_client;
+    const Services m_services;
+    const SenderCheck m_senderCheck;
+    std::map<std::string, std::shared_ptr<CPendingCommand>> m_pendingCommands;
+    const std::shared_ptr<CDispatcher> m_dispatcher;
+    const std::shared_ptr<RecentMessageCache> m_recentMessages;
+    CQualityOfService* m_meter = nullptr;
+    mutable THREAD_MISC::CLock m_lock;
+    std::vector<CPortBinding> m_bindings;
+    std::vector<CNetworkLocation> m_ownLocations;
+    std::shared_ptr<CUserSettingsWin32> m_settings;
+    std::uint8_t m_preSetup = 1;
+    std::atomic<bool> m_hasPending = false;
+};
