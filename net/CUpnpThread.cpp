@@ -53,16 +53,22 @@ struct CUpnpThread::Shared {
     bool stopped = false;
 };
 
+// What the worker copies before it lets the constructor return.
+struct CUpnpThread::Start {
+    std::shared_ptr<IUpnpClient> client;
+    CConnectionSubscription* subscription = nullptr;
+    std::uint16_t port = 0;
+    std::shared_ptr<Shared> shared;
+    plat::HANDLE started = nullptr;
+};
+
 CUpnpThread::CUpnpThread(std::shared_ptr<IUpnpClient> client, CConnectionSubscription* subscription, std::uint16_t port)
-    : m_client(std::move(client)),
-      m_subscription(subscription),
-      m_port(port),
-      m_shared(std::make_shared<Shared>()),
-      m_started(plat::CreateEvent(true, false)) {
-    if (!m_client || m_subscription == nullptr) {
+    : m_shared(std::make_shared<Shared>()), m_started(plat::CreateEvent(true, false)) {
+    if (!client || subscription == nullptr) {
         return;
     }
-    const plat::HANDLE thread = plat::CreateThread(&CUpnpThread::Run, this, 0, nullptr);
+    Start start{std::move(client), subscription, port, m_shared, m_started};
+    const plat::HANDLE thread = plat::CreateThread(&CUpnpThread::Run, &start, 0, nullptr);
     if (thread != nullptr) {
         plat::CloseHandle(thread);
         plat::WaitForSingleObject(m_started, plat::INFINITE);
@@ -78,19 +84,14 @@ CUpnpThread::~CUpnpThread() {
 }
 
 plat::DWORD CUpnpThread::Run(void* argument) {
-    auto* owner = static_cast<CUpnpThread*>(argument);
-    const std::shared_ptr<IUpnpClient> client = owner->m_client;
-    CConnectionSubscription* const subscription = owner->m_subscription;
-    const std::uint16_t port = owner->m_port;
-    const std::shared_ptr<Shared> shared = owner->m_shared;
-    const plat::HANDLE started = owner->m_started;
-    // From here on the owner may be gone.
-    plat::SetEvent(started);
+    const Start start = *static_cast<const Start*>(argument);
+    // From here on the constructor may have returned.
+    plat::SetEvent(start.started);
 
-    const std::vector<CPortBinding> bindings = MapEveryAdapter(*client, port);
-    const std::lock_guard lock(shared->mutex);
-    if (!shared->stopped && !bindings.empty()) {
-        subscription->SetPortMappings(bindings);
+    const std::vector<CPortBinding> bindings = MapEveryAdapter(*start.client, start.port);
+    const std::lock_guard lock(start.shared->mutex);
+    if (!start.shared->stopped && !bindings.empty()) {
+        start.subscription->SetPortMappings(bindings);
     }
     return 0;
 }

@@ -22,12 +22,10 @@ public:
 
 private:
     struct Shared;
+    struct Start;
 
     static plat::DWORD Run(void* argument);
 
-    std::shared_ptr<IUpnpClient> m_client;
-    CConnectionSubscription* m_subscription = nullptr;
-    std::uint16_t m_port = 0;
     std::shared_ptr<Shared> m_shared;
     plat::HANDLE m_started = nullptr;
 };
