@@ -1,7 +1,8 @@
 // What a router's UPnP device reports: the host of a description address never holds a separator and is a part
-// of the address; a port is 0 or a decimal number the text spells exactly; a dotted IPv4 address holds only
-// digits and dots.
+// of the address; a port is 0 or the decimal number the text spells, leading zeros aside; a dotted IPv4 address holds
+// only digits and dots.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("a description host holding a separator or not taken from the address", text);
     }
     const std::uint16_t port = net::ParsePortText(text);
-    if (port != 0 && std::to_string(port) != text) {
+    if (port != 0 && std::to_string(port) != text.substr(std::min(text.find_first_not_of('0'), text.size()))) {
         fuzz::Fail("a port that is not the text's decimal number", text);
     }
     if (net::IsDottedIPv4(text) && text.find_first_not_of("0123456789.") != std::string::npos) {

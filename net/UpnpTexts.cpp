@@ -19,7 +19,8 @@ std::string DescriptionHost(std::string_view url) {
 
 bool IsDottedIPv4(const std::string& text) {
     in_addr address{};
-    return plat::inet_pton(AF_INET, text.c_str(), &address) == 1;
+    // The C call would stop at an embedded NUL and accept what stands before it.
+    return text.find('\0') == std::string::npos && plat::inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
 std::uint16_t ParsePortText(std::string_view text) {

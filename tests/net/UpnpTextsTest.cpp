@@ -29,6 +29,7 @@ TEST(UpnpTexts, DottedIPv4) {
     for (const char* text : {"", "router.example", "1.2.3", "1.2.3.256", "1.2.3.4 ", "::1", "1.2.3.4:5"}) {
         EXPECT_FALSE(net::IsDottedIPv4(text)) << text;
     }
+    EXPECT_FALSE(net::IsDottedIPv4(std::string("5.6.7.4\0", 8)));
 }
 
 TEST(UpnpTexts, PortText) {
