@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <functional>
 #include <set>
 #include <string>
@@ -14,9 +10,8 @@
 #include "net/CIPWatchDogImplFull.h"
 #include "net/CNetworkList.h"
 #include "net/CreateIPWatchDog.h"
+#include "tests/net/NetworkNamespace.h"
 #include "tests/support/VirtualTime.h"
-
-extern char** environ;
 
 // The adapter list and the address-change watchdog on the real system: a thread of the test enters a network
 // namespace of its own, where the test adds and removes interfaces and addresses with the "ip" tool without
@@ -24,48 +19,8 @@ extern char** environ;
 
 namespace {
 
-// Runs "ip" with `arguments` in the calling thread's network namespace; true when it succeeded.
-bool Ip(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "ip");
-    std::vector<char*> argv;
-    for (auto& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ip", nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Two linked virtual Ethernet adapters, v0 (10.20.0.1 and 10.20.1.1, default route through 10.20.0.2) and v1
-// (10.20.0.5 and 10.20.1.5).
-bool MakeAdapters() {
-    return Ip({"link", "add", "v0", "type", "veth", "peer", "name", "v1"}) &&
-           Ip({"addr", "add", "10.20.0.1/24", "dev", "v0"}) && Ip({"addr", "add", "10.20.1.1/24", "dev", "v0"}) &&
-           Ip({"addr", "add", "10.20.0.5/24", "dev", "v1"}) && Ip({"addr", "add", "10.20.1.5/24", "dev", "v1"}) &&
-           Ip({"link", "set", "v0", "up"}) && Ip({"link", "set", "v1", "up"}) &&
-           Ip({"route", "add", "default", "via", "10.20.0.2", "dev", "v0"});
-}
-
-// Runs `body` on a thread that lives in a fresh network namespace with the two adapters; false, without running
-// it, when the namespace or the adapters cannot be made here.
-bool RunWithTwoAdapters(const std::function<void()>& body) {
-    bool ran = false;
-    std::thread([&] {
-        if (unshare(CLONE_NEWNET) != 0 || !MakeAdapters()) {
-            return;
-        }
-        ran = true;
-        body();
-    }).join();
-    return ran;
-}
-
 TEST(NetworkNamespace, AdapterListOfTwoAdaptersWithTwoAddressesEach) {
-    const bool ran = RunWithTwoAdapters([] {
+    const bool ran = test::RunWithTwoAdapters([] {
         const CNetworkList list;
         ASSERT_EQ(list.Count(), 4);
         std::set<std::string> records;
@@ -91,15 +46,15 @@ TEST(NetworkNamespace, AdapterListOfTwoAdaptersWithTwoAddressesEach) {
 }
 
 TEST(NetworkNamespace, WatchdogReportsAddedAndRemovedAddresses) {
-    const bool ran = RunWithTwoAdapters([] {
+    const bool ran = test::RunWithTwoAdapters([] {
         CLogger logger;
         auto watchdog = CreateIPWatchDog(&logger);
         EXPECT_FALSE(watchdog->Poll());
 
-        ASSERT_TRUE(Ip({"addr", "add", "10.20.2.1/24", "dev", "v1"}));
+        ASSERT_TRUE(test::Ip({"addr", "add", "10.20.2.1/24", "dev", "v1"}));
         EXPECT_TRUE(test::Eventually([&] { return watchdog->Poll(); }));
 
-        ASSERT_TRUE(Ip({"addr", "del", "10.20.2.1/24", "dev", "v1"}));
+        ASSERT_TRUE(test::Ip({"addr", "del", "10.20.2.1/24", "dev", "v1"}));
         EXPECT_TRUE(test::Eventually([&] { return watchdog->Poll(); }));
         watchdog->Cancel();
     });

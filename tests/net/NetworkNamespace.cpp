@@ -1,0 +1,52 @@
+#include "tests/net/NetworkNamespace.h"
+
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+extern char** environ;
+
+namespace test {
+
+namespace {
+
+bool MakeAdapters() {
+    return Ip({"link", "add", "v0", "type", "veth", "peer", "name", "v1"}) &&
+           Ip({"addr", "add", "10.20.0.1/24", "dev", "v0"}) && Ip({"addr", "add", "10.20.1.1/24", "dev", "v0"}) &&
+           Ip({"addr", "add", "10.20.0.5/24", "dev", "v1"}) && Ip({"addr", "add", "10.20.1.5/24", "dev", "v1"}) &&
+           Ip({"link", "set", "v0", "up"}) && Ip({"link", "set", "v1", "up"}) &&
+           Ip({"route", "add", "default", "via", "10.20.0.2", "dev", "v0"});
+}
+
+}  // namespace
+
+bool Ip(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "ip");
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "ip", nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool RunWithTwoAdapters(const std::function<void()>& body) {
+    bool ran = false;
+    std::thread([&] {
+        if (unshare(CLONE_NEWNET) != 0 || !MakeAdapters()) {
+            return;
+        }
+        ran = true;
+        body();
+    }).join();
+    return ran;
+}
+
+}  // namespace test

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// A private network namespace for tests of the real adapters: a thread of the test enters a namespace of its own,
+// where the test adds and removes interfaces and addresses with the "ip" tool without touching the machine's.
+// Creating one needs root; where it cannot be made, the tests skip.
+
+namespace test {
+
+// Runs "ip" with `arguments` in the calling thread's network namespace; true when it succeeded.
+bool Ip(std::vector<std::string> arguments);
+
+// Runs `body` on a thread that lives in a fresh network namespace with two linked virtual Ethernet adapters, v0
+// (10.20.0.1 and 10.20.1.1, default route through 10.20.0.2) and v1 (10.20.0.5 and 10.20.1.5); false, without
+// running it, when the namespace or the adapters cannot be made here. Threads that `body` starts share the
+// namespace.
+bool RunWithTwoAdapters(const std::function<void()>& body);
+
+}  // namespace test
