@@ -134,14 +134,15 @@ TEST_F(MiniUpnpClientTest, RefusedOrForeignMappingsGiveTheEmptyResult) {
         const char* name;
         void (*change)(ScriptedGateway::Script&);
     };
+    // Whole strings moved in: GCC 12's optimiser sees a false overlap when short literals are assigned here.
     const Case cases[] = {
         {"refused", [](auto& script) { script.addPortMappingError = 718; }},
-        {"another internal client", [](auto& script) { script.reportedClient = "127.0.0.9"; }},
-        {"a blank internal client", [](auto& script) { script.reportedClient = " "; }},
-        {"an external name", [](auto& script) { script.externalAddress = "router.example"; }},
-        {"an empty external address", [](auto& script) { script.externalAddress = ""; }},
-        {"a port that is no number", [](auto& script) { script.reportedPort = "4x123"; }},
-        {"port 0", [](auto& script) { script.reportedPort = "0"; }},
+        {"another internal client", [](auto& script) { script.reportedClient = std::string("127.0.0.9"); }},
+        {"a blank internal client", [](auto& script) { script.reportedClient = std::string(" "); }},
+        {"an external name", [](auto& script) { script.externalAddress = std::string("router.example"); }},
+        {"an empty external address", [](auto& script) { script.externalAddress = std::string(); }},
+        {"a port that is no number", [](auto& script) { script.reportedPort = std::string("4x123"); }},
+        {"port 0", [](auto& script) { script.reportedPort = std::string("0"); }},
     };
     for (const Case& c : cases) {
         ScriptedGateway::Script script;

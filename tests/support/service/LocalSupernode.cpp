@@ -72,8 +72,15 @@ std::string LocalSupernode::NextPushEnvelope(const PushedCommand& command, std::
         std::lock_guard lock(m_mutex);
         number = ++m_pushes;
     }
-    cid = "push" + std::to_string(number);
-    return PushEnvelope(command, cid, "r" + std::to_string(number), "UDP " + UdpLocation().text);
+    // Appended rather than concatenated: GCC 12's optimiser sees a false overlap in `"r" + std::to_string(n)`.
+    const std::string count = std::to_string(number);
+    cid = "push";
+    cid += count;
+    std::string rid = "r";
+    rid += count;
+    std::string replyTo = "UDP ";
+    replyTo += UdpLocation().text;
+    return PushEnvelope(command, cid, rid, replyTo);
 }
 
 std::size_t LocalSupernode::RepliesTo(const std::string& cid) const {
