@@ -9,9 +9,15 @@
 namespace plat {
 namespace {
 
+struct MenuRecord {
+    std::vector<detail::MenuItem> items;
+    DWORD style = 0;
+    UINT_PTR data = 0;
+};
+
 struct Menus {
     std::mutex mutex;
-    std::map<HMENU, std::vector<detail::MenuItem>> byHandle;
+    std::map<HMENU, MenuRecord> byHandle;
     std::uintptr_t next = 1;
 };
 
@@ -26,7 +32,7 @@ detail::MenuItem* Find(Menus& menus, HMENU menu, UINT item, UINT flags) {
     if (it == menus.byHandle.end()) {
         return nullptr;
     }
-    auto& items = it->second;
+    auto& items = it->second.items;
     if (flags & MF_BYPOSITION) {
         return item < items.size() ? &items[item] : nullptr;
     }
@@ -60,11 +66,32 @@ void DestroyLocked(Menus& menus, HMENU menu) {
     if (it == menus.byHandle.end()) {
         return;
     }
-    const auto items = std::move(it->second);
+    const auto items = std::move(it->second.items);
     menus.byHandle.erase(it);
     for (const auto& item : items) {
         if (item.submenu) {
             DestroyLocked(menus, item.submenu);
+        }
+    }
+}
+
+// Sets the information that `info` names on the menu and, with MIM_APPLYTOSUBMENUS, on its submenus.
+void ApplyInfoLocked(Menus& menus, HMENU menu, const MENUINFO& info) {
+    auto it = menus.byHandle.find(menu);
+    if (it == menus.byHandle.end()) {
+        return;
+    }
+    if (info.fMask & MIM_STYLE) {
+        it->second.style = info.dwStyle;
+    }
+    if (info.fMask & MIM_MENUDATA) {
+        it->second.data = info.dwMenuData;
+    }
+    if (info.fMask & MIM_APPLYTOSUBMENUS) {
+        for (const auto& item : it->second.items) {
+            if (item.submenu) {
+                ApplyInfoLocked(menus, item.submenu, info);
+            }
         }
     }
 }
@@ -77,7 +104,14 @@ std::optional<std::vector<MenuItem>> MenuItems(HMENU menu) {
     auto& menus = AllMenus();
     std::lock_guard lock(menus.mutex);
     auto it = menus.byHandle.find(menu);
-    return it == menus.byHandle.end() ? std::nullopt : std::optional(it->second);
+    return it == menus.byHandle.end() ? std::nullopt : std::optional(it->second.items);
+}
+
+DWORD MenuStyle(HMENU menu) {
+    auto& menus = AllMenus();
+    std::lock_guard lock(menus.mutex);
+    auto it = menus.byHandle.find(menu);
+    return it == menus.byHandle.end() ? 0 : it->second.style;
 }
 
 }  // namespace detail
@@ -86,7 +120,7 @@ HMENU CreatePopupMenu() {
     auto& menus = AllMenus();
     std::lock_guard lock(menus.mutex);
     const auto menu = reinterpret_cast<HMENU>(menus.next++ << 4);
-    menus.byHandle.emplace(menu, std::vector<detail::MenuItem>{});
+    menus.byHandle.emplace(menu, MenuRecord{});
     return menu;
 }
 
@@ -117,7 +151,35 @@ bool AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubmenu, const wchar_t* tex
     item.id = (flags & MF_POPUP) ? 0 : idOrSubmenu;
     item.submenu = (flags & MF_POPUP) ? reinterpret_cast<HMENU>(idOrSubmenu) : nullptr;
     item.text = text && !(flags & MF_SEPARATOR) ? text : L"";
-    it->second.push_back(std::move(item));
+    it->second.items.push_back(std::move(item));
+    return true;
+}
+
+bool SetMenuInfo(HMENU menu, const MENUINFO* info) {
+    auto& menus = AllMenus();
+    std::lock_guard lock(menus.mutex);
+    if (!info || menus.byHandle.count(menu) == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    ApplyInfoLocked(menus, menu, *info);
+    return true;
+}
+
+bool GetMenuInfo(HMENU menu, MENUINFO* info) {
+    auto& menus = AllMenus();
+    std::lock_guard lock(menus.mutex);
+    auto it = menus.byHandle.find(menu);
+    if (!info || it == menus.byHandle.end()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (info->fMask & MIM_STYLE) {
+        info->dwStyle = it->second.style;
+    }
+    if (info->fMask & MIM_MENUDATA) {
+        info->dwMenuData = it->second.data;
+    }
     return true;
 }
 

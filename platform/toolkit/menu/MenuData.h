@@ -19,5 +19,7 @@ struct MenuItem {
 
 // A copy of the menu's items, empty when there is no such menu.
 std::optional<std::vector<MenuItem>> MenuItems(HMENU menu);
+// The menu's MNS_* style bits; 0 when there is no such menu.
+DWORD MenuStyle(HMENU menu);
 
 }  // namespace plat::detail
