@@ -1,5 +1,6 @@
 #include "platform/toolkit/menu/Menu.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -26,26 +27,90 @@ Menus& AllMenus() {
     return *menus;
 }
 
-// The item that `item` names by command (searching submenus) or by position; the lock is held.
-detail::MenuItem* Find(Menus& menus, HMENU menu, UINT item, UINT flags) {
+// Where the item that `item` names by command (searching submenus) or by position is: its menu's items and its
+// position there; the lock is held.
+struct Place {
+    std::vector<detail::MenuItem>* items = nullptr;
+    std::size_t position = 0;
+    detail::MenuItem* Item() const { return items ? &(*items)[position] : nullptr; }
+};
+
+Place Locate(Menus& menus, HMENU menu, UINT item, UINT flags) {
     auto it = menus.byHandle.find(menu);
     if (it == menus.byHandle.end()) {
-        return nullptr;
+        return {};
     }
     auto& items = it->second.items;
     if (flags & MF_BYPOSITION) {
-        return item < items.size() ? &items[item] : nullptr;
+        return item < items.size() ? Place{&items, item} : Place{};
     }
-    for (auto& entry : items) {
-        if (entry.submenu) {
-            if (auto* inner = Find(menus, entry.submenu, item, flags)) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].submenu) {
+            if (const Place inner = Locate(menus, items[i].submenu, item, flags); inner.items) {
                 return inner;
             }
-        } else if (!(entry.flags & MF_SEPARATOR) && entry.id == item) {
-            return &entry;
+        } else if (!(items[i].flags & MF_SEPARATOR) && items[i].id == item) {
+            return {&items, i};
         }
     }
-    return nullptr;
+    return {};
+}
+
+detail::MenuItem* Find(Menus& menus, HMENU menu, UINT item, UINT flags) {
+    return Locate(menus, menu, item, flags).Item();
+}
+
+constexpr UINT kStateBits = MFS_GRAYED | MFS_CHECKED;
+constexpr UINT kTypeBits = MFT_SEPARATOR | MFT_RADIOCHECK | MFT_OWNERDRAW;
+
+void ReadInfo(const detail::MenuItem& entry, MENUITEMINFO& info) {
+    if (info.fMask & MIIM_FTYPE) {
+        info.fType = entry.flags & kTypeBits;
+    }
+    if (info.fMask & MIIM_STATE) {
+        info.fState = entry.flags & kStateBits;
+    }
+    if (info.fMask & MIIM_ID) {
+        info.wID = static_cast<UINT>(entry.id);
+    }
+    if (info.fMask & MIIM_SUBMENU) {
+        info.hSubMenu = entry.submenu;
+    }
+    if (info.fMask & MIIM_DATA) {
+        info.dwItemData = entry.data;
+    }
+    if (info.fMask & MIIM_STRING) {
+        if (info.dwTypeData && info.cch > 0) {
+            const std::size_t copied = std::min<std::size_t>(entry.text.size(), info.cch - 1);
+            std::copy_n(entry.text.data(), copied, info.dwTypeData);
+            info.dwTypeData[copied] = L'\0';
+            info.cch = static_cast<UINT>(copied);
+        } else {
+            info.cch = static_cast<UINT>(entry.text.size());
+        }
+    }
+}
+
+void WriteInfo(const MENUITEMINFO& info, detail::MenuItem& entry) {
+    if (info.fMask & MIIM_FTYPE) {
+        entry.flags = (entry.flags & ~kTypeBits) | (info.fType & kTypeBits);
+    }
+    if (info.fMask & MIIM_STATE) {
+        entry.flags = (entry.flags & ~kStateBits) | (info.fState & kStateBits);
+    }
+    if (info.fMask & MIIM_ID) {
+        entry.id = info.wID;
+    }
+    if (info.fMask & MIIM_SUBMENU) {
+        entry.submenu = info.hSubMenu;
+        entry.flags = info.hSubMenu ? (entry.flags | MF_POPUP) : (entry.flags & ~MF_POPUP);
+    }
+    if (info.fMask & MIIM_DATA) {
+        entry.data = info.dwItemData;
+    }
+    if (info.fMask & MIIM_STRING) {
+        entry.text = info.dwTypeData ? info.dwTypeData : L"";
+    }
 }
 
 // Replaces the bits of `mask` in the item's flags; returns the previous bits, or -1.
@@ -147,11 +212,60 @@ bool AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubmenu, const wchar_t* tex
         return false;
     }
     detail::MenuItem item;
-    item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP);
+    item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP | MF_OWNERDRAW);
     item.id = (flags & MF_POPUP) ? 0 : idOrSubmenu;
     item.submenu = (flags & MF_POPUP) ? reinterpret_cast<HMENU>(idOrSubmenu) : nullptr;
-    item.text = text && !(flags & MF_SEPARATOR) ? text : L"";
+    if (flags & MF_OWNERDRAW) {
+        item.data = reinterpret_cast<UINT_PTR>(text);
+    } else if (text && !(flags & MF_SEPARATOR)) {
+        item.text = text;
+    }
     it->second.items.push_back(std::move(item));
+    return true;
+}
+
+bool GetMenuItemInfo(HMENU menu, UINT item, bool byPosition, MENUITEMINFO* info) {
+    auto& menus = AllMenus();
+    std::lock_guard lock(menus.mutex);
+    const detail::MenuItem* entry = Find(menus, menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+    if (!info || !entry) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    ReadInfo(*entry, *info);
+    return true;
+}
+
+bool SetMenuItemInfo(HMENU menu, UINT item, bool byPosition, const MENUITEMINFO* info) {
+    auto& menus = AllMenus();
+    std::lock_guard lock(menus.mutex);
+    detail::MenuItem* entry = Find(menus, menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+    if (!info || !entry) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    WriteInfo(*info, *entry);
+    return true;
+}
+
+bool CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags) {
+    auto& menus = AllMenus();
+    std::lock_guard lock(menus.mutex);
+    const Place from = Locate(menus, menu, first, flags);
+    const Place to = Locate(menus, menu, last, flags);
+    const Place checked = Locate(menus, menu, check, flags);
+    if (!from.items || from.items != to.items || from.items != checked.items || from.position > to.position ||
+        checked.position < from.position || checked.position > to.position) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    for (std::size_t i = from.position; i <= to.position; ++i) {
+        auto& entry = (*from.items)[i];
+        entry.flags &= ~MF_CHECKED;
+        if (i == checked.position) {
+            entry.flags |= MF_CHECKED | MFT_RADIOCHECK;
+        }
+    }
     return true;
 }
 

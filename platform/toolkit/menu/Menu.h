@@ -14,10 +14,42 @@ constexpr UINT MF_GRAYED = 0x0001;
 constexpr UINT MF_DISABLED = 0x0002;
 constexpr UINT MF_CHECKED = 0x0008;
 constexpr UINT MF_POPUP = 0x0010;
+constexpr UINT MF_OWNERDRAW = 0x0100;
 constexpr UINT MF_BYPOSITION = 0x0400;
 constexpr UINT MF_SEPARATOR = 0x0800;
 
 constexpr UINT MF_HILITE = 0x0080;
+
+constexpr UINT MFT_STRING = MF_STRING;
+constexpr UINT MFT_SEPARATOR = MF_SEPARATOR;
+constexpr UINT MFT_OWNERDRAW = MF_OWNERDRAW;
+constexpr UINT MFT_RADIOCHECK = 0x0200;
+constexpr UINT MFS_ENABLED = MF_ENABLED;
+constexpr UINT MFS_UNCHECKED = MF_UNCHECKED;
+constexpr UINT MFS_GRAYED = MF_GRAYED | MF_DISABLED;
+constexpr UINT MFS_DISABLED = MFS_GRAYED;
+constexpr UINT MFS_CHECKED = MF_CHECKED;
+
+constexpr UINT MIIM_STATE = 0x0001;
+constexpr UINT MIIM_ID = 0x0002;
+constexpr UINT MIIM_SUBMENU = 0x0004;
+constexpr UINT MIIM_DATA = 0x0020;
+constexpr UINT MIIM_STRING = 0x0040;
+constexpr UINT MIIM_FTYPE = 0x0100;
+
+// An item's parts, those of fMask. GetMenuItemInfo copies the text into dwTypeData (cch characters with the
+// terminating null, cut to fit) and sets cch to its length; with no buffer it only sets cch.
+struct MENUITEMINFO {
+    UINT cbSize = sizeof(MENUITEMINFO);
+    UINT fMask = 0;
+    UINT fType = 0;
+    UINT fState = 0;
+    UINT wID = 0;
+    HMENU hSubMenu = nullptr;
+    UINT_PTR dwItemData = 0;
+    wchar_t* dwTypeData = nullptr;
+    UINT cch = 0;
+};
 
 constexpr UINT TPM_LEFTALIGN = 0x0000;
 constexpr UINT TPM_TOPALIGN = 0x0000;
@@ -61,7 +93,8 @@ HMENU CreatePopupMenu();
 // Destroys the menu and its submenus.
 bool DestroyMenu(HMENU menu);
 bool IsMenu(HMENU menu);
-// `idOrSubmenu` is the command identifier, or the submenu with MF_POPUP.
+// `idOrSubmenu` is the command identifier, or the submenu with MF_POPUP. With MF_OWNERDRAW, `text` is instead the
+// caller's value for the item, which the owner's WM_MEASUREITEM and WM_DRAWITEM carry.
 bool AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubmenu, const wchar_t* text);
 // Both return the previous state (MF_GRAYED | MF_DISABLED, or MF_CHECKED), or (UINT)-1 for a missing item.
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
@@ -73,6 +106,11 @@ int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);
 HMENU GetSubMenu(HMENU menu, int position);
 std::wstring GetMenuString(HMENU menu, UINT item, UINT flags);
+// The item by command (searching submenus) or, with `byPosition`, by position.
+bool GetMenuItemInfo(HMENU menu, UINT item, bool byPosition, MENUITEMINFO* info);
+bool SetMenuItemInfo(HMENU menu, UINT item, bool byPosition, const MENUITEMINFO* info);
+// Checks `check` as a radio item (MFT_RADIOCHECK) and unchecks the others of first..last, all of one menu.
+bool CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
 // The style (MIM_STYLE) and the caller's value (MIM_MENUDATA) of a menu; MIM_APPLYTOSUBMENUS sets them on every
 // submenu too.
 bool SetMenuInfo(HMENU menu, const MENUINFO* info);

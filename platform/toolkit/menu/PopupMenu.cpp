@@ -1,14 +1,12 @@
-#include <algorithm>
-#include <cwctype>
 #include <memory>
 
 #include "platform/gdi/Rectangles.h"
 #include "platform/kernel/Thread.h"
+#include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/toolkit/menu/Menu.h"
 #include "platform/toolkit/menu/MenuData.h"
+#include "platform/toolkit/menu/MenuLevel.h"
 #include "platform/toolkit/menu/MenuPlacement.h"
-#include "platform/toolkit/text/SystemParameters.h"
-#include "platform/toolkit/text/TextMeasure.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
@@ -19,8 +17,6 @@ namespace plat {
 namespace {
 
 constexpr const wchar_t* kMenuClass = L"#32768";
-constexpr LONG kSeparatorHeight = 9;
-constexpr LONG kCheckMargin = 20;
 constexpr DWORD kMenuStyle = WS_POPUP | WS_BORDER;
 constexpr WORD kMenuClosed = 0xFFFF;
 
@@ -40,63 +36,11 @@ void RegisterMenuClass() {
     (void)registered;
 }
 
-bool IsSelectable(const detail::MenuItem& item) {
-    return !(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
-}
-
 POINT ScreenPoint(const MSG& msg) {
     POINT point{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
     ClientToScreen(msg.hwnd, &point);
     return point;
 }
-
-// One open popup of the menu: its items laid out in the popup's client area and the selected one.
-struct Level {
-    HMENU menu = nullptr;
-    std::vector<detail::MenuItem> items;
-    std::vector<RECT> rects;
-    SIZE size{};
-    HWND popup = nullptr;
-    int selected = -1;
-
-    void LayOut() {
-        const LOGFONT font = MessageFont();
-        const LONG itemHeight = MeasureFont(font).tmHeight + 6;
-        for (const auto& item : items) {
-            const LONG height = (item.flags & MF_SEPARATOR) ? kSeparatorHeight : itemHeight;
-            size.cx = std::max(size.cx, MeasureText(font, item.text).cx + 3 * kCheckMargin);
-            rects.push_back({0, size.cy, 0, size.cy + height});
-            size.cy += height;
-        }
-        for (auto& rect : rects) {
-            rect.right = size.cx;
-        }
-    }
-
-    // The item under a point of the screen, or -1.
-    int HitTest(POINT screen) const {
-        ScreenToClient(popup, &screen);
-        for (std::size_t i = 0; i < rects.size(); ++i) {
-            if (PtInRect(&rects[i], screen)) {
-                return static_cast<int>(i);
-            }
-        }
-        return -1;
-    }
-
-    int MnemonicItem(wchar_t letter) const {
-        const auto wanted = std::towlower(static_cast<wint_t>(letter));
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const std::wstring& text = items[i].text;
-            const auto at = text.find(L'&');
-            if (at != std::wstring::npos && at + 1 < text.size() &&
-                std::towlower(static_cast<wint_t>(text[at + 1])) == wanted) {
-                return static_cast<int>(i);
-            }
-        }
-        return -1;
-    }
-};
 
 // One run of the menu: the stack of open popups (the menu, then each open submenu) and what the user did.
 class Tracking {
@@ -114,6 +58,17 @@ public:
     // Opens the menu's first popup; false when it cannot be shown.
     bool Start(HMENU menu, POINT at, const RECT* exclude) {
         return Open(menu, 0, [&](SIZE size) { return detail::PlaceMenu(size, at, m_flags, exclude); });
+    }
+
+    // Paints the popup `hwnd` of this menu; false when it is none of its popups.
+    bool Paint(HWND hwnd, HDC dc) const {
+        for (const auto& level : m_levels) {
+            if (level->popup == hwnd) {
+                level->Paint(dc, m_owner);
+                return true;
+            }
+        }
+        return false;
     }
 
     HWND Root() const { return m_levels.empty() ? nullptr : m_levels.front()->popup; }
@@ -170,10 +125,10 @@ private:
         if (!items || items->empty()) {
             return false;
         }
-        auto level = std::make_unique<Level>();
+        auto level = std::make_unique<detail::MenuLevel>();
         level->menu = menu;
         level->items = std::move(*items);
-        level->LayOut();
+        level->LayOut(m_owner);
         RECT client{0, 0, level->size.cx, level->size.cy};
         AdjustWindowRectEx(&client, kMenuStyle, false, 0);
         const RECT rect = place(SIZE{client.right - client.left, client.bottom - client.top});
@@ -200,7 +155,7 @@ private:
         }
     }
 
-    Level& Top() { return *m_levels.back(); }
+    detail::MenuLevel& Top() { return *m_levels.back(); }
 
     // The depth of the innermost open popup under a point of the screen, counted from 1; 0 for none.
     std::size_t LevelAt(POINT screen) const {
@@ -214,11 +169,12 @@ private:
         return 0;
     }
 
-    void Select(Level& level, int index) {
+    void Select(detail::MenuLevel& level, int index) {
         if (level.selected == index) {
             return;
         }
         level.selected = index;
+        InvalidateRect(level.popup, nullptr, false);
         if (index < 0) {
             return;
         }
@@ -230,7 +186,7 @@ private:
 
     // Opens the submenu of the top popup's selected item beside it.
     bool OpenSubmenu() {
-        Level& level = Top();
+        detail::MenuLevel& level = Top();
         const auto index = static_cast<std::size_t>(level.selected);
         RECT parent;
         GetWindowRect(level.popup, &parent);
@@ -246,14 +202,14 @@ private:
         if (depth == 0) {
             return;
         }
-        Level& level = *m_levels[depth - 1];
+        detail::MenuLevel& level = *m_levels[depth - 1];
         const int index = level.HitTest(screen);
         if (index == level.selected && m_levels.size() > depth) {
             return;  // still over the item whose submenu is open
         }
         CloseAbove(depth - 1);
         Select(level, index);
-        if (index >= 0 && IsSelectable(level.items[static_cast<std::size_t>(index)]) &&
+        if (index >= 0 && detail::IsSelectable(level.items[static_cast<std::size_t>(index)]) &&
             level.items[static_cast<std::size_t>(index)].submenu) {
             OpenSubmenu();
         }
@@ -265,7 +221,7 @@ private:
             return;
         }
         CloseAbove(depth - 1);
-        Level& level = Top();
+        detail::MenuLevel& level = Top();
         const int index = level.HitTest(screen);
         if (index >= 0 && !level.items[static_cast<std::size_t>(index)].submenu) {
             Activate(index);
@@ -274,8 +230,8 @@ private:
 
     // Chooses an item of the top popup, or opens its submenu with the first item selected.
     void Activate(int index) {
-        Level& level = Top();
-        if (index < 0 || !IsSelectable(level.items[static_cast<std::size_t>(index)])) {
+        detail::MenuLevel& level = Top();
+        if (index < 0 || !detail::IsSelectable(level.items[static_cast<std::size_t>(index)])) {
             return;
         }
         Select(level, index);
@@ -331,12 +287,12 @@ private:
     // Moves the top popup's selection to the next item that is not a separator, wrapping around; greyed items are
     // passed over.
     void Move(int step) {
-        Level& level = Top();
+        detail::MenuLevel& level = Top();
         const int count = static_cast<int>(level.items.size());
         int at = level.selected < 0 ? (step > 0 ? -1 : count) : level.selected;
         for (int i = 0; i < count; ++i) {
             at = (at + step + count) % count;
-            if (IsSelectable(level.items[static_cast<std::size_t>(at)])) {
+            if (detail::IsSelectable(level.items[static_cast<std::size_t>(at)])) {
                 Select(level, at);
                 return;
             }
@@ -352,7 +308,7 @@ private:
     HWND m_owner;
     UINT m_flags;
     Tracking* m_previous;
-    std::vector<std::unique_ptr<Level>> m_levels;
+    std::vector<std::unique_ptr<detail::MenuLevel>> m_levels;
     UINT_PTR m_command = 0;
     HMENU m_chosenMenu = nullptr;
     int m_chosenPosition = -1;
@@ -362,6 +318,13 @@ private:
 LRESULT MenuWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CANCELMODE && t_tracking) {
         t_tracking->Dismiss();
+        return 0;
+    }
+    if (message == WM_ERASEBKGND) {
+        return 1;  // the items paint the whole client area
+    }
+    if (message == WM_PAINT && t_tracking) {
+        detail::PaintControl(hwnd, [&](HDC dc) { t_tracking->Paint(hwnd, dc); });
         return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
