@@ -1,0 +1,97 @@
+#include "platform/toolkit/menu/MenuResource.h"
+
+#include <json/json.h>
+
+#include <memory>
+
+#include "foundation/vocabulary/TextConvert.h"
+#include "platform/kernel/Thread.h"
+#include "platform/system/Resources.h"
+#include "platform/toolkit/menu/Menu.h"
+
+namespace plat {
+namespace {
+
+constexpr Json::ArrayIndex kMaxDepth = 16;  // deeper menus cannot be used anyway
+
+bool AddItems(HMENU menu, const Json::Value& items, Json::ArrayIndex depth);
+
+bool AddItem(HMENU menu, const Json::Value& item, Json::ArrayIndex depth) {
+    if (!item.isObject()) {
+        return false;
+    }
+    if (item.get("separator", false).asBool()) {
+        return AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    if (!item["text"].isString()) {
+        return false;
+    }
+    const std::wstring text = Utf8ToWide(item["text"].asString());
+    if (item.isMember("items")) {
+        HMENU submenu = CreatePopupMenu();
+        if (!AddItems(submenu, item["items"], depth + 1) ||
+            !AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), text.c_str())) {
+            DestroyMenu(submenu);
+            return false;
+        }
+        return true;
+    }
+    if (!item["id"].isUInt() || item["id"].asUInt() > 0xFFFF) {
+        return false;
+    }
+    const UINT id = item["id"].asUInt();
+    const UINT flags =
+        (item.get("grayed", false).asBool() ? MF_GRAYED : 0) | (item.get("checked", false).asBool() ? MF_CHECKED : 0);
+    if (!AppendMenu(menu, flags, id, text.c_str())) {
+        return false;
+    }
+    if (item.get("radio", false).asBool()) {
+        MENUITEMINFO info;
+        info.fMask = MIIM_FTYPE;
+        info.fType = MFT_RADIOCHECK;
+        return SetMenuItemInfo(menu, static_cast<UINT>(GetMenuItemCount(menu) - 1), true, &info);
+    }
+    return true;
+}
+
+bool AddItems(HMENU menu, const Json::Value& items, Json::ArrayIndex depth) {
+    if (!items.isArray() || depth > kMaxDepth) {
+        return false;
+    }
+    for (const auto& item : items) {
+        if (!AddItem(menu, item, depth)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+HMENU ParseMenu(std::string_view json) {
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    HMENU menu = nullptr;
+    if (reader->parse(json.data(), json.data() + json.size(), &root, nullptr) && root.isObject()) {
+        menu = CreatePopupMenu();
+        if (!AddItems(menu, root["items"], 0)) {
+            DestroyMenu(menu);
+            menu = nullptr;
+        }
+    }
+    if (!menu) {
+        SetLastError(ERROR_INVALID_DATA);
+    }
+    return menu;
+}
+
+HMENU LoadMenu(WORD id) {
+    const auto bytes = LoadResourceBytes("MENU", id);
+    if (!bytes) {
+        return nullptr;
+    }
+    return ParseMenu(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+}  // namespace plat
