@@ -178,16 +178,12 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!data) {
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
+    if (const auto handled = detail::HandleTextAndFont(hwnd, data->font, message, wParam, lParam)) {
+        return *handled;
+    }
     switch (message) {
         case WM_GETDLGCODE:
             return DialogCode(hwnd);
-        case WM_SETFONT:
-            return detail::SetControlFont(hwnd, data->font, wParam, lParam);
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(data->font);
-        case WM_SETTEXT:
-        case WM_ENABLE:
-            return detail::ChangeAndRedraw(hwnd, message, wParam, lParam);
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             data->focused = message == WM_SETFOCUS;

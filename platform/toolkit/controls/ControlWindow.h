@@ -3,6 +3,7 @@
 // What the window procedures of the controls share: their state in the first extra slot, their class
 // registration, the ways they tell their parent, and their repaint and paint helpers. Used on the control's thread.
 
+#include <optional>
 #include <string>
 
 #include "platform/toolkit/controls/CommonControls.h"
@@ -83,6 +84,22 @@ inline LRESULT ChangeAndRedraw(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
     InvalidateRect(hwnd, nullptr, true);
     return result;
+}
+
+// WM_SETFONT, WM_GETFONT, WM_SETTEXT and WM_ENABLE as a control that draws its text and keeps its font in `font`
+// handles them; nothing for any other message.
+inline std::optional<LRESULT> HandleTextAndFont(HWND hwnd, HFONT& font, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SETFONT:
+            return SetControlFont(hwnd, font, wParam, lParam);
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(font);
+        case WM_SETTEXT:
+        case WM_ENABLE:
+            return ChangeAndRedraw(hwnd, message, wParam, lParam);
+        default:
+            return std::nullopt;
+    }
 }
 
 DWORD StyleOf(HWND hwnd);

@@ -95,6 +95,10 @@ void ControlHost::Type(const std::wstring& text) {
 }
 
 void ControlHost::Press(UINT vk, UINT modifier, HWND dialog) {
+    PressKey(vk, modifier, dialog);
+}
+
+void PressKey(UINT vk, UINT modifier, HWND dialog) {
     if (modifier) {
         InjectKey(modifier, true);
     }

@@ -52,5 +52,7 @@ private:
 
 // Dispatches what the calling thread's queue holds, letting `dialog` handle its own messages first.
 void Pump(plat::HWND dialog = nullptr);
+// Presses and releases a key, with `modifier` held when given, and runs the queue as Pump does.
+void PressKey(plat::UINT vk, plat::UINT modifier = 0, plat::HWND dialog = nullptr);
 
 }  // namespace test

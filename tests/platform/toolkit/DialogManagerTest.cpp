@@ -11,6 +11,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowTree.h"
+#include "tests/platform/toolkit/ControlHost.h"
 #include "tests/platform/toolkit/TestControls.h"
 
 namespace {
@@ -66,23 +67,7 @@ protected:
     ~DialogManager() override { DestroyWindow(m_dialog); }
 
     // Presses and releases a key (with Shift or Alt held when asked) and runs the dialog's messages.
-    void Press(UINT vk, UINT modifier = 0) {
-        if (modifier) {
-            InjectKey(modifier, true);
-        }
-        InjectKey(vk, true);
-        InjectKey(vk, false);
-        if (modifier) {
-            InjectKey(modifier, false);
-        }
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!IsDialogMessage(m_dialog, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
-        }
-    }
+    void Press(UINT vk, UINT modifier = 0) { test::PressKey(vk, modifier, m_dialog); }
 
     HWND Item(int id) const { return GetDlgItem(m_dialog, id); }
     bool ShowsDefault(int id) const { return SendMessage(Item(id), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON; }
