@@ -1,5 +1,8 @@
 #include "contacts/CAdHoc.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "contacts/JsonValues.h"
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/JsonRead.h"
@@ -54,7 +57,10 @@ void CAdHoc::ReadJson(const Json::Value& object) {
             }
         }
     }
-    m_usersCount = static_cast<std::int32_t>(JsonReadUInt(MemberOf(object, "users_count"), 0));
+    // A count beyond the signed range is held as its largest value: cast as it came, it turned negative and was
+    // read back as 0 from the cache.
+    constexpr std::uint32_t kLargestCount = std::numeric_limits<std::int32_t>::max();
+    m_usersCount = static_cast<std::int32_t>(std::min(JsonReadUInt(MemberOf(object, "users_count"), 0), kLargestCount));
 }
 
 void CAdHoc::WriteJson(std::string& text) const {

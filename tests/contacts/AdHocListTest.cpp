@@ -192,6 +192,30 @@ TEST_F(AdHocListTest, InvitationTimesOutsideTheRangeAreIgnored) {
     }
 }
 
+TEST_F(AdHocListTest, UserCountsBeyondTheSignedRangeAreHeldAtTheLargestAndReadBackTheSame) {
+    const struct {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"\"92233720368547758077\"", "2147483647"},
+        {"4294967295", "2147483647"},
+        {"2147483648", "2147483647"},
+        {"2147483647", "2147483647"},
+        {"\"12\"", "12"},
+        {"-3", "0"},
+    };
+    for (const auto& c : cases) {
+        auto list = MakeList();
+        ASSERT_TRUE(
+            list->UpdateFromJson(Parse(std::string(R"({"id":")") + kIdA + R"(","users_count":)" + c.value + "}")));
+        const std::string text = list->WriteJson();
+        EXPECT_NE(text.find(std::string("\"users_count\":") + c.written + "}"), std::string::npos) << c.value;
+        auto copy = MakeList();
+        copy->LoadFromText(text);
+        EXPECT_EQ(copy->WriteJson(), text) << c.value;
+    }
+}
+
 TEST_F(AdHocListTest, TextThatDoesNotParseChangesNothing) {
     auto list = MakeList();
     list->ReadJson(Parse(std::string(R"([{"id":")") + kIdA + R"("}])"), Json::Value(3));
