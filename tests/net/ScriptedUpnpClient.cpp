@@ -10,11 +10,11 @@ void UpnpRecord::Release() {
     signal.Changed();
 }
 
+// Signals under the record's lock: the test, which sees the client gone only under that lock, may destroy the
+// record right after.
 ScriptedUpnpClient::~ScriptedUpnpClient() {
-    {
-        const std::lock_guard lock(m_record.mutex);
-        m_record.clientGone = true;
-    }
+    const std::lock_guard lock(m_record.mutex);
+    m_record.clientGone = true;
     m_record.signal.Changed();
 }
 
