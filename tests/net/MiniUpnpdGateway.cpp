@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -138,15 +140,12 @@ bool MiniUpnpdGateway::WaitUntilAnswering() {
 }
 
 std::string MiniUpnpdGateway::Ruleset() const {
-    ChildProcess listing({"ip", "netns", "exec", m_namespace, kNft, "list", "ruleset"});
-    std::string text;
-    for (;;) {
-        const std::string line = listing.ReadLine();
-        if (line.empty() && listing.HasExited()) {
-            return text;
-        }
-        text += line + "\n";
+    const std::filesystem::path listing = m_folder / "ruleset.txt";
+    if (!Run({"ip", "netns", "exec", m_namespace, kNft, "list", "ruleset"}, listing.string())) {
+        return {};
     }
+    std::ifstream file(listing);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace test

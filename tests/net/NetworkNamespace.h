@@ -10,9 +10,9 @@
 
 namespace test {
 
-// Runs the program `arguments[0]`, looked up on PATH, in the calling thread's network namespace; true when it
-// ended with status 0.
-bool Run(std::vector<std::string> arguments);
+// Runs the program `arguments[0]`, looked up on PATH, in the calling thread's network namespace, its standard output
+// written to the file `output` when one is named; true when it ended with status 0.
+bool Run(std::vector<std::string> arguments, const std::string& output = {});
 // Runs "ip" with `arguments` in the calling thread's network namespace; true when it succeeded.
 bool Ip(std::vector<std::string> arguments);
 
