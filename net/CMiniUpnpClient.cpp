@@ -40,9 +40,10 @@ CMiniUpnpClient::CMiniUpnpClient() : CMiniUpnpClient(DiscoverBySsdp) {}
 
 CMiniUpnpClient::CMiniUpnpClient(Discover discover) : m_discover(std::move(discover)) {}
 
+// The last owner is gone: no other thread uses the table any more.
 CMiniUpnpClient::~CMiniUpnpClient() {
-    while (!m_mappings.empty()) {
-        UnmapPort(m_mappings.begin()->first);
+    for (const auto& [localAddress, mapping] : m_mappings) {
+        DeleteMapping(mapping);
     }
 }
 
@@ -50,13 +51,14 @@ UpnpMapping CMiniUpnpClient::MapPort(std::uint16_t port, const std::string& loca
     if (port == 0 || !IsUsableAddress(localAddress) || !IsUsableAddress(gateway)) {
         return {};
     }
-    const auto found = m_mappings.find(localAddress);
-    if (found != m_mappings.end()) {
-        if (found->second.port == port) {
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_mappings.find(localAddress);
+        if (found != m_mappings.end() && found->second.port == port) {
             return found->second.result;
         }
-        UnmapPort(localAddress);
     }
+    UnmapPort(localAddress);
     return AddMapping(port, localAddress, gateway);
 }
 
@@ -100,18 +102,22 @@ UpnpMapping CMiniUpnpClient::AddMapping(std::uint16_t port, const std::string& l
     if (reported == 0) {
         return {};
     }
+    const std::lock_guard lock(m_mutex);
     Mapping& mapping = m_mappings[localAddress];
     mapping = Mapping{control, service, port, UpnpMapping{reported, external}};
     return mapping.result;
 }
 
 void CMiniUpnpClient::UnmapPort(const std::string& localAddress) {
-    const auto found = m_mappings.find(localAddress);
-    if (found == m_mappings.end()) {
-        return;
+    std::unique_lock lock(m_mutex);
+    auto taken = m_mappings.extract(localAddress);
+    lock.unlock();
+    if (taken) {
+        DeleteMapping(taken.mapped());
     }
-    const Mapping& mapping = found->second;
+}
+
+void CMiniUpnpClient::DeleteMapping(const Mapping& mapping) {
     UPNP_DeletePortMapping(mapping.controlUrl.c_str(), mapping.serviceType.c_str(),
                            std::to_string(mapping.port).c_str(), kProtocol, nullptr);
-    m_mappings.erase(found);
 }

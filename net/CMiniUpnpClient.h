@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "net/IUpnpClient.h"
@@ -10,7 +11,8 @@
 struct UPNPDev;
 
 // Port mapping over miniupnpc: one mapping per local address, made on the router that is that address's gateway.
-// Not locked: its callers share the client node's lock.
+// The discovery worker maps while the client node's thread unmaps: the table of mappings has a lock of its own,
+// held only around the table, never while the router is asked.
 class CMiniUpnpClient : public IUpnpClient {
 public:
     // Finds the UPnP devices of the network; the list is released with freeUPNPDevlist. Tests hand in their own.
@@ -35,7 +37,9 @@ private:
     };
 
     UpnpMapping AddMapping(std::uint16_t port, const std::string& localAddress, const std::string& gateway);
+    static void DeleteMapping(const Mapping& mapping);
 
     Discover m_discover;
+    std::mutex m_mutex;
     std::map<std::string, Mapping> m_mappings;
 };

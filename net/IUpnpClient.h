@@ -9,8 +9,8 @@ struct UpnpMapping {
     std::string externalAddress;
 };
 
-// Asks the router of a local network adapter to forward a UDP port to it. The worker thread maps and the client
-// node's thread unmaps, both under the client node's lock.
+// Asks the router of a local network adapter to forward a UDP port to it. The discovery worker maps while the
+// client node's thread may unmap: an implementation guards its own state, and nobody calls it under the node lock.
 class IUpnpClient {
 public:
     virtual ~IUpnpClient() = default;

@@ -14,9 +14,11 @@
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CConnection.h"
 #include "net/CDispatcher.h"
+#include "net/CMiniUpnpClient.h"
 #include "net/CPacketInfo.h"
 #include "net/CPacketWriter.h"
 #include "net/CServers.h"
+#include "net/CUpnpThread.h"
 #include "session/EnvelopeBytes.h"
 
 namespace {
@@ -34,15 +36,23 @@ CClientNode::CClientNode(CClient* client, Services services)
       m_dispatcher(std::make_shared<CDispatcher>(client)),
       m_recentMessages(std::make_shared<RecentMessageCache>(kRecentWindowMs)) {}
 
-CClientNode::~CClientNode() = default;
+// A worker still mapping must not report into a node that is going away.
+CClientNode::~CClientNode() {
+    DropDiscoveryWorker();
+}
+
+std::shared_ptr<IUpnpClient> CClientNode::NewUpnpClient() const {
+    return std::make_shared<CMiniUpnpClient>();
+}
 
 bool CClientNode::Start(CQualityOfService* meter) {
+    std::shared_ptr<IUpnpClient> upnp = NewUpnpClient();
     THREAD_MISC::CGuard guard(m_lock);
-    return StartLocked(meter);
+    return StartLocked(meter, upnp);
 }
 
 // Held commands belong to the run they arrived in: a new run replays none of them.
-bool CClientNode::StartLocked(CQualityOfService* meter) {
+bool CClientNode::StartLocked(CQualityOfService* meter, std::shared_ptr<IUpnpClient>& upnp) {
     m_pendingCommands.clear();
     m_hasPending = false;
     m_dispatcher->SetNetworkName(m_client->GetNetworkName());
@@ -65,23 +75,28 @@ bool CClientNode::StartLocked(CQualityOfService* meter) {
         start.relayExtraTime = m_settings->GetUdpKeepAlive2();
         start.tcpOnly = start.tcpOnly || m_settings->GetUseOnlyTcp();
     }
+    m_upnpClient.swap(upnp);
     return m_dispatcher->Start(start);
 }
 
 bool CClientNode::Stop() {
+    RemovePortMappings();
+    std::shared_ptr<IUpnpClient> upnp;
     {
         THREAD_MISC::CGuard guard(m_lock);
-        m_bindings.clear();
-        m_ownLocations.clear();
+        upnp.swap(m_upnpClient);
     }
+    // Outside the lock: releasing the last owner unmaps what a stopped worker mapped but never reported.
+    upnp.reset();
     // The link waits for its receiving thread, which may need the node lock to finish a command.
     return m_dispatcher->Stop();
 }
 
 bool CClientNode::Restart() {
     Stop();
+    std::shared_ptr<IUpnpClient> upnp = NewUpnpClient();
     THREAD_MISC::CGuard guard(m_lock);
-    return StartLocked(m_meter);
+    return StartLocked(m_meter, upnp);
 }
 
 void CClientNode::UpdateKeepAliveConfig() {

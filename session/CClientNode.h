@@ -20,7 +20,9 @@
 class CClient;
 class CDispatcher;
 class CQualityOfService;
+class CUpnpThread;
 class CUserSettingsWin32;
+class IUpnpClient;
 
 // The client's receiver of everything the service network pushes: it owns the supernode link, checks who sent each
 // command, holds back a channel message until the channel's key is known, dispatches by command name and forwards
@@ -101,8 +103,19 @@ public:
     void EnsureOwnLocations();
     bool GetOwnLocation(CNetworkLocation& location) const;
     bool CopyOwnLocations(std::vector<CNetworkLocation>& locations) const;
+    // Bindings whose location left the list are unmapped. Answers true.
+    bool SetOwnLocations(const std::vector<CNetworkLocation>& locations);
+
+    // Maps the link's UDP port on the routers in the background, unless the settings disable UPnP; the bindings
+    // arrive through SetPortMappings.
+    void StartPortMapping();
+    // Unmaps every binding and empties the own locations, so that the next EnsureOwnLocations computes them again.
+    void RemovePortMappings();
 
 protected:
+    // The router client of a run; tests hand in their own.
+    virtual std::shared_ptr<IUpnpClient> NewUpnpClient() const;
+
     // The handlers of the pushed commands. They answer, when at all, with CommandReply and then abort the reply
     // connection.
     virtual void OnStatusUpdate(const Incoming& in);
@@ -160,7 +173,10 @@ private:
     void HoldChannelMessage(const Incoming& in, const std::shared_ptr<BUDDY_::CItem>& channel);
     // Answers success and ends the exchange.
     void ReplySuccess(const Incoming& in);
-    bool StartLocked(CQualityOfService* meter);
+    // Swaps `upnp` in as the run's router client: the previous one goes with the caller's pointer, once the lock
+    // is released.
+    bool StartLocked(CQualityOfService* meter, std::shared_ptr<IUpnpClient>& upnp);
+    void DropDiscoveryWorker();
 
     CClient* const m_client;
     const Services m_services;
@@ -170,6 +186,8 @@ private:
     const std::shared_ptr<RecentMessageCache> m_recentMessages;
     CQualityOfService* m_meter = nullptr;
     mutable THREAD_MISC::CLock m_lock;
+    std::shared_ptr<IUpnpClient> m_upnpClient;
+    std::unique_ptr<CUpnpThread> m_upnpWorker;
     std::vector<CPortBinding> m_bindings;
     std::vector<CNetworkLocation> m_ownLocations;
     std::shared_ptr<CUserSettingsWin32> m_settings;

@@ -1,10 +1,12 @@
 #include "tests/net/NetworkNamespace.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -24,29 +26,44 @@ bool MakeAdapters() {
 
 bool Ip(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "ip");
+    return Run(std::move(arguments));
+}
+
+bool Run(std::vector<std::string> arguments, const std::string& output) {
     std::vector<char*> argv;
     for (auto& argument : arguments) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "ip", nullptr, nullptr, argv.data(), environ) != 0) {
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         return false;
     }
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool RunWithTwoAdapters(const std::function<void()>& body) {
+bool RunInNamespace(const std::function<bool()>& setup, const std::function<void()>& body) {
     bool ran = false;
     std::thread([&] {
-        if (unshare(CLONE_NEWNET) != 0 || !MakeAdapters()) {
+        if (unshare(CLONE_NEWNET) != 0 || !setup()) {
             return;
         }
         ran = true;
         body();
     }).join();
     return ran;
+}
+
+bool RunWithTwoAdapters(const std::function<void()>& body) {
+    return RunInNamespace(MakeAdapters, body);
 }
 
 }  // namespace test

@@ -10,9 +10,8 @@
 
 #include "net/CPortBinding.h"
 #include "net/CUpnpThread.h"
-#include "net/IUpnpClient.h"
 #include "tests/net/NetworkNamespace.h"
-#include "tests/support/ChangeSignal.h"
+#include "tests/net/ScriptedUpnpClient.h"
 #include "tests/support/RecordingSubscription.h"
 
 // The mapping worker over the adapters of a private network namespace (v0: 10.20.0.1 and 10.20.1.1 behind
@@ -23,90 +22,49 @@ namespace {
 constexpr std::uint16_t kPort = 40123;
 constexpr const char* kSkip = "no private network namespace with virtual adapters can be made here";
 
-// What the test and the worker share; it outlives both.
-struct Record {
-    std::mutex mutex;
-    test::ChangeSignal signal;
-    std::vector<std::string> calls;
+// The worker's reports, kept beside the client's record.
+struct Reports {
     std::vector<CPortBinding> reported;
-    int reports = 0;
-    bool released = false;
-    bool clientGone = false;
-};
-
-// Maps 10.20.0.1 only, to 5.6.7.8 and the next port; with `hold`, every call waits until the test releases it.
-class ScriptedClient : public IUpnpClient {
-public:
-    ScriptedClient(Record& record, bool hold) : m_record(record), m_hold(hold) {}
-    ~ScriptedClient() override {
-        const std::lock_guard lock(m_record.mutex);
-        m_record.clientGone = true;
-        m_record.signal.Changed();
-    }
-
-    UpnpMapping MapPort(std::uint16_t port, const std::string& localAddress, const std::string& gateway) override {
-        {
-            const std::lock_guard lock(m_record.mutex);
-            m_record.calls.push_back(localAddress + " " + gateway);
-        }
-        m_record.signal.Changed();
-        if (m_hold) {
-            m_record.signal.WaitUntil([this] {
-                const std::lock_guard lock(m_record.mutex);
-                return m_record.released;
-            });
-        }
-        return localAddress == "10.20.0.1" ? UpnpMapping{static_cast<std::uint16_t>(port + 1), "5.6.7.8"}
-                                           : UpnpMapping{};
-    }
-    void UnmapPort(const std::string&) override {}
-
-private:
-    Record& m_record;
-    bool m_hold;
+    int count = 0;
 };
 
 class ReportedSubscription : public test::RecordingSubscription {
 public:
-    explicit ReportedSubscription(Record& record) : m_record(record) {}
+    ReportedSubscription(test::UpnpRecord& record, Reports& reports) : m_record(record), m_reports(reports) {}
     void SetPortMappings(const std::vector<CPortBinding>& bindings) override {
         {
             const std::lock_guard lock(m_record.mutex);
-            m_record.reported = bindings;
-            ++m_record.reports;
+            m_reports.reported = bindings;
+            ++m_reports.count;
         }
         m_record.signal.Changed();
     }
 
 private:
-    Record& m_record;
+    test::UpnpRecord& m_record;
+    Reports& m_reports;
 };
 
-bool ClientGone(Record& record) {
-    return record.signal.WaitUntil([&] {
-        const std::lock_guard lock(record.mutex);
-        return record.clientGone;
-    });
+bool ClientGone(test::UpnpRecord& record) {
+    return record.WaitUntil([&] { return record.clientGone; });
 }
 
 TEST(UpnpThread, MapsEveryAdapterWithAnAddressAndReportsTheBindings) {
-    Record record;
+    test::UpnpRecord record;
+    Reports reports;
     const bool ran = test::RunWithTwoAdapters([&] {
-        ReportedSubscription subscription(record);
+        ReportedSubscription subscription(record, reports);
         {
-            const CUpnpThread thread(std::make_shared<ScriptedClient>(record, false), &subscription, kPort);
-            ASSERT_TRUE(record.signal.WaitUntil([&] {
-                const std::lock_guard lock(record.mutex);
-                return record.reports == 1;
-            }));
+            const CUpnpThread thread(std::make_shared<test::ScriptedUpnpClient>(record, false), &subscription, kPort);
+            ASSERT_TRUE(record.WaitUntil([&] { return reports.count == 1; }));
         }
         ASSERT_TRUE(ClientGone(record));
         const std::lock_guard lock(record.mutex);
-        EXPECT_EQ(std::set<std::string>(record.calls.begin(), record.calls.end()),
+        EXPECT_EQ(std::set<std::string>(record.mapped.begin(), record.mapped.end()),
                   (std::set<std::string>{"10.20.0.1 10.20.0.2", "10.20.1.1 10.20.0.2", "10.20.0.5 0.0.0.0",
                                          "10.20.1.5 0.0.0.0"}));
-        ASSERT_EQ(record.reported.size(), 1u);
-        const CPortBinding& binding = record.reported[0];
+        ASSERT_EQ(reports.reported.size(), 1u);
+        const CPortBinding& binding = reports.reported[0];
         EXPECT_EQ(binding.localAddress, "10.20.0.1");
         EXPECT_EQ(binding.location.text, "5.6.7.8:40124");
         EXPECT_EQ(binding.location.address.sin_family, AF_INET);
@@ -122,15 +80,16 @@ TEST(UpnpThread, MapsEveryAdapterWithAnAddressAndReportsTheBindings) {
 }
 
 TEST(UpnpThread, NoMappingReportsNothing) {
-    Record record;
+    test::UpnpRecord record;
+    Reports reports;
     const bool ran = test::RunWithTwoAdapters([&] {
-        ReportedSubscription subscription(record);
+        ReportedSubscription subscription(record, reports);
         test::Ip({"addr", "del", "10.20.0.1/24", "dev", "v0"});
-        const CUpnpThread thread(std::make_shared<ScriptedClient>(record, false), &subscription, kPort);
+        const CUpnpThread thread(std::make_shared<test::ScriptedUpnpClient>(record, false), &subscription, kPort);
         ASSERT_TRUE(ClientGone(record));
         const std::lock_guard lock(record.mutex);
-        EXPECT_EQ(record.calls.size(), 3u);
-        EXPECT_EQ(record.reports, 0);
+        EXPECT_EQ(record.mapped.size(), 3u);
+        EXPECT_EQ(reports.count, 0);
     });
     if (!ran) {
         GTEST_SKIP() << kSkip;
@@ -138,9 +97,10 @@ TEST(UpnpThread, NoMappingReportsNothing) {
 }
 
 TEST(UpnpThread, WithoutClientOrSubscriptionNothingRuns) {
-    Record record;
-    ReportedSubscription subscription(record);
-    const auto client = std::make_shared<ScriptedClient>(record, true);
+    test::UpnpRecord record;
+    Reports reports;
+    ReportedSubscription subscription(record, reports);
+    const auto client = std::make_shared<test::ScriptedUpnpClient>(record, true);
     {
         const CUpnpThread withoutSubscription(client, nullptr, kPort);
         const CUpnpThread withoutClient(nullptr, &subscription, kPort);
@@ -148,32 +108,26 @@ TEST(UpnpThread, WithoutClientOrSubscriptionNothingRuns) {
         // held client keeps it from ending; nothing else keeps one.
         EXPECT_EQ(client.use_count(), 1);
     }
-    EXPECT_TRUE(record.calls.empty());
+    EXPECT_TRUE(record.mapped.empty());
 }
 
 // Stopping while the worker discovers: the worker finishes its mapping but reports nothing and touches neither
 // the stopped object nor the subscription, which is already gone.
 TEST(UpnpThread, StopDuringDiscoveryReportsNothing) {
-    Record record;
+    test::UpnpRecord record;
+    Reports reports;
     const bool ran = test::RunWithTwoAdapters([&] {
-        auto subscription = std::make_unique<ReportedSubscription>(record);
-        auto thread =
-            std::make_unique<CUpnpThread>(std::make_shared<ScriptedClient>(record, true), subscription.get(), kPort);
-        ASSERT_TRUE(record.signal.WaitUntil([&] {
-            const std::lock_guard lock(record.mutex);
-            return !record.calls.empty();
-        }));
+        auto subscription = std::make_unique<ReportedSubscription>(record, reports);
+        auto thread = std::make_unique<CUpnpThread>(std::make_shared<test::ScriptedUpnpClient>(record, true),
+                                                    subscription.get(), kPort);
+        ASSERT_TRUE(record.WaitUntil([&] { return !record.mapped.empty(); }));
         thread.reset();
         subscription.reset();
-        {
-            const std::lock_guard lock(record.mutex);
-            record.released = true;
-        }
-        record.signal.Changed();
+        record.Release();
         ASSERT_TRUE(ClientGone(record));
         const std::lock_guard lock(record.mutex);
-        EXPECT_EQ(record.calls.size(), 4u);
-        EXPECT_EQ(record.reports, 0);
+        EXPECT_EQ(record.mapped.size(), 4u);
+        EXPECT_EQ(reports.count, 0);
     });
     if (!ran) {
         GTEST_SKIP() << kSkip;

@@ -254,6 +254,8 @@ TEST_F(ClientNodeTest, AChannelMessageWithoutAKeyIsHeldTheLatestOnlyAndPurgedAft
     EXPECT_EQ(Logged(L"Channel news doesn't have a key yet, put pending"), 1u);
     EXPECT_EQ(Logged(L"Can't check signature: Channel news doesn't have a key yet, skip cmd message"), 1u);
     EXPECT_EQ(Logged(L"Unknown sender"), 0u);
+    // The second arrives 5 s later and replaces the first: the purges below count from its arrival.
+    m_clock->Advance(5000);
     EXPECT_TRUE(HandledAfter(held).empty());
     EXPECT_EQ(m_node.PendingKeys(), std::vector<std::string>{m_news->GetKey()});
 
@@ -293,9 +295,12 @@ TEST_F(ClientNodeTest, AMissingPartOfTheCommandIsATrivialCheckFailure) {
 }
 
 TEST_F(ClientNodeTest, PortBindingsJoinTheOwnLocationsByRankAndAnEmptyListChangesNothing) {
+    const std::size_t calls = m_client.Journal().size();
     m_node.SetPortMappings({});
     EXPECT_EQ(Logged(L"UPnP"), 0u);
-    EXPECT_EQ(m_client.Calls("OnExternalAddressChanged"), 0u);
+    EXPECT_EQ(m_client.Journal().size(), calls);
+    std::vector<CNetworkLocation> locations;
+    EXPECT_FALSE(m_node.CopyOwnLocations(locations));
 
     CPortBinding outside;
     outside.location.text = "203.0.113.7:5000";
