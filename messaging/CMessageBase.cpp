@@ -418,7 +418,7 @@ void CMessageBase::CopyAudioFrom(CMessageBase& other) {
     m_codecName = std::move(codec);
     m_header = std::move(header);
     m_store = std::move(store);
-    m_packetDuration = other.m_packetDuration;
+    m_packetDuration = other.m_packetDuration.load();
 }
 
 // A store shared with a copy (a resend) stays whole for the copy.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -186,21 +187,22 @@ protected:
     std::uint64_t m_lastPacketTime = 0;
     std::uint32_t m_packetCount = 0;
     std::uint32_t m_highestIndex = UINT32_MAX;
-    bool m_finished = false;
-    bool m_ready = false;
-    bool m_triedToStart = false;
-    bool m_viaTunnel = false;
-    bool m_live = false;
-    bool m_paused = false;
-    bool m_played = false;
-    bool m_historyHandedOver = false;
-    bool m_discarded = false;
-    bool m_queued = false;
+    // The flags and the packet duration are read without the lock on the threads that handle the message.
+    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_triedToStart{false};
+    std::atomic<bool> m_viaTunnel{false};
+    std::atomic<bool> m_live{false};
+    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_played{false};
+    std::atomic<bool> m_historyHandedOver{false};
+    std::atomic<bool> m_discarded{false};
+    std::atomic<bool> m_queued{false};
     Store m_store;
     AudioHeaderDesc m_header;
     std::uint32_t m_cursor = 0;
     plat::FILETIME m_created{};
-    std::uint32_t m_packetDuration = 0;
+    std::atomic<std::uint32_t> m_packetDuration{0};
     std::uint32_t m_totalPackets = 0;
     std::uint32_t m_totalDuration = 0;
     std::shared_ptr<CHistoryItem> m_historyItem;

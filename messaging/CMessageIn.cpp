@@ -390,7 +390,7 @@ void CMessageIn::AdoptPackets(CMessageBase& other) {
             if (store[buffer.index].HasPayload()) {
                 continue;
             }
-            const std::uint32_t duration = piece.duration != 0 ? piece.duration : m_packetDuration;
+            const std::uint32_t duration = piece.duration != 0 ? piece.duration : m_packetDuration.load();
             ++m_packetCount;
             m_totalDuration += duration;
             store[buffer.index] = PIECE{buffer.data, buffer.size, duration, buffer.index, piece.time};
@@ -515,7 +515,7 @@ std::shared_ptr<CMessageIn> CMessageIn::CloneForTunnel() {
     clone->SetHeader(GetHeader());
     clone->SetCodecName(GetCodecName());
     THREAD_MISC::CGuard guard(MessageLock());
-    clone->m_packetDuration = m_packetDuration;
+    clone->m_packetDuration = m_packetDuration.load();
     clone->m_decipher = m_decipher;
     const auto decoder = AsDecoder(m_chainHead);
     if (!decoder) {
