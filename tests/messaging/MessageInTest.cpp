@@ -20,7 +20,13 @@ using MESSAGING::PIECE;
 class TestDecoder : public test::RecordingFilter {
 public:
     bool IsReady() override { return ready; }
-    void Stop() override { ++stops; }
+    // Lets go of the callbacks it holds, as a real decoder does once it has told them.
+    void Stop() override {
+        ++stops;
+        for (auto& packet : received) {
+            packet.callback.reset();
+        }
+    }
     bool ready = true;
     int stops = 0;
 };
@@ -255,7 +261,7 @@ TEST_F(MessageInTest, TheEndCallbackComesOnceAtTheEndOfPlayback) {
         Play(message);
         message->Pull();
         ASSERT_EQ(m_decoder->received.size(), 3u);
-        const auto& last = m_decoder->received.back().callback;
+        const auto last = m_decoder->received.back().callback;
         EXPECT_EQ(last != nullptr, !live);
         if (!live) {
             last->OnPlayed();
