@@ -80,6 +80,18 @@ protected:
 
     std::uint64_t MessageMs() const { return kPackets * m_voice.packetMs; }
 
+    // The end stays told once while the clock goes on, and the device played the message's length of sound.
+    void ExpectEndedOnceAndPlayedOut(const std::shared_ptr<CMessageIn>& message) {
+        for (int more = 0; more < 20; ++more) {
+            Tick(message);
+        }
+        EXPECT_EQ(m_ended->played, 1);
+        const std::uint64_t played = PlayedMs();
+        EXPECT_GE(played, MessageMs());
+        EXPECT_LE(played, MessageMs() + 1000);
+        m_speaker->Stop();
+    }
+
     test::IsolatedRoot m_root;
     test::ScopedAudioSystems m_systems;
     test::ClientSettings m_settings{m_client};
@@ -121,14 +133,7 @@ TEST_F(MessageAudioRoad, ALiveMessagePlaysItsLengthAndEndsOnceAfterFinish) {
     EXPECT_EQ(m_fake.Count("endInMessage begun"), 1u);
     PullUntilEnded(message, 3000);
     EXPECT_EQ(m_ended->played, 1);
-    for (int more = 0; more < 20; ++more) {
-        Tick(message);
-    }
-    EXPECT_EQ(m_ended->played, 1);
-    const std::uint64_t played = PlayedMs();
-    EXPECT_GE(played, MessageMs());
-    EXPECT_LE(played, MessageMs() + 1000);
-    m_speaker->Stop();
+    ExpectEndedOnceAndPlayedOut(message);
 }
 
 // A replay holds every packet from the start; its end rides on the last packet.
@@ -141,14 +146,7 @@ TEST_F(MessageAudioRoad, AReplayEndsOnceWithItsLastPacket) {
     PullUntilEnded(message, MessageMs() + 3000);
     EXPECT_EQ(m_ended->played, 1);
     EXPECT_EQ(Logged(L"Last packet of msg 5 (index 49 / 49) goes to playback"), 1u);
-    for (int more = 0; more < 20; ++more) {
-        Tick(message);
-    }
-    EXPECT_EQ(m_ended->played, 1);
-    const std::uint64_t played = PlayedMs();
-    EXPECT_GE(played, MessageMs());
-    EXPECT_LE(played, MessageMs() + 1000);
-    m_speaker->Stop();
+    ExpectEndedOnceAndPlayedOut(message);
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST_F(MessageInTest, EmptyRepeatedAndLatePacketsAreNotCounted) {
     Store(*message, {0, 1});
     message->ProcessBuffer(test::PacketOf({}, 2));
     Store(*message, {1});
-    EXPECT_EQ(Logged(L"Message [42]: failed to store audio packet2 : Buffer.data [0], size 0, storage size 0"), 1u);
+    EXPECT_EQ(Logged(L"Message [42]: failed to store audio packet2 : Buffer.data [1], size 0, storage size 0"), 1u);
     EXPECT_EQ(Logged(L"Message [42]: failed to store audio packet1 : Buffer.data [1], size 3, storage size 3"), 1u);
     EXPECT_EQ(message->GetGapPercent(), 34);
     message->Finish();

@@ -1,11 +1,11 @@
 #include "tests/messaging/MessageTestSupport.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "audio/CAudioEncipher.h"
 #include "audio/CAudioFilterOpusInflateWin32.h"
 #include "tests/audio/CodecTestSupport.h"
+#include "tests/audio/RecordingFilter.h"
 #include "tests/support/RecordingClient.h"
 
 namespace test {
@@ -123,13 +123,7 @@ VoicePackets EncodeVoice(RecordingClient& client, std::size_t count, CAudioEncip
 
 AudioBufferDesc PacketOf(const std::vector<std::uint8_t>& bytes, std::uint32_t index, std::uint64_t time,
                          std::uint32_t duration) {
-    AudioBufferDesc buffer;
-    if (!bytes.empty()) {
-        buffer.data = std::shared_ptr<std::uint8_t[]>(new std::uint8_t[bytes.size()]);
-        std::memcpy(buffer.data.get(), bytes.data(), bytes.size());
-    }
-    buffer.size = static_cast<std::uint32_t>(bytes.size());
-    buffer.index = index;
+    AudioBufferDesc buffer = MakeBytes(bytes, index);
     buffer.time = time;
     buffer.duration = duration;
     return buffer;
