@@ -313,11 +313,12 @@ std::uint32_t CMessageBase::IdleMs() {
 }
 
 void CMessageBase::SetHistoryItem(const std::shared_ptr<CHistoryItem>& item, bool handedOver) {
+    std::string id = item && m_services.itemIdText ? m_services.itemIdText(item) : std::string();
     THREAD_MISC::CGuard guard(m_lock);
     m_historyItem = item;
     m_historyHandedOver = handedOver;
-    if (item && m_services.itemIdText) {
-        m_localId = m_services.itemIdText(item);
+    if (!id.empty()) {
+        m_localId = std::move(id);
     }
 }
 

@@ -359,14 +359,15 @@ void CMessageIn::ReleaseChain() {
     chain = std::move(m_chain);
 }
 
-// The other message (an early holder of this one's packets) is locked first, then this one.
+// The other message (an early holder of this one's packets, always an incoming one) is locked first, then this
+// one.
 void CMessageIn::AdoptPackets(CMessageBase& other) {
-    if (!other.HasStoredPackets()) {
+    auto* early = dynamic_cast<CMessageIn*>(&other);
+    if (early == nullptr || early == this || !other.HasStoredPackets()) {
         return;
     }
-    auto& otherIn = static_cast<CMessageIn&>(other);
-    THREAD_MISC::CGuard otherGuard(otherIn.MessageLock());
-    PieceStore& source = *otherIn.m_store;
+    THREAD_MISC::CGuard otherGuard(early->MessageLock());
+    PieceStore& source = *early->m_store;
     if (source.empty()) {
         return;
     }

@@ -318,6 +318,20 @@ TEST_F(MessageInTest, NoPlaybackProgressFor6SecondsTimesOut) {
     EXPECT_TRUE(other->CheckTimeout());
 }
 
+// The progress tick has 32 bits, as the system's tick count: the time-out still counts across its wrap.
+TEST_F(MessageInTest, TheTimeOutCountsAcrossTheWrapOfThe32BitTick) {
+    const auto message = WithDecoder(0);
+    Store(*message, {0});
+    Play(message);
+    m_decoder->needsData = false;
+    m_clock->Advance((std::uint64_t{1} << 32) - 3000 - (m_clock->TickMs() & 0xFFFFFFFF));
+    message->Pull();
+    m_clock->Advance(6000);
+    EXPECT_FALSE(message->CheckTimeout());
+    m_clock->Advance(1);
+    EXPECT_TRUE(message->CheckTimeout());
+}
+
 // An outgoing transmission that interrupts a playing message steps it back over what its decoder holds, replays
 // it from its store afterwards and asks for it to be played once the transmission ends.
 TEST_F(MessageInTest, AnInterruptedMessageStepsBackAndResumesOnce) {
