@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,8 +28,16 @@ public:
             packet.callback.reset();
         }
     }
+    // The playback clock may come back into the message from inside the decoder.
+    void Pull() override {
+        RecordingFilter::Pull();
+        if (reenter) {
+            reenter();
+        }
+    }
     bool ready = true;
     int stops = 0;
+    std::function<void()> reenter;
 };
 
 class CountingNotify : public ISoundBufferPlayCallback {
@@ -285,6 +294,17 @@ TEST_F(MessageInTest, TheEndCallbackComesOnceAtTheEndOfPlayback) {
         message->Pull();
         EXPECT_EQ(notify->played, 1);
     }
+}
+
+TEST_F(MessageInTest, APullFromInsideThePullReturnsAtOnce) {
+    const auto message = WithDecoder(0);
+    Store(*message, {0, 1});
+    Play(message);
+    m_decoder->reenter = [&] { message->Pull(); };
+    message->Pull();
+    EXPECT_EQ(m_decoder->pulls, 1);
+    EXPECT_EQ(m_decoder->received.size(), 2u);
+    m_decoder->reenter = nullptr;
 }
 
 // A live message whose decoder consumes nothing for more than 6 s is answered done.
