@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CHistoryItem;
+
+namespace MESSAGING {
+
+class CMessageBase;
+
+// What a voice message needs of the libraries above it (the history) and of the message manager and its tunnels,
+// wired by the controller, which owns them. An empty function stands for a service that does not exist (no
+// history manager while nobody is signed in, no manager yet): the message then does without it. Each is called
+// without the message's lock held, except `markOutItemStarted` and `isItemReady` (the sending path) and
+// `isPlaying`, which must not take a lock that is held around a message's own.
+struct Services {
+    // The history.
+    // Creates the incoming voice item of `message` and queues it for saving.
+    std::function<std::shared_ptr<CHistoryItem>(const std::shared_ptr<CMessageBase>& message)> beginInMessage;
+    // Completes the incoming voice item of a message that ended.
+    std::function<void(const std::shared_ptr<CMessageBase>& message, const std::shared_ptr<CHistoryItem>& item)>
+        endInMessage;
+    // Closes the outgoing voice item of a message that ends; called from the message's destructor.
+    std::function<void(const std::shared_ptr<CHistoryItem>& item, CMessageBase& message, bool historyEnabled)>
+        endOutMessage;
+    // Marks an outgoing voice item started.
+    std::function<void(const std::shared_ptr<CHistoryItem>& item)> markOutItemStarted;
+    std::function<void(const std::shared_ptr<CHistoryItem>& item, bool read)> setItemRead;
+    // The item's id text, which becomes the message's local id.
+    std::function<std::string(const std::shared_ptr<CHistoryItem>& item)> itemIdText;
+    // Whether an outgoing voice item reports itself ready.
+    std::function<bool(const std::shared_ptr<CHistoryItem>& item)> isItemReady;
+
+    // The message manager.
+    // Whether the playing set holds the message.
+    std::function<bool(const CMessageBase* message)> isPlaying;
+    // A message buffered its prefill: the manager tries to start it.
+    std::function<void(const std::shared_ptr<CMessageBase>& message)> tryStartMessage;
+    // Takes the message out of the playing set, telling the controller only with `notify`.
+    std::function<void(const std::shared_ptr<CMessageBase>& message, bool notify)> deactivateMessage;
+    // Records the end of the message's playback.
+    std::function<void(const std::shared_ptr<CMessageBase>& message)> markPlaybackEnded;
+    // Renews the in-tunnel of the message's recipient and message id when the message is that tunnel's template,
+    // so that the next message through it starts from a fresh template.
+    std::function<void(const CMessageBase& message)> renewInTunnelOf;
+};
+
+}  // namespace MESSAGING

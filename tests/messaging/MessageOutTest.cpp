@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/CAudioDecipher.h"
+#include "audio/CAudioEncipher.h"
+#include "contacts/CBuddy.h"
+#include "messaging/CMessageOut.h"
+#include "net/CRsa.h"
+#include "tests/messaging/MessageTestSupport.h"
+#include "tests/net/TestDatagramSocket.h"
+#include "tests/support/LinkTestSupport.h"
+#include "tests/support/TestKeys.h"
+
+namespace {
+
+using MESSAGING::CMessageOut;
+
+constexpr std::size_t kPackets = 50;
+constexpr std::size_t kLocationAfter = 10;
+
+// One media packet as it left the link: its packet id and payload.
+struct Delivered {
+    std::uint32_t pid = 0;
+    std::string payload;
+};
+
+// Outgoing messages sending through a supernode link on loopback, over UDP to a socket of the test's or over the
+// pipe to the local supernode.
+class MessageOutTest : public test::LinkTest, public ::testing::WithParamInterface<bool> {
+protected:
+    std::shared_ptr<CMessageOut> NewOut(const std::shared_ptr<BUDDY_::CItem>& recipient,
+                                        std::shared_ptr<CSocketServer> link) {
+        auto message = std::make_shared<CMessageOut>(&m_client, m_fake.Wire(), recipient, std::move(link));
+        message->SetMessageId("77");
+        return message;
+    }
+    std::shared_ptr<BUDDY_::CBuddy> Contact(const std::wstring& name) {
+        return std::make_shared<BUDDY_::CBuddy>(name, std::make_shared<THREAD_MISC::CLock>());
+    }
+    CNetworkLocation PeerLocation(bool pipe) const {
+        return pipe ? test::TcpLocationOf(m_peer.address, 0) : test::UdpLocationOf(m_peer.address);
+    }
+
+    // The first `count` media packets that went out, in the order they arrived.
+    std::vector<Delivered> Deliveries(bool pipe, std::size_t count) {
+        std::vector<Delivered> delivered;
+        if (pipe) {
+            EXPECT_TRUE(m_service.WaitUntil([&] { return m_service.Count("a") >= count; }));
+            for (const auto& message : m_service.Received()) {
+                if (message.contentType == "a") {
+                    delivered.push_back({static_cast<std::uint32_t>(std::stoul(message.pid)), message.body});
+                }
+            }
+            return delivered;
+        }
+        while (delivered.size() < count) {
+            const auto frame = m_peer.Receive();
+            if (!frame || frame->size() < 8) {
+                ADD_FAILURE() << "a media frame is missing";
+                break;
+            }
+            const auto byte = [&](std::size_t at) {
+                return static_cast<std::uint32_t>(static_cast<std::uint8_t>((*frame)[at]));
+            };
+            EXPECT_EQ(byte(2) | byte(3) << 8, 77u);
+            delivered.push_back({byte(6) | byte(7) << 8, frame->substr(8)});
+        }
+        return delivered;
+    }
+
+    static std::vector<std::uint8_t> BytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+    test::FakeMessageServices m_fake;
+    const test::TestDatagramSocket m_peer;
+};
+
+// The location arrives after packet 10: the first ten wait, logging why; from then on each new packet sends the
+// oldest waiting one, and after the transmission the drain sends the rest, one per packet duration. Every packet
+// reaches the peer once, in index order, and deciphers to what the encoder made.
+TEST_P(MessageOutTest, PacketsWaitForTheLocationThenLeaveInOrder) {
+    const bool pipe = GetParam();
+    ASSERT_TRUE(StartLink());
+    if (pipe) {
+        ConnectPipe();
+    }
+    const auto pair = test::SharedKeyPair(2048);
+    CAudioEncipher cipher(&m_client);
+    const test::VoicePackets voice = test::EncodeVoice(m_client, kPackets, &cipher);
+    ASSERT_EQ(voice.packets.size(), kPackets);
+
+    const auto message = NewOut(Contact(L"bob"), m_link);
+    for (std::size_t at = 0; at < kPackets; ++at) {
+        if (at != 0) {
+            AdvanceBy(voice.packetMs);
+        }
+        if (at == kLocationAfter) {
+            message->SetLocation(PeerLocation(pipe));
+        }
+        message->ProcessBuffer(voice.packets[at]);
+        EXPECT_EQ(message->GetStoredCount(), std::min(at + 1, kLocationAfter));
+    }
+    EXPECT_EQ(Logged(L"MessageOut can't send: sserv=1, addr=0"), kLocationAfter);
+    EXPECT_EQ(message->GetSentCount(), kPackets - kLocationAfter);
+
+    // The drain, as the manager's background step runs it every 20 ms: one packet per packet duration.
+    message->Pull();
+    EXPECT_EQ(message->GetSentCount(), kPackets - kLocationAfter);
+    for (std::size_t drained = 1; drained <= kLocationAfter; ++drained) {
+        for (std::uint32_t ms = 0; ms < voice.packetMs; ms += 20) {
+            AdvanceBy(20);
+            message->Pull();
+        }
+        EXPECT_EQ(message->GetSentCount(), kPackets - kLocationAfter + drained);
+    }
+    EXPECT_TRUE(message->IsPlaybackDone());
+
+    CAudioDecipher decipher(&m_client);
+    ASSERT_TRUE(decipher.SetInitString(cipher.GetInitString(test::PublicHalf(*pair).get()), pair.get()));
+    const std::vector<Delivered> delivered = Deliveries(pipe, kPackets);
+    ASSERT_EQ(delivered.size(), kPackets);
+    for (std::size_t at = 0; at < kPackets; ++at) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(delivered[at].pid, at);
+        const std::vector<std::uint8_t> sealed = BytesOf(delivered[at].payload);
+        const AudioHeaderDesc plain = decipher.DecryptPacket(sealed.data(), static_cast<std::uint32_t>(sealed.size()));
+        ASSERT_FALSE(plain.IsEmpty());
+        EXPECT_EQ(std::vector<std::uint8_t>(plain.data.get(), plain.data.get() + plain.length), voice.plain[at]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UdpAndPipe, MessageOutTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OverThePipe" : "OverUdp"; });
+
+using MessageOutLimits = MessageOutTest;
+
+// The link's send fails before it starts; the message counts what it handed to it all the same.
+TEST_F(MessageOutLimits, TheDurationLimitHoldsButNotForAnEmergency) {
+    const auto recipient = Contact(L"bob");
+    recipient->SetStatusInfo({L"", 1});
+    ASSERT_EQ(recipient->GetMaxMessageDuration(), 60000u);
+    const auto message = NewOut(recipient, m_link);
+    const auto emergency = NewOut(recipient, m_link);
+    emergency->SetEmergencyId("e-1");
+    for (const auto& each : {message, emergency}) {
+        each->SetLocation(test::UdpLocationOf(m_peer.address));
+    }
+    const AudioBufferDesc packet = test::PacketOf({1, 2, 3}, 0, 0, 20);
+    for (std::uint32_t sent = 0; sent < 2999; ++sent) {
+        message->ProcessBuffer(packet);
+        emergency->ProcessBuffer(packet);
+    }
+    EXPECT_FALSE(message->IsLimitReached());
+    message->ProcessBuffer(packet);
+    emergency->ProcessBuffer(packet);
+    EXPECT_EQ(message->GetSentCount(), 3000u);
+    EXPECT_TRUE(message->IsLimitReached());
+    EXPECT_FALSE(emergency->IsLimitReached());
+    while (emergency->GetSentCount() < CMessageOut::kMaxPackets - 1) {
+        emergency->ProcessBuffer(packet);
+    }
+    EXPECT_FALSE(emergency->IsLimitReached());
+    emergency->ProcessBuffer(packet);
+    EXPECT_TRUE(emergency->IsLimitReached());
+}
+
+TEST_F(MessageOutLimits, WithoutARecipientOrItsLimitThereIsNoDurationLimit) {
+    const auto message = NewOut(nullptr, m_link);
+    EXPECT_EQ(message->GetMaxDurationMs(), 0u);
+    EXPECT_EQ(NewOut(Contact(L"bob"), m_link)->GetMaxDurationMs(), 0u);
+}
+
+TEST_F(MessageOutLimits, TheStatisticsLineNamesAnInvalidAddressWhenNothingWasSent) {
+    NewOut(nullptr, m_link).reset();
+    EXPECT_EQ(Logged(L"Outgoing message [77] address: <invalid> packets [total 0 / sent 0]"), 1u);
+
+    auto message = NewOut(nullptr, m_link);
+    for (std::uint32_t index = 0; index < 3; ++index) {
+        message->ProcessBuffer(test::PacketOf({1}, index, 0, 20));
+    }
+    message->Pull();
+    EXPECT_EQ(Logged(L"MessageOut can't QD: ldt="), 1u);
+    EXPECT_EQ(Logged(L"sserv=1, addr=0, paused=0"), 1u);
+    message.reset();
+    EXPECT_EQ(Logged(L"Outgoing message [77] network statistics: packets [total 3 / sent 0] duration [60 ms]"), 1u);
+}
+
+// An item that became ready is marked started with the first packet; one that never did is handed over when the
+// message goes.
+TEST_F(MessageOutLimits, TheHistoryItemIsStartedOrHandedOverOnce) {
+    auto ready = NewOut(nullptr, m_link);
+    ready->SetHistoryItem(m_fake.NewItem("ready", true), false);
+    auto unready = NewOut(nullptr, m_link);
+    unready->SetHistoryItem(m_fake.NewItem("unready", false), false);
+    for (const auto& message : {ready, unready}) {
+        message->ProcessBuffer(test::PacketOf({1}, 0, 0, 20));
+        message->ProcessBuffer(test::PacketOf({1}, 1, 0, 20));
+    }
+    EXPECT_EQ(m_fake.Calls(), (std::vector<std::string>{"markOutItemStarted ready"}));
+    ready.reset();
+    unready.reset();
+    EXPECT_EQ(m_fake.Calls(), (std::vector<std::string>{"markOutItemStarted ready", "endOutMessage unready enabled"}));
+}
+
+}  // namespace
