@@ -19,11 +19,11 @@
 
 class CClient;
 class CDispatcher;
+class CQualityOfService;
+class CUserSettingsWin32;
 class IncomingMessage;
 class VoiceHistory;
 class VoiceMessages;
-class CQualityOfService;
-class CUserSettingsWin32;
 
 // The client's receiver of everything the service network pushes: it owns the supernode link, checks who sent each
 // command, holds back a channel message until the channel's key is known, dispatches by command name and forwards
@@ -192,6 +192,7 @@ private:
     // Stores the codec, the duration and the codec header; sets up the decipher from "key". False when the key
     // cannot be unwrapped.
     bool ReadVoiceSetup(const Json::Value& command, IncomingMessage& message) const;
+    // The ids, the author and the cross-network details a "message" carries.
     void ReadMessageDetails(const Json::Value& command, IncomingMessage& message) const;
     // Another speaker on a channel the user talks to: the user's message gives way.
     void TalkOver(const Json::Value& command, const std::shared_ptr<BUDDY_::CItem>& item,

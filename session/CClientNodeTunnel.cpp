@@ -1,5 +1,3 @@
-#include <arpa/inet.h>
-
 #include <algorithm>
 
 #include "app/CClient.h"
