@@ -1,5 +1,7 @@
 #include "tests/session/ServedNodeTest.h"
 
+#include <set>
+
 namespace test {
 
 ServedNodeTest::ServedNodeTest() {
@@ -42,16 +44,20 @@ std::string ServedNodeTest::Answer(const PushedCommand& command) {
 }
 
 // A reply may overtake another on its way, so an expected one is waited for; then a marker, always answered, is
-// pushed and its answer waited for, which leaves time for a second reply to come.
+// pushed and its answer waited for, which leaves time for a second reply to come. The service runs in real time, so
+// the link's clock runs no faster meanwhile. A resend of an unconfirmed reply (the same request id) is one reply.
 std::vector<std::string> ServedNodeTest::Replies(const std::string& cid, bool expected) {
     if (expected) {
-        EXPECT_TRUE(CycleUntil([&] { return m_service.RepliesTo(cid) > 0; }, kReplyWaitMs));
+        EXPECT_TRUE(WaitForLink([&] { return m_service.RepliesTo(cid) > 0; }));
     }
     const std::string marker = m_service.PushOnPipe(FromBob(R"({"command":"conversation_update"})"));
-    EXPECT_TRUE(CycleUntil([&] { return m_service.RepliesTo(marker) == 1; }));
+    EXPECT_TRUE(WaitForLink([&] { return m_service.RepliesTo(marker) > 0; }));
+    std::set<std::string> requests;
     std::vector<std::string> replies;
     for (const ServiceMessage& message : m_service.Replies(cid)) {
-        replies.push_back(message.body);
+        if (requests.insert(message.rid).second) {
+            replies.push_back(message.body);
+        }
     }
     return replies;
 }

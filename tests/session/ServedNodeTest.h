@@ -42,9 +42,6 @@ protected:
     static std::string Success() { return R"({"status":"success"})"; }
 
 private:
-    // How long an expected reply is waited for, in virtual time.
-    static constexpr std::uint64_t kReplyWaitMs = 5000;
-
     std::vector<std::string> Replies(const std::string& cid, bool expected);
 
 protected:
