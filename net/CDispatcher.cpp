@@ -907,5 +907,7 @@ void CDispatcher::OnMediaPacket(CReceiveContext& context, const LinkRun& run) {
     int duration = 0;
     const std::string& dur = parser.GetDur();
     std::from_chars(dur.data(), dur.data() + dur.size(), duration);
-    subscription->OnTunnelPacket(parser.GetMid(), parser.GetPid(), MakeSharedBytes(body), body.size(), duration);
+    const MediaSource source{context.isPipe || m_keepAlives.IsFromService(context.source), context.source};
+    subscription->OnTunnelPacket(parser.GetMid(), parser.GetPid(), MakeSharedBytes(body), body.size(), duration,
+                                 source);
 }

@@ -5,6 +5,7 @@
 
 CReceiveContext::CReceiveContext(const sockaddr_in& source, SharedBytes datagram, bool isPipe)
     : replyAddress(source),
+      source(isPipe ? sockaddr_in{} : source),
       parser(std::make_shared<CProtocolParser>()),
       datagram(std::move(datagram)),
       isPipe(isPipe),

@@ -21,6 +21,8 @@ public:
 
     // Where confirmations and replies go: the sender, or the address its "rt" header gives.
     sockaddr_in replyAddress;
+    // The datagram's sender as the socket gave it, whatever route the envelope names; empty for the pipe.
+    sockaddr_in source;
     std::shared_ptr<CProtocolParser> parser;
     SharedBytes datagram;
     bool isPipe;

@@ -6,6 +6,7 @@
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CItem.h"
+#include "contacts/JsonValues.h"
 #include "contacts/vocabulary/NameTexts.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
@@ -116,8 +117,6 @@ bool CClientNode::TakeDispatcherFlag() {
     return m_dispatcher->TakeAlReceived();
 }
 
-void CClientNode::OnTunnelPacket(const std::string&, const std::string&, const SharedBytes&, std::size_t, int) {}
-
 void CClientNode::OnSupernodeLost() {
     if (m_client) {
         m_client->OnConnectionLost();
@@ -140,10 +139,6 @@ void CClientNode::OnSupernodeUnresponsive() {
     if (m_client) {
         m_client->OnReconnectRequired();
     }
-}
-
-bool CClientNode::OnPeerLocation(const std::string&, const sockaddr_in&) {
-    return false;
 }
 
 void CClientNode::GetMessageList(std::vector<int>& messageIds) {
@@ -323,6 +318,14 @@ ConnectionResult CClientNode::CommandReply(const std::shared_ptr<CConnection>& r
 }
 
 void CClientNode::ReplySuccess(const Incoming& in) {
-    CommandReply(in.reply, kSuccess);
+    Reply(in, kSuccess);
+}
+
+void CClientNode::Reply(const Incoming& in, const std::string& text) {
+    CommandReply(in.reply, text);
     in.reply->Abort();
+}
+
+void CClientNode::ReplyError(const Incoming& in, const std::string& error) {
+    Reply(in, "{\"error\":" + BUDDY_::JsonText(error) + "}");
 }

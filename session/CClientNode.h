@@ -23,6 +23,9 @@ class CQualityOfService;
 class CUpnpThread;
 class CUserSettingsWin32;
 class IUpnpClient;
+class IncomingMessage;
+class VoiceHistory;
+class VoiceMessages;
 
 // The client's receiver of everything the service network pushes: it owns the supernode link, checks who sent each
 // command, holds back a channel message until the channel's key is known, dispatches by command name and forwards
@@ -34,6 +37,10 @@ public:
     struct Services {
         // The numeric ids of the messages the message manager holds, in its order.
         std::function<std::vector<int>()> getMessageList;
+
+        // Received voice: the message manager with its tunnels, and the history its records go to.
+        std::shared_ptr<VoiceMessages> messages;
+        std::shared_ptr<VoiceHistory> history;
     };
 
     // A channel "message" held until its channel's key is known.
@@ -73,12 +80,12 @@ public:
     void OnCommand(const std::shared_ptr<CConnection>& reply, const std::shared_ptr<CPacketInfo>& packet,
                    const Json::Value& command) override;
     void OnTunnelPacket(const std::string& messageId, const std::string& packetId, const SharedBytes& body,
-                        std::size_t length, int duration) override;
+                        std::size_t length, int duration, const MediaSource& source) override;
     void OnSupernodeLost() override;
     void OnSupernodeClosed() override;
     void OnDisconnected(bool flag) override;
     void OnSupernodeUnresponsive() override;
-    bool OnPeerLocation(const std::string& senderName, const sockaddr_in& address) override;
+    bool OnPeerLocation(const std::string& senderName, sockaddr_in& address) override;
     void GetMessageList(std::vector<int>& messageIds) override;
     void PauseRelayKeepAlive() override;
     void ResumeRelayKeepAlive() override;
@@ -88,6 +95,15 @@ public:
     // Sends `text` back as the answer to the command that `reply` carries: signed, expecting a delivery
     // confirmation that nobody waits for.
     ConnectionResult CommandReply(const std::shared_ptr<CConnection>& reply, const std::string& text);
+
+    // The contact or channel a received message belongs to, with the name it was found by and, for a channel
+    // message, its author. Only the dispatch account may speak on behalf of others or for a channel.
+    std::shared_ptr<BUDDY_::CItem> ResolveSender(const std::string& sender, const Json::Value& command,
+                                                 std::wstring& name, std::wstring& author,
+                                                 bool fromDispatchAccount) const;
+    // Points the reply connection at the sender: the packet's numeric route, else the item's reliable address.
+    void LearnSenderRoute(const std::shared_ptr<CConnection>& reply, const std::shared_ptr<BUDDY_::CItem>& item,
+                          const CPacketInfo& packet) const;
 
     // The signature of `packet` verifies for `item`, the sender it names.
     bool CheckSignature(const std::shared_ptr<BUDDY_::CItem>& item, const CPacketInfo& packet) const;
@@ -173,6 +189,37 @@ private:
     void HoldChannelMessage(const Incoming& in, const std::shared_ptr<BUDDY_::CItem>& channel);
     // Answers success and ends the exchange.
     void ReplySuccess(const Incoming& in);
+    // Answers `text`, or an object whose only member "error" holds `error`, and ends the exchange.
+    void Reply(const Incoming& in, const std::string& text);
+    void ReplyError(const Incoming& in, const std::string& error);
+
+    // Received voice.
+    // The contact the envelope's sender names.
+    std::shared_ptr<BUDDY_::CBuddy> FindSenderContact(const Incoming& in) const;
+    // The sub-channel and addressee of a channel message.
+    void AddressChannelMessage(const Json::Value& command, const std::shared_ptr<BUDDY_::CItem>& item,
+                               IncomingMessage& message) const;
+    // A repeated delivery of a timed message; a first one takes its time and any history record of its uid.
+    bool IsRedelivery(const Json::Value& command, const std::shared_ptr<BUDDY_::CItem>& item,
+                      const std::string& messageId, IncomingMessage& message);
+    // Stores the codec, the duration and the codec header; sets up the decipher from "key". False when the key
+    // cannot be unwrapped.
+    bool ReadVoiceSetup(const Json::Value& command, IncomingMessage& message) const;
+    // The ids, the author and the cross-network details a "message" carries.
+    void ReadMessageDetails(const Json::Value& command, IncomingMessage& message) const;
+    // Another speaker on a channel the user talks to: the user's message gives way.
+    void TalkOver(const Json::Value& command, const std::shared_ptr<BUDDY_::CItem>& item,
+                  const IncomingMessage& message);
+    // Pre-set-up commands need the setting, a controller and the voice side.
+    bool IsPresetupReady() const;
+    // More than 15 % of `size` packets missing marks the message's history record undelivered; with
+    // `restoreDelivered`, a complete stored message whose record was marked so is delivered after all.
+    bool CheckLoss(IncomingMessage& message, std::uint32_t size, bool restoreDelivered);
+    // Media of a known message comes from the service or from one of its sender's locations.
+    bool AcceptsMedia(const IncomingMessage& message, const MediaSource& source) const;
+    // A tunnel message got a packet far from its own: the tunnel hands over what it holds.
+    void DetachFarMessage(const IncomingMessage& message, const std::string& messageId, std::uint32_t index);
+    void StartHistoryRecord(const std::shared_ptr<IncomingMessage>& message);
     // Swaps `upnp` in as the run's router client: the previous one goes with the caller's pointer, once the lock
     // is released.
     bool StartLocked(CQualityOfService* meter, std::shared_ptr<IUpnpClient>& upnp);

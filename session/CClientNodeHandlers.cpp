@@ -31,26 +31,6 @@ void CClientNode::OnBlockContact(const Incoming&) {}
 
 void CClientNode::OnUnblockContact(const Incoming&) {}
 
-void CClientNode::OnBlockUpdate(const Incoming&) {}
-
-void CClientNode::OnChannelInvite(const Incoming&) {}
-
-void CClientNode::OnConversationInvite(const Incoming&) {}
-
-void CClientNode::OnConversationUpdate(const Incoming&) {}
-
-void CClientNode::OnMessage(const Incoming&) {}
-
-void CClientNode::OnMessageSetup(const Incoming&) {}
-
-void CClientNode::OnMessageCancel(const Incoming&) {}
-
-void CClientNode::OnMessageKeepAlive(const Incoming&) {}
-
-void CClientNode::OnMessagePause(const Incoming&) {}
-
-void CClientNode::OnEndMessage(const Incoming&) {}
-
 void CClientNode::OnTextMessage(const Incoming&, bool) {}
 
 void CClientNode::OnAlert(const Incoming&, bool) {}

@@ -8,8 +8,8 @@
 #include "net/CPacketInfo.h"
 #include "net/CPacketWriter.h"
 #include "tests/net/ConnectionTestSupport.h"
-#include "tests/support/LinkTestSupport.h"
 #include "tests/net/TestDatagramSocket.h"
+#include "tests/support/LinkTestSupport.h"
 #include "tests/support/LoopbackTlsServer.h"
 #include "tests/support/TestKeys.h"
 
@@ -179,6 +179,26 @@ TEST_F(LinkMediaTest, ReceivedMediaReachesTheSubscription) {
     // The pipe is read by the receiving thread's cycles.
     EXPECT_TRUE(CycleUntil([&] { return m_subscription.TunnelPackets().size() == 2; }));
     EXPECT_EQ(m_subscription.TunnelPackets()[1], (TunnelPacket{"12", "65535", "by pipe", 60}));
+}
+
+// A datagram counts as the service's only from the supernode's or the relay's address, whatever route it names;
+// the pipe always does.
+TEST_F(LinkMediaTest, EachPacketCarriesItsSource) {
+    ASSERT_TRUE(StartLink());
+    ConnectPipe();
+    m_service.SendDatagram(test::MediaFrame(7, 1, "before the relay is known"), LinkAddress());
+    ASSERT_EQ(Tunnelled(1).size(), 1u);
+    ASSERT_TRUE(m_service.SendOnPipe(test::MediaEnvelope("7", "2", 20, "on the pipe")));
+    EXPECT_TRUE(CycleUntil([&] { return m_subscription.TunnelPackets().size() == 2; }));
+    MakeUdpReliable();
+    m_service.SendDatagram(test::MediaFrame(7, 3, "from the relay"), LinkAddress());
+    ASSERT_EQ(Tunnelled(3).size(), 3u);
+    const auto sources = m_subscription.TunnelSources();
+    EXPECT_FALSE(sources[0].fromService);
+    EXPECT_EQ(sources[0].address.sin_port, m_service.UdpAddress().sin_port);
+    EXPECT_TRUE(sources[1].fromService);
+    EXPECT_EQ(sources[1].address.sin_port, 0);
+    EXPECT_TRUE(sources[2].fromService);
 }
 
 TEST_F(LinkMediaTest, MalformedMediaIsNotDelivered) {

@@ -8,8 +8,8 @@
 #include "net/CTcpConnectionWin32.h"
 #include "net/ReplyReading.h"
 #include "tests/net/ConnectionTestSupport.h"
-#include "tests/support/LinkTestSupport.h"
 #include "tests/net/RecordingSocketSubscription.h"
+#include "tests/support/LinkTestSupport.h"
 #include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/service/ServiceHost.h"
 
@@ -84,6 +84,28 @@ TEST_F(TwoClientsTest, TheServiceServesTwoClientsAtOnceEachOnItsOwnPipe) {
         WaitForLink([&] { return m_subscription.Commands().size() + m_bobSubscription.Commands().size() == 2; }));
     EXPECT_EQ(CommandNamed(m_subscription), "for alice");
     EXPECT_EQ(CommandNamed(m_bobSubscription), "for bob");
+}
+
+// Media on alice's pipe for the address bob's datagrams come from goes on to bob, on his pipe.
+TEST_F(TwoClientsTest, MediaGoesOnToTheClientSignedInAtItsDestination) {
+    ASSERT_TRUE(StartLink());
+    ASSERT_TRUE(StartBob());
+    ConnectPipe();
+    ConnectBobsPipe();
+    auto fromBob = std::make_shared<test::RecordingSocketSubscription>();
+    ASSERT_TRUE(Send(*m_bob, "bob", "b1", fromBob));
+    ASSERT_TRUE(WaitForLink([&] { return fromBob->Delivered() == 1; }));
+    // Where bob's datagrams come from, as the service learns it when he sends one.
+    sockaddr_in bobsDatagrams = LinkAddress();
+    bobsDatagrams.sin_port = htons(m_bob->GetUdpPort());
+    m_service.Host().Users().NoteDatagramAddress("bob", bobsDatagrams);
+
+    const CNetworkLocation bobsAddress = test::TcpLocationOf(bobsDatagrams, 0);
+    ASSERT_TRUE(m_link->SendMedia("5", "1", &bobsAddress, BytesOf("voice"), 5, 20));
+    ASSERT_TRUE(WaitForLink([&] { return m_bobSubscription.TunnelPackets().size() == 1; }));
+    EXPECT_EQ(m_bobSubscription.TunnelPackets()[0], (test::RecordingSubscription::TunnelPacket{"5", "1", "voice", 20}));
+    EXPECT_TRUE(m_bobSubscription.TunnelSources()[0].fromService);
+    EXPECT_TRUE(m_subscription.TunnelPackets().empty());
 }
 
 constexpr const char* kRealm = "realm.talvik.test";

@@ -319,7 +319,7 @@ TEST_F(ClientNodeTest, PortBindingsJoinTheOwnLocationsByRankAndAnEmptyListChange
 
 TEST(ClientNodeServicesTest, TheMessageIdsComeFromTheMessageManagerAndNoneWithoutOne) {
     test::RecordingClient client;
-    CClientNode withManager(&client, {[] { return std::vector<int>{3, 0, 7}; }});
+    CClientNode withManager(&client, {[] { return std::vector<int>{3, 0, 7}; }, {}, {}});
     std::vector<int> ids;
     withManager.GetMessageList(ids);
     EXPECT_EQ(ids, (std::vector<int>{3, 0, 7}));

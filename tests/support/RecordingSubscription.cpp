@@ -19,6 +19,11 @@ std::vector<RecordingSubscription::TunnelPacket> RecordingSubscription::TunnelPa
     return m_tunnelPackets;
 }
 
+std::vector<MediaSource> RecordingSubscription::TunnelSources() const {
+    std::lock_guard lock(m_mutex);
+    return m_tunnelSources;
+}
+
 std::vector<std::pair<std::string, sockaddr_in>> RecordingSubscription::PeerLocations() const {
     std::lock_guard lock(m_mutex);
     return m_peerLocations;
@@ -44,10 +49,12 @@ void RecordingSubscription::OnCommand(const std::shared_ptr<CConnection>& reply,
 }
 
 void RecordingSubscription::OnTunnelPacket(const std::string& messageId, const std::string& packetId,
-                                           const SharedBytes& body, std::size_t length, int duration) {
+                                           const SharedBytes& body, std::size_t length, int duration,
+                                           const MediaSource& source) {
     {
         std::lock_guard lock(m_mutex);
         m_tunnelPackets.push_back({messageId, packetId, std::string(body->begin(), body->begin() + length), duration});
+        m_tunnelSources.push_back(source);
     }
     m_changed.Changed();
 }
@@ -57,7 +64,7 @@ void RecordingSubscription::OnSupernodeUnresponsive() {
     m_changed.Changed();
 }
 
-bool RecordingSubscription::OnPeerLocation(const std::string& senderName, const sockaddr_in& address) {
+bool RecordingSubscription::OnPeerLocation(const std::string& senderName, sockaddr_in& address) {
     {
         std::lock_guard lock(m_mutex);
         m_peerLocations.emplace_back(senderName, address);

@@ -42,6 +42,8 @@ public:
 
     std::vector<Command> Commands() const;
     std::vector<TunnelPacket> TunnelPackets() const;
+    // Where each tunnel packet came from, in the same order.
+    std::vector<MediaSource> TunnelSources() const;
     std::vector<std::pair<std::string, sockaddr_in>> PeerLocations() const;
     int Unresponsive() const { return m_unresponsive; }
     // Waits in real time, up to 10 s, until `done` holds.
@@ -50,12 +52,12 @@ public:
     void OnCommand(const std::shared_ptr<CConnection>& reply, const std::shared_ptr<CPacketInfo>& packet,
                    const Json::Value& command) override;
     void OnTunnelPacket(const std::string& messageId, const std::string& packetId, const SharedBytes& body,
-                        std::size_t length, int duration) override;
+                        std::size_t length, int duration, const MediaSource& source) override;
     void OnSupernodeLost() override {}
     void OnSupernodeClosed() override {}
     void OnDisconnected(bool) override {}
     void OnSupernodeUnresponsive() override;
-    bool OnPeerLocation(const std::string& senderName, const sockaddr_in& address) override;
+    bool OnPeerLocation(const std::string& senderName, sockaddr_in& address) override;
     void GetMessageList(std::vector<int>&) override {}
     void PauseRelayKeepAlive() override {}
     void ResumeRelayKeepAlive() override {}
@@ -67,6 +69,7 @@ private:
     ChangeSignal m_changed;
     std::vector<Command> m_commands;
     std::vector<TunnelPacket> m_tunnelPackets;
+    std::vector<MediaSource> m_tunnelSources;
     std::vector<std::pair<std::string, sockaddr_in>> m_peerLocations;
     std::function<void(const Command&)> m_handler;
     std::atomic<int> m_unresponsive = 0;

@@ -14,6 +14,7 @@ LocalSupernode::LocalSupernode(std::uint16_t port, const HostIdentity* identity)
     m_host.On("RL", [this](const ServiceMessage& message) { OnRelayKeepAlive(message); });
     m_host.On("json", [this](const ServiceMessage& message) { OnJson(message); });
     m_host.On("json", [this](const ServiceMessage& message) { Relay(message); });
+    m_host.On("a", [this](const ServiceMessage& message) { Relay(message); });
     m_host.On("snka", [this](const ServiceMessage& message) { OnKeepAlive(message); });
 }
 
@@ -84,10 +85,15 @@ std::string LocalSupernode::NextPushEnvelope(const PushedCommand& command, std::
 }
 
 std::size_t LocalSupernode::RepliesTo(const std::string& cid) const {
-    const auto received = m_host.Received();
-    return static_cast<std::size_t>(std::count_if(received.begin(), received.end(), [&](const auto& message) {
-        return !message.raw && message.contentType == "json" && message.cid == cid;
-    }));
+    return Replies(cid).size();
+}
+
+std::vector<ServiceMessage> LocalSupernode::Replies(const std::string& cid) const {
+    auto replies = m_host.Received();
+    std::erase_if(replies, [&](const auto& message) {
+        return message.raw || message.contentType != "json" || message.cid != cid;
+    });
+    return replies;
 }
 
 bool LocalSupernode::WaitForPipe() const {
@@ -171,7 +177,8 @@ void LocalSupernode::Relay(const ServiceMessage& message) {
 }
 
 void LocalSupernode::RelayTo(const sockaddr_in& destination, const ServiceMessage& message) {
-    if (PlayedPeer* peer = PeerAt(destination)) {
+    // The played peers answer signalling; media goes to signed-in clients only.
+    if (PlayedPeer* peer = message.contentType == "json" ? PeerAt(destination) : nullptr) {
         peer->Receive(message,
                       [this, &message](const std::string& bytes) { m_host.SendOn(message.connection, bytes); });
     } else if (const auto user = m_host.Users().FindUserAt(destination)) {

@@ -20,8 +20,8 @@ namespace test {
 // The service's side of the supernode link, on a host of its own: it takes pipes over TCP and datagrams over UDP
 // from any number of clients, answers keep-alives, echoes relay keep-alives and confirms deliveries, each on the
 // way the message came, and can be told to stay silent. An envelope on a pipe that names locations ("to:") goes on
-// to each: to the played peer there, whose answer comes back on the pipe, or to the client signed in from there.
-// "The pipe" of the one-client calls is the newest connection.
+// to each: to the played peer there, whose answer comes back on the pipe, or to the client signed in from there;
+// media envelopes ("a") go to signed-in clients alone. "The pipe" of the one-client calls is the newest connection.
 class PlayedPeer;
 
 class LocalSupernode {
@@ -56,8 +56,9 @@ public:
     // Pushes a command to the client on the pipe, or by datagram to `to`; answers the cid that its replies carry.
     std::string PushOnPipe(const PushedCommand& command);
     std::string PushDatagram(const PushedCommand& command, const sockaddr_in& to);
-    // The replies that came back to the push with `cid`.
+    // The replies that came back to the push with `cid`; each tells the way it came.
     std::size_t RepliesTo(const std::string& cid) const;
+    std::vector<ServiceMessage> Replies(const std::string& cid) const;
     // Waits in real time until a pipe connection was accepted.
     bool WaitForPipe() const;
     // Ends the pipe from the service's side.
