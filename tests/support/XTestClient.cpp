@@ -1,6 +1,7 @@
 #include "tests/support/XTestClient.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace test {
@@ -36,6 +37,40 @@ void XTestClient::Tap(std::uint32_t keysym) {
 void XTestClient::Button(unsigned button, bool down) {
     XTestFakeButtonEvent(m_display, button, down ? True : False, CurrentTime);
     XSync(m_display, False);
+}
+
+void XTestClient::Move(int x, int y) {
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
+    XSync(m_display, False);
+}
+
+void XTestClient::TypeSymbol(std::uint32_t keysym) {
+    if (XKeysymToKeycode(m_display, keysym) == 0) {
+        int first = 0;
+        int last = 0;
+        XDisplayKeycodes(m_display, &first, &last);
+        KeySym symbol = keysym;
+        // The highest keycode is unused in the usual keymaps.
+        XChangeKeyboardMapping(m_display, last, 1, &symbol, 1);
+        XSync(m_display, False);
+    }
+    Tap(keysym);
+}
+
+std::vector<std::uint32_t> XTestClient::Screenshot(int x, int y, int width, int height) {
+    std::vector<std::uint32_t> pixels;
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) {
+        return pixels;
+    }
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFF);
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
 }
 
 bool XTestClient::Grab(std::uint32_t keysym, unsigned modifiers) {

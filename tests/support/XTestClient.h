@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct _XDisplay;
 
@@ -29,6 +30,12 @@ public:
     void Tap(std::uint32_t keysym);
     // X buttons: 1 left, 2 middle, 3 right, 8 and 9 the extra ones.
     void Button(unsigned button, bool down);
+    // Moves the pointer to a point of the screen.
+    void Move(int x, int y);
+    // Types the key of `keysym`, which is first given a spare keycode when the keyboard has none for it.
+    void TypeSymbol(std::uint32_t keysym);
+    // The screen's pixels in a rectangle, rows top down, 0x00RRGGBB each.
+    std::vector<std::uint32_t> Screenshot(int x, int y, int width, int height);
     // Whether the server granted the grab of the key with exactly these modifiers on the root window.
     bool Grab(std::uint32_t keysym, unsigned modifiers);
 
