@@ -220,6 +220,11 @@ private:
     }
 
     void OnEvent(XEvent& event) {
+        if (event.type == MappingNotify) {
+            // The keys' keysyms changed (another layout, a remapped key): look them up anew.
+            XRefreshKeyboardMapping(&event.xmapping);
+            return;
+        }
         auto [hwnd, window] = WindowOf(event.xany.window);
         if (!window || XFilterEvent(&event, None)) {
             return;

@@ -44,17 +44,25 @@ void XTestClient::Move(int x, int y) {
     XSync(m_display, False);
 }
 
-void XTestClient::TypeSymbol(std::uint32_t keysym) {
-    if (XKeysymToKeycode(m_display, keysym) == 0) {
-        int first = 0;
-        int last = 0;
-        XDisplayKeycodes(m_display, &first, &last);
-        KeySym symbol = keysym;
-        // The highest keycode is unused in the usual keymaps.
-        XChangeKeyboardMapping(m_display, last, 1, &symbol, 1);
-        XSync(m_display, False);
+unsigned XTestClient::AddSymbol(std::uint32_t keysym) {
+    const KeyCode keycode = XKeysymToKeycode(m_display, keysym);
+    if (keycode != 0) {
+        return keycode;
     }
-    Tap(keysym);
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(m_display, &first, &last);
+    KeySym symbol = keysym;
+    // The highest keycode is unused in the usual keymaps.
+    XChangeKeyboardMapping(m_display, last, 1, &symbol, 1);
+    XSync(m_display, False);
+    return static_cast<unsigned>(last);
+}
+
+void XTestClient::TapKeycode(unsigned keycode) {
+    XTestFakeKeyEvent(m_display, keycode, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, keycode, False, CurrentTime);
+    XSync(m_display, False);
 }
 
 std::vector<std::uint32_t> XTestClient::Screenshot(int x, int y, int width, int height) {
@@ -71,6 +79,46 @@ std::vector<std::uint32_t> XTestClient::Screenshot(int x, int y, int width, int 
     }
     XDestroyImage(image);
     return pixels;
+}
+
+bool XTestClient::CloseWindowTitled(const std::string& utf8Title) {
+    const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count);
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long length = 0;
+        unsigned long after = 0;
+        unsigned char* value = nullptr;
+        if (XGetWindowProperty(m_display, children[i], name, 0, 1024, False, utf8, &type, &format, &length, &after,
+                               &value) == Success &&
+            value) {
+            found = std::string(reinterpret_cast<char*>(value), length) == utf8Title ? children[i] : 0;
+            XFree(value);
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    if (!found) {
+        return false;
+    }
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = found;
+    close.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, found, False, NoEventMask, &close);
+    XSync(m_display, False);
+    return true;
 }
 
 bool XTestClient::Grab(std::uint32_t keysym, unsigned modifiers) {

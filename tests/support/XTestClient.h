@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct _XDisplay;
@@ -32,10 +33,16 @@ public:
     void Button(unsigned button, bool down);
     // Moves the pointer to a point of the screen.
     void Move(int x, int y);
-    // Types the key of `keysym`, which is first given a spare keycode when the keyboard has none for it.
-    void TypeSymbol(std::uint32_t keysym);
+    // The keycode of `keysym`, which is given a spare keycode when the keyboard has none for it. Other clients learn
+    // of such a change through the keymap they load, so it is best made before they connect.
+    unsigned AddSymbol(std::uint32_t keysym);
+    // Types a key by its number (this client's own copy of the keymap may not know a change yet).
+    void TapKeycode(unsigned keycode);
     // The screen's pixels in a rectangle, rows top down, 0x00RRGGBB each.
     std::vector<std::uint32_t> Screenshot(int x, int y, int width, int height);
+    // Asks the top-level window titled `utf8Title` (_NET_WM_NAME) to close, as a window manager's close button
+    // does (WM_DELETE_WINDOW); false when no such window is there.
+    bool CloseWindowTitled(const std::string& utf8Title);
     // Whether the server granted the grab of the key with exactly these modifiers on the root window.
     bool Grab(std::uint32_t keysym, unsigned modifiers);
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/gdi/Shapes.h"
 #include "platform/toolkit/controls/Button.h"
 #include "platform/toolkit/controls/ControlStyles.h"
@@ -86,6 +87,8 @@ protected:
             GTEST_SKIP() << test::XvfbDisplay::kMissing;
         }
         m_user = std::make_unique<test::XTestClient>();
+        // A letter the US keymap lacks, as another layout has it.
+        m_eacute = m_user->AddSymbol(XK_eacute);
         m_presenter = X11Presenter::Start();
         ASSERT_TRUE(m_presenter);
         ASSERT_TRUE(m_user->IsOpen());
@@ -134,6 +137,7 @@ protected:
     std::unique_ptr<test::XTestClient> m_user;
     std::unique_ptr<X11Presenter> m_presenter;
     HWND m_dialog = nullptr;
+    unsigned m_eacute = 0;
 };
 
 TEST_F(X11Presenting, AShownDialogLooksAsItsHeadlessRendering) {
@@ -161,9 +165,21 @@ TEST_F(X11Presenting, TypedTextWithALetterTheKeyboardLacksReachesTheEdit) {
     m_user->Tap(XK_c);
     m_user->Key(XK_Shift_L, false);
     m_user->Tap(XK_a);
-    m_user->TypeSymbol(XK_eacute);
+    m_user->TapKeycode(m_eacute);
     m_user->Tap(XK_1);
-    EXPECT_TRUE(PumpUntil([&] { return GetWindowText(edit) == L"Ca\u00E91"; })) << GetWindowText(edit).size();
+    EXPECT_TRUE(PumpUntil([&] { return GetWindowText(edit) == L"Ca\u00E91"; })) << WideToUtf8(GetWindowText(edit));
+}
+
+// A dialog hears the close as its Cancel.
+TEST_F(X11Presenting, TheTitleShowsAndTheWindowManagersCloseBecomesWmClose) {
+    const HWND dialog = ShowForm();
+    SetWindowText(dialog, L"Funk \u00FCber Land");
+    ASSERT_TRUE(ShowsAsRendered(dialog));
+    ASSERT_TRUE(
+        m_user->CloseWindowTitled("Funk \xC3\xBC"
+                                  "ber Land"));
+    EXPECT_TRUE(PumpUntil([] { return !g_commands.empty(); }));
+    EXPECT_EQ(g_commands, (std::vector<std::pair<int, int>>{{IDCANCEL, BN_CLICKED}}));
 }
 
 // A window that paints itself in one colour and follows the mouse: a press captures it, a release lets go.
