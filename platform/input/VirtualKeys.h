@@ -38,6 +38,8 @@ constexpr UINT VK_F1 = 0x70;
 constexpr UINT VK_F4 = 0x73;
 constexpr UINT VK_F9 = 0x78;
 constexpr UINT VK_F10 = 0x79;
+// Carries a character typed by other means than a key of the layer's keyboard layout.
+constexpr UINT VK_PACKET = 0xE7;
 
 namespace detail {
 

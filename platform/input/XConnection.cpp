@@ -92,17 +92,21 @@ void XConnection::Run(const std::function<void(Display*)>& task) {
         return;
     }
     std::promise<void> done;
+    Post([&](Display* display) {
+        task(display);
+        XSync(display, False);
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+void XConnection::Post(std::function<void(Display*)> task) {
     {
         std::lock_guard lock(m_mutex);
-        m_tasks.push_back([&] {
-            task(m_display);
-            XSync(m_display, False);
-            done.set_value();
-        });
+        m_tasks.push_back([this, task = std::move(task)] { task(m_display); });
     }
     const std::uint64_t one = 1;
     (void)!::write(m_wake.Get(), &one, sizeof(one));
-    done.get_future().wait();
 }
 
 bool XConnection::RunChecked(const std::function<void(Display*)>& task) {

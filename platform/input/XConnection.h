@@ -37,6 +37,8 @@ public:
     void Run(const std::function<void(Display*)>& task);
     // As Run, then waits for the server to have handled every request; false when any of them failed.
     bool RunChecked(const std::function<void(Display*)>& task);
+    // Queues `task` for the connection's thread without waiting; tasks run in the order they were queued.
+    void Post(std::function<void(Display*)> task);
 
     // Handlers run on the connection's thread, also while AddHandler or RemoveHandler run on another.
     int AddHandler(EventHandler handler);

@@ -4,6 +4,7 @@
 #include "platform/ui/DefaultHandling.h"
 #include "platform/ui/InputState.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/PresenterLink.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/WindowTree.h"
 
@@ -61,6 +62,7 @@ HWND ActivateWindow(HWND hwnd, WORD state) {
     if (root) {
         SendMessage(root, WM_ACTIVATE, MAKEWPARAM(state, minimized), reinterpret_cast<LPARAM>(previous));
     }
+    NotifyWindowsChanged();
     return previous;
 }
 
@@ -194,6 +196,7 @@ HWND SetCapture(HWND hwnd) {
         previous = detail::Input().capture;
         detail::Input().capture = hwnd;
     }
+    detail::NotifyWindowsChanged();
     if (previous && previous != hwnd && IsWindow(previous)) {
         SendMessage(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     }
@@ -207,6 +210,7 @@ bool ReleaseCapture() {
         previous = detail::Input().capture;
         detail::Input().capture = nullptr;
     }
+    detail::NotifyWindowsChanged();
     if (previous && IsWindow(previous)) {
         SendMessage(previous, WM_CAPTURECHANGED, 0, 0);
     }

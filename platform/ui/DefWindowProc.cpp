@@ -6,6 +6,7 @@
 #include "platform/ui/DefaultHandling.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/PresenterLink.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowTable.h"
@@ -14,12 +15,19 @@ namespace plat {
 namespace {
 
 LRESULT SetText(HWND hwnd, const wchar_t* text) {
-    std::lock_guard lock(detail::KernelMutex());
-    auto window = detail::FindWindow(hwnd);
-    if (!window) {
-        return 0;
+    bool topLevel = false;
+    {
+        std::lock_guard lock(detail::KernelMutex());
+        auto window = detail::FindWindow(hwnd);
+        if (!window) {
+            return 0;
+        }
+        window->text = text ? text : L"";
+        topLevel = !window->parent;
     }
-    window->text = text ? text : L"";
+    if (topLevel) {
+        detail::NotifyWindowsChanged();
+    }
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/DefaultHandling.h"
 #include "platform/ui/InputRetrieval.h"
 #include "platform/ui/InputState.h"
+#include "platform/ui/KeyTranslation.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/ThreadQueues.h"
@@ -88,6 +89,26 @@ bool Post(const std::shared_ptr<detail::Window>& target, const MSG& msg) {
     return true;
 }
 
+// Posts a key message with `extra` bits of lParam (above the key's flags) to the keyboard's target.
+bool PostKey(UINT vk, bool down, LPARAM extra) {
+    std::lock_guard lock(detail::KernelMutex());
+    auto& held = HeldKeys();
+    const bool wasDown = held[vk & 0xFF];
+    held[vk & 0xFF] = down;
+    auto& input = detail::Input();
+    // Keys go to the focus, else the active window, else a window that captured the mouse (a popup menu).
+    auto target = detail::FindWindow(input.focus ? input.focus : input.active ? input.active : input.capture);
+    if (!target) {
+        return false;
+    }
+    const bool alt = held[VK_MENU] || (vk == VK_MENU && !down);
+    const bool system = (alt && !held[VK_CONTROL]) || vk == VK_F10;
+    const UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    const LPARAM lParam =
+        extra | 1 | (alt ? 1 << 29 : 0) | (wasDown ? 1 << 30 : 0) | (down ? 0 : static_cast<LPARAM>(1) << 31);
+    return Post(target, MSG{target->hwnd, message, vk, lParam, static_cast<DWORD>(GetClock().TickMs()), input.cursor});
+}
+
 }  // namespace
 
 namespace detail {
@@ -153,21 +174,12 @@ bool InjectMouse(UINT message, POINT screen) {
 }
 
 bool InjectKey(UINT vk, bool down) {
-    std::lock_guard lock(detail::KernelMutex());
-    auto& held = HeldKeys();
-    const bool wasDown = held[vk & 0xFF];
-    held[vk & 0xFF] = down;
-    auto& input = detail::Input();
-    // Keys go to the focus, else the active window, else a window that captured the mouse (a popup menu).
-    auto target = detail::FindWindow(input.focus ? input.focus : input.active ? input.active : input.capture);
-    if (!target) {
-        return false;
-    }
-    const bool alt = held[VK_MENU] || (vk == VK_MENU && !down);
-    const bool system = (alt && !held[VK_CONTROL]) || vk == VK_F10;
-    const UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    const LPARAM lParam = 1 | (alt ? 1 << 29 : 0) | (wasDown ? 1 << 30 : 0) | (down ? 0 : static_cast<LPARAM>(1) << 31);
-    return Post(target, MSG{target->hwnd, message, vk, lParam, static_cast<DWORD>(GetClock().TickMs()), input.cursor});
+    return PostKey(vk, down, 0);
+}
+
+bool InjectCharacter(wchar_t character) {
+    const LPARAM packet = static_cast<LPARAM>(static_cast<std::uint64_t>(character) << detail::kPacketCharacterShift);
+    return PostKey(VK_PACKET, true, packet) && PostKey(VK_PACKET, false, packet);
 }
 
 short GetKeyState(int vk) {

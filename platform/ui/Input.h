@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Messages.h"
 #include "platform/input/VirtualKeys.h"
+#include "platform/ui/Messages.h"
 
 namespace plat {
 
@@ -13,6 +13,9 @@ namespace plat {
 // `message` is a mouse message (WM_MOUSEMOVE, WM_LBUTTONDOWN, ..., WM_MBUTTONUP); `screen` the pointer position.
 bool InjectMouse(UINT message, POINT screen);
 bool InjectKey(UINT vk, bool down);
+// A character typed by other means than a key of the headless US layout (another layout, an input method): a press
+// and release of VK_PACKET, whose WM_CHAR TranslateMessage makes.
+bool InjectCharacter(wchar_t character);
 
 // GetKeyState: the high bit says down, the low bit toggled.
 constexpr short kKeyDown = static_cast<short>(0x8000);

@@ -95,7 +95,7 @@ void PaintFrame(HWND hwnd) {
     frame.active = GetActiveWindow() == hwnd;
     PaintCaption(frame, PaintOuter(frame));
     PaintClientEdge(frame);
-    DeleteDC(frame.dc);
+    ReleaseWindowDc(hwnd, frame.dc);
 }
 
 }  // namespace plat::detail

@@ -42,8 +42,12 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     return paint->hdc;
 }
 
-bool EndPaint(HWND, const PAINTSTRUCT* paint) {
-    return paint && DeleteDC(paint->hdc);
+bool EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+    if (!paint || !paint->hdc) {
+        return false;
+    }
+    detail::ReleaseWindowDc(hwnd, paint->hdc);
+    return true;
 }
 
 HDC GetDC(HWND hwnd) {
@@ -60,8 +64,12 @@ HDC GetDC(HWND hwnd) {
     return detail::WindowDc(*window, false, font);
 }
 
-bool ReleaseDC(HWND, HDC dc) {
-    return DeleteDC(dc);
+bool ReleaseDC(HWND hwnd, HDC dc) {
+    if (!dc) {
+        return false;
+    }
+    detail::ReleaseWindowDc(hwnd, dc);
+    return true;
 }
 
 int SetWindowRgn(HWND hwnd, HRGN region, bool redraw) {

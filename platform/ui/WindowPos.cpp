@@ -7,6 +7,7 @@
 #include "platform/ui/DefaultHandling.h"
 #include "platform/ui/InputState.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/PresenterLink.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/ThreadQueues.h"
 #include "platform/ui/WindowTable.h"
@@ -227,6 +228,9 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         wasActive = Apply(*window, pos) && detail::Input().active == hwnd;
     }
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    if (topLevel) {
+        detail::NotifyWindowsChanged();
+    }
     if (wasActive) {
         detail::ActivateAnotherThan(hwnd);
     } else if (topLevel && !(pos.flags & SWP_NOACTIVATE) && IsWindowVisible(hwnd)) {

@@ -1,6 +1,7 @@
 #include "platform/ui/WindowSurface.h"
 
 #include "platform/gdi/DcState.h"
+#include "platform/ui/PresenterLink.h"
 
 namespace plat::detail {
 namespace {
@@ -54,6 +55,23 @@ HDC WindowDc(Window& window, bool whole, HFONT font) {
     visible.Translate(-area.left, -area.top);
     return CreateWindowDc(SurfaceOf(*root), POINT{area.left - rootRect.left, area.top - rootRect.top},
                           std::move(visible), font);
+}
+
+void ReleaseWindowDc(HWND hwnd, HDC dc) {
+    if (dc && dc->windowSurface && dc->systemClip && !dc->systemClip->IsEmpty()) {
+        HWND root = nullptr;
+        {
+            std::lock_guard lock(KernelMutex());
+            root = RootOf(hwnd);
+        }
+        RECT changed = dc->systemClip->Box();
+        changed = {changed.left + dc->deviceOrigin.x, changed.top + dc->deviceOrigin.y,
+                   changed.right + dc->deviceOrigin.x, changed.bottom + dc->deviceOrigin.y};
+        if (root) {
+            NotifySurfaceChanged(root, *dc->windowSurface, changed);
+        }
+    }
+    DeleteDC(dc);
 }
 
 }  // namespace plat::detail

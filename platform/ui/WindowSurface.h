@@ -9,5 +9,8 @@ namespace plat::detail {
 // A device context on the window's client area (or, with `whole`, its entire window rectangle), on its top-level
 // window's surface (made or resized as the top-level window's size asks).
 HDC WindowDc(Window& window, bool whole, HFONT font);
+// Frees a context that WindowDc made for `hwnd`, first telling the presenter which part of the surface it reached.
+// Called on the window's thread without the lock.
+void ReleaseWindowDc(HWND hwnd, HDC dc);
 
 }  // namespace plat::detail

@@ -1,6 +1,7 @@
 #include "tests/support/XTestClient.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace test {
@@ -36,6 +37,88 @@ void XTestClient::Tap(std::uint32_t keysym) {
 void XTestClient::Button(unsigned button, bool down) {
     XTestFakeButtonEvent(m_display, button, down ? True : False, CurrentTime);
     XSync(m_display, False);
+}
+
+void XTestClient::Move(int x, int y) {
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
+    XSync(m_display, False);
+}
+
+unsigned XTestClient::AddSymbol(std::uint32_t keysym) {
+    const KeyCode keycode = XKeysymToKeycode(m_display, keysym);
+    if (keycode != 0) {
+        return keycode;
+    }
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(m_display, &first, &last);
+    KeySym symbol = keysym;
+    // The highest keycode is unused in the usual keymaps.
+    XChangeKeyboardMapping(m_display, last, 1, &symbol, 1);
+    XSync(m_display, False);
+    return static_cast<unsigned>(last);
+}
+
+void XTestClient::TapKeycode(unsigned keycode) {
+    XTestFakeKeyEvent(m_display, keycode, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, keycode, False, CurrentTime);
+    XSync(m_display, False);
+}
+
+std::vector<std::uint32_t> XTestClient::Screenshot(int x, int y, int width, int height) {
+    std::vector<std::uint32_t> pixels;
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) {
+        return pixels;
+    }
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFF);
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+bool XTestClient::CloseWindowTitled(const std::string& utf8Title) {
+    const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count);
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long length = 0;
+        unsigned long after = 0;
+        unsigned char* value = nullptr;
+        if (XGetWindowProperty(m_display, children[i], name, 0, 1024, False, utf8, &type, &format, &length, &after,
+                               &value) == Success &&
+            value) {
+            found = std::string(reinterpret_cast<char*>(value), length) == utf8Title ? children[i] : 0;
+            XFree(value);
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    if (!found) {
+        return false;
+    }
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = found;
+    close.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, found, False, NoEventMask, &close);
+    XSync(m_display, False);
+    return true;
 }
 
 bool XTestClient::Grab(std::uint32_t keysym, unsigned modifiers) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -29,6 +31,18 @@ public:
     void Tap(std::uint32_t keysym);
     // X buttons: 1 left, 2 middle, 3 right, 8 and 9 the extra ones.
     void Button(unsigned button, bool down);
+    // Moves the pointer to a point of the screen.
+    void Move(int x, int y);
+    // The keycode of `keysym`, which is given a spare keycode when the keyboard has none for it. Other clients learn
+    // of such a change through the keymap they load, so it is best made before they connect.
+    unsigned AddSymbol(std::uint32_t keysym);
+    // Types a key by its number (this client's own copy of the keymap may not know a change yet).
+    void TapKeycode(unsigned keycode);
+    // The screen's pixels in a rectangle, rows top down, 0x00RRGGBB each.
+    std::vector<std::uint32_t> Screenshot(int x, int y, int width, int height);
+    // Asks the top-level window titled `utf8Title` (_NET_WM_NAME) to close, as a window manager's close button
+    // does (WM_DELETE_WINDOW); false when no such window is there.
+    bool CloseWindowTitled(const std::string& utf8Title);
     // Whether the server granted the grab of the key with exactly these modifiers on the root window.
     bool Grab(std::uint32_t keysym, unsigned modifiers);
 

@@ -1,12 +1,14 @@
 #include "tests/support/XvfbDisplay.h"
 
 #include <cctype>
+#include <string>
 
 namespace test {
 
-XvfbDisplay::XvfbDisplay()
+XvfbDisplay::XvfbDisplay(int width, int height)
     : m_server(std::make_unique<ChildProcess>(
-          std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"})) {
+          std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                                   std::to_string(width) + "x" + std::to_string(height) + "x24"})) {
     if (!m_server->IsRunning()) {
         return;
     }

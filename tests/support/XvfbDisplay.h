@@ -18,7 +18,8 @@ class XvfbDisplay {
 public:
     static constexpr const char* kMissing = "Xvfb could not start (scripts/setup installs it)";
 
-    XvfbDisplay();
+    // The screen's size in pixels, at 24 bits.
+    explicit XvfbDisplay(int width = 320, int height = 240);
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;

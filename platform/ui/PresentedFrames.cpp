@@ -1,0 +1,56 @@
+#include "platform/ui/PresentedFrames.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace plat::detail {
+namespace {
+
+RECT Clamp(const RECT& rect, LONG width, LONG height) {
+    return {std::clamp(rect.left, LONG{0}, width), std::clamp(rect.top, LONG{0}, height),
+            std::clamp(rect.right, LONG{0}, width), std::clamp(rect.bottom, LONG{0}, height)};
+}
+
+RECT Union(const RECT& a, const RECT& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+void PresentedFrames::Update(HWND root, const BitmapObject& surface, const RECT& changed) {
+    std::lock_guard lock(m_mutex);
+    Entry& entry = m_entries[root];
+    RECT part = Clamp(changed, surface.width, surface.height);
+    if (!entry.frame || entry.frame->Width() != surface.width || entry.frame->Height() != surface.height) {
+        entry.frame = FrameBuffer::Make(surface.width, surface.height);
+        part = {0, 0, surface.width, surface.height};
+        entry.changed.reset();
+    }
+    if (!entry.frame || part.right <= part.left || part.bottom <= part.top) {
+        return;
+    }
+    const std::size_t rowBytes = std::size_t(part.right - part.left) * sizeof(std::uint32_t);
+    for (LONG y = part.top; y < part.bottom; ++y) {
+        const std::size_t offset = std::size_t(y) * std::size_t(surface.width) + std::size_t(part.left);
+        std::memcpy(entry.frame->Pixels() + offset, surface.pixels.data() + offset, rowBytes);
+    }
+    entry.changed = entry.changed ? Union(*entry.changed, part) : part;
+}
+
+void PresentedFrames::Use(HWND root, const FrameUser& use) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_entries.find(root);
+    if (it == m_entries.end()) {
+        use(nullptr, std::nullopt);
+        return;
+    }
+    use(it->second.frame, std::exchange(it->second.changed, std::nullopt));
+}
+
+void PresentedFrames::Forget(HWND root) {
+    std::lock_guard lock(m_mutex);
+    m_entries.erase(root);
+}
+
+}  // namespace plat::detail

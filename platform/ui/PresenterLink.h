@@ -1,0 +1,29 @@
+#pragma once
+
+// What the window system tells the presenter that shows its windows on a display. The notices come from any thread
+// that changes a window, never with the kernel mutex held.
+
+#include <memory>
+
+#include "platform/gdi/Bitmap.h"
+#include "platform/ui/Messages.h"
+
+namespace plat::detail {
+
+class PresenterLink {
+public:
+    virtual ~PresenterLink() = default;
+    // Some top-level window may have been shown, hidden, moved, sized, retitled, activated or destroyed, or the
+    // capture may have moved.
+    virtual void WindowsChanged() = 0;
+    // The pixels of `root` (a top-level window) changed within `changed` (window coordinates). Called on the
+    // window's own thread, the only one that draws on its surface.
+    virtual void SurfaceChanged(HWND root, const BitmapObject& surface, const RECT& changed) = 0;
+};
+
+// While set, the link hears every notice; setting another (or none) returns once no notice is in progress.
+void SetPresenterLink(PresenterLink* link);
+void NotifyWindowsChanged();
+void NotifySurfaceChanged(HWND root, const BitmapObject& surface, const RECT& changed);
+
+}  // namespace plat::detail

@@ -1,0 +1,316 @@
+#include "platform/ui/X11Presenter.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <atomic>
+#include <map>
+#include <vector>
+
+#include "platform/input/XConnection.h"
+#include "platform/kernel/Diagnostics.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/InputState.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/PresentedFrames.h"
+#include "platform/ui/Presenter.h"
+#include "platform/ui/PresenterLink.h"
+#include "platform/ui/WindowTable.h"
+#include "platform/ui/X11Keyboard.h"
+#include "platform/ui/X11Window.h"
+
+namespace plat {
+namespace {
+
+using detail::PresentedWindow;
+using detail::X11Window;
+
+constexpr unsigned long kRgbMasks[] = {0xFF0000, 0x00FF00, 0x0000FF};
+constexpr unsigned kGrabEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+
+bool IsTrueColour(Visual* visual, int depth) {
+    return (depth == 24 || depth == 32) && visual->red_mask == kRgbMasks[0] && visual->green_mask == kRgbMasks[1] &&
+           visual->blue_mask == kRgbMasks[2];
+}
+
+// Whether the server can read the presenter's shared memory (MIT-SHM, and the same host and user).
+bool CanShareMemory(detail::XConnection& connection, const detail::X11Setup& setup) {
+    if (!XShmQueryExtension(setup.display)) {
+        return false;
+    }
+    auto probe = detail::FrameBuffer::Make(1, 1);
+    return probe && probe->SegmentId() >= 0 && connection.RunChecked([&](Display*) {
+        detail::X11Image image(setup.display, setup.visual, setup.depth, probe, true);
+    });
+}
+
+Atom Intern(Display* display, const char* name) {
+    return XInternAtom(display, name, False);
+}
+
+// The top-level windows the display is to show, topmost first: visible, not minimised and of some size.
+std::vector<PresentedWindow> WantedWindows() {
+    std::vector<PresentedWindow> wanted;
+    for (HWND hwnd : detail::TopLevelOrder()) {
+        auto window = detail::FindWindow(hwnd);
+        if (!window || !detail::IsShown(*window) || (window->style & WS_MINIMIZE) || window->messageOnly) {
+            continue;
+        }
+        const RECT& r = window->rect;
+        if (r.right > r.left && r.bottom > r.top) {
+            wanted.push_back({hwnd, r, window->style, window->exStyle, window->text, window->owner});
+        }
+    }
+    return wanted;
+}
+
+UINT ButtonMessage(unsigned button, bool down) {
+    switch (button) {
+        case Button1:
+            return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        case Button2:
+            return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        case Button3:
+            return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+// Everything but the notices runs on the connection's thread.
+class X11Presenter::Impl final : public detail::PresenterLink {
+public:
+    Impl(std::shared_ptr<detail::XConnection> connection, const detail::X11Setup& setup)
+        : m_connection(std::move(connection)), m_setup(setup) {}
+
+    void Open() {
+        m_connection->Run([this](Display* display) { m_keyboard = std::make_unique<detail::X11Keyboard>(display); });
+        m_handler = m_connection->AddHandler([this](Display*, XEvent& event) { OnEvent(event); });
+        detail::SetPresenterLink(this);
+        SetPresenterAttached(true);
+        WindowsChanged();
+    }
+
+    void Close() {
+        SetPresenterAttached(false);
+        detail::SetPresenterLink(nullptr);
+        m_connection->RemoveHandler(m_handler);
+        m_connection->Run([this](Display*) {
+            while (!m_windows.empty()) {
+                Remove(m_windows.begin()->first);
+            }
+            m_keyboard.reset();
+        });
+    }
+
+    void WindowsChanged() override { QueueSync(); }
+
+    void SurfaceChanged(HWND root, const BitmapObject& surface, const RECT& changed) override {
+        m_frames.Update(root, surface, changed);
+        QueueSync();
+    }
+
+private:
+    // Many notices in a row make one pass over the windows.
+    void QueueSync() {
+        if (!m_syncQueued.exchange(true)) {
+            m_connection->Post([this](Display*) { Sync(); });
+        }
+    }
+
+    void Sync() {
+        m_syncQueued.store(false);
+        std::vector<PresentedWindow> wanted;
+        HWND active = nullptr;
+        HWND capture = nullptr;
+        {
+            std::lock_guard lock(detail::KernelMutex());
+            wanted = WantedWindows();
+            active = detail::Input().active;
+            capture = detail::RootOf(detail::Input().capture);
+        }
+        RemoveUnwanted(wanted);
+        std::vector<::Window> stacking;
+        for (const auto& window : wanted) {
+            stacking.push_back(Place(window));
+        }
+        XRestackWindows(m_setup.display, stacking.data(), static_cast<int>(stacking.size()));
+        for (auto& [hwnd, window] : m_windows) {
+            m_frames.Use(hwnd, [&](const auto& frame, const auto& changed) { window->Show(frame, changed); });
+        }
+        FollowFocus(active);
+        FollowCapture(capture);
+        XFlush(m_setup.display);
+    }
+
+    void RemoveUnwanted(const std::vector<PresentedWindow>& wanted) {
+        std::vector<HWND> gone;
+        for (const auto& [hwnd, window] : m_windows) {
+            if (std::none_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.hwnd == hwnd; })) {
+                gone.push_back(hwnd);
+            }
+        }
+        for (HWND hwnd : gone) {
+            Remove(hwnd);
+        }
+    }
+
+    ::Window Place(const PresentedWindow& wanted) {
+        auto it = m_windows.find(wanted.hwnd);
+        if (it == m_windows.end()) {
+            auto window = std::make_unique<X11Window>(m_setup, wanted);
+            window->SetContext(m_keyboard->OpenContext(window->Id()));
+            it = m_windows.emplace(wanted.hwnd, std::move(window)).first;
+        }
+        auto owner = m_windows.find(wanted.owner);
+        it->second->Update(wanted, owner != m_windows.end() ? owner->second->Id() : None);
+        return it->second->Id();
+    }
+
+    void Remove(HWND hwnd) {
+        auto it = m_windows.find(hwnd);
+        if (m_focused == hwnd) {
+            m_focused = nullptr;
+        }
+        if (m_grabbed == hwnd) {
+            XUngrabPointer(m_setup.display, CurrentTime);
+            m_grabbed = nullptr;
+        }
+        m_keyboard->CloseContext(it->second->Context());
+        m_windows.erase(it);
+        m_frames.Forget(hwnd);
+    }
+
+    // The display's keyboard focus follows the active window once its X window can take it.
+    void FollowFocus(HWND active) {
+        auto it = m_windows.find(active);
+        if (active == m_focused || it == m_windows.end() || !it->second->Viewable()) {
+            return;
+        }
+        XSetInputFocus(m_setup.display, it->second->Id(), RevertToParent, CurrentTime);
+        m_focused = active;
+    }
+
+    // The capture holds the pointer: its moves and releases come to the window wherever the pointer goes.
+    void FollowCapture(HWND capture) {
+        if (capture == m_grabbed) {
+            return;
+        }
+        if (m_grabbed) {
+            XUngrabPointer(m_setup.display, CurrentTime);
+            m_grabbed = nullptr;
+        }
+        auto it = m_windows.find(capture);
+        if (it != m_windows.end() && it->second->Viewable() &&
+            XGrabPointer(m_setup.display, it->second->Id(), False, kGrabEvents, GrabModeAsync, GrabModeAsync, None,
+                         None, CurrentTime) == GrabSuccess) {
+            m_grabbed = capture;
+        }
+    }
+
+    std::pair<HWND, X11Window*> WindowOf(::Window id) {
+        for (auto& [hwnd, window] : m_windows) {
+            if (window->Id() == id) {
+                return {hwnd, window.get()};
+            }
+        }
+        return {nullptr, nullptr};
+    }
+
+    void OnEvent(XEvent& event) {
+        if (event.type == MappingNotify) {
+            // The keys' keysyms changed (another layout, a remapped key): look them up anew.
+            XRefreshKeyboardMapping(&event.xmapping);
+            return;
+        }
+        auto [hwnd, window] = WindowOf(event.xany.window);
+        if (!window || XFilterEvent(&event, None)) {
+            return;
+        }
+        const RECT& rect = window->State().rect;
+        switch (event.type) {
+            case Expose:
+                window->MarkExposed({event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                                     event.xexpose.y + event.xexpose.height});
+                QueueSync();
+                break;
+            case MapNotify:
+                window->SetViewable(true);
+                QueueSync();
+                break;
+            case UnmapNotify:
+                window->SetViewable(false);
+                break;
+            case ButtonPress:
+            case ButtonRelease:
+                if (const UINT message = ButtonMessage(event.xbutton.button, event.type == ButtonPress)) {
+                    InjectMouse(message, {rect.left + event.xbutton.x, rect.top + event.xbutton.y});
+                }
+                break;
+            case MotionNotify:
+                InjectMouse(WM_MOUSEMOVE, {rect.left + event.xmotion.x, rect.top + event.xmotion.y});
+                break;
+            case KeyPress:
+            case KeyRelease:
+                m_keyboard->OnKey(event.xkey, window->Context());
+                break;
+            case ClientMessage:
+                if (static_cast<Atom>(event.xclient.data.l[0]) == m_setup.deleteWindow) {
+                    PostMessage(hwnd, WM_CLOSE, 0, 0);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    const std::shared_ptr<detail::XConnection> m_connection;
+    const detail::X11Setup m_setup;
+    detail::PresentedFrames m_frames;
+    std::atomic<bool> m_syncQueued{false};
+    int m_handler = 0;
+    std::unique_ptr<detail::X11Keyboard> m_keyboard;
+    std::map<HWND, std::unique_ptr<X11Window>> m_windows;
+    HWND m_focused = nullptr;
+    HWND m_grabbed = nullptr;
+};
+
+std::unique_ptr<X11Presenter> X11Presenter::Start() {
+    auto connection = detail::XConnection::Acquire();
+    if (!connection) {
+        ReportDiagnostic("No X display: the windows stay headless");
+        return nullptr;
+    }
+    detail::X11Setup setup;
+    connection->Run([&](Display* display) {
+        setup.display = display;
+        setup.visual = DefaultVisual(display, DefaultScreen(display));
+        setup.depth = DefaultDepth(display, DefaultScreen(display));
+        setup.protocols = Intern(display, "WM_PROTOCOLS");
+        setup.deleteWindow = Intern(display, "WM_DELETE_WINDOW");
+        setup.name = Intern(display, "_NET_WM_NAME");
+        setup.utf8 = Intern(display, "UTF8_STRING");
+        setup.state = Intern(display, "_NET_WM_STATE");
+        setup.above = Intern(display, "_NET_WM_STATE_ABOVE");
+        setup.windowType = Intern(display, "_NET_WM_WINDOW_TYPE");
+        setup.utility = Intern(display, "_NET_WM_WINDOW_TYPE_UTILITY");
+    });
+    if (!IsTrueColour(setup.visual, setup.depth)) {
+        ReportDiagnostic("The X display is not 24-bit true colour: the windows stay headless");
+        return nullptr;
+    }
+    connection->Run([&](Display*) { setup.sharedMemory = CanShareMemory(*connection, setup); });
+    auto impl = std::make_unique<Impl>(std::move(connection), setup);
+    impl->Open();
+    return std::make_unique<X11Presenter>(std::move(impl));
+}
+
+X11Presenter::X11Presenter(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+X11Presenter::~X11Presenter() {
+    m_impl->Close();
+}
+
+}  // namespace plat

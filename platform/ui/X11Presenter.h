@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+namespace plat {
+
+// Shows the visible top-level windows on the X display that $DISPLAY names, each as an X window with its pixels,
+// and brings the display's mouse and keyboard input to them. It shares the layer's one X connection (the hot keys'
+// too) and makes its X calls on that connection's thread. While it runs, PresenterAttached() is true.
+class X11Presenter {
+public:
+    // Null, with a log line, without a display (the windows then stay headless) or with one whose pixels are not
+    // 24-bit true colour.
+    static std::unique_ptr<X11Presenter> Start();
+    ~X11Presenter();
+    X11Presenter(const X11Presenter&) = delete;
+    X11Presenter& operator=(const X11Presenter&) = delete;
+
+    class Impl;
+    explicit X11Presenter(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace plat

@@ -1,0 +1,270 @@
+#include "platform/ui/X11Presenter.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "foundation/vocabulary/TextConvert.h"
+#include "platform/gdi/Shapes.h"
+#include "platform/toolkit/controls/Button.h"
+#include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/toolkit/controls/Edit.h"
+#include "platform/toolkit/dialog/Dialog.h"
+#include "platform/ui/Activation.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/Painting.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowPos.h"
+#include "platform/ui/WindowStyles.h"
+#include "platform/ui/WindowTree.h"
+#include "tests/platform/toolkit/ControlHost.h"
+#include "tests/support/VirtualTime.h"
+#include "tests/support/XTestClient.h"
+#include "tests/support/XvfbDisplay.h"
+
+namespace {
+
+using namespace plat;
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_SETFONT;
+constexpr WORD kEdit = 20;
+constexpr WORD kButton = 21;
+
+std::vector<std::pair<int, int>> g_commands;  // the buttons' commands: (identifier, code)
+
+INT_PTR RecordCommands(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && LOWORD(wParam) != kEdit) {
+        g_commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+        return 1;
+    }
+    return message == WM_INITDIALOG;
+}
+
+DialogTemplate Form() {
+    DialogTemplate dialog;
+    dialog.style = kDialogStyle;
+    dialog.rect = {20, 30, 170, 100};
+    dialog.caption = L"Presented";
+    dialog.font = DialogFontTemplate{8, 400, false, L"MS Shell Dlg"};
+    dialog.items = {
+        {WC_EDIT, kEdit, L"", kChild | WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 0, {7, 7, 143, 21}},
+        {WC_BUTTON, kButton, L"Press", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, {7, 30, 70, 44}},
+        {WC_BUTTON, 22, L"Tick", kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0, {80, 30, 143, 44}},
+    };
+    return dialog;
+}
+
+RECT ScreenRect(HWND hwnd) {
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    return rect;
+}
+
+// The window's pixels as the headless window system renders them, 0x00RRGGBB.
+std::vector<std::uint32_t> HeadlessPixels(HWND hwnd) {
+    const std::unique_ptr<BitmapObject> rendering(RenderWindow(hwnd));
+    std::vector<std::uint32_t> pixels;
+    for (std::uint32_t pixel : rendering->pixels) {
+        pixels.push_back(pixel & 0xFFFFFF);
+    }
+    return pixels;
+}
+
+// A display, the presenter on it and a second client that looks and acts as the user. Real time: the X server
+// answers on its own.
+class X11Presenting : public ::testing::Test {
+protected:
+    X11Presenting() : m_display(640, 480) {}
+
+    void SetUp() override {
+        if (!m_display.IsRunning()) {
+            GTEST_SKIP() << test::XvfbDisplay::kMissing;
+        }
+        m_user = std::make_unique<test::XTestClient>();
+        // A letter the US keymap lacks, as another layout has it.
+        m_eacute = m_user->AddSymbol(XK_eacute);
+        m_presenter = X11Presenter::Start();
+        ASSERT_TRUE(m_presenter);
+        ASSERT_TRUE(m_user->IsOpen());
+        g_commands.clear();
+    }
+
+    void TearDown() override {
+        if (m_dialog) {
+            DestroyWindow(m_dialog);
+        }
+        m_presenter.reset();
+        m_user.reset();
+    }
+
+    HWND ShowForm() {
+        m_dialog = CreateDialogIndirectParam(Form(), nullptr, RecordCommands, 0);
+        return m_dialog;
+    }
+
+    // Runs the queue (through the dialog manager) until `done` holds.
+    bool PumpUntil(const std::function<bool()>& done) {
+        return test::Eventually([&] {
+            test::Pump(m_dialog);
+            return done();
+        });
+    }
+
+    std::vector<std::uint32_t> OnScreen(const RECT& rect) {
+        return m_user->Screenshot(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    }
+
+    // Waits until the display shows the window as it renders headless.
+    bool ShowsAsRendered(HWND hwnd) {
+        const std::vector<std::uint32_t> expected = HeadlessPixels(hwnd);
+        return PumpUntil([&] { return OnScreen(ScreenRect(hwnd)) == expected; });
+    }
+
+    void Click(HWND hwnd) {
+        const RECT rect = ScreenRect(hwnd);
+        m_user->Move((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        m_user->Button(1, true);
+        m_user->Button(1, false);
+    }
+
+    test::XvfbDisplay m_display;
+    std::unique_ptr<test::XTestClient> m_user;
+    std::unique_ptr<X11Presenter> m_presenter;
+    HWND m_dialog = nullptr;
+    unsigned m_eacute = 0;
+};
+
+TEST_F(X11Presenting, AShownDialogLooksAsItsHeadlessRendering) {
+    const HWND dialog = ShowForm();
+    ASSERT_NE(dialog, nullptr);
+    CheckDlgButton(dialog, 22, BST_CHECKED);
+    EXPECT_TRUE(ShowsAsRendered(dialog));
+}
+
+TEST_F(X11Presenting, AClickOnTheDisplayPressesAButton) {
+    const HWND dialog = ShowForm();
+    ASSERT_TRUE(ShowsAsRendered(dialog));
+    Click(GetDlgItem(dialog, kButton));
+    EXPECT_TRUE(PumpUntil([] { return !g_commands.empty(); }));
+    EXPECT_EQ(g_commands, (std::vector<std::pair<int, int>>{{kButton, BN_CLICKED}}));
+}
+
+TEST_F(X11Presenting, TypedTextWithALetterTheKeyboardLacksReachesTheEdit) {
+    const HWND dialog = ShowForm();
+    const HWND edit = GetDlgItem(dialog, kEdit);
+    ASSERT_TRUE(ShowsAsRendered(dialog));
+    Click(edit);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
+    m_user->Key(XK_Shift_L, true);
+    m_user->Tap(XK_c);
+    m_user->Key(XK_Shift_L, false);
+    m_user->Tap(XK_a);
+    m_user->TapKeycode(m_eacute);
+    m_user->Tap(XK_1);
+    EXPECT_TRUE(PumpUntil([&] { return GetWindowText(edit) == L"Ca\u00E91"; })) << WideToUtf8(GetWindowText(edit));
+}
+
+// A dialog hears the close as its Cancel.
+TEST_F(X11Presenting, TheTitleShowsAndTheWindowManagersCloseBecomesWmClose) {
+    const HWND dialog = ShowForm();
+    SetWindowText(dialog, L"Funk \u00FCber Land");
+    ASSERT_TRUE(ShowsAsRendered(dialog));
+    ASSERT_TRUE(
+        m_user->CloseWindowTitled("Funk \xC3\xBC"
+                                  "ber Land"));
+    EXPECT_TRUE(PumpUntil([] { return !g_commands.empty(); }));
+    EXPECT_EQ(g_commands, (std::vector<std::pair<int, int>>{{IDCANCEL, BN_CLICKED}}));
+}
+
+// A window that paints itself in one colour and follows the mouse: a press captures it, a release lets go.
+class Canvas {
+public:
+    Canvas() {
+        static const bool registered = [] {
+            WNDCLASS windowClass;
+            windowClass.lpfnWndProc = Proc;
+            windowClass.lpszClassName = L"TalvikPresenterCanvas";
+            return RegisterClass(&windowClass);
+        }();
+        (void)registered;
+        m_hwnd = CreateWindowEx(0, L"TalvikPresenterCanvas", L"Canvas", WS_POPUP | WS_VISIBLE, 300, 200, 60, 40,
+                                nullptr, 0, this);
+    }
+    ~Canvas() { DestroyWindow(m_hwnd); }
+
+    HWND Get() const { return m_hwnd; }
+    std::vector<POINT> moves;  // client coordinates of the moves while captured
+    bool released = false;
+
+private:
+    static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            SetWindowLongPtr(hwnd, GWLP_USERDATA,
+                             reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCT*>(lParam)->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<Canvas*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+        switch (message) {
+            case WM_PAINT: {
+                PAINTSTRUCT paint;
+                BeginPaint(hwnd, &paint);
+                RECT client;
+                GetClientRect(hwnd, &client);
+                const HBRUSH brush = CreateSolidBrush(RGB(200, 30, 40));
+                FillRect(paint.hdc, &client, brush);
+                DeleteObject(brush);
+                EndPaint(hwnd, &paint);
+                return 0;
+            }
+            case WM_LBUTTONDOWN:
+                SetCapture(hwnd);
+                return 0;
+            case WM_MOUSEMOVE:
+                if (GetCapture() == hwnd) {
+                    self->moves.push_back({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+                }
+                return 0;
+            case WM_LBUTTONUP:
+                self->released = GetCapture() == hwnd;
+                ReleaseCapture();
+                return 0;
+            default:
+                return DefWindowProc(hwnd, message, wParam, lParam);
+        }
+    }
+
+    HWND m_hwnd = nullptr;
+};
+
+constexpr std::uint32_t kCanvasColour = 0xC81E28;
+
+TEST_F(X11Presenting, ADragKeepsTheCaptureOutsideTheWindow) {
+    Canvas canvas;
+    ASSERT_TRUE(ShowsAsRendered(canvas.Get()));
+    m_user->Move(320, 220);
+    m_user->Button(1, true);
+    ASSERT_TRUE(PumpUntil([&] { return GetCapture() == canvas.Get(); }));
+    m_user->Move(200, 100);
+    m_user->Move(500, 400);
+    m_user->Button(1, false);
+    ASSERT_TRUE(PumpUntil([&] { return canvas.released; }));
+    ASSERT_FALSE(canvas.moves.empty());
+    EXPECT_EQ(canvas.moves.back().x, 500 - 300);
+    EXPECT_EQ(canvas.moves.back().y, 400 - 200);
+    EXPECT_TRUE(std::any_of(canvas.moves.begin(), canvas.moves.end(), [](POINT p) { return p.x < 0 && p.y < 0; }));
+}
+
+TEST_F(X11Presenting, AResizedWindowIsPaintedAgainAtItsNewSize) {
+    Canvas canvas;
+    ASSERT_TRUE(ShowsAsRendered(canvas.Get()));
+    MoveWindow(canvas.Get(), 300, 200, 120, 90, true);
+    const std::vector<std::uint32_t> filled(120 * 90, kCanvasColour);
+    EXPECT_TRUE(PumpUntil([&] { return OnScreen({300, 200, 420, 290}) == filled; }));
+}
+
+}  // namespace
