@@ -72,6 +72,9 @@ bool CHistoryItem::BindAdditionalRecipient(Kompex::SQLiteStatement&, std::size_t
 }
 
 bool CHistoryItem::FromJson(const Json::Value& object) {
+    if (!object.isObject()) {
+        return false;
+    }
     m_recentIdFixed = true;
     if (object["in"].isNull()) {
         m_legacyForm = true;

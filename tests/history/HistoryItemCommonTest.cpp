@@ -119,6 +119,9 @@ TEST_F(HistoryItemCommonTest, AnItemWithAnUndecodableTimeIsRejected) {
         EXPECT_FALSE(item.FromJson(ParseJson(ReceivedJson(std::string(R"("in":1,"time":")") + time + "\"")))) << time;
     }
     EXPECT_FALSE(m_item.FromJson(ParseJson(ReceivedJson(R"("in":1,"time":1234)"))));
+    for (const char* notAnObject : {"[1,2]", "7", "\"text\"", "null"}) {
+        EXPECT_FALSE(m_item.FromJson(ParseJson(notAnObject))) << notAnObject;
+    }
     EXPECT_TRUE(m_item.FromJson(ParseJson(ReceivedJson(std::string(R"("in":1,"time":")") + kValidTime + "\""))));
 }
 
