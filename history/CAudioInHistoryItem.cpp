@@ -68,11 +68,6 @@ void CAudioInHistoryItem::BindInsert(Kompex::SQLiteStatement& statement) const {
     BindAudioColumns(statement);
 }
 
-void CAudioInHistoryItem::BindUpdate(Kompex::SQLiteStatement& statement) const {
-    BindInsert(statement);
-    statement.BindText(history::kUpdateHistoryIdParameter, GetHistoryId());
-}
-
 void CAudioInHistoryItem::LoadFromRow(const Kompex::SQLiteStatement& row) {
     using namespace history;
     LoadCommonFields(row);

@@ -16,7 +16,6 @@ public:
     void CollectParticipants(history::ParticipantCollector& participants) const override;
     bool ToJson(foundation::JsonObjectWriter& object, CHistoryDataStorage* payloadFile) override;
     void BindInsert(Kompex::SQLiteStatement& statement) const override;
-    void BindUpdate(Kompex::SQLiteStatement& statement) const override;
     void LoadFromRow(const Kompex::SQLiteStatement& row) override;
     bool FromJson(const Json::Value& object) override;
     bool IsEmpty() const override;

@@ -79,11 +79,6 @@ void CAudioOutHistoryItem::BindInsert(Kompex::SQLiteStatement& statement) const 
     BindAudioColumns(statement);
 }
 
-void CAudioOutHistoryItem::BindUpdate(Kompex::SQLiteStatement& statement) const {
-    BindInsert(statement);
-    statement.BindText(history::kUpdateHistoryIdParameter, GetHistoryId());
-}
-
 void CAudioOutHistoryItem::LoadFromRow(const Kompex::SQLiteStatement& row) {
     using namespace history;
     LoadCommonFields(row);

@@ -19,7 +19,6 @@ public:
     // Empties the creation text.
     bool ToJson(foundation::JsonObjectWriter& object, CHistoryDataStorage* payloadFile) override;
     void BindInsert(Kompex::SQLiteStatement& statement) const override;
-    void BindUpdate(Kompex::SQLiteStatement& statement) const override;
     void LoadFromRow(const Kompex::SQLiteStatement& row) override;
     void LoadAdditionalRecipients(Kompex::SQLiteStatement& rows) override;
     // The `index`-th additional recipient in set order; false, with nothing bound, beyond the last.

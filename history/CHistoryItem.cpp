@@ -51,7 +51,7 @@ void CHistoryItem::InitNewMessage() {
 }
 
 bool CHistoryItem::ToJson(foundation::JsonObjectWriter& object, CHistoryDataStorage*) {
-    object.AddInteger("pr", m_deliveryStatus)
+    object.AddInteger("pr", m_deliveryStatus.load())
         .AddText("time", history::FileTimeToHexText(m_time))
         .AddText("id", m_historyId);
     if (!m_externalId.empty()) {
@@ -61,8 +61,13 @@ bool CHistoryItem::ToJson(foundation::JsonObjectWriter& object, CHistoryDataStor
     if (m_crosslink) {
         m_crosslink->WriteJson(object);
     }
-    object.AddInteger("read", m_read ? 1 : 0).AddInteger("in", m_incoming ? 1 : 0);
+    object.AddInteger("read", IsRead() ? 1 : 0).AddInteger("in", m_incoming ? 1 : 0);
     return true;
+}
+
+void CHistoryItem::BindUpdate(Kompex::SQLiteStatement& statement) const {
+    BindInsert(statement);
+    statement.BindText(history::kUpdateHistoryIdParameter, m_historyId);
 }
 
 void CHistoryItem::LoadAdditionalRecipients(Kompex::SQLiteStatement&) {}
@@ -202,29 +207,30 @@ bool CHistoryItem::OneRecipientReached() const {
 }
 
 void CHistoryItem::SetDeliveryStatus(std::uint32_t value) {
+    std::uint32_t status = m_deliveryStatus;
+    while (!m_deliveryStatus.compare_exchange_weak(status, AppliedDeliveryStatus(status, value))) {
+    }
+}
+
+std::uint32_t CHistoryItem::AppliedDeliveryStatus(std::uint32_t status, std::uint32_t value) {
     switch (value) {
         case 0:
         case kAllSteps:
         case kFailed:
-            m_deliveryStatus = value;
-            break;
+            return value;
         case kPending:
         case 2:
         case 4:
-            m_deliveryStatus |= value;
-            break;
+            return status | value;
         case kSent:
-            m_deliveryStatus = (m_deliveryStatus & ~(kPending | kSendingSteps)) | kSent;
-            break;
+            return (status & ~(kPending | kSendingSteps)) | kSent;
         case kReceived:
-            m_deliveryStatus = (m_deliveryStatus & ~(kPending | kSendingSteps | kSent)) | kReceived;
-            break;
+            return (status & ~(kPending | kSendingSteps | kSent)) | kReceived;
         case kViewed:
         case kViewedStored:
-            m_deliveryStatus = kViewedStored;
-            break;
+            return kViewedStored;
         default:
-            break;
+            return status;
     }
 }
 
@@ -251,7 +257,7 @@ void CHistoryItem::RecomputeLegacyRecentId(bool contactIdWasEmpty) {
 void CHistoryItem::BindCommonFields(Kompex::SQLiteStatement& statement) const {
     using namespace history;
     statement.BindText(ParameterOf(kColHistoryId), m_historyId);
-    statement.BindInteger64(ParameterOf(kColDeliveryStatus), m_deliveryStatus);
+    statement.BindInteger64(ParameterOf(kColDeliveryStatus), m_deliveryStatus.load());
     statement.BindFlag(ParameterOf(kColRead), IsRead());
     statement.BindInteger64(ParameterOf(kColTimestamp), FileTimeToStoredSeconds(m_time));
     statement.BindFlag(ParameterOf(kColIncoming), m_incoming);

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,7 +62,8 @@ public:
     virtual bool ToJson(foundation::JsonObjectWriter& object, CHistoryDataStorage* payloadFile);
     // Binding and row reading throw the database wrapper's exception on a failure.
     virtual void BindInsert(Kompex::SQLiteStatement& statement) const = 0;
-    virtual void BindUpdate(Kompex::SQLiteStatement& statement) const = 0;
+    // Every kind binds as for the insert and then the `HistoryId` of the row to change.
+    virtual void BindUpdate(Kompex::SQLiteStatement& statement) const;
     virtual void LoadFromRow(const Kompex::SQLiteStatement& row) = 0;
     // Steps through the statement's rows of `AdditionalRecipients`.
     virtual void LoadAdditionalRecipients(Kompex::SQLiteStatement& rows);
@@ -138,13 +140,15 @@ protected:
     void RecomputeLegacyRecentId(bool contactIdWasEmpty);
 
 private:
+    static std::uint32_t AppliedDeliveryStatus(std::uint32_t status, std::uint32_t value);
     bool ReadCurrentJson(const Json::Value& object);
     bool ReadLegacyJson(const Json::Value& object);
     bool ReadJsonTime(const Json::Value& object);
     void ReadJsonHistoryId(const Json::Value& object);
     void ReadJsonDeliveryStatus(const Json::Value& object);
 
-    std::uint32_t m_deliveryStatus = 0;
+    // Written by the network threads and the user interface while the history worker reads them.
+    std::atomic<std::uint32_t> m_deliveryStatus = 0;
     plat::FILETIME m_time;
     std::string m_historyId;
     std::string m_externalId;
@@ -152,9 +156,9 @@ private:
     std::string m_emergencyId;
     std::string m_recentId;
     std::shared_ptr<CCrosslinkMsgDetails> m_crosslink;
-    bool m_read = false;
+    std::atomic<bool> m_read = false;
     bool m_recentIdFixed = false;
     bool m_incoming = false;
-    bool m_inProgress = false;
+    std::atomic<bool> m_inProgress = false;
     bool m_legacyForm = false;
 };

@@ -4,16 +4,15 @@
 #include <array>
 #include <limits>
 
+#include "foundation/Clocks.h"
 #include "foundation/HexMd5.h"
 
 namespace history {
 namespace {
 
 constexpr std::size_t kTimeBytes = 8;
-constexpr std::int64_t kTicksPerMs = 10000;
-constexpr std::int64_t kEpochDifferenceMs = 11644473600000;
 constexpr std::int64_t kEpochDifferenceSeconds = 11644473600;
-constexpr std::uint64_t kTicksPerSecond = 10000000;
+constexpr std::int64_t kTicksPerSecond = 10000000;
 
 }  // namespace
 
@@ -39,16 +38,13 @@ bool HexTextToFileTime(std::string_view text, plat::FILETIME* time) {
 }
 
 std::int64_t FileTimeToStoredSeconds(plat::FILETIME time) {
-    const auto ms = static_cast<std::int64_t>(time.value / kTicksPerMs);
-    return (ms - kEpochDifferenceMs) / 1000;
+    return GetUnixTime(&time);
 }
 
 plat::FILETIME StoredSecondsToFileTime(std::int64_t seconds) {
     constexpr std::int64_t kLatest =
-        static_cast<std::int64_t>(std::numeric_limits<std::uint64_t>::max() / kTicksPerSecond) -
-        kEpochDifferenceSeconds;
-    const std::int64_t clamped = std::clamp(seconds, -kEpochDifferenceSeconds, kLatest);
-    return plat::FILETIME{static_cast<std::uint64_t>(clamped + kEpochDifferenceSeconds) * kTicksPerSecond};
+        std::numeric_limits<std::int64_t>::max() / kTicksPerSecond - kEpochDifferenceSeconds;
+    return UnixTimeToFileTime(std::clamp(seconds, -kEpochDifferenceSeconds, kLatest));
 }
 
 }  // namespace history

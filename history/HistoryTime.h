@@ -16,7 +16,7 @@ bool HexTextToFileTime(std::string_view text, plat::FILETIME* time);
 
 // The database keeps whole seconds since 1970-01-01 UTC (integer division, so earlier times round up).
 std::int64_t FileTimeToStoredSeconds(plat::FILETIME time);
-// Seconds that lie outside what a FILETIME can hold are taken at its nearest end.
+// Seconds beyond the FILETIMEs the program handles (1601 to about 30828) are taken at the nearest end.
 plat::FILETIME StoredSecondsToFileTime(std::int64_t seconds);
 
 }  // namespace history

@@ -108,7 +108,8 @@ TEST(HistoryTimeTest, TheTimeTextIsTheLittleEndianBytesAndOnlySixteenDigitsAreRe
 TEST(HistoryTimeTest, OneSecondAfterTheEpochIsStoredAsOneAndReadBackAsItsFileTime) {
     EXPECT_EQ(history::FileTimeToStoredSeconds(plat::FILETIME{116444736010000000ULL}), 1);
     EXPECT_EQ(history::StoredSecondsToFileTime(1).value, 116444736010000000ULL);
-    EXPECT_EQ(history::StoredSecondsToFileTime(INT64_MAX).value / 10000000, UINT64_MAX / 10000000);
+    EXPECT_EQ(history::StoredSecondsToFileTime(INT64_MAX).value / 10000000,
+              static_cast<std::uint64_t>(INT64_MAX / 10000000));
     EXPECT_EQ(history::StoredSecondsToFileTime(INT64_MIN).value, 0u);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <memory>
@@ -10,15 +9,13 @@
 #include "foundation/CLock.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "history/CHistoryItem.h"
+#include "platform/system/Json.h"
 
 namespace history_test {
 
 inline Json::Value ParseJson(const std::string& text) {
     Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    plat::ParseJson(text, value, nullptr, plat::JsonSyntax::kStrict);
     return value;
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "contacts/CBuddyListSnapshot.h"
@@ -47,10 +48,10 @@ std::vector<Record> Records(const AudioPayload& payload) {
 
 class VoiceItemTest : public ::testing::Test {
 protected:
-    std::unique_ptr<CAudioInHistoryItem> Received(const std::string& extraMembers) {
+    std::unique_ptr<CAudioInHistoryItem> Received(const std::string& extraMembers, const std::string& from = "alice") {
         auto item = std::make_unique<CAudioInHistoryItem>(&m_itemLock);
-        EXPECT_TRUE(
-            item->FromJson(ParseJson(R"({"in":1,"time":"0102030405060708","from":"alice")" + extraMembers + "}")));
+        const std::string json = R"({"in":1,"time":"0102030405060708","from":")" + from + "\"" + extraMembers + "}";
+        EXPECT_TRUE(item->FromJson(ParseJson(json))) << json;
         return item;
     }
 
@@ -111,6 +112,25 @@ TEST_F(VoiceItemTest, APacketThatDoesNotFitItsHeadIsLeftOutOfThePayload) {
     EXPECT_EQ(payload.size, 4u + 4 + 65535 + 4);
 }
 
+// The capture thread records while the user interface shows the item; every packet ends up in the payload.
+TEST_F(VoiceItemTest, PacketsRecordedOnAnotherThreadAllReachThePayload) {
+    auto item = Sent({L"bob"});
+    constexpr int kPackets = 200;
+    std::thread capture([&] {
+        for (int n = 0; n < kPackets; ++n) {
+            item->AddPacket(MakeSharedBytes(std::vector<std::uint8_t>(3, static_cast<std::uint8_t>(n))), 3, 20);
+        }
+    });
+    while (item->GetDuration() < kPackets * 20) {
+        item->GetDisplayText(m_clock, false, true);
+        item->IsEmpty();
+    }
+    capture.join();
+    const AudioPayload payload = item->GetAudioPayload();
+    EXPECT_EQ(Records(payload).size(), static_cast<std::size_t>(kPackets));
+    EXPECT_EQ(item->GetDisplayText(m_clock, false, true), L"(0:04.000)");
+}
+
 TEST_F(VoiceItemTest, ASentItemReadFromTextRecipientsKeepsTheLastAsItsOnlyRecipient) {
     auto item = std::make_unique<CAudioOutHistoryItem>(&m_itemLock);
     ASSERT_TRUE(item->FromJson(ParseJson(R"({"in":0,"time":"0102030405060708","dur":5,"to":["alice","bob"]})")));
@@ -158,7 +178,8 @@ TEST_F(VoiceItemTest, TheDisplayTextShowsTheLengthOnlyWithTheBodyAndNotWhileReco
     const test::ScopedEnvironment timeZone("TZ", "UTC");
     const test::ScopedEnvironment locale("LC_ALL", "C");
     tzset();
-    const auto dated = Received(R"(,"dur":61234,"time":"002006a56048d501")");
+    auto dated = std::make_unique<CAudioInHistoryItem>(&m_itemLock);
+    ASSERT_TRUE(dated->FromJson(ParseJson(R"({"in":1,"time":"002006a56048d501","from":"alice","dur":61234})")));
     EXPECT_EQ(dated->FormatLocalDateTime(), L"08/01/19 12:00");
     EXPECT_EQ(dated->GetDisplayText(m_clock, true, true), L"08/01/19 12:00  (1:01.234)");
 }
@@ -225,7 +246,7 @@ TEST_F(VoiceItemTest, AContactIdComesFromTheListForChannelsAndFromTheNameForCont
     const auto group = std::make_shared<BUDDY_::CGroup>(L"sales", std::make_shared<THREAD_MISC::CLock>());
     BUDDY_::CBuddyListSnapshot contacts(nullptr, false, false, {group, m_contacts.Make(L"alice", L"Alice A")});
 
-    const auto fromGroup = Received(R"(,"dur":5,"from":"sales","author":"alice")");
+    const auto fromGroup = Received(R"(,"dur":5,"author":"alice")", "sales");
     EXPECT_EQ(ResolveContactId(contacts, *fromGroup, L"sales"), group->GetKey());
     EXPECT_EQ(ResolveContactId(contacts, *fromGroup, L"unknown"), BUDDY_::CItem::MakeChannelKey(L"unknown"));
     fromGroup->ResolveContact(contacts);
