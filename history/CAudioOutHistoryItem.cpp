@@ -57,11 +57,14 @@ bool CAudioOutHistoryItem::ToJson(foundation::JsonObjectWriter& object, CHistory
 
 std::string CAudioOutHistoryItem::WriteJsonRecipients() const {
     THREAD_MISC::CGuard guard(ItemLock());
-    std::string array = "[" + RecipientJson(m_primary);
+    std::string array(1, '[');
+    array += RecipientJson(m_primary);
     for (const HistoryRecipient& recipient : m_additional) {
-        array += "," + RecipientJson(recipient);
+        array += ',';
+        array += RecipientJson(recipient);
     }
-    return array + "]";
+    array += ']';
+    return array;
 }
 
 void CAudioOutHistoryItem::BindInsert(Kompex::SQLiteStatement& statement) const {
