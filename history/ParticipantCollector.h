@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+
+namespace history {
+
+// Gathers the contact ids of an item's participants into the key of its recents entry: one id alone is the key;
+// two or more make the sorted set of distinct ids, each followed by ";" (aaa;bbb;).
+class ParticipantCollector {
+public:
+    void Add(const std::string& id);
+    // Empty when no id was added.
+    std::string Key() const;
+
+private:
+    std::optional<std::string> m_first;
+    std::set<std::string> m_ids;
+};
+
+}  // namespace history

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "platform/kernel/Time.h"
+
+namespace plat {
+
+// `fileTime` (UTC) in the local time zone; false when it lies beyond what the calendar conversion takes.
+bool FileTimeToLocalSystemTime(const FILETIME& fileTime, SYSTEMTIME* localTime);
+
+// The date of `time` in the user's short date form (the time locale of LC_ALL, LC_TIME or LANG; "%m/%d/%y" for the
+// C locale). Empty when it cannot be formatted.
+std::wstring GetShortDateText(const SYSTEMTIME& time);
+// Hours and minutes of `time` in the user's form: "%I:%M %p" where the locale's time form has a 12-hour clock, else
+// "%H:%M".
+std::wstring GetTimeTextWithoutSeconds(const SYSTEMTIME& time);
+
+}  // namespace plat
