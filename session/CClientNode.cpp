@@ -308,6 +308,10 @@ ConnectionResult CClientNode::CommandReply(const std::shared_ptr<CConnection>& r
 }
 
 void CClientNode::ReplySuccess(const Incoming& in) {
-    CommandReply(in.reply, kSuccess);
+    ReplyAndAbort(in, kSuccess);
+}
+
+void CClientNode::ReplyAndAbort(const Incoming& in, const std::string& text) {
+    CommandReply(in.reply, text);
     in.reply->Abort();
 }

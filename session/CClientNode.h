@@ -22,6 +22,11 @@ class CDispatcher;
 class CQualityOfService;
 class CUserSettingsWin32;
 
+namespace BUDDY_ {
+class CBuddy;
+class CChannel;
+}  // namespace BUDDY_
+
 // The client's receiver of everything the service network pushes: it owns the supernode link, checks who sent each
 // command, holds back a channel message until the channel's key is known, dispatches by command name and forwards
 // the link's connection events to the controller. OnCommand, the handlers and CommandReply run on the link's
@@ -32,6 +37,18 @@ public:
     struct Services {
         // The numeric ids of the messages the message manager holds, in its order.
         std::function<std::vector<int>()> getMessageList;
+
+        // The neighbours of the presence and session handlers.
+        // Posts the request of the channel's administrators to the load servers.
+        std::function<void(const std::shared_ptr<BUDDY_::CChannel>& channel)> requestChannelAdmins;
+        // Posts the fetch of the emergencies already running on the channel, when the emergency manager runs in
+        // business mode.
+        std::function<void(const std::shared_ptr<BUDDY_::CChannel>& channel)> requestChannelEmergencies;
+        // Ends every outgoing voice message to the item.
+        std::function<void(const std::shared_ptr<BUDDY_::CItem>& item)> killMessageOutFor;
+        // The contact went offline or to standby: the voice tunnel out to it ends, the one in from it follows.
+        std::function<void(const std::shared_ptr<BUDDY_::CBuddy>& contact)> cancelOutTunnel;
+        std::function<void(const std::shared_ptr<BUDDY_::CBuddy>& contact)> updateInTunnel;
     };
 
     // A channel "message" held until its channel's key is known.
@@ -160,6 +177,25 @@ private:
     void HoldChannelMessage(const Incoming& in, const std::shared_ptr<BUDDY_::CItem>& channel);
     // Answers success and ends the exchange.
     void ReplySuccess(const Incoming& in);
+    // Answers `text` and ends the exchange.
+    void ReplyAndAbort(const Incoming& in, const std::string& text);
+
+    // The status update and the pushed session commands.
+    struct StatusFacts;
+    // An update about the signed-in account: true when it was handled (ignored, or the forced sign-out).
+    bool HandleOwnAccountUpdate(const Incoming& in, const std::wstring& sender, const std::string& itemName);
+    bool IsFromDispatchAccount(const Incoming& in, const std::wstring& sender) const;
+    void ApplyChannelStatus(const Incoming& in, const std::shared_ptr<BUDDY_::CChannel>& channel,
+                            const StatusFacts& facts);
+    void ApplyChannelPermissions(const Json::Value& command, BUDDY_::CChannel& channel);
+    void ApplyContactStatus(const Incoming& in, const std::shared_ptr<BUDDY_::CBuddy>& contact,
+                            const StatusFacts& facts);
+    // Replays the channel message held for `channel`, outside the node lock.
+    void ReleaseHeldCommand(const BUDDY_::CChannel& channel);
+    void OnLocalUpdateItem(const Incoming& in, const Json::Value& entry);
+    void OnLocalRemove(const Incoming& in);
+    void OnOpenPush(const Json::Value& command);
+    void OnReconnectPush(const Json::Value& command);
     bool StartLocked(CQualityOfService* meter);
 
     CClient* const m_client;
@@ -175,4 +211,6 @@ private:
     std::shared_ptr<CUserSettingsWin32> m_settings;
     std::uint8_t m_preSetup = 1;
     std::atomic<bool> m_hasPending = false;
+    // How deep bulk commands are nested in the one being dispatched; the receiving thread's alone.
+    int m_bulkDepth = 0;
 };
