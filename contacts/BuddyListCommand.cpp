@@ -22,7 +22,7 @@ bool ValueText(const Json::Value& value, std::string& text) {
     if (value.isString()) {
         text = value.asString();
     } else if (value.isBool()) {
-        text = value.asBool() ? "1" : "0";
+        text.assign(1, value.asBool() ? '1' : '0');
     } else if (value.isInt64()) {
         text = std::to_string(value.asInt64());
     } else if (value.isUInt64()) {

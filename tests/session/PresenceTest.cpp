@@ -6,6 +6,7 @@
 #include "foundation/vocabulary/JsonEscape.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CRsa.h"
+#include "contacts/CChannelAdmins.h"
 #include "tests/session/PushedCommandTest.h"
 #include "tests/support/TestKeys.h"
 
@@ -135,7 +136,9 @@ TEST_F(PresenceTest, AdminsAreRequestedOnlyForARiseToModeratorWhileStayingOnline
     EXPECT_EQ(m_news->GetRole(), 3);
     EXPECT_EQ(NeighbourCalls("admins:news"), 1u);
 
+    const auto admins = m_news->MakeAdmins();
     Deliver(m_pushes.ChannelStatus("news", "offline", 0, R"("role":2,"error":"banned")"));
+    EXPECT_EQ(m_news->GetAdmins(), nullptr);
     EXPECT_EQ(m_news->GetStatusErrorText(), "banned");
     EXPECT_EQ(m_client.Calls("OnStatusChangeResult"), 1u);
     EXPECT_EQ(NeighbourCalls("kill:news"), 1u);
