@@ -4,18 +4,24 @@
 #include <cstdint>
 #include <limits>
 
-#include "contacts/JsonValues.h"
-
 namespace session {
 
 int ClampedInt(const Json::Value& value) {
+    constexpr int kLowest = std::numeric_limits<int>::min();
+    constexpr int kHighest = std::numeric_limits<int>::max();
     if (value.isBool()) {
         return value.asBool() ? 1 : 0;
     }
-    std::int64_t number = 0;
-    BUDDY_::ReadTruncatedInt64(value, number);
-    return static_cast<int>(
-        std::clamp<std::int64_t>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    if (value.isInt64()) {
+        return static_cast<int>(std::clamp<std::int64_t>(value.asInt64(), kLowest, kHighest));
+    }
+    if (value.isUInt64()) {
+        return kHighest;
+    }
+    if (value.isDouble()) {
+        return static_cast<int>(std::clamp(value.asDouble(), double{kLowest}, double{kHighest}));
+    }
+    return 0;
 }
 
 }  // namespace session

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "contacts/CChannelAdmins.h"
 #include "foundation/vocabulary/JsonEscape.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CRsa.h"
-#include "contacts/CChannelAdmins.h"
 #include "tests/session/PushedCommandTest.h"
 #include "tests/support/TestKeys.h"
 
@@ -86,6 +87,12 @@ TEST_F(PresenceTest, RoleBitsGiveTheUsersRoleAndOwnershipNamesTheUser) {
         EXPECT_EQ(m_news->GetRole(), c.role);
     }
     EXPECT_EQ(m_news->GetOwnerUser(), L"alice");
+}
+
+TEST_F(PresenceTest, NumbersBeyondTheirRangeAreHeldAtItsEnd) {
+    Deliver(m_pushes.Command("status_update", R"("name":"news","status":"online","users_online":1e30,"v":-1e30)"));
+    EXPECT_EQ(m_news->GetUsersOnline(), std::numeric_limits<int>::max());
+    EXPECT_EQ(m_news->GetProtocolVersion(), std::numeric_limits<int>::min());
 }
 
 TEST_F(PresenceTest, ChannelPermissionsFollowTheirWordsAndAMissingImageWordKeepsThePermission) {

@@ -48,14 +48,15 @@ TEST_F(SessionPushTest, ALocalUpdateLogsEachGoodEntryAndNamesOnlyTheCommandOfABa
     Deliver(m_pushes.Push("local_update", R"("users":12,"loc":[
         {"type":"conversation","name":"harbour","distance":120,"coordinates":[59.4,24.7],"topic":"boats","allow_mapping":true},
         {"type":"conversation","name":"secret-middle","distance":5},
-        {"type":"conversation","name":"news","distance":7.9,"coordinates":[1,2]}])"));
+        {"type":"conversation","name":"news","distance":7.9,"coordinates":[1,2]},
+        {"type":"conversation","name":"texts","distance":1,"coordinates":["north","east"]}])"));
     EXPECT_EQ(Logged(L"Local update: conversation name: harbour, distance: 120, topic: boats, latitude: 59.4, "
                      L"longitude: 24.7, mapping: true"),
               1u);
     EXPECT_EQ(Logged(L"Local update: conversation name: news, distance: 7, topic: <null>, latitude: 1, longitude: 2, "
                      L"mapping: false"),
               1u);
-    EXPECT_EQ(Logged(L"Invalid local_update data: push ("), 1u);
+    EXPECT_EQ(Logged(L"Invalid local_update data: push ("), 2u);
     EXPECT_EQ(Logged(L"secret-middle"), 0u);
     EXPECT_EQ(Logged(L"Subscribing to conversation harbour"), 1u);
     EXPECT_EQ(Logged(L"Subscribing to conversation news"), 0u);
