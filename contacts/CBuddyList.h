@@ -21,6 +21,7 @@
 
 class CClient;
 class CCrosslinkManager;
+struct CPremiumChannelSubscription;
 class CNetworkJob;
 class IConsequence;
 
@@ -179,6 +180,12 @@ public:
     bool CheckCachedList(const std::string& text);
     // The list's time stamp, 0 before any.
     std::int64_t GetListTimestamp() const;
+    // The stamp of the last change the network pushed.
+    void SetListTimestamp(std::int64_t timestamp);
+    // The free subscriptions to premium channels, one per channel, replaced by a later record for the same channel.
+    void SetSubscriptionExpiration(const std::shared_ptr<const CPremiumChannelSubscription>& subscription);
+    void RemoveSubscriptionExpiration(const std::wstring& channel);
+    std::shared_ptr<const CPremiumChannelSubscription> GetSubscriptionExpiration(const std::wstring& channel) const;
     // The list's "settings" value, the network's policy for the settings store; null when the list had none.
     Json::Value GetSettings() const;
 
@@ -258,6 +265,8 @@ private:
     std::string m_crosslinksText;
     std::set<std::wstring> m_disconnectedGroups;
     std::wstring m_emergencyButtonChannelName;
+    // By channel key.
+    std::map<std::string, std::shared_ptr<const CPremiumChannelSubscription>> m_subscriptions;
     int m_profileJobsPending = 0;
     int m_purgeCalls = 0;
     bool m_profilesRequested = false;

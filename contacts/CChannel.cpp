@@ -248,6 +248,10 @@ std::shared_ptr<CChannelAdmins> CChannel::MakeAdmins() {
     return admins;
 }
 
+void CChannel::ClearAdmins() {
+    SetLocked(m_admins, std::weak_ptr<CChannelAdmins>());
+}
+
 void CChannel::ChangeRoleSet(std::set<std::wstring>& names, const std::wstring& name, bool add) {
     THREAD_MISC::CGuard guard(GetModelLock());
     if (add) {
@@ -366,6 +370,10 @@ std::set<std::wstring> CChannel::GetCategories() const {
 
 std::wstring CChannel::GetOwnerUser() const {
     return Locked(m_ownerUser);
+}
+
+void CChannel::SetOwnerName(std::wstring name) {
+    SetLocked(m_ownerUser, std::move(name));
 }
 
 std::string CChannel::GetPath() const {

@@ -118,6 +118,8 @@ public:
     // The administrators record, while somebody holds it; MakeAdmins makes a new one for the channel to fill.
     std::shared_ptr<CChannelAdmins> GetAdmins() const;
     std::shared_ptr<CChannelAdmins> MakeAdmins();
+    // Forgets the record; those who hold it keep theirs.
+    void ClearAdmins();
 
     // The role sets, of names compared without regard to case; each setter adds with `add` and removes without.
     void SetAdmin(const std::wstring& name, bool add);
@@ -153,6 +155,7 @@ public:
     int GetChannelType() const;
     std::set<std::wstring> GetCategories() const;
     std::wstring GetOwnerUser() const;
+    void SetOwnerName(std::wstring name);
     std::string GetPath() const;
     // 2 always, 1 to speak, 0 never.
     int GetPhoneVerification() const;

@@ -1,6 +1,7 @@
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannel.h"
 #include "contacts/CCrosslinkManager.h"
+#include "contacts/ChannelPermissions.h"
 #include "contacts/CrosslinkInfo.h"
 #include "contacts/JsonValues.h"
 #include "foundation/JsonRead.h"
@@ -40,31 +41,6 @@ int ChannelTypeOf(const Json::Value& type) {
         return 2;
     }
     return text == L"broadcast" ? 1 : 0;
-}
-
-int ImagePermissionOf(const Json::Value& value) {
-    if (!value.isString()) {
-        return 0;
-    }
-    const std::string text = value.asString();
-    if (text == "premod") {
-        return 3;
-    }
-    if (text == "admin") {
-        return 4;
-    }
-    return text == "open" ? 2 : 1;
-}
-
-int TextPermissionOf(const Json::Value& value) {
-    if (!value.isString()) {
-        return 0;
-    }
-    const std::string text = value.asString();
-    if (text == "admin") {
-        return 4;
-    }
-    return text == "open" ? 2 : 1;
 }
 
 int PhoneVerificationOf(const Json::Value& value) {

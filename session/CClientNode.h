@@ -27,6 +27,11 @@ class IncomingMessage;
 class VoiceHistory;
 class VoiceMessages;
 
+namespace BUDDY_ {
+class CBuddy;
+class CChannel;
+}  // namespace BUDDY_
+
 // The client's receiver of everything the service network pushes: it owns the supernode link, checks who sent each
 // command, holds back a channel message until the channel's key is known, dispatches by command name and forwards
 // the link's connection events to the controller. OnCommand, the handlers and CommandReply run on the link's
@@ -41,6 +46,17 @@ public:
         // Received voice: the message manager with its tunnels, and the history its records go to.
         std::shared_ptr<VoiceMessages> messages;
         std::shared_ptr<VoiceHistory> history;
+        // The neighbours of the presence and session handlers.
+        // Posts the request of the channel's administrators to the load servers.
+        std::function<void(const std::shared_ptr<BUDDY_::CChannel>& channel)> requestChannelAdmins;
+        // Posts the fetch of the emergencies already running on the channel, when the emergency manager runs in
+        // business mode.
+        std::function<void(const std::shared_ptr<BUDDY_::CChannel>& channel)> requestChannelEmergencies;
+        // Ends every outgoing voice message to the item.
+        std::function<void(const std::shared_ptr<BUDDY_::CItem>& item)> killMessageOutFor;
+        // The contact went offline or to standby: the voice tunnel out to it ends, the one in from it follows.
+        std::function<void(const std::shared_ptr<BUDDY_::CBuddy>& contact)> cancelOutTunnel;
+        std::function<void(const std::shared_ptr<BUDDY_::CBuddy>& contact)> updateInTunnel;
     };
 
     // A channel "message" held until its channel's key is known.
@@ -220,6 +236,22 @@ private:
     // A tunnel message got a packet far from its own: the tunnel hands over what it holds.
     void DetachFarMessage(const IncomingMessage& message, const std::string& messageId, std::uint32_t index);
     void StartHistoryRecord(const std::shared_ptr<IncomingMessage>& message);
+    // The status update and the pushed session commands.
+    struct StatusFacts;
+    // An update about the signed-in account: true when it was handled (ignored, or the forced sign-out).
+    bool HandleOwnAccountUpdate(const Incoming& in, const std::wstring& sender, const std::string& itemName);
+    bool IsFromDispatchAccount(const Incoming& in, const std::wstring& sender) const;
+    void ApplyChannelStatus(const Incoming& in, const std::shared_ptr<BUDDY_::CChannel>& channel,
+                            const StatusFacts& facts);
+    void ApplyChannelPermissions(const Json::Value& command, BUDDY_::CChannel& channel);
+    void ApplyContactStatus(const Incoming& in, const std::shared_ptr<BUDDY_::CBuddy>& contact,
+                            const StatusFacts& facts);
+    // Replays the channel message held for `channel`, outside the node lock.
+    void ReleaseHeldCommand(const BUDDY_::CChannel& channel);
+    void OnLocalUpdateItem(const Incoming& in, const Json::Value& entry);
+    void OnLocalRemove(const Incoming& in);
+    void OnOpenPush(const Json::Value& command);
+    void OnReconnectPush(const Json::Value& command);
     // Swaps `upnp` in as the run's router client: the previous one goes with the caller's pointer, once the lock
     // is released.
     bool StartLocked(CQualityOfService* meter, std::shared_ptr<IUpnpClient>& upnp);
@@ -240,4 +272,6 @@ private:
     std::shared_ptr<CUserSettingsWin32> m_settings;
     std::uint8_t m_preSetup = 1;
     std::atomic<bool> m_hasPending = false;
+    // How deep bulk commands are nested in the one being dispatched; the receiving thread's alone.
+    int m_bulkDepth = 0;
 };

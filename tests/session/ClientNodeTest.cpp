@@ -319,7 +319,9 @@ TEST_F(ClientNodeTest, PortBindingsJoinTheOwnLocationsByRankAndAnEmptyListChange
 
 TEST(ClientNodeServicesTest, TheMessageIdsComeFromTheMessageManagerAndNoneWithoutOne) {
     test::RecordingClient client;
-    CClientNode withManager(&client, {[] { return std::vector<int>{3, 0, 7}; }, {}, {}});
+    CClientNode::Services services;
+    services.getMessageList = [] { return std::vector<int>{3, 0, 7}; };
+    CClientNode withManager(&client, services);
     std::vector<int> ids;
     withManager.GetMessageList(ids);
     EXPECT_EQ(ids, (std::vector<int>{3, 0, 7}));

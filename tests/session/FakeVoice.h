@@ -5,8 +5,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "session/CClientNode.h"
 #include "session/IncomingMessage.h"
 #include "session/IncomingTunnel.h"
 #include "session/OutgoingMessage.h"
@@ -178,5 +180,14 @@ private:
     std::vector<std::shared_ptr<int>> m_statuses;
     std::map<std::string, Record> m_byUid;
 };
+
+// The node's services with the voice side alone.
+inline CClientNode::Services VoiceNodeServices(std::shared_ptr<VoiceMessages> messages,
+                                               std::shared_ptr<VoiceHistory> history) {
+    CClientNode::Services services;
+    services.messages = std::move(messages);
+    services.history = std::move(history);
+    return services;
+}
 
 }  // namespace test

@@ -59,7 +59,7 @@ protected:
     std::shared_ptr<BUDDY_::CChannel> m_news =
         std::make_shared<BUDDY_::CChannel>(L"news", 1, m_list->GetModelLockPtr());
     std::shared_ptr<BUDDY_::CBuddy> m_dispatch = m_list->NewBuddy(L"dispatch");
-    CClientNode m_node{&m_client, {{}, m_messages, m_history}};
+    CClientNode m_node{&m_client, VoiceNodeServices(m_messages, m_history)};
 };
 
 }  // namespace test

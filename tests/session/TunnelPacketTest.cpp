@@ -46,7 +46,7 @@ protected:
     std::shared_ptr<BUDDY_::CBuddyList> m_list =
         std::make_shared<BUDDY_::CBuddyList>(&m_client, test::QuietBuddyListServices());
     std::shared_ptr<BUDDY_::CBuddy> m_bob = m_list->NewBuddy(L"bob");
-    CClientNode m_node{&m_client, {{}, m_messages, m_history}};
+    CClientNode m_node{&m_client, test::VoiceNodeServices(m_messages, m_history)};
 };
 
 TEST_F(TunnelPacketTest, APacketIndexIsDigitsOnly) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/CNetworkLocation.h"
@@ -72,12 +73,21 @@ public:
     // The bodies of the "logon_init" and "logon" requests received, in order.
     std::vector<ServiceMessage> LogonRequests() const;
 
+    // How the server meets a command of the tests' choosing, one it has no handler of its own for: with a reply
+    // body, signed by the server; by closing the connection; or not at all.
+    enum class CommandAnswer { Reply, Refuse, Silence };
+    // From now on `command` is met as told; the last call for a command holds.
+    void AnswerCommand(const std::string& command, CommandAnswer answer, const std::string& body = {});
+    // How many `command` requests arrived.
+    std::size_t Requests(const std::string& command) const;
+
 private:
     void OnLogonInit(const ServiceMessage& message);
     void OnLogon(const ServiceMessage& message);
     LogonScript Script() const;
     void OnGetPublicKey(const ServiceMessage& message);
     void OnVerifyToken(const ServiceMessage& message);
+    void OnScriptedCommand(const std::string& command, const ServiceMessage& message);
     // Enciphered for `receiver` when given.
     void Reply(const ServiceMessage& request, const std::string& body, const std::shared_ptr<Crypt::CRsa>& receiver);
 
@@ -88,6 +98,8 @@ private:
     std::string m_tokenError;
     std::vector<TokenRecord> m_tokens;
     LogonScript m_script;
+    // The answers of AnswerCommand, by command.
+    std::map<std::string, std::pair<CommandAnswer, std::string>> m_commandAnswers;
     // The cookies handed out, by user name.
     std::multimap<std::string, std::string> m_cookies;
     // Last, so that the host's thread ends before what its handlers use.

@@ -1,0 +1,12 @@
+#include "session/CommandLogText.h"
+
+#include "foundation/vocabulary/TextConvert.h"
+
+namespace session {
+
+std::wstring CommandLogText(const Json::Value& command, std::size_t length) {
+    const Json::Value& name = command.isObject() ? command["command"] : Json::Value::nullSingleton();
+    return Utf8ToWide(name.isString() ? name.asString() : std::string()) + L" (" + std::to_wstring(length) + L" bytes)";
+}
+
+}  // namespace session

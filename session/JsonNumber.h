@@ -1,0 +1,11 @@
+#pragma once
+
+#include <json/value.h>
+
+namespace session {
+
+// A number of any kind in a pushed command as an int: integers and real numbers (truncated) held inside the int
+// range, a boolean as 0 or 1, anything else 0. jsoncpp's own conversion throws beyond the range.
+int ClampedInt(const Json::Value& value);
+
+}  // namespace session

@@ -1,0 +1,48 @@
+#include <algorithm>
+
+#include "tests/support/service/LocalLoginServer.h"
+#include "tests/support/service/ServiceEnvelopes.h"
+
+// The commands a test scripts at a login server, for requests that fail over from one load server to the next.
+
+namespace test {
+
+void LocalLoginServer::AnswerCommand(const std::string& command, CommandAnswer answer, const std::string& body) {
+    bool known = false;
+    {
+        std::lock_guard lock(m_mutex);
+        known = m_commandAnswers.count(command) != 0;
+        m_commandAnswers[command] = {answer, body};
+    }
+    if (!known) {
+        m_host.OnCommand(command,
+                         [this, command](const ServiceMessage& message) { OnScriptedCommand(command, message); });
+    }
+}
+
+std::size_t LocalLoginServer::Requests(const std::string& command) const {
+    const auto received = m_host.Received();
+    return static_cast<std::size_t>(std::count_if(received.begin(), received.end(), [&](const ServiceMessage& message) {
+        return CommandOf(message) == command;
+    }));
+}
+
+void LocalLoginServer::OnScriptedCommand(const std::string& command, const ServiceMessage& message) {
+    std::pair<CommandAnswer, std::string> answer;
+    {
+        std::lock_guard lock(m_mutex);
+        answer = m_commandAnswers[command];
+    }
+    switch (answer.first) {
+        case CommandAnswer::Reply:
+            Reply(message, answer.second, nullptr);
+            break;
+        case CommandAnswer::Refuse:
+            m_host.Close(message.connection);
+            break;
+        case CommandAnswer::Silence:
+            break;
+    }
+}
+
+}  // namespace test
