@@ -28,7 +28,7 @@ std::wstring ReadText(plat::HWND control, plat::UINT lengthMessage, plat::UINT t
     }
     std::vector<wchar_t> buffer(std::min<std::size_t>(static_cast<std::size_t>(length), kMaxControlText) + 1);
     plat::SendMessage(control, textMessage, buffer.size(), reinterpret_cast<plat::LPARAM>(buffer.data()));
-    // The buffer ends with a null that the control does not overwrite, whatever it reports.
+    // Whatever the control wrote, the text ends within the buffer.
     buffer.back() = L'\0';
     return buffer.data();
 }

@@ -55,27 +55,27 @@ std::array<TextEntry, 6> loginDialog{{{1096, "username"},
                                       {1003, "auto_login"},
                                       {1006, "auto_start"}}};
 
-std::array<TextEntry, 10> radioTransmitPage{{{1159, "vox"},
-                                             {1142, "vox_seq_length"},
-                                             {1160, "com"},
-                                             {1171, "device"},
-                                             {1161, "signal"},
-                                             {1163, "level"},
-                                             {1165, "cm108"},
-                                             {1173, "device"},
-                                             {1166, "signal"},
-                                             {1168, "level"}}};
+namespace {
 
-std::array<TextEntry, 10> radioReceivePage{{{1159, "vox"},
-                                            {1170, "vox_settings"},
-                                            {1160, "com"},
-                                            {1171, "device"},
-                                            {1161, "signal"},
-                                            {1163, "level"},
-                                            {1165, "cm108"},
-                                            {1173, "device"},
-                                            {1166, "signal"},
-                                            {1168, "level"}}};
+// Both sides of the radio page name their controls alike but for the second row.
+std::array<TextEntry, 10> RadioPage(const TextEntry& second) {
+    return {{{1159, "vox"},
+             second,
+             {1160, "com"},
+             {1171, "device"},
+             {1161, "signal"},
+             {1163, "level"},
+             {1165, "cm108"},
+             {1173, "device"},
+             {1166, "signal"},
+             {1168, "level"}}};
+}
+
+}  // namespace
+
+std::array<TextEntry, 10> radioTransmitPage = RadioPage({1142, "vox_seq_length"});
+
+std::array<TextEntry, 10> radioReceivePage = RadioPage({1170, "vox_settings"});
 
 std::array<TextEntry, 2> reportDialog{{{1111, "caption"}, {1, "submit"}}};
 
@@ -93,13 +93,14 @@ std::array<TextEntry, 5> voxPage{{{1217, "activation_threshold"},
 
 std::array<TextEntry, 4> wizardFrame{{{12323, "back"}, {12324, "next"}, {12325, "finish"}, {2, "cancel"}}};
 
-std::array<TextEntry, 4> messageBoxWizardFrame{{{12323, "back"}, {12324, "next"}, {12325, "finish"}, {2, "cancel"}}};
+// The same rows in a table of its own, which keeps its own default texts.
+std::array<TextEntry, 4> messageBoxWizardFrame = wizardFrame;
 
 std::array<TextEntry, 4> passwordPage{{{1060, "old"}, {1066, "new"}, {65535, "password_hint"}, {1058, "confirm"}}};
 
 std::array<TextEntry, 1> passwordInfoPage1{{{1028, "info"}}};
 
-std::array<TextEntry, 1> passwordInfoPage2{{{1028, "info"}}};
+std::array<TextEntry, 1> passwordInfoPage2 = passwordInfoPage1;
 
 namespace {
 
