@@ -54,7 +54,7 @@ std::wstring CCustomization::GetHelpAudioUrl() const {
 }
 
 plat::HICON CCustomization::LoadIcon(int width, int height) const {
-    return foundation::LoadIconResource(kProgramIcon, width, height);
+    return foundation::LoadIconResource(foundation::kProgramIcon, width, height);
 }
 
 plat::HBITMAP CCustomization::LoadImage(plat::WORD normal, plat::WORD highDpi, plat::COLORREF option) const {

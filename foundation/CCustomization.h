@@ -13,8 +13,6 @@
 // the getters read nothing that changes, so any thread may call them.
 class CCustomization {
 public:
-    static constexpr plat::WORD kProgramIcon = 114;
-
     CCustomization();
 
     bool IsLoaded() const { return m_loaded; }
