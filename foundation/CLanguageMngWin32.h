@@ -2,13 +2,18 @@
 
 #include <json/value.h>
 
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/CLanguage.h"
 #include "foundation/CLock.h"
+#include "foundation/TextTables.h"
+#include "platform/toolkit/menu/Accelerator.h"
+#include "platform/ui/Messages.h"
 
 class CClient;
 
@@ -42,6 +47,23 @@ public:
     std::wstring GetLanguageForLcid(plat::LCID lcid) override;
     std::shared_ptr<CStaticContent> GetStaticContent() override;
     std::wstring MakeText(const wchar_t* text) override;
+
+    // Menu commands and their accelerators, so that menu texts can mark the accelerator's letter.
+    using AcceleratorMap = std::map<plat::UINT, plat::ACCEL>;
+
+    // Sets each control of `table` that the dialog has to the section's text for its key, or to the entry's
+    // default text where the section has none. Called on the dialog's thread.
+    void ApplyDialogTexts(plat::HWND dialog, std::span<const TextEntry> table, CSection& section);
+    // Keeps each control's template text, with "%name%" replaced by the network's name, as its entry's default
+    // text; the controls themselves keep their texts.
+    void ReplaceNameInDialogTexts(plat::HWND dialog, std::span<TextEntry> table);
+    // The texts of `table`'s popups and of their items from the nested sections of `section` (the "menu"
+    // section), falling back to the template texts with "%name%" replaced.
+    void ApplyMenuTexts(plat::HMENU menu, CSection& section, std::span<const MenuTextEntry> table,
+                        const AcceleratorMap* accelerators);
+    // The items' texts of the popup of one entry.
+    void ReplaceNameInMenuTexts(plat::HMENU popup, CSection& section, const MenuTextEntry& entry,
+                                const AcceleratorMap* accelerators);
 
 private:
     struct LanguageEntry {

@@ -16,18 +16,18 @@
 #include "net/ParseBuffer.h"
 #include "net/ReplyReading.h"
 #include "session/CSnManager.h"
+#include "session/DefaultSupernodePort.h"
 #include "session/EnvelopeBytes.h"
 #include "session/LocationList.h"
 #include "session/NearestSupernodes.h"
 
 namespace {
 
-constexpr std::uint16_t kDefaultPort = 28225;
 constexpr plat::DWORD kReplyTimeoutMs = 20000;
 
 // The supernode ports to try after the address's own: an HTTP proxy lets the web-like ports through first.
 std::vector<std::uint16_t> PortsToTry(CClient* client, bool proxy) {
-    std::vector<std::uint16_t> ports = {kDefaultPort, 110, 1080};
+    std::vector<std::uint16_t> ports = {session::DefaultSupernodePort(), 110, 1080};
     const auto settings = client->GetSettings();
     if (proxy && settings && IsEqualNoCaseA(settings->GetProxyType().substr(0, 4), "HTTP")) {
         std::swap(ports.front(), ports.back());

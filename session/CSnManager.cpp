@@ -6,12 +6,12 @@
 #include "foundation/ClientLog.h"
 #include "net/CServers.h"
 #include "net/GetAddrInf.h"
+#include "session/DefaultSupernodePort.h"
 #include "session/LocationList.h"
 
 namespace {
 
 constexpr int kSupernodeRank = 100;
-constexpr const char* kDefaultSupernodePort = "28225";
 
 bool IsUnresolved(const CNetworkLocation& location) {
     return location.address.sin_addr.s_addr == 0;
@@ -44,7 +44,7 @@ bool CopyFirst(const std::list<CNetworkLocation>& list, CNetworkLocation& locati
 bool ResolveSupernode(CClient* client, const std::string& text, CNetworkLocation& location) {
     location.text = text;
     location.rank = kSupernodeRank;
-    return GetAddrInf(foundation::ClientLogger(client), location.address, text, kDefaultSupernodePort);
+    return GetAddrInf(foundation::ClientLogger(client), location.address, text, session::kDefaultSupernodePortText);
 }
 
 }  // namespace

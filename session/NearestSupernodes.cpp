@@ -5,12 +5,11 @@
 #include <algorithm>
 
 #include "foundation/NetworkAddressText.h"
+#include "session/DefaultSupernodePort.h"
 #include "session/LocationList.h"
 
 namespace session {
 namespace {
-
-constexpr std::uint16_t kDefaultPort = 28225;
 
 void AddOnce(std::vector<CNetworkLocation>& list, const CNetworkLocation& location) {
     if (std::none_of(list.begin(), list.end(),
@@ -41,8 +40,8 @@ std::vector<CNetworkLocation> ExpandNearest(const CNetworkLocation& asked, const
             continue;
         }
         AddOnce(list, location);
-        if (!location.tcp && location.address.sin_port != htons(kDefaultPort)) {
-            location.address.sin_port = htons(kDefaultPort);
+        if (!location.tcp && location.address.sin_port != htons(session::DefaultSupernodePort())) {
+            location.address.sin_port = htons(session::DefaultSupernodePort());
             AddOnce(list, location);
         }
     }

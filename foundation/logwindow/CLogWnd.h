@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/IconResource.h"
 #include "foundation/logwindow/CLogDevWindow.h"
 #include "platform/toolkit/icons/Icon.h"
 
@@ -9,7 +10,7 @@
 // hides it. Its list is the log device `GetDevice` hands out. Used on the UI thread.
 class CLogWnd {
 public:
-    static constexpr plat::WORD kProgramIcon = 114;
+    static constexpr plat::WORD kProgramIcon = foundation::kProgramIcon;
 
     CLogWnd() = default;
     ~CLogWnd();

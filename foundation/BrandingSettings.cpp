@@ -1,0 +1,14 @@
+#include "foundation/BrandingSettings.h"
+
+namespace foundation {
+
+BrandingSettings DefaultBrandingSettings() {
+    BrandingSettings settings;
+    settings.legalNotice = L"Copyright (C) The talvik developers";
+    settings.mainUrl = L"https://www.talvik.example/business";
+    settings.reportUrl = L"https://www.talvik.example/report-abuse";
+    settings.helpUrl = L"https://support.talvik.example/";
+    return settings;
+}
+
+}  // namespace foundation

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// The maker's texts and pages that the branding hands to the windows: installation settings of the build, with
+// placeholder values until a maker fills them in.
+struct BrandingSettings {
+    // The line of the about box under the product name.
+    std::wstring legalNotice;
+    // The home page of the business edition, the abuse-report page and the support site.
+    std::wstring mainUrl;
+    std::wstring reportUrl;
+    std::wstring helpUrl;
+};
+
+namespace foundation {
+
+// The program's own settings.
+BrandingSettings DefaultBrandingSettings();
+
+}  // namespace foundation
