@@ -38,6 +38,8 @@ constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;
 constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
 constexpr UINT LVM_GETITEMTEXTW = LVM_FIRST + 115;
 constexpr UINT LVM_SETITEMTEXTW = LVM_FIRST + 116;
+constexpr UINT LVM_SETINSERTMARK = LVM_FIRST + 166;
+constexpr UINT LVM_GETINSERTMARK = LVM_FIRST + 167;
 
 constexpr WPARAM LVSIL_SMALL = 1;
 
@@ -85,6 +87,17 @@ struct LVCOLUMN {
     UINT mask = 0;
     int cx = 0;
     wchar_t* pszText = nullptr;
+};
+
+// The insert mark: a line over row `iItem` (-1: none), or under it with LVIM_AFTER, showing where dragged rows
+// would go.
+constexpr DWORD LVIM_AFTER = 0x00000001;
+
+struct LVINSERTMARK {
+    UINT cbSize = sizeof(LVINSERTMARK);
+    DWORD dwFlags = 0;
+    int iItem = -1;
+    DWORD dwReserved = 0;
 };
 
 struct LVHITTESTINFO {

@@ -21,16 +21,6 @@
 namespace plat::detail {
 namespace {
 
-LONG ClientHeight(HWND hwnd) {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    return client.bottom;
-}
-
-bool Valid(const ListViewData& data, WPARAM index) {
-    return index < static_cast<WPARAM>(data.Count());
-}
-
 // The header tells the list before and after a column's width changes; the list refuses the change when the
 // first notification answers nonzero.
 LRESULT SetColumnWidth(HWND hwnd, ListViewData& data, WPARAM column, int width) {
@@ -75,21 +65,42 @@ LRESULT HitTest(HWND hwnd, const ListViewData& data, LVHITTESTINFO* info) {
 }
 
 LRESULT ItemRect(HWND hwnd, const ListViewData& data, WPARAM index, RECT* rect) {
-    if (!rect || !Valid(data, index)) {
+    if (!rect || data.IndexOf(index) < 0) {
         return 0;
     }
-    *rect = data.RowRect(static_cast<int>(index), rect->left, StyleOf(hwnd));
+    *rect = data.RowRect(data.IndexOf(index), rect->left, StyleOf(hwnd));
     return 1;
 }
 
 // LVM_REDRAWITEMS: the rows from `first` to `last` in view are painted again with the next WM_PAINT.
 LRESULT RedrawItems(HWND hwnd, const ListViewData& data, WPARAM first, LPARAM last) {
-    const int end = data.EndOfView(ClientHeight(hwnd), StyleOf(hwnd));
+    const int end = data.EndOfView(ClientHeightOf(hwnd), StyleOf(hwnd));
     for (int i = data.top; i < end; ++i) {
         if (static_cast<WPARAM>(i) >= first && i <= last) {
             InvalidateRow(hwnd, data, i);
         }
     }
+    return 1;
+}
+
+// The rows the old and the new mark lie on are painted again.
+LRESULT SetInsertMark(HWND hwnd, ListViewData& data, const LVINSERTMARK* mark) {
+    if (!mark) {
+        return 0;
+    }
+    InvalidateRow(hwnd, data, data.insertMark.iItem);
+    data.insertMark.iItem = data.Valid(mark->iItem) ? mark->iItem : -1;
+    data.insertMark.dwFlags = mark->dwFlags & LVIM_AFTER;
+    InvalidateRow(hwnd, data, data.insertMark.iItem);
+    return 1;
+}
+
+LRESULT GetInsertMark(const ListViewData& data, LVINSERTMARK* mark) {
+    if (!mark) {
+        return 0;
+    }
+    mark->dwFlags = data.insertMark.dwFlags;
+    mark->iItem = data.Valid(data.insertMark.iItem) ? data.insertMark.iItem : -1;
     return 1;
 }
 
@@ -167,10 +178,10 @@ LRESULT HandleView(HWND hwnd, ListViewData& data, UINT message, WPARAM wParam, L
         case LVM_HITTEST:
             return HitTest(hwnd, data, reinterpret_cast<LVHITTESTINFO*>(lParam));
         case LVM_ENSUREVISIBLE:
-            if (!Valid(data, wParam)) {
+            if (data.IndexOf(wParam) < 0) {
                 return 0;
             }
-            ScrollIntoView(hwnd, data, static_cast<int>(wParam));
+            ScrollIntoView(hwnd, data, data.IndexOf(wParam));
             return 1;
         case LVM_SCROLL:
             ScrollByPixels(hwnd, data, static_cast<int>(lParam));
@@ -178,12 +189,16 @@ LRESULT HandleView(HWND hwnd, ListViewData& data, UINT message, WPARAM wParam, L
         case LVM_GETTOPINDEX:
             return data.top;
         case LVM_GETCOUNTPERPAGE:
-            return data.CountPerPage(ClientHeight(hwnd), style);
+            return data.CountPerPage(ClientHeightOf(hwnd), style);
         case LVM_REDRAWITEMS:
             return RedrawItems(hwnd, data, wParam, lParam);
         case LVM_UPDATE:
             InvalidateRow(hwnd, data, static_cast<int>(wParam & 0x7FFFFFFF));
             return 1;
+        case LVM_SETINSERTMARK:
+            return SetInsertMark(hwnd, data, reinterpret_cast<const LVINSERTMARK*>(lParam));
+        case LVM_GETINSERTMARK:
+            return GetInsertMark(data, reinterpret_cast<LVINSERTMARK*>(lParam));
         case LVM_INSERTCOLUMNW:
             return InsertColumn(data, wParam, reinterpret_cast<const LVCOLUMN*>(lParam));
         case LVM_SETCOLUMNWIDTH:

@@ -41,6 +41,7 @@ public:
     int anchor = -1;
     // The height the parent gave owner-drawn rows (WM_MEASUREITEM); 0 until it is asked.
     LONG measuredHeight = 0;
+    LVINSERTMARK insertMark;
     ListPress press;
     // Wheel turns not yet worth a whole row.
     int wheel = 0;
@@ -51,6 +52,8 @@ public:
 
     int Count() const { return static_cast<int>(rows.size()); }
     bool Valid(int index) const { return index >= 0 && index < Count(); }
+    // The item a message's wParam names, -1 when there is none.
+    int IndexOf(WPARAM index) const { return index < static_cast<WPARAM>(Count()) ? static_cast<int>(index) : -1; }
     // The focused row, -1 for none.
     int Focused() const;
 

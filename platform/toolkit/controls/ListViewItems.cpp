@@ -23,11 +23,6 @@ int CopyItemText(const std::wstring& text, wchar_t* buffer, int capacity) {
     return CopyText(text, buffer, static_cast<std::size_t>(std::max(capacity, 0)));
 }
 
-// The item a message's wParam names, -1 when there is none.
-int IndexOf(const ListViewData& data, WPARAM index) {
-    return index < static_cast<WPARAM>(data.Count()) ? static_cast<int>(index) : -1;
-}
-
 ListRow& RowOf(ListViewData& data, int index) {
     return data.rows[static_cast<std::size_t>(index)];
 }
@@ -52,7 +47,7 @@ LRESULT InsertItem(HWND hwnd, ListViewData& data, const LVITEM* item) {
 }
 
 LRESULT DeleteItem(HWND hwnd, ListViewData& data, WPARAM index) {
-    const int at = IndexOf(data, index);
+    const int at = data.IndexOf(index);
     if (at < 0) {
         return 0;
     }
@@ -95,7 +90,7 @@ LRESULT GetItem(HWND hwnd, const ListViewData& data, LVITEM* item) {
 }
 
 LRESULT GetItemText(HWND hwnd, const ListViewData& data, WPARAM index, LVITEM* item) {
-    const int at = IndexOf(data, index);
+    const int at = data.IndexOf(index);
     return item && at >= 0 ? CopyItemText(ContentOf(hwnd, data, at, LVIF_TEXT).text, item->pszText, item->cchTextMax)
                            : 0;
 }
@@ -121,7 +116,7 @@ LRESULT SetItem(HWND hwnd, ListViewData& data, const LVITEM* item) {
 }
 
 LRESULT SetItemText(HWND hwnd, ListViewData& data, WPARAM index, LVITEM* item) {
-    const int at = IndexOf(data, index);
+    const int at = data.IndexOf(index);
     if (!item || at < 0 || !OwnsItems(hwnd)) {
         return 0;
     }
@@ -138,7 +133,7 @@ LRESULT SetItemState(HWND hwnd, ListViewData& data, WPARAM index, const LVITEM* 
         ChangeAllStates(hwnd, data, item->state, item->stateMask);
         return 1;
     }
-    const int at = IndexOf(data, index);
+    const int at = data.IndexOf(index);
     if (at < 0) {
         return 0;
     }
@@ -147,7 +142,7 @@ LRESULT SetItemState(HWND hwnd, ListViewData& data, WPARAM index, const LVITEM* 
 }
 
 LRESULT GetItemState(const ListViewData& data, WPARAM index, UINT mask) {
-    const int at = IndexOf(data, index);
+    const int at = data.IndexOf(index);
     return at >= 0 ? static_cast<LRESULT>(data.rows[static_cast<std::size_t>(at)].state & mask) : 0;
 }
 

@@ -21,6 +21,8 @@
 namespace plat::detail {
 namespace {
 
+constexpr LONG kInsertMarkWidth = 2;
+
 // How a row looks: the selection shows while the list has the focus, or always with LVS_SHOWSELALWAYS (then in
 // the button face colour while the list has no focus); a drop target looks selected.
 struct RowLook {
@@ -84,6 +86,20 @@ void DrawOwnRow(HWND hwnd, const ListViewData& data, HDC dc, int index, const RE
     }
 }
 
+// Two pixels in the text colour along the top of the mark's row, or along its bottom with LVIM_AFTER.
+void DrawInsertMark(const ListViewData& data, HDC dc, DWORD style) {
+    if (!data.Valid(data.insertMark.iItem)) {
+        return;
+    }
+    RECT line = data.RowRect(data.insertMark.iItem, LVIR_BOUNDS, style);
+    if (data.insertMark.dwFlags & LVIM_AFTER) {
+        line.top = line.bottom - kInsertMarkWidth;
+    } else {
+        line.bottom = line.top + kInsertMarkWidth;
+    }
+    Fill(dc, line, COLOR_WINDOWTEXT);
+}
+
 void DrawRows(HWND hwnd, const ListViewData& data, HDC dc, const RECT& area) {
     RECT client;
     GetClientRect(hwnd, &client);
@@ -101,6 +117,7 @@ void DrawRows(HWND hwnd, const ListViewData& data, HDC dc, const RECT& area) {
             DrawOwnRow(hwnd, data, dc, i, bounds);
         }
     }
+    DrawInsertMark(data, dc, style);
 }
 
 void PaintBuffered(HWND hwnd, const ListViewData& data, HDC dc, const RECT& area) {

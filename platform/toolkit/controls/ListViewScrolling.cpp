@@ -13,13 +13,13 @@ namespace {
 
 constexpr int kWheelRows = 3;
 
+}  // namespace
+
 LONG ClientHeightOf(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
     return client.bottom;
 }
-
-}  // namespace
 
 void Relayout(HWND hwnd, ListViewData& data) {
     const DWORD style = StyleOf(hwnd);

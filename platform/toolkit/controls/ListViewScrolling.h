@@ -7,6 +7,7 @@
 
 namespace plat::detail {
 
+LONG ClientHeightOf(HWND hwnd);
 // After the rows or the size changed: shows the vertical scroll bar while the rows do not fit, keeps the top row
 // in range and repaints.
 void Relayout(HWND hwnd, ListViewData& data);

@@ -198,7 +198,7 @@ TEST(ListViewScrollingWheel, TurnsOfLessThanARowAddUp) {
 }
 
 // A list of its own drawing with the focus: rows selected with full-row highlight and the focus rectangle on the
-// last one clicked, a drop target, the rows scrolled by three.
+// last one clicked, a drop target, an insert mark under row 8, the rows scrolled by three.
 TEST(ListViewRendering, AListRendersAsItsReference) {
     ListViewHost list(LVS_SHOWSELALWAYS, 40, 120);
     list.Send(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
@@ -207,6 +207,10 @@ TEST(ListViewRendering, AListRendersAsItsReference) {
     list.Click(4);
     list.Click(5, {VK_SHIFT});
     list.SetState(7, LVIS_DROPHILITED, LVIS_DROPHILITED);
+    LVINSERTMARK mark;
+    mark.dwFlags = LVIM_AFTER;
+    mark.iItem = 8;
+    list.Send(LVM_SETINSERTMARK, 0, reinterpret_cast<LPARAM>(&mark));
     const std::unique_ptr<BitmapObject> rendering(RenderWindow(list.List()));
     ASSERT_NE(rendering, nullptr);
     EXPECT_TRUE(test::MatchesReference(*rendering, TALVIK_REFERENCES "/owner-data-list.png"));
