@@ -11,7 +11,8 @@
 namespace plat::detail {
 namespace {
 
-// The most items an owner-data list takes: the row positions of more would not fit the coordinates.
+// The most items an owner-data list takes: the list keeps a state for each, so a wrong count must not take all
+// memory.
 constexpr WPARAM kMaxOwnerDataItems = 100'000'000;
 
 bool OwnsItems(HWND hwnd) {

@@ -34,15 +34,7 @@ constexpr UINT LVKF_ALT = 0x0001;
 constexpr UINT LVKF_CONTROL = 0x0002;
 constexpr UINT LVKF_SHIFT = 0x0004;
 
-struct NMITEMACTIVATE {
-    NMHDR hdr;
-    int iItem = -1;
-    int iSubItem = 0;
-    UINT uNewState = 0;
-    UINT uOldState = 0;
-    UINT uChanged = 0;
-    POINT ptAction;
-    LPARAM lParam = 0;
+struct NMITEMACTIVATE : NMLISTVIEW {
     UINT uKeyFlags = 0;
 };
 

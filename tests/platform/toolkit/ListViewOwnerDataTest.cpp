@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Blit.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Paint.h"
@@ -94,6 +98,9 @@ TEST(ListViewOwnerData, TheItemCountKeepsTheViewOnlyWithNoScroll) {
     EXPECT_EQ(list.Send(LVM_GETTOPINDEX), 495);
     list.Send(LVM_SETITEMCOUNT, 0, LVSICF_NOSCROLL);
     EXPECT_EQ(list.Send(LVM_GETTOPINDEX), 0);
+    // A count past what the list keeps states for is refused.
+    EXPECT_EQ(list.Send(LVM_SETITEMCOUNT, WPARAM{1} << 31, LVSICF_NOSCROLL), 0);
+    EXPECT_EQ(list.Send(LVM_GETITEMCOUNT), 0);
     list.Press(VK_DOWN);  // keys on no rows do nothing
     EXPECT_EQ(list.Focused(), -1);
 }
@@ -214,6 +221,55 @@ TEST(ListViewRendering, AListRendersAsItsReference) {
     const std::unique_ptr<BitmapObject> rendering(RenderWindow(list.List()));
     ASSERT_NE(rendering, nullptr);
     EXPECT_TRUE(test::MatchesReference(*rendering, TALVIK_REFERENCES "/owner-data-list.png"));
+}
+
+// The client area's pixels of a rendering of the list.
+std::vector<std::uint32_t> ClientPixels(const BitmapObject& bitmap, const RECT& client) {
+    std::vector<std::uint32_t> pixels;
+    for (LONG y = 0; y < client.bottom; ++y) {
+        const auto row = bitmap.pixels.begin() + y * bitmap.width;
+        pixels.insert(pixels.end(), row, row + client.right);
+    }
+    return pixels;
+}
+
+// What a context shows of the list's client area, copied into a bitmap.
+std::unique_ptr<BitmapObject> Copy(HDC from, const RECT& client) {
+    std::unique_ptr<BitmapObject> bitmap(CreateCompatibleBitmap(nullptr, client.right, client.bottom));
+    const HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, bitmap.get());
+    BitBlt(dc, 0, 0, client.right, client.bottom, from, 0, 0, SRCCOPY);
+    DeleteDC(dc);
+    return bitmap;
+}
+
+// Through the list's back buffer (a row repainted alone, so the buffer is moved to it), straight onto the window,
+// or into a parent's own back buffer (WM_PAINT with a context), the rows look the same.
+TEST(ListViewRendering, ThroughABackBufferOrNotTheRowsLookTheSame) {
+    ListViewHost list(LVS_SHOWSELALWAYS, 40, 120);
+    list.Send(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
+    list.Click(2);
+    list.SetState(5, LVIS_SELECTED, LVIS_SELECTED);
+    RECT client;
+    GetClientRect(list.List(), &client);
+    ASSERT_TRUE(GetUpdateRect(list.List(), nullptr, false));
+    list.Paint();
+    const HDC window = GetDC(list.List());
+    const std::unique_ptr<BitmapObject> shown = Copy(window, client);
+    ReleaseDC(list.List(), window);
+
+    list.Send(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, 0);
+    const std::unique_ptr<BitmapObject> direct(RenderWindow(list.List()));
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(ClientPixels(*shown, client), ClientPixels(*direct, client));
+
+    const std::unique_ptr<BitmapObject> given(CreateCompatibleBitmap(nullptr, client.right, client.bottom));
+    const HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, given.get());
+    list.Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc));
+    list.Send(WM_PAINT, reinterpret_cast<WPARAM>(dc));
+    DeleteDC(dc);
+    EXPECT_EQ(ClientPixels(*given, client), ClientPixels(*direct, client));
 }
 
 // The texts of the shown top-level windows but the host.
