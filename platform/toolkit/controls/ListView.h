@@ -44,7 +44,6 @@ constexpr UINT LVM_GETINSERTMARK = LVM_FIRST + 167;
 constexpr WPARAM LVSIL_SMALL = 1;
 
 // LVM_SETITEMCOUNT of an owner-data list: the rows in view stay where they are.
-constexpr LPARAM LVSICF_NOINVALIDATEALL = 0x0001;
 constexpr LPARAM LVSICF_NOSCROLL = 0x0002;
 
 constexpr UINT LVIF_TEXT = 0x0001;

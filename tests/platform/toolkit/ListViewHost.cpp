@@ -34,6 +34,7 @@ LRESULT Answer(ListViewHost& host, const NMHDR& header) {
     if (header.code == LVN_GETDISPINFOW) {
         auto& info = const_cast<NMLVDISPINFO&>(reinterpret_cast<const NMLVDISPINFO&>(header));
         host.asked.push_back(info.item.iItem);
+        info.item.iImage = 0;
         CopyInto(L"Item " + std::to_wstring(info.item.iItem), info.item.pszText, info.item.cchTextMax);
         return 0;
     }

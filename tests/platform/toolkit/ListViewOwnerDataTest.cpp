@@ -9,6 +9,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/toolkit/icons/ImageList.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Paint.h"
@@ -204,10 +205,13 @@ TEST(ListViewScrollingWheel, TurnsOfLessThanARowAddUp) {
     EXPECT_EQ(list.Send(LVM_GETTOPINDEX), 1);
 }
 
-// A list of its own drawing with the focus: rows selected with full-row highlight and the focus rectangle on the
-// last one clicked, a drop target, an insert mark under row 8, the rows scrolled by three.
+// A list of its own drawing with the focus: rows with an image, selected with full-row highlight and the focus
+// rectangle on the last one clicked, a drop target, an insert mark under row 8, the rows scrolled by three.
 TEST(ListViewRendering, AListRendersAsItsReference) {
     ListViewHost list(LVS_SHOWSELALWAYS, 40, 120);
+    const HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+    ImageList_AddIcon(images, LoadIcon(IDI_INFORMATION));
+    list.Send(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
     list.Send(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     list.Send(LVM_SETCOLUMNWIDTH, 0, 150);
     list.Send(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 3));
@@ -221,6 +225,8 @@ TEST(ListViewRendering, AListRendersAsItsReference) {
     const std::unique_ptr<BitmapObject> rendering(RenderWindow(list.List()));
     ASSERT_NE(rendering, nullptr);
     EXPECT_TRUE(test::MatchesReference(*rendering, TALVIK_REFERENCES "/owner-data-list.png"));
+    list.Send(LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+    ImageList_Destroy(images);
 }
 
 // The client area's pixels of a rendering of the list.
