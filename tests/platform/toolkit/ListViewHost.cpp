@@ -1,5 +1,7 @@
 #include "tests/platform/toolkit/ListViewHost.h"
 
+#include <functional>
+
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
@@ -46,6 +48,18 @@ LRESULT Answer(ListViewHost& host, const NMHDR& header) {
     return 0;
 }
 
+// Does `input` with the modifier keys held.
+void Holding(const std::vector<UINT>& modifiers, const std::function<void()>& input) {
+    for (UINT key : modifiers) {
+        InjectKey(key, true);
+    }
+    input();
+    for (UINT key : modifiers) {
+        InjectKey(key, false);
+    }
+    Pump();
+}
+
 }  // namespace
 
 ListViewHost::ListViewHost(DWORD style, int count, LONG height) {
@@ -89,25 +103,11 @@ POINT ListViewHost::RowPoint(int row) {
 }
 
 void ListViewHost::Click(int row, std::vector<UINT> modifiers) {
-    for (UINT key : modifiers) {
-        InjectKey(key, true);
-    }
-    m_host.Click(m_list, RowPoint(row));
-    for (UINT key : modifiers) {
-        InjectKey(key, false);
-    }
-    Pump();
+    Holding(modifiers, [&] { m_host.Click(m_list, RowPoint(row)); });
 }
 
 void ListViewHost::Press(UINT vk, std::vector<UINT> modifiers) {
-    for (UINT key : modifiers) {
-        InjectKey(key, true);
-    }
-    m_host.Press(vk);
-    for (UINT key : modifiers) {
-        InjectKey(key, false);
-    }
-    Pump();
+    Holding(modifiers, [&] { m_host.Press(vk); });
 }
 
 void ListViewHost::SetState(int row, UINT state, UINT mask) {
