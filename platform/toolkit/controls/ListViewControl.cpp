@@ -95,15 +95,6 @@ LRESULT SetInsertMark(HWND hwnd, ListViewData& data, const LVINSERTMARK* mark) {
     return 1;
 }
 
-LRESULT GetInsertMark(const ListViewData& data, LVINSERTMARK* mark) {
-    if (!mark) {
-        return 0;
-    }
-    mark->dwFlags = data.insertMark.dwFlags;
-    mark->iItem = data.Valid(data.insertMark.iItem) ? data.insertMark.iItem : -1;
-    return 1;
-}
-
 LRESULT SetExtendedStyle(HWND hwnd, ListViewData& data, WPARAM mask, LPARAM bits) {
     const DWORD previous = data.extendedStyle;
     const DWORD changed = mask ? static_cast<DWORD>(mask) : ~DWORD{0};
@@ -197,8 +188,6 @@ LRESULT HandleView(HWND hwnd, ListViewData& data, UINT message, WPARAM wParam, L
             return 1;
         case LVM_SETINSERTMARK:
             return SetInsertMark(hwnd, data, reinterpret_cast<const LVINSERTMARK*>(lParam));
-        case LVM_GETINSERTMARK:
-            return GetInsertMark(data, reinterpret_cast<LVINSERTMARK*>(lParam));
         case LVM_INSERTCOLUMNW:
             return InsertColumn(data, wParam, reinterpret_cast<const LVCOLUMN*>(lParam));
         case LVM_SETCOLUMNWIDTH:
@@ -262,8 +251,6 @@ LRESULT HandleItems(HWND hwnd, ListViewData& data, UINT message, WPARAM wParam, 
             return GetItemState(data, wParam, static_cast<UINT>(lParam));
         case LVM_GETNEXTITEM:
             return NextItem(data, wParam, lParam);
-        case LVM_GETSELECTEDCOUNT:
-            return SelectedCount(data);
         default:
             return HandleView(hwnd, data, message, wParam, lParam);
     }

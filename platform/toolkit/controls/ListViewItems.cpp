@@ -157,11 +157,6 @@ LRESULT NextItem(const ListViewData& data, WPARAM start, LPARAM flags) {
     return -1;
 }
 
-LRESULT SelectedCount(const ListViewData& data) {
-    return std::count_if(data.rows.begin(), data.rows.end(),
-                         [](const ListRow& row) { return (row.state & LVIS_SELECTED) != 0; });
-}
-
 LRESULT SetItemCount(HWND hwnd, ListViewData& data, WPARAM count, LPARAM flags) {
     if (OwnsItems(hwnd)) {
         return 1;  // a list of its own items takes the count as a hint only

@@ -18,7 +18,6 @@ LRESULT SetItemText(HWND hwnd, ListViewData& data, WPARAM index, LVITEM* item);
 LRESULT SetItemState(HWND hwnd, ListViewData& data, WPARAM index, const LVITEM* item);
 LRESULT GetItemState(const ListViewData& data, WPARAM index, UINT mask);
 LRESULT NextItem(const ListViewData& data, WPARAM start, LPARAM flags);
-LRESULT SelectedCount(const ListViewData& data);
 // LVM_SETITEMCOUNT: the number of items of an owner-data list (states past it are forgotten); without
 // LVSICF_NOSCROLL the focused item is scrolled into view.
 LRESULT SetItemCount(HWND hwnd, ListViewData& data, WPARAM count, LPARAM flags);

@@ -95,7 +95,7 @@ TEST(ListViewOwnerData, TheItemCountKeepsTheViewOnlyWithNoScroll) {
     // Fewer items: the states past the count go and the view stays within the rows.
     list.Send(LVM_SETITEMCOUNT, 500, LVSICF_NOSCROLL);
     EXPECT_EQ(list.Focused(), -1);
-    EXPECT_EQ(list.Send(LVM_GETSELECTEDCOUNT), 0);
+    EXPECT_TRUE(list.Selected().empty());
     EXPECT_EQ(list.Send(LVM_GETTOPINDEX), 495);
     list.Send(LVM_SETITEMCOUNT, 0, LVSICF_NOSCROLL);
     EXPECT_EQ(list.Send(LVM_GETTOPINDEX), 0);

@@ -207,7 +207,7 @@ TEST(ListViewNotifications, EveryItemAtOnceIsOneNoticeInAnOwnerDataList) {
     ListViewHost list(kOwnerDrawn, 100000);
     list.SetState(-1, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(list.notices, (std::vector<ListNotice>{{LVN_ITEMCHANGED, -1, 0, LVIS_SELECTED}}));
-    EXPECT_EQ(list.Send(LVM_GETSELECTEDCOUNT), 100000);
+    EXPECT_EQ(list.Selected().size(), 100000u);
     list.notices.clear();
     list.SetState(99999, LVIS_DROPHILITED, LVIS_DROPHILITED);
     EXPECT_EQ(list.notices,
