@@ -37,7 +37,11 @@ LRESULT Answer(ListViewHost& host, const NMHDR& header) {
         auto& info = const_cast<NMLVDISPINFO&>(reinterpret_cast<const NMLVDISPINFO&>(header));
         host.asked.push_back(info.item.iItem);
         info.item.iImage = 0;
-        CopyInto(L"Item " + std::to_wstring(info.item.iItem), info.item.pszText, info.item.cchTextMax);
+        if (host.ownText.empty()) {
+            CopyInto(L"Item " + std::to_wstring(info.item.iItem), info.item.pszText, info.item.cchTextMax);
+        } else {
+            info.item.pszText = host.ownText.data();
+        }
         return 0;
     }
     if (header.code == LVN_GETINFOTIPW) {

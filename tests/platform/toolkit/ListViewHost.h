@@ -51,6 +51,8 @@ public:
     plat::UINT rowHeight = 20;
     std::vector<plat::POINT> contextMenus;
     std::wstring tip;
+    // When set, the text the parent points the list at instead of filling its buffer.
+    std::wstring ownText;
 
 private:
     plat::ScopedVirtualClock m_clock;

@@ -81,6 +81,12 @@ TEST(ListViewOwnerData, AHundredThousandItemsAskOnlyForTheRowsInView) {
     EXPECT_STREQ(text, L"Item 77777");
     EXPECT_EQ(list.asked, std::vector<int>{77777});
     EXPECT_EQ(list.Send(LVM_GETITEMCOUNT), 100000);
+    // A parent's own text is read no further than an item's longest text.
+    list.ownText = std::wstring(300, L'x');
+    wchar_t longText[400] = {};
+    item.pszText = longText;
+    item.cchTextMax = 400;
+    EXPECT_EQ(list.Send(LVM_GETITEMTEXTW, 5, reinterpret_cast<LPARAM>(&item)), 260);
     EXPECT_EQ(list.Send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), -1);  // the parent holds the items
 }
 
