@@ -4,11 +4,18 @@
 #include <string>
 
 #include "foundation/vocabulary/TextConvert.h"
+#include "platform/gdi/Colour.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Shapes.h"
+#include "platform/toolkit/controls/ListView.h"
+#include "platform/toolkit/controls/OwnerDraw.h"
 #include "platform/toolkit/text/DrawText.h"
 #include "platform/toolkit/text/PangoText.h"
 #include "platform/toolkit/text/SystemParameters.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -42,18 +49,76 @@ struct Row {
     }
 };
 
+// The two lines of a contact row in `rect`.
+void DrawContactRow(HDC dc, const Row& fonts, const RECT& rect) {
+    RECT name{rect.left + 4, rect.top + 2, rect.right - 4, rect.top + 20};
+    SelectFont(dc, fonts.bold);
+    DrawText(dc, kName, &name, kFormat);
+    RECT status{rect.left + 4, rect.top + 20, rect.right - 4, rect.top + 38};
+    SelectFont(dc, fonts.regular);
+    DrawText(dc, kStatus, &status, kFormat);
+}
+
 void DrawTextContactRow(benchmark::State& state) {
     Row row;
     for (auto _ : state) {
-        RECT name{4, 2, kWidth - 4, 20};
-        SelectFont(row.dc, row.bold);
-        DrawText(row.dc, kName, &name, kFormat);
-        RECT status{4, 20, kWidth - 4, 38};
-        SelectFont(row.dc, row.regular);
-        DrawText(row.dc, kStatus, &status, kFormat);
+        DrawContactRow(row.dc, row, {0, 0, kWidth, 40});
     }
 }
 BENCHMARK(DrawTextContactRow);
+
+// The contact list's parent: rows of 40 pixels, each drawn as a contact row (selected rows highlighted).
+const Row* g_rowFonts = nullptr;
+
+LRESULT ContactListParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MEASUREITEM) {
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 40;
+        return 1;
+    }
+    if (message == WM_DRAWITEM) {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        FillRect(item.hDC, &item.rcItem,
+                 GetSysColorBrush((item.itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        SetBkMode(item.hDC, TRANSPARENT);
+        DrawContactRow(item.hDC, *g_rowFonts, item.rcItem);
+        return 1;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// A screenful of owner-drawn rows: an owner-data list of 100000 contacts, 15 rows in view, painted whole through
+// its back buffer.
+void OwnerDrawnListScreenful(benchmark::State& state) {
+    InitCommonControls();
+    const Row fonts;
+    g_rowFonts = &fonts;
+    WNDCLASS parentClass;
+    parentClass.lpfnWndProc = ContactListParent;
+    parentClass.lpszClassName = L"BenchContactList";
+    RegisterClass(&parentClass);
+    const HWND parent =
+        CreateWindowEx(0, L"BenchContactList", L"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, 600, nullptr, 0, nullptr);
+    const HWND list = CreateWindowEx(0, WC_LISTVIEW, L"",
+                                     WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_OWNERDRAWFIXED |
+                                         LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS,
+                                     0, 0, kWidth, 600, parent, 1, nullptr);
+    LVCOLUMN column;
+    column.mask = LVCF_WIDTH;
+    column.cx = kWidth;
+    SendMessage(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT);
+    SendMessage(list, LVM_SETITEMCOUNT, 100000, LVSICF_NOSCROLL);
+    LVITEM selected;
+    selected.state = selected.stateMask = LVIS_SELECTED;
+    SendMessage(list, LVM_SETITEMSTATE, 3, reinterpret_cast<LPARAM>(&selected));
+    for (auto _ : state) {
+        InvalidateRect(list, nullptr, false);
+        UpdateWindow(list);
+    }
+    DestroyWindow(parent);
+    g_rowFonts = nullptr;
+}
+BENCHMARK(OwnerDrawnListScreenful);
 
 // The same two layouts drawn with pango directly, with the same font map and options: what DrawText costs above
 // pango itself.

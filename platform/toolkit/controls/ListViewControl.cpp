@@ -6,8 +6,12 @@
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/toolkit/controls/ListViewData.h"
-#include "platform/ui/Activation.h"
-#include "platform/ui/Input.h"
+#include "platform/toolkit/controls/ListViewInfoTip.h"
+#include "platform/toolkit/controls/ListViewInput.h"
+#include "platform/toolkit/controls/ListViewItems.h"
+#include "platform/toolkit/controls/ListViewPainting.h"
+#include "platform/toolkit/controls/ListViewScrolling.h"
+#include "platform/toolkit/controls/ListViewSelection.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
@@ -16,139 +20,6 @@
 
 namespace plat::detail {
 namespace {
-
-constexpr int kDataSlot = 0;
-
-ListViewData* DataOf(HWND hwnd) {
-    return reinterpret_cast<ListViewData*>(GetWindowLongPtr(hwnd, kDataSlot));
-}
-
-LONG ClientHeight(HWND hwnd) {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    return client.bottom;
-}
-
-// Shows the vertical scroll bar while the rows do not fit, and keeps the top row in range.
-void Relayout(HWND hwnd, ListViewData& data) {
-    const DWORD style = StyleOf(hwnd);
-    data.ClampTop(ClientHeight(hwnd), style);
-    const bool needed = static_cast<int>(data.rows.size()) > data.CountPerPage(ClientHeight(hwnd), style);
-    if (needed != ((style & WS_VSCROLL) != 0)) {
-        SetWindowLongPtr(hwnd, GWL_STYLE, needed ? style | WS_VSCROLL : style & ~WS_VSCROLL);
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    InvalidateRect(hwnd, nullptr, true);
-}
-
-bool Valid(const ListViewData& data, WPARAM index) {
-    return static_cast<std::size_t>(index) < data.rows.size();
-}
-
-// A negative capacity copies nothing.
-int CopyItemText(const std::wstring& text, wchar_t* buffer, int capacity) {
-    return detail::CopyText(text, buffer, static_cast<std::size_t>(std::max(capacity, 0)));
-}
-
-void SetState(ListViewData& data, ListRow& row, UINT state, UINT mask, DWORD style) {
-    if ((mask & state & LVIS_SELECTED) && (style & LVS_SINGLESEL)) {
-        for (auto& other : data.rows) {
-            other.state &= ~LVIS_SELECTED;
-        }
-    }
-    if (mask & state & LVIS_FOCUSED) {
-        for (auto& other : data.rows) {
-            other.state &= ~LVIS_FOCUSED;
-        }
-    }
-    row.state = (row.state & ~mask) | (state & mask);
-}
-
-LRESULT InsertItem(HWND hwnd, ListViewData& data, const LVITEM& item) {
-    ListRow row;
-    row.text = (item.mask & LVIF_TEXT) && item.pszText ? item.pszText : L"";
-    row.image = (item.mask & LVIF_IMAGE) ? item.iImage : 0;
-    row.state = (item.mask & LVIF_STATE) ? item.state & item.stateMask : 0;
-    const auto index = static_cast<std::size_t>(std::clamp<int>(item.iItem, 0, static_cast<int>(data.rows.size())));
-    data.rows.insert(data.rows.begin() + static_cast<std::ptrdiff_t>(index), std::move(row));
-    Relayout(hwnd, data);
-    return static_cast<LRESULT>(index);
-}
-
-LRESULT DeleteItem(HWND hwnd, ListViewData& data, WPARAM index) {
-    if (!Valid(data, index)) {
-        return 0;
-    }
-    data.rows.erase(data.rows.begin() + static_cast<std::ptrdiff_t>(index));
-    if (static_cast<int>(index) < data.top) {
-        --data.top;  // the rows in view stay in view
-    }
-    Relayout(hwnd, data);
-    return 1;
-}
-
-LRESULT GetItem(const ListViewData& data, LVITEM* item) {
-    if (!item || !Valid(data, static_cast<WPARAM>(item->iItem))) {
-        return 0;
-    }
-    const ListRow& row = data.rows[static_cast<std::size_t>(item->iItem)];
-    if (item->mask & LVIF_TEXT) {
-        CopyItemText(row.text, item->pszText, item->cchTextMax);
-    }
-    if (item->mask & LVIF_IMAGE) {
-        item->iImage = row.image;
-    }
-    if (item->mask & LVIF_STATE) {
-        item->state = row.state & item->stateMask;
-    }
-    return 1;
-}
-
-LRESULT SetItem(HWND hwnd, ListViewData& data, const LVITEM* item) {
-    if (!item || !Valid(data, static_cast<WPARAM>(item->iItem))) {
-        return 0;
-    }
-    ListRow& row = data.rows[static_cast<std::size_t>(item->iItem)];
-    if ((item->mask & LVIF_TEXT) && item->pszText) {
-        row.text = item->pszText;
-    }
-    if (item->mask & LVIF_IMAGE) {
-        row.image = item->iImage;
-    }
-    if (item->mask & LVIF_STATE) {
-        SetState(data, row, item->state, item->stateMask, StyleOf(hwnd));
-    }
-    InvalidateRect(hwnd, nullptr, true);
-    return 1;
-}
-
-LRESULT SetItemState(HWND hwnd, ListViewData& data, WPARAM index, const LVITEM* item) {
-    if (!item) {
-        return 0;
-    }
-    if (static_cast<int>(index) == -1) {
-        for (auto& row : data.rows) {
-            row.state = (row.state & ~item->stateMask) | (item->state & item->stateMask);
-        }
-    } else if (Valid(data, index)) {
-        SetState(data, data.rows[index], item->state, item->stateMask, StyleOf(hwnd));
-    } else {
-        return 0;
-    }
-    InvalidateRect(hwnd, nullptr, true);
-    return 1;
-}
-
-LRESULT NextItem(const ListViewData& data, WPARAM start, LPARAM flags) {
-    const UINT wanted = static_cast<UINT>(flags & (LVNI_SELECTED | LVNI_FOCUSED));
-    for (int i = static_cast<int>(start) + 1; i < static_cast<int>(data.rows.size()); ++i) {
-        if ((data.rows[static_cast<std::size_t>(i)].state & wanted) == wanted) {
-            return i;
-        }
-    }
-    return -1;
-}
 
 // The header tells the list before and after a column's width changes; the list refuses the change when the
 // first notification answers nonzero.
@@ -171,6 +42,13 @@ LRESULT SetColumnWidth(HWND hwnd, ListViewData& data, WPARAM column, int width) 
     return 1;
 }
 
+LRESULT InsertColumn(ListViewData& data, WPARAM at, const LVCOLUMN* column) {
+    const auto index = std::min<std::size_t>(at, data.columnWidths.size());
+    data.columnWidths.insert(data.columnWidths.begin() + static_cast<std::ptrdiff_t>(index),
+                             column && (column->mask & LVCF_WIDTH) ? column->cx : 0);
+    return static_cast<LRESULT>(index);
+}
+
 LRESULT HitTest(HWND hwnd, const ListViewData& data, LVHITTESTINFO* info) {
     if (!info) {
         return -1;
@@ -186,104 +64,132 @@ LRESULT HitTest(HWND hwnd, const ListViewData& data, LVHITTESTINFO* info) {
     return info->iItem;
 }
 
-// A press selects the row under it (Ctrl with the left button adds or removes it) and gives it the focus state.
-void Press(HWND hwnd, ListViewData& data, UINT message, LPARAM lParam, WPARAM keys) {
-    SetFocus(hwnd);
-    const int index = data.RowAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, StyleOf(hwnd));
-    const bool toggle = message == WM_LBUTTONDOWN && (keys & MK_CONTROL);
-    if (index < 0) {
-        if (message == WM_LBUTTONDOWN && !toggle) {
-            for (auto& row : data.rows) {
-                row.state &= ~LVIS_SELECTED;
-            }
-        }
-        return;
+LRESULT ItemRect(HWND hwnd, const ListViewData& data, WPARAM index, RECT* rect) {
+    if (!rect || data.IndexOf(index) < 0) {
+        return 0;
     }
-    ListRow& row = data.rows[static_cast<std::size_t>(index)];
-    if (toggle) {
-        SetState(data, row, (row.state ^ LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, StyleOf(hwnd));
-    } else if (!(message == WM_RBUTTONDOWN && (row.state & LVIS_SELECTED))) {
-        for (auto& other : data.rows) {
-            other.state &= ~LVIS_SELECTED;
+    *rect = data.RowRect(data.IndexOf(index), rect->left, StyleOf(hwnd));
+    return 1;
+}
+
+// LVM_REDRAWITEMS: the rows from `first` to `last` in view are painted again with the next WM_PAINT.
+LRESULT RedrawItems(HWND hwnd, const ListViewData& data, WPARAM first, LPARAM last) {
+    const int end = data.EndOfView(ClientHeightOf(hwnd), StyleOf(hwnd));
+    for (int i = data.top; i < end; ++i) {
+        if (static_cast<WPARAM>(i) >= first && i <= last) {
+            InvalidateRow(hwnd, data, i);
         }
-        SetState(data, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, StyleOf(hwnd));
     }
+    return 1;
+}
+
+// The rows the old and the new mark lie on are painted again.
+LRESULT SetInsertMark(HWND hwnd, ListViewData& data, const LVINSERTMARK* mark) {
+    if (!mark) {
+        return 0;
+    }
+    InvalidateRow(hwnd, data, data.insertMark.iItem);
+    data.insertMark.iItem = data.Valid(mark->iItem) ? mark->iItem : -1;
+    data.insertMark.dwFlags = mark->dwFlags & LVIM_AFTER;
+    InvalidateRow(hwnd, data, data.insertMark.iItem);
+    return 1;
+}
+
+LRESULT SetExtendedStyle(HWND hwnd, ListViewData& data, WPARAM mask, LPARAM bits) {
+    const DWORD previous = data.extendedStyle;
+    const DWORD changed = mask ? static_cast<DWORD>(mask) : ~DWORD{0};
+    data.extendedStyle = (previous & ~changed) | (static_cast<DWORD>(bits) & changed);
+    UpdateInfoTip(hwnd, data);
     InvalidateRect(hwnd, nullptr, true);
+    return previous;
 }
 
-void Create(HWND hwnd) {
-    auto* data = new ListViewData;
-    SetWindowLongPtr(hwnd, kDataSlot, reinterpret_cast<LONG_PTR>(data));
+void Create(HWND hwnd, ListViewData& data) {
     const DWORD headerStyle = WS_CHILD | ((StyleOf(hwnd) & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE);
-    data->header = CreateWindowEx(0, WC_HEADER, L"", headerStyle, 0, 0, 0, 0, hwnd, 0, nullptr);
+    data.header = CreateWindowEx(0, WC_HEADER, L"", headerStyle, 0, 0, 0, 0, hwnd, 0, nullptr);
+    MeasureRows(hwnd, data);
 }
 
-LRESULT Handle(HWND hwnd, ListViewData& data, UINT message, WPARAM wParam, LPARAM lParam) {
+// Mouse, keys, focus and painting.
+LRESULT HandleInput(HWND hwnd, ListViewData& data, UINT message, WPARAM wParam, LPARAM lParam) {
+    RelayToInfoTip(hwnd, data, message, wParam, lParam);
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            OnButtonDown(hwnd, data, message, wParam, lParam);
+            return 0;
+        case WM_MOUSEMOVE:
+            OnMouseMove(hwnd, data, wParam, lParam);
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+            OnButtonUp(hwnd, data, message, lParam);
+            return 0;
+        case WM_KEYDOWN:
+            OnKeyDown(hwnd, data, wParam);
+            return 0;
+        case WM_VSCROLL:
+            OnVScroll(hwnd, data, wParam);
+            return 0;
+        case WM_MOUSEWHEEL:
+            OnMouseWheel(hwnd, data, wParam);
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            InvalidateRect(hwnd, nullptr, true);  // the selection and focus rectangle show only with the focus
+            return 0;
+        case WM_CONTEXTMENU:
+            // Unanswered by the program's own handling, it goes on to the parent as with any child window.
+            return SendMessage(GetParent(hwnd), message, wParam, lParam);
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_DESTROY:
+            data.extendedStyle &= ~LVS_EX_INFOTIP;
+            UpdateInfoTip(hwnd, data);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers every pixel
+        case WM_PAINT:
+            PaintList(hwnd, data, reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_NOTIFY:
+            return lParam ? AnswerInfoTip(hwnd, data, *reinterpret_cast<NMHDR*>(lParam)) : 0;
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+// Layout, columns, scrolling and the look.
+LRESULT HandleView(HWND hwnd, ListViewData& data, UINT message, WPARAM wParam, LPARAM lParam) {
     const DWORD style = StyleOf(hwnd);
     switch (message) {
-        case LVM_INSERTITEMW:
-            return lParam ? InsertItem(hwnd, data, *reinterpret_cast<const LVITEM*>(lParam)) : -1;
-        case LVM_DELETEITEM:
-            return DeleteItem(hwnd, data, wParam);
-        case LVM_DELETEALLITEMS:
-            data.rows.clear();
-            data.top = 0;
-            Relayout(hwnd, data);
-            return 1;
-        case LVM_GETITEMCOUNT:
-            return static_cast<LRESULT>(data.rows.size());
-        case LVM_GETITEMW:
-            return GetItem(data, reinterpret_cast<LVITEM*>(lParam));
-        case LVM_SETITEMW:
-            return SetItem(hwnd, data, reinterpret_cast<const LVITEM*>(lParam));
-        case LVM_GETITEMTEXTW: {
-            auto* item = reinterpret_cast<LVITEM*>(lParam);
-            return item && Valid(data, wParam) ? CopyItemText(data.rows[wParam].text, item->pszText, item->cchTextMax)
-                                               : 0;
-        }
-        case LVM_SETITEMTEXTW: {
-            auto* item = reinterpret_cast<LVITEM*>(lParam);
-            if (!item || !Valid(data, wParam)) {
-                return 0;
-            }
-            item->iItem = static_cast<int>(wParam);
-            item->mask = LVIF_TEXT;
-            return SetItem(hwnd, data, item);
-        }
-        case LVM_SETITEMSTATE:
-            return SetItemState(hwnd, data, wParam, reinterpret_cast<const LVITEM*>(lParam));
-        case LVM_GETITEMSTATE:
-            return Valid(data, wParam) ? static_cast<LRESULT>(data.rows[wParam].state & static_cast<UINT>(lParam)) : 0;
-        case LVM_GETNEXTITEM:
-            return NextItem(data, wParam, lParam);
-        case LVM_GETITEMRECT: {
-            auto* rect = reinterpret_cast<RECT*>(lParam);
-            if (!rect || !Valid(data, wParam)) {
-                return 0;
-            }
-            *rect = data.RowRect(static_cast<int>(wParam), rect->left, style);
-            return 1;
-        }
+        case LVM_GETITEMRECT:
+            return ItemRect(hwnd, data, wParam, reinterpret_cast<RECT*>(lParam));
         case LVM_HITTEST:
             return HitTest(hwnd, data, reinterpret_cast<LVHITTESTINFO*>(lParam));
         case LVM_ENSUREVISIBLE:
-            if (!Valid(data, wParam)) {
+            if (data.IndexOf(wParam) < 0) {
                 return 0;
             }
-            data.EnsureVisible(static_cast<int>(wParam), ClientHeight(hwnd), style);
-            InvalidateRect(hwnd, nullptr, true);
+            ScrollIntoView(hwnd, data, data.IndexOf(wParam));
+            return 1;
+        case LVM_SCROLL:
+            ScrollByPixels(hwnd, data, static_cast<int>(lParam));
             return 1;
         case LVM_GETTOPINDEX:
             return data.top;
         case LVM_GETCOUNTPERPAGE:
-            return data.CountPerPage(ClientHeight(hwnd), style);
-        case LVM_INSERTCOLUMNW: {
-            const auto* column = reinterpret_cast<const LVCOLUMN*>(lParam);
-            const auto at = std::min<std::size_t>(wParam, data.columnWidths.size());
-            data.columnWidths.insert(data.columnWidths.begin() + static_cast<std::ptrdiff_t>(at),
-                                     column && (column->mask & LVCF_WIDTH) ? column->cx : 0);
-            return static_cast<LRESULT>(at);
-        }
+            return data.CountPerPage(ClientHeightOf(hwnd), style);
+        case LVM_REDRAWITEMS:
+            return RedrawItems(hwnd, data, wParam, lParam);
+        case LVM_UPDATE:
+            InvalidateRow(hwnd, data, static_cast<int>(wParam & 0x7FFFFFFF));
+            return 1;
+        case LVM_SETINSERTMARK:
+            return SetInsertMark(hwnd, data, reinterpret_cast<const LVINSERTMARK*>(lParam));
+        case LVM_INSERTCOLUMNW:
+            return InsertColumn(data, wParam, reinterpret_cast<const LVCOLUMN*>(lParam));
         case LVM_SETCOLUMNWIDTH:
             return SetColumnWidth(hwnd, data, wParam, static_cast<int>(lParam));
         case LVM_GETCOLUMNWIDTH:
@@ -292,54 +198,76 @@ LRESULT Handle(HWND hwnd, ListViewData& data, UINT message, WPARAM wParam, LPARA
             return reinterpret_cast<LRESULT>(data.header);
         case LVM_SETIMAGELIST:
             if (wParam == LVSIL_SMALL) {
+                const HIMAGELIST previous = std::exchange(data.smallImages, reinterpret_cast<HIMAGELIST>(lParam));
                 Relayout(hwnd, data);
-                return reinterpret_cast<LRESULT>(std::exchange(data.smallImages, reinterpret_cast<HIMAGELIST>(lParam)));
+                return reinterpret_cast<LRESULT>(previous);
             }
             return 0;
-        case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-            const DWORD previous = data.extendedStyle;
-            const auto mask = wParam ? static_cast<DWORD>(wParam) : ~DWORD{0};
-            data.extendedStyle = (previous & ~mask) | (static_cast<DWORD>(lParam) & mask);
-            return previous;
-        }
+        case LVM_SETEXTENDEDLISTVIEWSTYLE:
+            return SetExtendedStyle(hwnd, data, wParam, lParam);
         case LVM_GETEXTENDEDLISTVIEWSTYLE:
             return data.extendedStyle;
         case WM_SETFONT:
-            data.font = reinterpret_cast<HFONT>(wParam);
+            SetControlFont(hwnd, data.font, wParam, lParam);
+            MeasureRows(hwnd, data);
+            Relayout(hwnd, data);
             return 0;
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(data.font);
         case WM_WINDOWPOSCHANGED:
-            // Not only on WM_SIZE: a parent that handles the list's position changes itself still changes its frame.
+            // Not only on WM_SIZE: a parent that handles the list's position changes itself still changes its
+            // frame. Owner-drawn rows are measured again, which is how a parent changes their height.
+            MeasureRows(hwnd, data);
             Relayout(hwnd, data);
             return DefWindowProc(hwnd, message, wParam, lParam);
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-            Press(hwnd, data, message, lParam, wParam);
-            return 0;
-        case WM_GETDLGCODE:
-            return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_NOTIFY:
-            return 0;
         default:
-            return DefWindowProc(hwnd, message, wParam, lParam);
+            return HandleInput(hwnd, data, message, wParam, lParam);
+    }
+}
+
+LRESULT HandleItems(HWND hwnd, ListViewData& data, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case LVM_INSERTITEMW:
+            return InsertItem(hwnd, data, reinterpret_cast<const LVITEM*>(lParam));
+        case LVM_DELETEITEM:
+            return DeleteItem(hwnd, data, wParam);
+        case LVM_DELETEALLITEMS:
+            return DeleteAllItems(hwnd, data);
+        case LVM_GETITEMCOUNT:
+            return data.Count();
+        case LVM_SETITEMCOUNT:
+            return SetItemCount(hwnd, data, wParam, lParam);
+        case LVM_GETITEMW:
+            return GetItem(hwnd, data, reinterpret_cast<LVITEM*>(lParam));
+        case LVM_SETITEMW:
+            return SetItem(hwnd, data, reinterpret_cast<const LVITEM*>(lParam));
+        case LVM_GETITEMTEXTW:
+            return GetItemText(hwnd, data, wParam, reinterpret_cast<LVITEM*>(lParam));
+        case LVM_SETITEMTEXTW:
+            return SetItemText(hwnd, data, wParam, reinterpret_cast<LVITEM*>(lParam));
+        case LVM_SETITEMSTATE:
+            return SetItemState(hwnd, data, wParam, reinterpret_cast<const LVITEM*>(lParam));
+        case LVM_GETITEMSTATE:
+            return GetItemState(data, wParam, static_cast<UINT>(lParam));
+        case LVM_GETNEXTITEM:
+            return NextItem(data, wParam, lParam);
+        default:
+            return HandleView(hwnd, data, message, wParam, lParam);
     }
 }
 
 }  // namespace
 
 LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        Create(hwnd);
-        return 0;
-    }
-    ListViewData* data = DataOf(hwnd);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtr(hwnd, kDataSlot, 0);
-        delete data;
+    ListViewData* data = ControlState<ListViewData>(hwnd, message);
+    if (!data) {
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
-    return data ? Handle(hwnd, *data, message, wParam, lParam) : DefWindowProc(hwnd, message, wParam, lParam);
+    if (message == WM_CREATE) {
+        Create(hwnd, *data);
+        return 0;
+    }
+    return HandleItems(hwnd, *data, message, wParam, lParam);
 }
 
 }  // namespace plat::detail

@@ -19,7 +19,16 @@ LONG TextHeight(HFONT font) {
 
 }  // namespace
 
+int ListViewData::Focused() const {
+    const auto found =
+        std::find_if(rows.begin(), rows.end(), [](const ListRow& row) { return row.state & LVIS_FOCUSED; });
+    return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+}
+
 LONG ListViewData::RowHeight() const {
+    if (measuredHeight > 0) {
+        return measuredHeight;
+    }
     int imageWidth = 0;
     int imageHeight = 0;
     ImageList_GetIconSize(smallImages, &imageWidth, &imageHeight);
@@ -46,6 +55,12 @@ void ListViewData::EnsureVisible(int index, LONG clientHeight, DWORD style) {
     } else if (index >= top + perPage) {
         top = index - perPage + 1;
     }
+}
+
+int ListViewData::EndOfView(LONG clientHeight, DWORD style) const {
+    const LONG height = RowHeight();
+    const LONG rowsArea = std::max<LONG>(0, clientHeight - HeaderHeight(style));
+    return std::min(Count(), top + static_cast<int>((rowsArea + height - 1) / height));
 }
 
 RECT ListViewData::RowRect(int index, LONG part, DWORD style) const {

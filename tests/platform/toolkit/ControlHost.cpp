@@ -17,6 +17,11 @@ std::vector<Notice> g_notices;
 ControlHost* g_host = nullptr;
 
 LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_host && g_host->handle) {
+        if (const auto answer = g_host->handle(message, wParam, lParam)) {
+            return *answer;
+        }
+    }
     switch (message) {
         case WM_COMMAND:
             g_notices.push_back({message, HIWORD(wParam), reinterpret_cast<HWND>(lParam)});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     // Codes of the notices of one message kind.
     std::vector<plat::UINT> Codes(plat::UINT message);
     std::function<plat::LRESULT(const plat::NMHDR&)> answer;
+    // Sees every message the window gets first (an owner-drawn control's WM_DRAWITEM, say); a value answers it.
+    std::function<std::optional<plat::LRESULT>(plat::UINT, plat::WPARAM, plat::LPARAM)> handle;
 
     // Types characters through key presses (capitals and "!" with Shift) and runs the queue.
     void Type(const std::wstring& text);

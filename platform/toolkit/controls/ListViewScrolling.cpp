@@ -1,0 +1,101 @@
+#include "platform/toolkit/controls/ListViewScrolling.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/toolkit/controls/ControlWindow.h"
+#include "platform/ui/Paint.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowPos.h"
+
+namespace plat::detail {
+namespace {
+
+constexpr int kWheelRows = 3;
+
+}  // namespace
+
+LONG ClientHeightOf(HWND hwnd) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    return client.bottom;
+}
+
+void Relayout(HWND hwnd, ListViewData& data) {
+    const DWORD style = StyleOf(hwnd);
+    const LONG height = ClientHeightOf(hwnd);
+    data.ClampTop(height, style);
+    const bool needed = data.Count() > data.CountPerPage(height, style);
+    if (needed != ((style & WS_VSCROLL) != 0)) {
+        SetWindowLongPtr(hwnd, GWL_STYLE, needed ? style | WS_VSCROLL : style & ~WS_VSCROLL);
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(hwnd, nullptr, true);
+}
+
+void ScrollToRow(HWND hwnd, ListViewData& data, int top) {
+    const int before = data.top;
+    data.top = top;
+    data.ClampTop(ClientHeightOf(hwnd), StyleOf(hwnd));
+    if (data.top != before) {
+        InvalidateRect(hwnd, nullptr, true);
+    }
+}
+
+void ScrollIntoView(HWND hwnd, ListViewData& data, int index) {
+    const int before = data.top;
+    data.EnsureVisible(index, ClientHeightOf(hwnd), StyleOf(hwnd));
+    if (data.top != before) {
+        InvalidateRect(hwnd, nullptr, true);
+    }
+}
+
+int PageRows(HWND hwnd, const ListViewData& data) {
+    return std::max(1, data.CountPerPage(ClientHeightOf(hwnd), StyleOf(hwnd)));
+}
+
+void OnVScroll(HWND hwnd, ListViewData& data, WPARAM wParam) {
+    switch (LOWORD(wParam)) {
+        case SB_LINEUP:
+            ScrollToRow(hwnd, data, data.top - 1);
+            break;
+        case SB_LINEDOWN:
+            ScrollToRow(hwnd, data, data.top + 1);
+            break;
+        case SB_PAGEUP:
+            ScrollToRow(hwnd, data, data.top - PageRows(hwnd, data));
+            break;
+        case SB_PAGEDOWN:
+            ScrollToRow(hwnd, data, data.top + PageRows(hwnd, data));
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            ScrollToRow(hwnd, data, HIWORD(wParam));
+            break;
+        case SB_TOP:
+            ScrollToRow(hwnd, data, 0);
+            break;
+        case SB_BOTTOM:
+            ScrollToRow(hwnd, data, data.Count());
+            break;
+        default:
+            break;
+    }
+}
+
+void OnMouseWheel(HWND hwnd, ListViewData& data, WPARAM wParam) {
+    constexpr int kTurnPerRow = WHEEL_DELTA / kWheelRows;
+    data.wheel += static_cast<std::int16_t>(HIWORD(wParam));
+    const int rows = data.wheel / kTurnPerRow;
+    data.wheel -= rows * kTurnPerRow;
+    ScrollToRow(hwnd, data, data.top - rows);
+}
+
+void ScrollByPixels(HWND hwnd, ListViewData& data, int dy) {
+    const int height = static_cast<int>(data.RowHeight());
+    const int rows = (std::abs(dy) + height / 2) / height;
+    ScrollToRow(hwnd, data, data.top + (dy < 0 ? -rows : rows));
+}
+
+}  // namespace plat::detail
