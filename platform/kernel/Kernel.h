@@ -76,6 +76,24 @@ private:
 // Returns the table; call with the kernel mutex held.
 HandleTable& Handles();
 
+// The objects behind the handles of one wait, kept alive for its length. Use with the kernel mutex held.
+class HeldObjects {
+public:
+    // False when a handle names no object.
+    bool Hold(DWORD count, const HANDLE* handles);
+    // Appends an object the caller keeps alive itself (a message queue).
+    void Add(Waitable* object) { m_objects.push_back(object); }
+    const std::vector<Waitable*>& Objects() const { return m_objects; }
+
+private:
+    std::vector<std::shared_ptr<KernelObject>> m_held;
+    std::vector<Waitable*> m_objects;
+};
+
+// Index of the first signalled object, consumed (with `waitAll`: all of them, and 0); the number of objects when the
+// wait is not yet satisfied. Call with the kernel mutex held.
+DWORD TrySatisfy(const std::vector<Waitable*>& objects, bool waitAll);
+
 template <class T>
 std::shared_ptr<T> GetObject(HANDLE handle) {
     return std::dynamic_pointer_cast<T>(Handles().Get(handle));

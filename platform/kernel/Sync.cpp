@@ -32,29 +32,6 @@ bool ChangeEvent(HANDLE handle, bool set) {
     return true;
 }
 
-// Index of the first signalled object, consumed; `count` when the wait is not yet satisfied.
-DWORD TrySatisfy(const std::vector<detail::Waitable*>& objects, bool waitAll) {
-    const auto count = static_cast<DWORD>(objects.size());
-    if (waitAll) {
-        for (auto* object : objects) {
-            if (!object->IsSignalled()) {
-                return count;
-            }
-        }
-        for (auto* object : objects) {
-            object->Consume();
-        }
-        return 0;
-    }
-    for (DWORD i = 0; i < count; ++i) {
-        if (objects[i]->IsSignalled()) {
-            objects[i]->Consume();
-            return i;
-        }
-    }
-    return count;
-}
-
 }  // namespace
 
 HANDLE CreateEvent(bool manualReset, bool initialState) {
@@ -90,20 +67,16 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, bool waitAll, D
     }
     const std::uint64_t deadline = DeadlineAfter(milliseconds);
     std::unique_lock lock(detail::KernelMutex());
-    std::vector<std::shared_ptr<detail::KernelObject>> held;
-    std::vector<detail::Waitable*> objects;
-    for (DWORD i = 0; i < count; ++i) {
-        held.push_back(detail::Handles().Get(handles[i]));
-        if (!held.back()) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return WAIT_FAILED;
-        }
-        objects.push_back(held.back().get());
+    detail::HeldObjects held;
+    if (!held.Hold(count, handles)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
     }
+    const auto& objects = held.Objects();
     detail::Waiter waiter;
     detail::WaiterRegistration registration(waiter, objects);
     for (;;) {
-        const DWORD index = TrySatisfy(objects, waitAll);
+        const DWORD index = detail::TrySatisfy(objects, waitAll);
         if (index < count) {
             return WAIT_OBJECT_0 + index;
         }
