@@ -53,40 +53,6 @@ bool HandleTable::Remove(HANDLE handle) {
     return m_objects.erase(handle) != 0;
 }
 
-DWORD TrySatisfy(const std::vector<Waitable*>& objects, bool waitAll) {
-    const auto count = static_cast<DWORD>(objects.size());
-    if (waitAll) {
-        for (auto* object : objects) {
-            if (!object->IsSignalled()) {
-                return count;
-            }
-        }
-        for (auto* object : objects) {
-            object->Consume();
-        }
-        return 0;
-    }
-    for (DWORD i = 0; i < count; ++i) {
-        if (objects[i]->IsSignalled()) {
-            objects[i]->Consume();
-            return i;
-        }
-    }
-    return count;
-}
-
-bool HeldObjects::Hold(DWORD count, const HANDLE* handles) {
-    for (DWORD i = 0; i < count; ++i) {
-        auto object = Handles().Get(handles[i]);
-        if (!object) {
-            return false;
-        }
-        m_objects.push_back(object.get());
-        m_held.push_back(std::move(object));
-    }
-    return true;
-}
-
 HandleTable& Handles() {
     static auto* table = new HandleTable;
     return *table;

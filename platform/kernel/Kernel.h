@@ -76,23 +76,20 @@ private:
 // Returns the table; call with the kernel mutex held.
 HandleTable& Handles();
 
-// The objects behind the handles of one wait, kept alive for its length. Use with the kernel mutex held.
-class HeldObjects {
+// What a wait watches besides its handles: a thread's message queue, say, and the tick at which it has something
+// due. Both are asked with the kernel mutex held.
+class ExtraWait {
 public:
-    // False when a handle names no object.
-    bool Hold(DWORD count, const HANDLE* handles);
-    // Appends an object the caller keeps alive itself (a message queue).
-    void Add(Waitable* object) { m_objects.push_back(object); }
-    const std::vector<Waitable*>& Objects() const { return m_objects; }
+    virtual Waitable& Object() = 0;
+    virtual std::uint64_t DueTick() = 0;
 
-private:
-    std::vector<std::shared_ptr<KernelObject>> m_held;
-    std::vector<Waitable*> m_objects;
+protected:
+    ~ExtraWait() = default;
 };
 
-// Index of the first signalled object, consumed (with `waitAll`: all of them, and 0); the number of objects when the
-// wait is not yet satisfied. Call with the kernel mutex held.
-DWORD TrySatisfy(const std::vector<Waitable*>& objects, bool waitAll);
+// WaitForMultipleObjects, with `extra` (when given) as one more object after the handles, satisfied too once its
+// due tick has come.
+DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, ExtraWait* extra);
 
 template <class T>
 std::shared_ptr<T> GetObject(HANDLE handle) {

@@ -1,5 +1,6 @@
 #include "platform/kernel/Sync.h"
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,29 @@ bool ChangeEvent(HANDLE handle, bool set) {
     return true;
 }
 
+// Index of the first signalled object, consumed; `count` when the wait is not yet satisfied.
+DWORD TrySatisfy(const std::vector<detail::Waitable*>& objects, bool waitAll) {
+    const auto count = static_cast<DWORD>(objects.size());
+    if (waitAll) {
+        for (auto* object : objects) {
+            if (!object->IsSignalled()) {
+                return count;
+            }
+        }
+        for (auto* object : objects) {
+            object->Consume();
+        }
+        return 0;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        if (objects[i]->IsSignalled()) {
+            objects[i]->Consume();
+            return i;
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 HANDLE CreateEvent(bool manualReset, bool initialState) {
@@ -61,29 +85,47 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
 }
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds) {
-    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS) {
+    return detail::WaitForObjects(count, handles, waitAll, milliseconds, nullptr);
+}
+
+DWORD detail::WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds,
+                             detail::ExtraWait* extra) {
+    const DWORD total = count + (extra ? 1 : 0);
+    if (total == 0 || total > MAXIMUM_WAIT_OBJECTS) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
     const std::uint64_t deadline = DeadlineAfter(milliseconds);
     std::unique_lock lock(detail::KernelMutex());
-    detail::HeldObjects held;
-    if (!held.Hold(count, handles)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
+    std::vector<std::shared_ptr<detail::KernelObject>> held;
+    std::vector<detail::Waitable*> objects;
+    for (DWORD i = 0; i < count; ++i) {
+        held.push_back(detail::Handles().Get(handles[i]));
+        if (!held.back()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        objects.push_back(held.back().get());
     }
-    const auto& objects = held.Objects();
+    if (extra) {
+        objects.push_back(&extra->Object());
+    }
     detail::Waiter waiter;
     detail::WaiterRegistration registration(waiter, objects);
     for (;;) {
-        const DWORD index = detail::TrySatisfy(objects, waitAll);
-        if (index < count) {
+        const DWORD index = TrySatisfy(objects, waitAll);
+        if (index < total) {
             return WAIT_OBJECT_0 + index;
         }
-        if (GetClock().TickMs() >= deadline) {
+        const std::uint64_t now = GetClock().TickMs();
+        const std::uint64_t due = extra ? extra->DueTick() : kNoDeadline;
+        if (due <= now) {
+            return WAIT_OBJECT_0 + count;
+        }
+        if (now >= deadline) {
             return WAIT_TIMEOUT;
         }
-        detail::Block(lock, waiter, deadline);
+        detail::Block(lock, waiter, std::min(deadline, due));
     }
 }
 

@@ -310,39 +310,28 @@ bool WaitMessage() {
     return true;
 }
 
+namespace {
+
+// The calling thread's queue as a wait sees it: anything to handle, or a timer that comes due.
+class QueueWait final : public detail::ExtraWait {
+public:
+    detail::Waitable& Object() override { return *m_queue; }
+    std::uint64_t DueTick() override {
+        const detail::Timer* timer = NextTimer(*m_queue, Filter{nullptr, 0, 0});
+        return timer ? timer->due : kNoDeadline;
+    }
+
+private:
+    std::shared_ptr<MessageQueue> m_queue = detail::CurrentQueue();
+};
+
+}  // namespace
+
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, DWORD milliseconds) {
-    if (count >= MAXIMUM_WAIT_OBJECTS) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return WAIT_FAILED;
-    }
-    const std::uint64_t deadline = DeadlineAfter(milliseconds);
     std::unique_lock lock(detail::KernelMutex());
-    detail::HeldObjects held;
-    if (!held.Hold(count, handles)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
-    }
-    auto queue = detail::CurrentQueue();
-    held.Add(queue.get());
-    detail::Waiter waiter;
-    detail::WaiterRegistration registration(waiter, held.Objects());
-    const Filter any{nullptr, 0, 0};
-    for (;;) {
-        const DWORD index = detail::TrySatisfy(held.Objects(), false);
-        if (index <= count) {
-            return WAIT_OBJECT_0 + index;
-        }
-        const std::uint64_t now = GetClock().TickMs();
-        const detail::Timer* timer = NextTimer(*queue, any);
-        const std::uint64_t timerDue = timer ? timer->due : kNoDeadline;
-        if (timerDue <= now) {
-            return WAIT_OBJECT_0 + count;
-        }
-        if (now >= deadline) {
-            return WAIT_TIMEOUT;
-        }
-        detail::Block(lock, waiter, std::min(deadline, timerDue));
-    }
+    QueueWait queue;
+    lock.unlock();
+    return detail::WaitForObjects(count, handles, false, milliseconds, &queue);
 }
 
 bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
