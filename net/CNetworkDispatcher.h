@@ -11,8 +11,8 @@ class CNetworkJob;
 
 // A job runner: one long job on an executor that steps every job it holds every 20 ms on the executor's thread,
 // drops each job once it is done, and cancels them all on request. Holding no job, it sleeps until it is handed one
-// or asked to cancel or exit. Jobs' steps, cancellations and completion
-// callbacks all run on that thread. AddJob, CancelAll and SetExiting may be called from any thread.
+// or asked to cancel or exit. Jobs' steps, cancellations and completion callbacks all run on that thread. AddJob,
+// CancelAll and SetExiting may be called from any thread.
 //
 // Every job handed over reports exactly once: a job refused because the runner is cancelling or exiting is
 // cancelled (code 36) by the loop's next pass, or at once when the loop has already ended.
