@@ -11,6 +11,9 @@ namespace ASYNC {
 namespace {
 
 constexpr plat::DWORD kPassPauseMs = 50;
+// A worker with nothing queued waits for a post, a stop, a message or its next timer; it still looks round once a
+// minute, so that a wake-up lost to a fault costs at most that.
+constexpr plat::DWORD kIdleLookMs = 60000;
 constexpr plat::DWORD kStopWaitMs = 200000;
 
 void PumpMessages() {
@@ -56,7 +59,11 @@ plat::DWORD WorkerLoop(CAsyncExecutor::State& state) {
         if (state.stop || (owner != self && owner != 0)) {
             break;
         }
-        plat::WaitForSingleObject(state.wake, kPassPauseMs);
+        if (state.hasWork) {
+            plat::WaitForSingleObject(state.wake, kPassPauseMs);
+        } else {
+            plat::MsgWaitForMultipleObjects(1, &state.wake, kIdleLookMs);
+        }
     }
     return 0;
 }

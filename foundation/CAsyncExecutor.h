@@ -13,8 +13,9 @@ class CLogger;
 namespace ASYNC {
 
 // One worker thread that runs queued jobs one at a time in posting order, at most one per 50 ms pass (a job posted
-// to an empty queue starts at once), and pumps its own thread's messages between jobs. Jobs posted while no worker
-// runs wait for the next Start.
+// to an empty queue starts at once), and pumps its own thread's messages between jobs. With nothing queued the worker
+// sleeps until a job, a stop, a message or its next timer comes. Jobs posted while no worker runs wait for the next
+// Start.
 class CAsyncExecutor {
 public:
     explicit CAsyncExecutor(CLogger* logger);
@@ -53,7 +54,7 @@ public:
         std::atomic<bool> stop{false};
         std::atomic<bool> hasWork{false};
         std::atomic<plat::DWORD> threadId{0};
-        // Set by Stop so that a worker pausing between passes leaves at once.
+        // Set by Stop, and by a post to an empty queue, so that a pausing or idle worker acts at once.
         plat::HANDLE wake;
     };
 

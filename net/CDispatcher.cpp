@@ -426,7 +426,8 @@ plat::DWORD CDispatcher::AccThread(const std::atomic<bool>& stop) {
     plat::SetEvent(m_startupEvent);
     std::vector<std::uint8_t> buffer(kDatagramBufferSize);
     while (!stop) {
-        const plat::DWORD wait = WaitForDatagrams(m_udpEvent, kCycleWaitMs);
+        // Only a datagram or the stop (which sets the event) has anything for this thread to do.
+        const plat::DWORD wait = WaitForDatagrams(m_udpEvent, plat::INFINITE);
         if (stop) {
             break;
         }

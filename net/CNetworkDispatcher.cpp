@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/Clocks.h"
 #include "net/CNetworkJob.h"
 #include "platform/kernel/Sync.h"
 
@@ -12,13 +13,15 @@ constexpr plat::DWORD kCancelWaitMs = 30000;
 
 }  // namespace
 
-CNetworkDispatcher::CNetworkDispatcher() : m_cancelledEvent(plat::CreateEvent(false, false)) {}
+CNetworkDispatcher::CNetworkDispatcher()
+    : m_cancelledEvent(plat::CreateEvent(false, false)), m_wakeEvent(plat::CreateEvent(false, false)) {}
 
 CNetworkDispatcher::~CNetworkDispatcher() {
     // Jobs that no pass has taken still report their end.
     CancelJobs(m_newJobs);
     CancelJobs(m_refused);
     plat::CloseHandle(m_cancelledEvent);
+    plat::CloseHandle(m_wakeEvent);
 }
 
 void CNetworkDispatcher::Execute() {
@@ -30,7 +33,7 @@ void CNetworkDispatcher::Execute() {
 void CNetworkDispatcher::RunLoop() {
     Jobs active;
     while (RunPass(active)) {
-        plat::Sleep(kPassPeriodMs);
+        WaitForNextPass(active.empty());
     }
     Jobs refused;
     {
@@ -39,6 +42,19 @@ void CNetworkDispatcher::RunLoop() {
         refused.swap(m_refused);
     }
     CancelJobs(refused);
+}
+
+// Passes stay at least a period apart; a runner with no job sleeps until it is handed one, asked to cancel or to
+// exit, and then runs its pass as soon as that spacing allows.
+void CNetworkDispatcher::WaitForNextPass(bool idle) {
+    const std::uint64_t due = GetTickCount64Ms() + kPassPeriodMs;
+    if (idle) {
+        plat::WaitForSingleObject(m_wakeEvent, plat::INFINITE);
+    }
+    const std::uint64_t now = GetTickCount64Ms();
+    if (now < due) {
+        plat::Sleep(static_cast<plat::DWORD>(due - now));
+    }
 }
 
 bool CNetworkDispatcher::RunPass(Jobs& active) {
@@ -93,6 +109,7 @@ plat::DWORD CNetworkDispatcher::CancelAll() {
         m_newJobs.clear();
         m_cancelling = true;
     }
+    plat::SetEvent(m_wakeEvent);
     const plat::DWORD result = plat::WaitForSingleObject(m_cancelledEvent, kCancelWaitMs);
     THREAD_MISC::CGuard guard(m_lock);
     m_cancelling = false;
@@ -103,22 +120,29 @@ void CNetworkDispatcher::AddJob(const std::shared_ptr<CNetworkJob>& job) {
     if (!job) {
         return;
     }
+    bool queued = true;
     {
         THREAD_MISC::CGuard guard(m_lock);
         if (!m_exiting && !m_cancelling) {
             m_newJobs.push_back(job);
-            return;
-        }
-        if (!m_loopEnded) {
+        } else if (!m_loopEnded) {
             m_refused.push_back(job);
-            return;
+        } else {
+            queued = false;
         }
     }
-    // No pass will come any more: the job reports its cancellation here.
-    job->Cancel();
+    if (!queued) {
+        // No pass will come any more: the job reports its cancellation here.
+        job->Cancel();
+        return;
+    }
+    plat::SetEvent(m_wakeEvent);
 }
 
 void CNetworkDispatcher::SetExiting() {
-    THREAD_MISC::CGuard guard(m_lock);
-    m_exiting = true;
+    {
+        THREAD_MISC::CGuard guard(m_lock);
+        m_exiting = true;
+    }
+    plat::SetEvent(m_wakeEvent);
 }

@@ -10,8 +10,9 @@
 class CNetworkJob;
 
 // A job runner: one long job on an executor that steps every job it holds every 20 ms on the executor's thread,
-// drops each job once it is done, and cancels them all on request. Jobs' steps, cancellations and completion
-// callbacks all run on that thread. AddJob, CancelAll and SetExiting may be called from any thread.
+// drops each job once it is done, and cancels them all on request. Holding no job, it sleeps until it is handed one
+// or asked to cancel or exit. Jobs' steps, cancellations and completion callbacks all run on that thread. AddJob,
+// CancelAll and SetExiting may be called from any thread.
 //
 // Every job handed over reports exactly once: a job refused because the runner is cancelling or exiting is
 // cancelled (code 36) by the loop's next pass, or at once when the loop has already ended.
@@ -39,6 +40,7 @@ private:
     void RunLoop();
     // One pass; false once the runner is exiting and holds no job.
     bool RunPass(Jobs& active);
+    void WaitForNextPass(bool idle);
     static void StepJobs(Jobs& active);
     static void CancelJobs(Jobs& jobs);
 
@@ -51,4 +53,6 @@ private:
     bool m_loopEnded = false;
     // Set after each pass that began while cancelling.
     plat::HANDLE m_cancelledEvent;
+    // Set by AddJob, CancelAll and SetExiting to wake a runner that holds no job.
+    plat::HANDLE m_wakeEvent;
 };

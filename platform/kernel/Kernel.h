@@ -76,6 +76,21 @@ private:
 // Returns the table; call with the kernel mutex held.
 HandleTable& Handles();
 
+// What a wait watches besides its handles: a thread's message queue, say, and the tick at which it has something
+// due. Both are asked with the kernel mutex held.
+class ExtraWait {
+public:
+    virtual Waitable& Object() = 0;
+    virtual std::uint64_t DueTick() = 0;
+
+protected:
+    ~ExtraWait() = default;
+};
+
+// WaitForMultipleObjects, with `extra` (when given) as one more object after the handles, satisfied too once its
+// due tick has come.
+DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, ExtraWait* extra);
+
 template <class T>
 std::shared_ptr<T> GetObject(HANDLE handle) {
     return std::dynamic_pointer_cast<T>(Handles().Get(handle));

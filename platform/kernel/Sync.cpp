@@ -1,5 +1,6 @@
 #include "platform/kernel/Sync.h"
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -84,7 +85,13 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
 }
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds) {
-    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS) {
+    return detail::WaitForObjects(count, handles, waitAll, milliseconds, nullptr);
+}
+
+DWORD detail::WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds,
+                             detail::ExtraWait* extra) {
+    const DWORD total = count + (extra ? 1 : 0);
+    if (total == 0 || total > MAXIMUM_WAIT_OBJECTS) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
@@ -100,17 +107,25 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, bool waitAll, D
         }
         objects.push_back(held.back().get());
     }
+    if (extra) {
+        objects.push_back(&extra->Object());
+    }
     detail::Waiter waiter;
     detail::WaiterRegistration registration(waiter, objects);
     for (;;) {
         const DWORD index = TrySatisfy(objects, waitAll);
-        if (index < count) {
+        if (index < total) {
             return WAIT_OBJECT_0 + index;
         }
-        if (GetClock().TickMs() >= deadline) {
+        const std::uint64_t now = GetClock().TickMs();
+        const std::uint64_t due = extra ? extra->DueTick() : kNoDeadline;
+        if (due <= now) {
+            return WAIT_OBJECT_0 + count;
+        }
+        if (now >= deadline) {
             return WAIT_TIMEOUT;
         }
-        detail::Block(lock, waiter, deadline);
+        detail::Block(lock, waiter, std::min(deadline, due));
     }
 }
 

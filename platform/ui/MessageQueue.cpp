@@ -310,6 +310,30 @@ bool WaitMessage() {
     return true;
 }
 
+namespace {
+
+// The calling thread's queue as a wait sees it: anything to handle, or a timer that comes due.
+class QueueWait final : public detail::ExtraWait {
+public:
+    detail::Waitable& Object() override { return *m_queue; }
+    std::uint64_t DueTick() override {
+        const detail::Timer* timer = NextTimer(*m_queue, Filter{nullptr, 0, 0});
+        return timer ? timer->due : kNoDeadline;
+    }
+
+private:
+    std::shared_ptr<MessageQueue> m_queue = detail::CurrentQueue();
+};
+
+}  // namespace
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, DWORD milliseconds) {
+    std::unique_lock lock(detail::KernelMutex());
+    QueueWait queue;
+    lock.unlock();
+    return detail::WaitForObjects(count, handles, false, milliseconds, &queue);
+}
+
 bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
     std::unique_lock lock(detail::KernelMutex());
     auto queue = detail::CurrentQueue();

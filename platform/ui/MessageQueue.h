@@ -31,6 +31,10 @@ bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
 bool TranslateMessage(const MSG* msg);
 // Blocks until the calling thread's queue has something to handle (a due timer included).
 bool WaitMessage();
+// Waits up to `milliseconds` on the layer's clock for any one of `handles` (consumed: WAIT_OBJECT_0 + its index) or
+// for anything to handle in the calling thread's queue, a due timer included (WAIT_OBJECT_0 + `count`);
+// WAIT_TIMEOUT, or WAIT_FAILED with ERROR_INVALID_HANDLE or ERROR_INVALID_PARAMETER. Any input wakes it.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, DWORD milliseconds);
 LRESULT DispatchMessage(const MSG* msg);
 
 // Timers deliver WM_TIMER to the owning thread when their period has passed on the layer's clock. For a null

@@ -179,6 +179,31 @@ TEST_F(ExecutorTest, TheWorkerPumpsItsThreadMessagesBetweenJobs) {
     executor.Stop(false);
 }
 
+// An idle worker sleeps until it has something to do, not pass after pass: nothing wakes it for a minute, yet a job,
+// a timer of its thread and a stop each get it going at once.
+TEST_F(ExecutorTest, AnIdleWorkerSleepsUntilAJobATimerOrAStop) {
+    g_timerFired = 0;
+    CAsyncExecutor executor(&m_logger);
+    ASSERT_TRUE(executor.Start());
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
+    EXPECT_EQ(m_clock->NextDeadline(), m_clock->TickMs() + 60000);
+
+    ASSERT_TRUE(test::AdvanceWhenIdle(*m_clock, 30));
+    executor.Post(std::make_shared<RecordingJob>(m_journal, 1));
+    EXPECT_TRUE(test::Eventually([&] { return m_journal.Size() == 1; }));
+
+    executor.Post(std::make_shared<SetThreadTimer>());
+    ASSERT_TRUE(test::Eventually([&] { return executor.IsIdle(); }));
+    EXPECT_TRUE(test::HoldsOnlyAfter(
+        *m_clock, [] { return g_timerFired == 1; }, 10));
+
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
+    auto stopped = test::CallOnLayerThread([&] { return executor.Stop(true); });
+    ASSERT_TRUE(test::Eventually([&] { return stopped.IsReady(); }));
+    EXPECT_TRUE(stopped.get());
+    EXPECT_FALSE(executor.IsRunning());
+}
+
 TEST_F(ExecutorTest, AWaitingStopThatGivesUpLeavesTheWorkerSafeAfterTheExecutorIsGone) {
     plat::HANDLE gate = plat::CreateEvent(true, false);
     {

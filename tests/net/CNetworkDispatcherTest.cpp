@@ -249,6 +249,35 @@ TEST_F(NetworkDispatcherTest, NullJobIsIgnored) {
     RunPasses(1);
 }
 
+// A runner with no job sleeps with no deadline at all; a job handed to it after a period of idleness is stepped at
+// once, the next one a period later, and an exit ends the idle loop at once.
+TEST_F(NetworkDispatcherTest, AnIdleRunnerSleepsUntilAJobOrAnExitComes) {
+    StartRunner();
+    EXPECT_EQ(m_clock->Sleepers(), 0u);
+    ASSERT_TRUE(test::AdvanceWhenIdle(*m_clock, 1000));
+
+    auto job = MakeJob(2);
+    const auto added = m_clock->TickMs();
+    m_runner->AddJob(job);
+    ASSERT_TRUE(test::Eventually([&] { return job->Steps() == 1; }));
+    RunPasses(1);
+    ASSERT_EQ(job->StepTicks(), (std::vector<std::uint64_t>{added, added + kPassMs}));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
+    EXPECT_EQ(m_clock->Sleepers(), 0u);
+
+    ASSERT_TRUE(test::AdvanceWhenIdle(*m_clock, 1000));
+    m_runner->SetExiting();
+    EXPECT_TRUE(test::Eventually([&] { return m_executor.IsIdle(); }));
+}
+
+TEST_F(NetworkDispatcherTest, CancelAllWakesAnIdleRunnerAtOnce) {
+    StartRunner();
+    ASSERT_TRUE(test::AdvanceWhenIdle(*m_clock, 1000));
+    auto cancelled = test::CallOnLayerThread([runner = m_runner] { return runner->CancelAll(); });
+    ASSERT_TRUE(test::Eventually([&] { return cancelled.IsReady(); }));
+    EXPECT_EQ(cancelled.get(), plat::WAIT_OBJECT_0);
+}
+
 TEST(NetworkDispatcher, RunnerThatNeverRanCancelsItsJobsWhenReleased) {
     auto recorder = std::make_shared<CompletionRecorder>();
     auto job = std::make_shared<SteppedJob>(ReportTo(recorder), 1);

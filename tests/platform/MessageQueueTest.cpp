@@ -291,6 +291,69 @@ TEST(Timers, ThreadTimersGetFreshIdsAndCallTheirProcedure) {
     EXPECT_TRUE(KillTimer(nullptr, second));
 }
 
+TEST(MsgWaitForMultipleObjects, TellsAHandleFromTheQueueWithoutBlocking) {
+    ScopedVirtualClock clock;
+    HANDLE event = CreateEvent(false, false);
+    HANDLE handles[] = {CreateEvent(true, false), event};
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, 0), WAIT_TIMEOUT);
+
+    SetEvent(event);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, 0), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, 0), WAIT_TIMEOUT);  // the auto-reset event was consumed
+
+    // A posted message wakes the wait and stays in the queue for the loop to take.
+    ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), kPing, 0, 0));
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, 0), WAIT_OBJECT_0 + 2);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, kPing);
+
+    // A timer counts once it is due.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, nullptr);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, 0), WAIT_TIMEOUT);
+    clock->Advance(50);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, 0), WAIT_OBJECT_0 + 2);
+    KillTimer(nullptr, timer);
+
+    HANDLE stale = CreateEvent(false, false);
+    CloseHandle(stale);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &stale, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    CloseHandle(handles[0]);
+    CloseHandle(event);
+}
+
+// A blocked wait sleeps until its own timer is due, or until an event, whichever is first, or until it times out.
+TEST(MsgWaitForMultipleObjects, BlocksUntilTheFirstOfEventTimerAndTimeout) {
+    ScopedVirtualClock clock;
+    HANDLE event = CreateEvent(false, false);
+    auto waitWithTimer = [&](UINT timerMs) {
+        return test::CallOnLayerThread([&event, timerMs] {
+            const UINT_PTR timer = timerMs ? SetTimer(nullptr, 0, timerMs, nullptr) : 0;
+            const DWORD result = MsgWaitForMultipleObjects(1, &event, 1000);
+            KillTimer(nullptr, timer);
+            return result;
+        });
+    };
+
+    auto timed = waitWithTimer(300);
+    EXPECT_TRUE(test::HoldsOnlyAfter(
+        *clock, [&] { return timed.IsReady(); }, 300));
+    EXPECT_EQ(timed.get(), WAIT_OBJECT_0 + 1);
+
+    auto signalled = waitWithTimer(300);
+    ASSERT_TRUE(clock->WaitUntilIdle());
+    SetEvent(event);
+    ASSERT_TRUE(test::Eventually([&] { return signalled.IsReady(); }));
+    EXPECT_EQ(signalled.get(), WAIT_OBJECT_0);
+
+    auto quiet = waitWithTimer(0);
+    EXPECT_TRUE(test::HoldsOnlyAfter(
+        *clock, [&] { return quiet.IsReady(); }, 1000));
+    EXPECT_EQ(quiet.get(), WAIT_TIMEOUT);
+    CloseHandle(event);
+}
+
 TEST(Timers, CannotBeSetOnAnotherThreadsWindow) {
     test::Handler none;
     HWND hwnd = test::CreateTestWindow(&none);
