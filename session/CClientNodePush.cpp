@@ -51,8 +51,10 @@ void CClientNode::OnPush(const Incoming& in) {
             }
         }
         if (command["users"].isNumeric()) {
+            // Unsigned through a signed format, as the line has always read: a count past the signed range shows
+            // negative.
             LogToClient(m_client, kLogInfo, L"CClientNode::OnPush: local users count: %d",
-                        session::ClampedInt(command["users"]));
+                        session::ClampedUInt(command["users"]));
         }
     } else if (action == "local_remove") {
         OnLocalRemove(in);
