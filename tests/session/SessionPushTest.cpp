@@ -98,7 +98,11 @@ TEST_F(SessionPushTest, OpenBringsTheItemForwardOnlyToTalk) {
 TEST_F(SessionPushTest, ReconnectMovesToTheAddressAsTheMethodSays) {
     Deliver(m_pushes.Push("reconnect", R"("method":"quick","address":"127.0.0.1")"));
     EXPECT_EQ(Logged(L"Push: failed to parse addr string '127.0.0.1'"), 1u);
+    // A host name is not looked up on the receiving thread.
+    Deliver(m_pushes.Push("reconnect", R"("method":"quick","address":"localhost:5001")"));
+    EXPECT_EQ(Logged(L"Push: failed to parse addr string 'localhost:5001'"), 1u);
     EXPECT_TRUE(m_supernodes->GetCurrentList().empty());
+    EXPECT_EQ(m_client.Calls("OnReconnectRequired"), 0u);
 
     const struct {
         const char* method;
