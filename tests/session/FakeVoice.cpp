@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "contacts/CCrosslinkMsgDetails.h"
 #include "contacts/CItem.h"
 #include "contacts/SameItem.h"
 #include "foundation/Base64.h"
@@ -101,6 +102,7 @@ void FakeIncomingMessage::SetNotLive() {
 }
 
 void FakeIncomingMessage::SetAddressee(const std::shared_ptr<BUDDY_::CItem>& user) {
+    addressee = user;
     m_journal->Add("SetAddressee " + (user ? WideToUtf8(user->GetName()) : std::string("none")));
 }
 
@@ -109,8 +111,9 @@ void FakeIncomingMessage::SetAttachedItem(const std::shared_ptr<BUDDY_::CItem>& 
     m_journal->Add(subChannel ? "SetAttachedItem" : "SetAttachedItem none");
 }
 
-void FakeIncomingMessage::SetCrosslink(const std::shared_ptr<CCrosslinkMsgDetails>&) {
-    m_journal->Add("SetCrosslink");
+void FakeIncomingMessage::SetCrosslink(const std::shared_ptr<CCrosslinkMsgDetails>& details) {
+    m_journal->Add("SetCrosslink " + details->GetLinkId() + " " + WideToUtf8(details->GetOriginalSender()) + " " +
+                   WideToUtf8(details->GetCompanyName()) + " " + details->GetCompanyLogo());
 }
 
 bool FakeIncomingMessage::IsNearPacket(std::uint32_t index) const {

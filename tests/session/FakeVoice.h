@@ -46,6 +46,7 @@ public:
     // Packets stored so far.
     std::uint32_t stored = 0;
     std::shared_ptr<BUDDY_::CItem> attached;
+    std::shared_ptr<BUDDY_::CItem> addressee;
 
     std::shared_ptr<MESSAGING::CMessageIn> GetMessageIn() override;
     std::shared_ptr<BUDDY_::CItem> GetContact() const override { return m_contact; }
