@@ -34,6 +34,13 @@ CNetworkLocation Location(const std::string& text) {
     return location;
 }
 
+// The node with the handler whose order of answer and report the tests watch.
+class InvitedNode : public CClientNode {
+public:
+    using CClientNode::CClientNode;
+    using CClientNode::OnChannelInvite;
+};
+
 class SenderResolutionTest : public ::testing::Test {
 protected:
     SenderResolutionTest() {
@@ -68,7 +75,7 @@ protected:
     std::shared_ptr<BUDDY_::CChannel> m_news =
         std::make_shared<BUDDY_::CChannel>(L"news", 1, m_list->GetModelLockPtr());
     std::shared_ptr<BUDDY_::CBuddy> m_dispatch = m_list->NewBuddy(L"dispatch");
-    CClientNode m_node{&m_client, {}};
+    InvitedNode m_node{&m_client, {}};
 };
 
 TEST_F(SenderResolutionTest, OnlyTheDispatchAccountSpeaksForOthersAndAChannelNeedsAnAuthor) {
@@ -141,6 +148,21 @@ TEST_F(SenderResolutionTest, AnUnusableRouteFallsBackToTheItemsReliableAddress) 
     // A primary location of weight 10 or less is no reliable address for UDP.
     m_bob->AddLocation(Location("UDP 127.0.0.9:5000 3"));
     EXPECT_TRUE(RouteTargets("", m_bob).empty());
+}
+
+TEST_F(SenderResolutionTest, AChannelInviteIsAnsweredBeforeTheControllerHearsOfIt) {
+    const auto reply = std::make_shared<test::RecordingConnection>();
+    std::size_t sentBeforeReport = 0;
+    m_client.On("OnChannelInvite", [&](const std::shared_ptr<BUDDY_::CItem>&, const std::wstring&, const std::string&) {
+        sentBeforeReport = reply->sends;
+    });
+    auto packet = std::make_shared<CPacketInfo>();
+    packet->senderName = "bob";
+    const Json::Value command = CommandOf(R"({"command":"channel_invite","name":"rock"})");
+    m_node.OnChannelInvite({reply, packet, command});
+    EXPECT_EQ(m_client.Calls("OnChannelInvite"), 1u);
+    EXPECT_EQ(sentBeforeReport, 1u);
+    EXPECT_EQ(reply->sends, 1u);
 }
 
 // The sender's route through the link, as the local service sees the replies to a "message" from bob come back.
