@@ -50,6 +50,12 @@ void CHistoryItem::InitNewMessage() {
     GetSystemFileTime(&m_time);
 }
 
+bool CHistoryItem::SetHistoryId(const std::string& id) {
+    const bool taken = history::IsSafeHistoryId(id);
+    m_historyId = taken ? id : GenerateUniqueId();
+    return taken;
+}
+
 bool CHistoryItem::ToJson(foundation::JsonObjectWriter& object, CHistoryDataStorage*) {
     object.AddInteger("pr", m_deliveryStatus.load())
         .AddText("time", history::FileTimeToHexText(m_time))

@@ -104,6 +104,10 @@ public:
     const std::string& GetExternalId() const { return m_externalId; }
     const std::string& GetUniqueServerId() const { return m_uniqueServerId; }
     const std::string& GetEmergencyId() const { return m_emergencyId; }
+    // The id of a new item made for a message that has an id of its own (a received voice message's local id).
+    // Taken only when it may name a payload file (IsSafeHistoryId); otherwise, and for an empty id, the item gets a
+    // new id. False when `id` was not taken.
+    bool SetHistoryId(const std::string& id);
     void SetExternalId(const std::string& id) { m_externalId = id; }
     void SetUniqueServerId(const std::string& id) { m_uniqueServerId = id; }
     void SetEmergencyId(const std::string& id) { m_emergencyId = id; }
