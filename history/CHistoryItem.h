@@ -125,6 +125,8 @@ public:
     bool IsInProgress() const { return m_inProgress; }
     void SetInProgress(bool inProgress) { m_inProgress = inProgress; }
     const std::shared_ptr<CCrosslinkMsgDetails>& GetCrosslinkDetails() const { return m_crosslink; }
+    // The origin of a message relayed from a linked network; the history manager attaches it to a received item.
+    void SetCrosslinkDetails(std::shared_ptr<CCrosslinkMsgDetails> details) { m_crosslink = std::move(details); }
 
     void BindCommonFields(Kompex::SQLiteStatement& statement) const;
     void LoadCommonFields(const Kompex::SQLiteStatement& row);
@@ -136,12 +138,17 @@ protected:
 
     // A new message's item: a new `HistoryId` and the current time.
     void InitNewMessage();
+    // The codec name of the kinds without voice.
+    static const std::string& NoCodec();
     void SetIncoming(bool incoming) { m_incoming = incoming; }
-    void SetCrosslinkDetails(std::shared_ptr<CCrosslinkMsgDetails> details) { m_crosslink = std::move(details); }
     void SetTime(plat::FILETIME time) { m_time = time; }
     void ResetDeliveryStatus() { m_deliveryStatus = 0; }
     // After a kind found its contact id: an item of the old JSON form keys its recents entry by it.
     void RecomputeLegacyRecentId(bool contactIdWasEmpty);
+    // The common members for a kind that keeps an item whatever they hold (texts, images, locations): an object
+    // whose "time" does not decode still gives an item, of time 0, and one with no id read gets a new id so that
+    // such items never share one row.
+    void ReadCommonJsonLeniently(const Json::Value& object);
 
 private:
     static std::uint32_t AppliedDeliveryStatus(std::uint32_t status, std::uint32_t value);
