@@ -11,7 +11,6 @@
 #include "history/ItemJson.h"
 #include "history/ItemText.h"
 #include "history/ParticipantCollector.h"
-#include "history/ResolveContactId.h"
 #include "history/sqlite/SQLiteStatement.h"
 
 CAudioInHistoryItem::CAudioInHistoryItem(THREAD_MISC::CLock* itemLock) : CAudioHistoryItem(itemLock) {
@@ -136,8 +135,7 @@ std::string CAudioInHistoryItem::GetContactId() const {
 }
 
 void CAudioInHistoryItem::ResolveContact(BUDDY_::CBuddyListSnapshot& contacts) {
-    const bool idWasEmpty = m_fromId.empty();
-    m_fromId = ResolveContactId(contacts, *this, m_from);
+    ResolveOwnContactId(contacts, m_from, m_fromId);
     if (!m_author.empty()) {
         if (m_authorDisplayName.empty()) {
             if (auto author = contacts.FindBuddy(m_author)) {
@@ -149,7 +147,6 @@ void CAudioInHistoryItem::ResolveContact(BUDDY_::CBuddyListSnapshot& contacts) {
             m_fromDisplayName = contact->GetDisplayName();
         }
     }
-    RecomputeLegacyRecentId(idWasEmpty);
 }
 
 void CAudioInHistoryItem::TakeMessageDetails(const IncomingVoiceDetails& message) {

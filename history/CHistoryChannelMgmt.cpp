@@ -10,7 +10,6 @@
 #include "history/EntryColumns.h"
 #include "history/ItemText.h"
 #include "history/ParticipantCollector.h"
-#include "history/ResolveContactId.h"
 #include "history/sqlite/SQLiteStatement.h"
 
 namespace {
@@ -178,9 +177,7 @@ std::string CHistoryChannelMgmt::GetContactId() const {
 }
 
 void CHistoryChannelMgmt::ResolveContact(BUDDY_::CBuddyListSnapshot& contacts) {
-    const bool idWasEmpty = m_channelId.empty();
-    m_channelId = ResolveContactId(contacts, *this, m_channelName);
-    RecomputeLegacyRecentId(idWasEmpty);
+    ResolveOwnContactId(contacts, m_channelName, m_channelId);
 }
 
 const std::string& CHistoryChannelMgmt::GetCodec() const {

@@ -11,6 +11,7 @@
 #include "history/HistoryTime.h"
 #include "history/ItemJson.h"
 #include "history/ParticipantCollector.h"
+#include "history/ResolveContactId.h"
 #include "history/sqlite/SQLiteStatement.h"
 #include "platform/system/DateTimeFormat.h"
 
@@ -265,6 +266,13 @@ void CHistoryItem::RecomputeLegacyRecentId(bool contactIdWasEmpty) {
     if (m_legacyForm && contactIdWasEmpty) {
         m_recentId = ComputeRecentId();
     }
+}
+
+void CHistoryItem::ResolveOwnContactId(BUDDY_::CBuddyListSnapshot& contacts, const std::wstring& name,
+                                       std::string& contactId) {
+    const bool idWasEmpty = contactId.empty();
+    contactId = ResolveContactId(contacts, *this, name);
+    RecomputeLegacyRecentId(idWasEmpty);
 }
 
 void CHistoryItem::BindCommonFields(Kompex::SQLiteStatement& statement) const {

@@ -145,6 +145,9 @@ protected:
     void ResetDeliveryStatus() { m_deliveryStatus = 0; }
     // After a kind found its contact id: an item of the old JSON form keys its recents entry by it.
     void RecomputeLegacyRecentId(bool contactIdWasEmpty);
+    // A kind's contact id `contactId` from the contact list for the contact `name` (ResolveContactId), and the
+    // recents key of an item of the old JSON form whose id was empty.
+    void ResolveOwnContactId(BUDDY_::CBuddyListSnapshot& contacts, const std::wstring& name, std::string& contactId);
     // The common members for a kind that keeps an item whatever they hold (texts, images, locations): an object
     // whose "time" does not decode still gives an item, of time 0, and one with no id read gets a new id so that
     // such items never share one row.

@@ -15,7 +15,6 @@
 #include "history/ItemJson.h"
 #include "history/ItemText.h"
 #include "history/ParticipantCollector.h"
-#include "history/ResolveContactId.h"
 #include "history/sqlite/SQLiteStatement.h"
 
 namespace {
@@ -223,9 +222,7 @@ std::string CHistoryItemImage::GetContactId() const {
 }
 
 void CHistoryItemImage::ResolveContact(BUDDY_::CBuddyListSnapshot& contacts) {
-    const bool idWasEmpty = m_peer.contactId.empty();
-    m_peer.contactId = ResolveContactId(contacts, *this, m_peer.contact);
-    RecomputeLegacyRecentId(idWasEmpty);
+    ResolveOwnContactId(contacts, m_peer.contact, m_peer.contactId);
 }
 
 const std::string& CHistoryItemImage::GetCodec() const {

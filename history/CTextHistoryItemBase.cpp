@@ -12,7 +12,6 @@
 #include "history/ItemJson.h"
 #include "history/ItemText.h"
 #include "history/ParticipantCollector.h"
-#include "history/ResolveContactId.h"
 #include "history/sqlite/SQLiteStatement.h"
 
 namespace {
@@ -241,9 +240,7 @@ std::string CTextHistoryItemBase::GetContactId() const {
 }
 
 void CTextHistoryItemBase::ResolveContact(BUDDY_::CBuddyListSnapshot& contacts) {
-    const bool idWasEmpty = m_peer.contactId.empty();
-    m_peer.contactId = ResolveContactId(contacts, *this, m_peer.contact);
-    RecomputeLegacyRecentId(idWasEmpty);
+    ResolveOwnContactId(contacts, m_peer.contact, m_peer.contactId);
 }
 
 const std::string& CTextHistoryItemBase::GetCodec() const {

@@ -29,11 +29,16 @@ bool ReadNonEmptyText(const Json::Value& value, std::string& field) {
     return true;
 }
 
+// Wide text ends at a null character, so a text that begins with one is empty too.
 bool ReadNonEmptyWideText(const Json::Value& value, std::wstring& field) {
-    if (!foundation::IsNonEmptyJsonText(value)) {
+    if (!value.isString()) {
         return false;
     }
-    field = Utf8ToWide(value.asString());
+    std::wstring wide = Utf8ToWide(value.asString());
+    if (wide.empty()) {
+        return false;
+    }
+    field = std::move(wide);
     return true;
 }
 

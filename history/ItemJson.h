@@ -16,7 +16,7 @@ namespace history {
 void ReadJsonText(const Json::Value& value, std::string& field);
 // UTF-8 to wide.
 void ReadJsonWideText(const Json::Value& value, std::wstring& field);
-// Only a text that is not empty; true when it was taken.
+// Only a text that is not empty (as wide text: up to its first null character); true when it was taken.
 bool ReadNonEmptyText(const Json::Value& value, std::string& field);
 bool ReadNonEmptyWideText(const Json::Value& value, std::wstring& field);
 // A JSON number written with a fraction or an exponent ("50.0", not "50"), finite.

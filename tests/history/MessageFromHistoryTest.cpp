@@ -10,6 +10,7 @@
 #include "history/CAudioInHistoryItem.h"
 #include "history/CAudioOutHistoryItem.h"
 #include "history/CMessageFromHistory.h"
+#include "history/CTextMessageHistoryItem.h"
 #include "tests/contacts/QuietBuddyListServices.h"
 #include "tests/history/HistoryItemSupport.h"
 #include "tests/support/RecordingClient.h"
@@ -69,6 +70,16 @@ TEST_F(MessageFromHistoryTest, TheRecipientIsTheListsChannelOrContactAndTheItemI
         EXPECT_EQ(message->LocalId(), item->GetHistoryId());
         EXPECT_FALSE(message->IsLive());
     }
+}
+
+// Only a voice item is the message's history item.
+TEST_F(MessageFromHistoryTest, AnItemWithoutVoiceIsNotAttached) {
+    const auto text = std::make_shared<CTextMessageHistoryItem>(*m_bob, L"hello");
+    const auto message = Replay(text);
+    EXPECT_EQ(message->GetRecipient(), m_bob);
+    EXPECT_EQ(message->GetHistoryItem(), nullptr);
+    EXPECT_EQ(message->GetPlayedItem(), text);
+    EXPECT_EQ(message->GetCodecName(), "");
 }
 
 // A peer the list does not know still gets a contact of its name, made outside the list.

@@ -65,6 +65,9 @@ TEST_F(TextItemTest, TheKeysByDirectionMakeASentOrAReceivedItem) {
         {R"(,"txt":"hello")", false, false, L""},
         {R"(,"to":"","from":"")", false, false, L""},
         {R"(,"to":7,"from":["alice"])", false, false, L""},
+        // Wide text ends at a null character: such a name is empty.
+        {R"(,"from":"\u0000\u0000sales")", false, false, L""},
+        {R"(,"to":"\u0000bob","from":"alice")", true, true, L"alice"},
     };
     for (const DirectionCase& c : cases) {
         for (const bool alert : {false, true}) {
