@@ -11,6 +11,8 @@ struct BrandingSettings {
     std::wstring mainUrl;
     std::wstring reportUrl;
     std::wstring helpUrl;
+    // The map service whose place pages show the locations of the history.
+    std::wstring mapUrl;
 };
 
 namespace foundation {

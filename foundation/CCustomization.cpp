@@ -53,6 +53,10 @@ std::wstring CCustomization::GetHelpAudioUrl() const {
     return GetHelpUrl();
 }
 
+std::wstring CCustomization::GetMapUrl() const {
+    return m_settings.mapUrl;
+}
+
 plat::HICON CCustomization::LoadIcon(int width, int height) const {
     return foundation::LoadIconResource(foundation::kProgramIcon, width, height);
 }

@@ -32,6 +32,8 @@ public:
     std::wstring GetReportUrl() const;
     std::wstring GetHelpUrl() const;
     std::wstring GetHelpAudioUrl() const;
+    // The map service's address, without a trailing "/": a location's map link is its place page there.
+    std::wstring GetMapUrl() const;
 
     // The program icon at that size; null when it cannot be loaded. The caller destroys it.
     plat::HICON LoadIcon(int width, int height) const;

@@ -1,17 +1,21 @@
 #include "history/CAudioCacheStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "foundation/CLogger.h"
 #include "foundation/LogLevels.h"
 #include "foundation/LogTags.h"
 #include "history/HistoryIdText.h"
-#include "platform/ipc/Paths.h"
 #include "platform/system/Files.h"
 
 namespace {
@@ -25,21 +29,23 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-AudioPayload ReadPayloadFile(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size == 0 || size > UINT32_MAX) {
+AudioPayload ReadPayloadFile(int folder, const std::string& name) {
+    std::unique_ptr<std::FILE, FileCloser> file(plat::OpenPrivateFileAt(folder, name, "rb"));
+    struct stat info {};
+    if (!file || ::fstat(::fileno(file.get()), &info) != 0 || info.st_size <= 0 || info.st_size > UINT32_MAX) {
         return {};
     }
-    std::unique_ptr<std::FILE, FileCloser> file(plat::OpenPrivateFile(path, "rb"));
-    if (!file) {
-        return {};
-    }
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(size);
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(info.st_size));
     if (std::fread(bytes->data(), 1, bytes->size(), file.get()) != bytes->size()) {
         return {};
     }
-    return AudioPayload{std::move(bytes), static_cast<std::uint32_t>(size)};
+    return AudioPayload{std::move(bytes), static_cast<std::uint32_t>(info.st_size)};
+}
+
+// Whether the folder holds a plain file of that name (links not followed).
+bool HoldsPlainFile(int folder, const std::string& name) {
+    struct stat info {};
+    return folder >= 0 && ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -57,8 +63,8 @@ bool NeedsPayloadSubfolders(const std::filesystem::path& folder, const FileSyste
 CAudioCacheStore::CAudioCacheStore(std::size_t capacity, std::filesystem::path folder, bool writeFiles, CLogger* logger,
                                    const FileSystemQuery& query)
     : m_capacity(capacity),
-      m_folder(std::move(folder)),
-      m_namePrefix(NeedsPayloadSubfolders(m_folder, query)),
+      m_folder(std::move(folder), logger),
+      m_namePrefix(NeedsPayloadSubfolders(m_folder.Path(), query)),
       m_logger(logger),
       m_writeFiles(writeFiles) {}
 
@@ -69,13 +75,14 @@ void CAudioCacheStore::Put(const std::string& historyId, const AudioPayload& pay
             return;
         }
     }
-    const std::filesystem::path path = CheckedFilePath(historyId, L"write");
-    if (path.empty() || !plat::CreatePrivateFolder(m_folder)) {
+    const std::string name = CheckedFileName(historyId, L"write");
+    const int folder = name.empty() ? -1 : m_folder.Open(true);
+    if (folder < 0) {
         return;
     }
     const auto* bytes = payload.bytes ? reinterpret_cast<const char*>(payload.bytes->data()) : "";
     const std::size_t size = payload.bytes ? std::min<std::size_t>(payload.size, payload.bytes->size()) : 0;
-    plat::WriteFileAtomically(path, std::string_view(bytes, size));
+    plat::WriteFileAtomicallyAt(folder, name, std::string_view(bytes, size));
 }
 
 void CAudioCacheStore::Remember(const std::string& historyId, const AudioPayload& payload) {
@@ -103,15 +110,15 @@ AudioPayload CAudioCacheStore::Get(const std::string& historyId) {
             return found->second;
         }
     }
-    const std::filesystem::path path = CheckedFilePath(historyId, L"read");
-    return path.empty() ? AudioPayload{} : ReadPayloadFile(path);
+    const std::string name = CheckedFileName(historyId, L"read");
+    const int folder = name.empty() ? -1 : m_folder.Open(false);
+    return folder < 0 ? AudioPayload{} : ReadPayloadFile(folder, name);
 }
 
 void CAudioCacheStore::DeletePayloadFile(const std::string& historyId) {
-    const std::filesystem::path path = CheckedFilePath(historyId, L"delete");
-    if (!path.empty()) {
-        std::error_code error;
-        std::filesystem::remove(path, error);
+    const std::string name = CheckedFileName(historyId, L"delete");
+    if (const int folder = name.empty() ? -1 : m_folder.Open(false); folder >= 0) {
+        ::unlinkat(folder, name.c_str(), 0);
     }
 }
 
@@ -121,29 +128,31 @@ void CAudioCacheStore::SetWriteFiles(bool writeFiles) {
 }
 
 std::filesystem::path CAudioCacheStore::PayloadFilePath(const std::string& historyId) const {
+    const std::string name = PayloadFileName(historyId);
+    return name.empty() ? std::filesystem::path() : m_folder.Path() / name;
+}
+
+std::string CAudioCacheStore::PayloadFileName(const std::string& historyId) const {
     if (!history::IsSafeHistoryId(historyId)) {
         return {};
     }
     std::string name = historyId + kPayloadExtension;
     if (m_namePrefix) {
         const std::string prefix = historyId.substr(kPrefixStart, kPrefixLength);
-        const plat::DWORD attributes = plat::GetFileAttributes(m_folder / prefix);
-        const bool plainFile =
-            attributes != plat::INVALID_FILE_ATTRIBUTES && (attributes & plat::FILE_ATTRIBUTE_DIRECTORY) == 0;
-        if (!plainFile) {
+        if (!HoldsPlainFile(m_folder.Open(false), prefix)) {
             name.insert(0, prefix);
         }
     }
-    return m_folder / name;
+    return name;
 }
 
-std::filesystem::path CAudioCacheStore::CheckedFilePath(const std::string& historyId, const wchar_t* operation) const {
-    std::filesystem::path path = PayloadFilePath(historyId);
-    if (path.empty()) {
+std::string CAudioCacheStore::CheckedFileName(const std::string& historyId, const wchar_t* operation) const {
+    std::string name = PayloadFileName(historyId);
+    if (name.empty()) {
         // The id itself stays out of the log: it may hold control characters.
         LogTag(m_logger, kLogTagHistory, kLogError,
                L"History: refused to %s the payload of an id of %u characters that cannot name a file", operation,
                historyId.size());
     }
-    return path;
+    return name;
 }

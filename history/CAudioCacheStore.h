@@ -9,6 +9,7 @@
 
 #include "foundation/CLock.h"
 #include "history/AudioPayload.h"
+#include "history/PayloadFolder.h"
 
 class CLogger;
 
@@ -20,8 +21,9 @@ using FileSystemQuery = std::function<bool(const std::filesystem::path& path, st
 bool NeedsPayloadSubfolders(const std::filesystem::path& folder, const FileSystemQuery& query);
 
 // The voice payloads of one user's history: one file per item in the user's payload folder (mode 0700, files
-// 0600), with the most recent puts also held in memory. Called from the history worker, the user interface and
-// the store's maintenance; the lock covers the memory part and is never held while a file is read.
+// 0600, used through the folder's descriptor: PayloadFolder), with the most recent puts also held in memory.
+// Called from the history worker, the user interface and the store's maintenance; the lock covers the memory part
+// and is never held while a file is read.
 class CAudioCacheStore {
 public:
     static constexpr std::size_t kDefaultCapacity = 100;
@@ -43,11 +45,13 @@ public:
 private:
     void Remember(const std::string& historyId, const AudioPayload& payload);
     bool WriteFiles() const;
-    // The file of `historyId`, with a log line when the id is refused.
-    std::filesystem::path CheckedFilePath(const std::string& historyId, const wchar_t* operation) const;
+    // The name of the file of `historyId` in the folder, empty for an id that cannot name a file.
+    std::string PayloadFileName(const std::string& historyId) const;
+    // The same, with a log line when the id is refused.
+    std::string CheckedFileName(const std::string& historyId, const wchar_t* operation) const;
 
     const std::size_t m_capacity;
-    const std::filesystem::path m_folder;
+    const PayloadFolder m_folder;
     const bool m_namePrefix;
     CLogger* m_logger;
     mutable THREAD_MISC::CLock m_lock;

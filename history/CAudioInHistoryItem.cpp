@@ -8,26 +8,10 @@
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "history/EntryColumns.h"
+#include "history/ItemJson.h"
 #include "history/ItemText.h"
 #include "history/ParticipantCollector.h"
-#include "history/ResolveContactId.h"
 #include "history/sqlite/SQLiteStatement.h"
-
-namespace {
-
-void ReadJsonWideText(const Json::Value& value, std::wstring& field) {
-    if (value.isString()) {
-        field = Utf8ToWide(value.asString());
-    }
-}
-
-void AddTextUnlessEmpty(foundation::JsonObjectWriter& object, std::string_view name, const std::string& value) {
-    if (!value.empty()) {
-        object.AddText(name, value);
-    }
-}
-
-}  // namespace
 
 CAudioInHistoryItem::CAudioInHistoryItem(THREAD_MISC::CLock* itemLock) : CAudioHistoryItem(itemLock) {
     SetIncoming(true);
@@ -46,10 +30,10 @@ void CAudioInHistoryItem::CollectParticipants(history::ParticipantCollector& par
 bool CAudioInHistoryItem::ToJson(foundation::JsonObjectWriter& object, CHistoryDataStorage* payloadFile) {
     WriteAudioJson(object, payloadFile);
     object.AddText("from", WideToUtf8(m_from));
-    AddTextUnlessEmpty(object, "from_fn", WideToUtf8(m_fromDisplayName));
-    AddTextUnlessEmpty(object, "fid", m_fromId);
-    AddTextUnlessEmpty(object, "author", WideToUtf8(m_author));
-    AddTextUnlessEmpty(object, "afn", WideToUtf8(m_authorDisplayName));
+    history::AddWideTextUnlessEmpty(object, "from_fn", m_fromDisplayName);
+    history::AddTextUnlessEmpty(object, "fid", m_fromId);
+    history::AddWideTextUnlessEmpty(object, "author", m_author);
+    history::AddWideTextUnlessEmpty(object, "afn", m_authorDisplayName);
     object.AddText("type", "ai");
     return true;
 }
@@ -83,13 +67,11 @@ bool CAudioInHistoryItem::FromJson(const Json::Value& object) {
     if (!ReadAudioJson(object)) {
         return false;
     }
-    ReadJsonWideText(object["from"], m_from);
-    ReadJsonWideText(object["from_fn"], m_fromDisplayName);
-    ReadJsonWideText(object["author"], m_author);
-    ReadJsonWideText(object["afn"], m_authorDisplayName);
-    if (object["fid"].isString()) {
-        m_fromId = object["fid"].asString();
-    }
+    history::ReadJsonWideText(object["from"], m_from);
+    history::ReadJsonWideText(object["from_fn"], m_fromDisplayName);
+    history::ReadJsonWideText(object["author"], m_author);
+    history::ReadJsonWideText(object["afn"], m_authorDisplayName);
+    history::ReadJsonText(object["fid"], m_fromId);
     if (m_from.empty() && m_author.empty()) {
         return false;
     }
@@ -124,15 +106,8 @@ std::wstring CAudioInHistoryItem::GetTitle(const ContactNames& names) const {
     if (m_author.empty()) {
         return history::DisplayNameOf(names, m_from);
     }
-    std::wstring author;
-    if (GetCrosslinkDetails()) {
-        author = GetCrosslinkDetails()->FormatSender(m_authorDisplayName);
-    } else if (!m_authorDisplayName.empty()) {
-        author = m_authorDisplayName;
-    } else {
-        author = history::DisplayNameOf(names, m_author);
-    }
-    return author + L" > " + (m_fromDisplayName.empty() ? m_from : m_fromDisplayName);
+    return history::ShownAuthorName(GetCrosslinkDetails().get(), m_authorDisplayName, m_author, names) + L" > " +
+           (m_fromDisplayName.empty() ? m_from : m_fromDisplayName);
 }
 
 std::wstring CAudioInHistoryItem::GetAuthorName() const {
@@ -160,8 +135,7 @@ std::string CAudioInHistoryItem::GetContactId() const {
 }
 
 void CAudioInHistoryItem::ResolveContact(BUDDY_::CBuddyListSnapshot& contacts) {
-    const bool idWasEmpty = m_fromId.empty();
-    m_fromId = ResolveContactId(contacts, *this, m_from);
+    ResolveOwnContactId(contacts, m_from, m_fromId);
     if (!m_author.empty()) {
         if (m_authorDisplayName.empty()) {
             if (auto author = contacts.FindBuddy(m_author)) {
@@ -173,7 +147,6 @@ void CAudioInHistoryItem::ResolveContact(BUDDY_::CBuddyListSnapshot& contacts) {
             m_fromDisplayName = contact->GetDisplayName();
         }
     }
-    RecomputeLegacyRecentId(idWasEmpty);
 }
 
 void CAudioInHistoryItem::TakeMessageDetails(const IncomingVoiceDetails& message) {

@@ -9,7 +9,9 @@
 #include "history/EntryColumns.h"
 #include "history/HistoryIdText.h"
 #include "history/HistoryTime.h"
+#include "history/ItemJson.h"
 #include "history/ParticipantCollector.h"
+#include "history/ResolveContactId.h"
 #include "history/sqlite/SQLiteStatement.h"
 #include "platform/system/DateTimeFormat.h"
 
@@ -33,12 +35,6 @@ bool ReadJsonFlag(const Json::Value& value) {
     return value.isNumeric() && value.asDouble() != 0.0;
 }
 
-void ReadJsonText(const Json::Value& value, std::string& field) {
-    if (value.isString()) {
-        field = value.asString();
-    }
-}
-
 }  // namespace
 
 CHistoryItem::CHistoryItem() = default;
@@ -48,6 +44,17 @@ CHistoryItem::~CHistoryItem() = default;
 void CHistoryItem::InitNewMessage() {
     m_historyId = GenerateUniqueId();
     GetSystemFileTime(&m_time);
+}
+
+const std::string& CHistoryItem::NoCodec() {
+    static const std::string none;
+    return none;
+}
+
+bool CHistoryItem::SetHistoryId(const std::string& id) {
+    const bool taken = history::IsSafeHistoryId(id);
+    m_historyId = taken ? id : GenerateUniqueId();
+    return taken;
 }
 
 bool CHistoryItem::ToJson(foundation::JsonObjectWriter& object, CHistoryDataStorage*) {
@@ -91,15 +98,22 @@ bool CHistoryItem::FromJson(const Json::Value& object) {
     return ReadCurrentJson(object);
 }
 
+void CHistoryItem::ReadCommonJsonLeniently(const Json::Value& object) {
+    CHistoryItem::FromJson(object);
+    if (m_historyId.empty()) {
+        m_historyId = GenerateUniqueId();
+    }
+}
+
 bool CHistoryItem::ReadCurrentJson(const Json::Value& object) {
     ReadJsonDeliveryStatus(object);
     if (!ReadJsonTime(object)) {
         return false;
     }
     ReadJsonHistoryId(object);
-    ReadJsonText(object["eid"], m_externalId);
-    ReadJsonText(object["uid"], m_uniqueServerId);
-    ReadJsonText(object["rid"], m_recentId);
+    history::ReadJsonText(object["eid"], m_externalId);
+    history::ReadJsonText(object["uid"], m_uniqueServerId);
+    history::ReadJsonText(object["rid"], m_recentId);
     if (auto details = CrosslinkMsgDetailsFromShortKeys(object)) {
         m_crosslink = std::move(details);
     }
@@ -114,8 +128,8 @@ bool CHistoryItem::ReadLegacyJson(const Json::Value& object) {
     }
     m_read = ReadJsonFlag(object["read"]);
     ReadJsonHistoryId(object);
-    ReadJsonText(object["eid"], m_externalId);
-    ReadJsonText(object["uid"], m_uniqueServerId);
+    history::ReadJsonText(object["eid"], m_externalId);
+    history::ReadJsonText(object["uid"], m_uniqueServerId);
     ReadJsonDeliveryStatus(object);
     if (auto details = CrosslinkMsgDetailsFromShortKeys(object)) {
         m_crosslink = std::move(details);
@@ -252,6 +266,13 @@ void CHistoryItem::RecomputeLegacyRecentId(bool contactIdWasEmpty) {
     if (m_legacyForm && contactIdWasEmpty) {
         m_recentId = ComputeRecentId();
     }
+}
+
+void CHistoryItem::ResolveOwnContactId(BUDDY_::CBuddyListSnapshot& contacts, const std::wstring& name,
+                                       std::string& contactId) {
+    const bool idWasEmpty = contactId.empty();
+    contactId = ResolveContactId(contacts, *this, name);
+    RecomputeLegacyRecentId(idWasEmpty);
 }
 
 void CHistoryItem::BindCommonFields(Kompex::SQLiteStatement& statement) const {

@@ -104,6 +104,10 @@ public:
     const std::string& GetExternalId() const { return m_externalId; }
     const std::string& GetUniqueServerId() const { return m_uniqueServerId; }
     const std::string& GetEmergencyId() const { return m_emergencyId; }
+    // The id of a new item made for a message that has an id of its own (a received voice message's local id).
+    // Taken only when it may name a payload file (IsSafeHistoryId); otherwise, and for an empty id, the item gets a
+    // new id. False when `id` was not taken.
+    bool SetHistoryId(const std::string& id);
     void SetExternalId(const std::string& id) { m_externalId = id; }
     void SetUniqueServerId(const std::string& id) { m_uniqueServerId = id; }
     void SetEmergencyId(const std::string& id) { m_emergencyId = id; }
@@ -121,6 +125,8 @@ public:
     bool IsInProgress() const { return m_inProgress; }
     void SetInProgress(bool inProgress) { m_inProgress = inProgress; }
     const std::shared_ptr<CCrosslinkMsgDetails>& GetCrosslinkDetails() const { return m_crosslink; }
+    // The origin of a message relayed from a linked network; the history manager attaches it to a received item.
+    void SetCrosslinkDetails(std::shared_ptr<CCrosslinkMsgDetails> details) { m_crosslink = std::move(details); }
 
     void BindCommonFields(Kompex::SQLiteStatement& statement) const;
     void LoadCommonFields(const Kompex::SQLiteStatement& row);
@@ -132,12 +138,20 @@ protected:
 
     // A new message's item: a new `HistoryId` and the current time.
     void InitNewMessage();
+    // The codec name of the kinds without voice.
+    static const std::string& NoCodec();
     void SetIncoming(bool incoming) { m_incoming = incoming; }
-    void SetCrosslinkDetails(std::shared_ptr<CCrosslinkMsgDetails> details) { m_crosslink = std::move(details); }
     void SetTime(plat::FILETIME time) { m_time = time; }
     void ResetDeliveryStatus() { m_deliveryStatus = 0; }
     // After a kind found its contact id: an item of the old JSON form keys its recents entry by it.
     void RecomputeLegacyRecentId(bool contactIdWasEmpty);
+    // A kind's contact id `contactId` from the contact list for the contact `name` (ResolveContactId), and the
+    // recents key of an item of the old JSON form whose id was empty.
+    void ResolveOwnContactId(BUDDY_::CBuddyListSnapshot& contacts, const std::wstring& name, std::string& contactId);
+    // The common members for a kind that keeps an item whatever they hold (texts, images, locations): an object
+    // whose "time" does not decode still gives an item, of time 0, and one with no id read gets a new id so that
+    // such items never share one row.
+    void ReadCommonJsonLeniently(const Json::Value& object);
 
 private:
     static std::uint32_t AppliedDeliveryStatus(std::uint32_t status, std::uint32_t value);

@@ -349,6 +349,11 @@ bool CMessageBase::HasStoredPackets() {
     return m_store && !m_store->empty();
 }
 
+PieceStore CMessageBase::CopyStoredPackets() {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_store ? *m_store : PieceStore();
+}
+
 void CMessageBase::SetAttachedItems(const Item& attached, const Item& secondAttached) {
     m_attachedItem = attached;
     m_secondAttachedItem = secondAttached;

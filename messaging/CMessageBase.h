@@ -138,6 +138,9 @@ public:
     bool HasActiveRecipient(const Item& contact = nullptr);
     bool HasHistoryItem();
     bool HasStoredPackets();
+    // A copy of the store taken under the lock, for the history's record of the message; the copies share the
+    // payloads, and the slots of packets that never came stay empty.
+    PieceStore CopyStoredPackets();
     Item GetAttachedItem() const { return m_attachedItem.lock(); }
     Item GetLinkedItem() const { return m_linkedItem.lock(); }
     std::weak_ptr<BUDDY_::CItem> GetLinkedItemRef() const { return m_linkedItem; }

@@ -72,6 +72,10 @@ bool Fail(FileWriteFailure step, int error, FileWriteFailure* failure) {
 }  // namespace
 
 std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode) {
+    return OpenPrivateFileAt(AT_FDCWD, path.string(), mode);
+}
+
+std::FILE* OpenPrivateFileAt(int folder, const std::string& name, const char* mode) {
     const std::string_view text(mode);
     const bool write = text.find_first_of("wa+") != std::string_view::npos;
     int flags =
@@ -82,7 +86,7 @@ std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode) 
     if (text.front() == 'a') {
         flags |= O_APPEND;
     }
-    const int fd = ::open(path.c_str(), flags, 0600);
+    const int fd = ::openat(folder, name.c_str(), flags, 0600);
     if (fd < 0) {
         return nullptr;
     }

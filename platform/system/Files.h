@@ -17,6 +17,8 @@ namespace plat {
 // there would reach them, and data read from there could be theirs. Null on failure, with errno set (EACCES for a
 // refused file).
 std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode);
+// The same for the file `name` of the open folder `folder`, so that the folder's path is never looked up again.
+std::FILE* OpenPrivateFileAt(int folder, const std::string& name, const char* mode);
 
 // The step at which WriteFileAtomically failed.
 enum class FileWriteFailure { None, Create, Write };

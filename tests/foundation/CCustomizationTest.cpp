@@ -44,6 +44,8 @@ TEST_F(Customization, FixedAnswersOfThisEdition) {
     EXPECT_EQ(customization.GetCredits(), L"");
     EXPECT_EQ(customization.GetMainUrl(true), customization.GetMainUrl(false));
     EXPECT_EQ(customization.GetHelpAudioUrl(), customization.GetHelpUrl());
+    EXPECT_EQ(customization.GetMapUrl().rfind(L"https://", 0), 0u);
+    EXPECT_NE(customization.GetMapUrl().back(), L'/');
     EXPECT_FALSE(customization.GetLegalNotice().empty());
     customization.SetLanguage(L"");
     EXPECT_EQ(customization.GetLanguage(), L"en");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "history/CAudioCacheStore.h"
 #include "platform/system/VolumeInfo.h"
 #include "tests/support/LogSink.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -125,6 +127,7 @@ TEST_F(CAudioCacheStoreTest, AnIdThatCouldNameAnotherFileIsRefused) {
         EXPECT_TRUE(m_store.PayloadFilePath(id).empty()) << id;
     }
     EXPECT_EQ(m_log->Count(L"refused to write"), 6u);
+    EXPECT_EQ(m_log->Count(L"refused to read"), 6u);
     EXPECT_EQ(m_log->Count(L"refused to delete"), 6u);
     EXPECT_FALSE(std::filesystem::exists(Folder()));
     EXPECT_TRUE(std::filesystem::exists(m_root / "victim.aud"));
@@ -146,11 +149,60 @@ TEST_F(CAudioCacheStoreTest, OnlyAFatVolumeGivesTheTwoCharacterPrefix) {
 }
 
 TEST_F(CAudioCacheStoreTest, APlainFileOfThePrefixNameLeavesThePrefixOut) {
-    ASSERT_TRUE(std::filesystem::create_directories(Folder()));
+    ASSERT_EQ(mkdir(Folder().c_str(), 0700), 0);
     const CAudioCacheStore store(100, Folder(), true, &m_logger, Answer("FAT"));
     std::ofstream(Folder() / "GH") << "x";
     EXPECT_EQ(store.PayloadFilePath("ABCDEFGHIJ"), Folder() / "ABCDEFGHIJ.aud");
     EXPECT_EQ(store.PayloadFilePath("ABCDEFXYIJ"), Folder() / "XYABCDEFXYIJ.aud");
+}
+
+// A payload folder that is not this user's alone is neither used nor repaired: nothing is written to it or read
+// from it, and one line says why.
+TEST_F(CAudioCacheStoreTest, AnExistingFolderThatIsNotPrivateIsRefusedWithALogLine) {
+    for (const mode_t mode : {0755, 0750, 0707, 0701, 0777}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        const test::TempFolder root;
+        const std::filesystem::path folder = root / "bob_adata";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+        std::ofstream(folder / (Key(1) + ".aud")) << "theirs";
+        ASSERT_EQ(chmod((folder / (Key(1) + ".aud")).c_str(), 0600), 0);
+        const auto log = std::make_shared<test::LogSink>();
+        CLogger logger;
+        logger.AddDevice(log);
+        CAudioCacheStore store(CAudioCacheStore::kDefaultCapacity, folder, true, &logger, Answer("ext4"));
+
+        EXPECT_EQ(store.Get(Key(1)).size, 0u);
+        store.Put(Key(2), PayloadOf(2, 4), true);
+        store.DeletePayloadFile(Key(1));
+        EXPECT_FALSE(std::filesystem::exists(folder / (Key(2) + ".aud")));
+        EXPECT_TRUE(std::filesystem::exists(folder / (Key(1) + ".aud")));
+        EXPECT_EQ(log->Count(L"is not this user's alone"), 1u);
+        struct stat status {};
+        ASSERT_EQ(stat(folder.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, mode);
+    }
+}
+
+TEST_F(CAudioCacheStoreTest, AFolderThatIsALinkOrAnotherUsersIsRefused) {
+    const test::TempFolder elsewhere;
+    ASSERT_EQ(chmod(elsewhere.Path().c_str(), 0700), 0);
+    std::filesystem::create_directory_symlink(elsewhere.Path(), Folder());
+    m_store.Put(Key(1), PayloadOf(1, 4), true);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
+    EXPECT_EQ(m_log->Count(L"is not this user's alone"), 1u);
+
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << "only root can make a folder of another user";
+    }
+    const test::TempFolder root;
+    const std::filesystem::path theirs = root / "eve_adata";
+    ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
+    ASSERT_EQ(chown(theirs.c_str(), test::kOtherUser, test::kOtherUser), 0);
+    CAudioCacheStore store(CAudioCacheStore::kDefaultCapacity, theirs, true, &m_logger, Answer("ext4"));
+    store.Put(Key(1), PayloadOf(1, 4), true);
+    EXPECT_TRUE(std::filesystem::is_empty(theirs));
+    EXPECT_EQ(m_log->Count(L"is not this user's alone"), 2u);
 }
 
 }  // namespace

@@ -151,6 +151,29 @@ TEST_F(HistoryItemCommonTest, AnIdOfTheWrongLengthOrWithCharactersThatCouldNameA
     EXPECT_EQ(m_item.GetHistoryId(), kept);
 }
 
+// A received message's local id becomes its item's id, as long as it may name a payload file.
+TEST_F(HistoryItemCommonTest, AMessagesIdIsTakenWhenItMayNameAFile) {
+    const std::pair<std::string, bool> cases[] = {
+        {kValidId, true},
+        {"ABCDEFGH", true},
+        {std::string(64, '7'), true},
+        {"", false},
+        {"../../etc/passwd", false},
+        {"abc", false},
+        {"0123456789abcdef.aud", false},
+    };
+    for (const auto& [id, taken] : cases) {
+        EXPECT_EQ(m_item.SetHistoryId(id), taken) << id;
+        if (taken) {
+            EXPECT_EQ(m_item.GetHistoryId(), id);
+        } else {
+            EXPECT_NE(m_item.GetHistoryId(), id);
+            EXPECT_EQ(m_item.GetHistoryId().size(), 32u) << id;
+            EXPECT_TRUE(history::IsSafeHistoryId(m_item.GetHistoryId())) << id;
+        }
+    }
+}
+
 TEST(HistoryIdTextTest, OnlyEightToSixtyFourAsciiLettersOrDigitsMayNameAFile) {
     EXPECT_TRUE(history::IsSafeHistoryId("ABCDEFGH"));
     EXPECT_TRUE(history::IsSafeHistoryId(std::string(64, 'z')));

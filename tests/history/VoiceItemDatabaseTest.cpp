@@ -10,10 +10,8 @@
 #include "foundation/Clocks.h"
 #include "history/CAudioInHistoryItem.h"
 #include "history/CAudioOutHistoryItem.h"
-#include "history/HistorySchemaText.h"
-#include "history/sqlite/SQLiteStatement.h"
-#include "tests/history/HistoryDatabaseFixture.h"
 #include "tests/history/HistoryItemSupport.h"
+#include "tests/history/ItemDatabaseFixture.h"
 
 namespace {
 
@@ -21,52 +19,13 @@ using history_test::Row;
 
 constexpr std::uint64_t kOneSecondAfterEpoch = 116444736010000000ULL;
 
-// Items bound with the schema's own statements into a database file and read back as the store reads them.
-class VoiceItemDatabaseTest : public history_test::HistoryDatabaseFixture {
+class VoiceItemDatabaseTest : public history_test::ItemDatabaseFixture {
 protected:
-    VoiceItemDatabaseTest() {
-        m_schema.CreateSchema(*m_database);
-        m_clock->SetUnixMs(1000);
-    }
-
-    void Insert(const CHistoryItem& item) {
-        Kompex::SQLiteStatement insert(m_database.get());
-        insert.Prepare(history_schema::InsertEntrySql());
-        item.BindInsert(insert);
-        EXPECT_FALSE(insert.Step());
-        Kompex::SQLiteStatement recipients(m_database.get());
-        recipients.Prepare(history_schema::InsertRecipientSql());
-        for (std::size_t index = 0; item.BindAdditionalRecipient(recipients, index); ++index) {
-            EXPECT_FALSE(recipients.Step());
-            recipients.ResetStatement();
-            recipients.ClearBoundValues();
-        }
-    }
-
-    void Update(const CHistoryItem& item) {
-        Kompex::SQLiteStatement update(m_database.get());
-        update.Prepare(history_schema::UpdateEntrySql());
-        item.BindUpdate(update);
-        EXPECT_FALSE(update.Step());
-    }
+    VoiceItemDatabaseTest() { m_clock->SetUnixMs(1000); }
 
     template <class Item>
     std::unique_ptr<Item> Load(const std::string& historyId) {
-        auto item = std::make_unique<Item>(&m_itemLock);
-        Kompex::SQLiteStatement row(m_database.get());
-        row.Prepare("SELECT * FROM Entries WHERE HistoryId=@hid");
-        row.BindText(1, historyId);
-        EXPECT_TRUE(row.FetchRow());
-        item->LoadFromRow(row);
-        Kompex::SQLiteStatement recipients(m_database.get());
-        recipients.Prepare("SELECT * FROM AdditionalRecipients WHERE HistoryId=@hid");
-        recipients.BindText(1, historyId);
-        item->LoadAdditionalRecipients(recipients);
-        return item;
-    }
-
-    std::vector<Row> Column(const std::string& column, const std::string& historyId) {
-        return Query("SELECT " + column + " FROM Entries WHERE HistoryId='" + historyId + "'");
+        return ItemDatabaseFixture::Load(std::make_unique<Item>(&m_itemLock), historyId);
     }
 
     THREAD_MISC::CLock m_itemLock;

@@ -4,50 +4,34 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "contacts/CBuddyListSnapshot.h"
 #include "contacts/CGroup.h"
 #include "foundation/CLock.h"
+#include "foundation/CLogger.h"
 #include "foundation/CucooClock.h"
 #include "history/CAudioInHistoryItem.h"
 #include "history/CAudioOutHistoryItem.h"
 #include "history/ResolveContactId.h"
 #include "tests/history/HistoryItemSupport.h"
+#include "tests/support/LogSink.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
 using history_test::ItemJson;
+using history_test::Packet;
 using history_test::ParseJson;
-
-AudioPacketRecord Packet(std::uint8_t fill, std::uint32_t length, std::uint32_t durationMs) {
-    return AudioPacketRecord{MakeSharedBytes(std::vector<std::uint8_t>(length, fill)), length, durationMs};
-}
-
-struct Record {
-    std::uint32_t length;
-    std::uint32_t durationMs;
-    std::uint8_t fill;
-};
-
-// Splits a payload back into its records; fails the test on a record that runs past the end.
-std::vector<Record> Records(const AudioPayload& payload) {
-    std::vector<Record> records;
-    const std::vector<std::uint8_t>& bytes = *payload.bytes;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const std::uint32_t head = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24;
-        const std::uint32_t length = head & 0xFFFF;
-        EXPECT_LE(at + 4 + length, bytes.size());
-        records.push_back({length, head >> 16, length > 0 ? bytes[at + 4] : std::uint8_t{0}});
-        at += 4 + length;
-    }
-    return records;
-}
+using history_test::Record;
+using history_test::Records;
 
 class VoiceItemTest : public ::testing::Test {
 protected:
+    // The items log through the process's default logger, the most recent one made.
+    VoiceItemTest() { m_logger.AddDevice(m_log); }
+
     std::unique_ptr<CAudioInHistoryItem> Received(const std::string& extraMembers, const std::string& from = "alice") {
         auto item = std::make_unique<CAudioInHistoryItem>(&m_itemLock);
         const std::string json = R"({"in":1,"time":"0102030405060708","from":")" + from + "\"" + extraMembers + "}";
@@ -63,6 +47,8 @@ protected:
         return item;
     }
 
+    CLogger m_logger;
+    std::shared_ptr<test::LogSink> m_log = std::make_shared<test::LogSink>();
     THREAD_MISC::CLock m_itemLock;
     history_test::Contacts m_contacts;
     CucooClock m_clock;
@@ -110,6 +96,9 @@ TEST_F(VoiceItemTest, APacketThatDoesNotFitItsHeadIsLeftOutOfThePayload) {
     EXPECT_EQ(records[1].length, 65535u);
     EXPECT_EQ(records[1].durationMs, 65535u);
     EXPECT_EQ(payload.size, 4u + 4 + 65535 + 4);
+    EXPECT_EQ(m_log->Count(L"left out of the payload"), 3u);
+    EXPECT_EQ(m_log->Count(L"voice packet of 65536 bytes and 20 ms"), 1u);
+    EXPECT_EQ(m_log->Count(L"voice packet of 3 bytes and 65536 ms"), 1u);
 }
 
 // The capture thread records while the user interface shows the item; every packet ends up in the payload.
@@ -138,11 +127,29 @@ TEST_F(VoiceItemTest, ASentItemReadFromTextRecipientsKeepsTheLastAsItsOnlyRecipi
     EXPECT_TRUE(item->GetAdditionalRecipients().empty());
     EXPECT_EQ(item->GetReachedCount(), 1);
 
-    for (const char* to : {R"("to":[])", R"("to":"alice")", R"("x":1)"}) {
+    for (const char* to : {R"("to":[])", R"("to":"alice")", R"("x":1)", R"("to":["alice"],"size":0,"dur":0)"}) {
         CAudioOutHistoryItem rejected(&m_itemLock);
         EXPECT_FALSE(
             rejected.FromJson(ParseJson(std::string(R"({"in":0,"time":"0102030405060708","dur":5,)") + to + "}")))
             << to;
+    }
+}
+
+// A received item needs a length or a payload size, and someone it came from.
+TEST_F(VoiceItemTest, AReceivedItemWithoutLengthOrSenderIsRejected) {
+    const std::pair<const char*, bool> cases[] = {
+        {R"("from":"alice","author":"bob","codec":"opus","data":7,"size":0,"dur":0)", false},
+        {R"("from":"alice")", false},
+        {R"("codec":"opus","size":40,"dur":600)", false},
+        {R"("from":"","author":"","size":40)", false},
+        {R"("from":7,"author":["bob"],"dur":600)", false},
+        {R"("from":"alice","size":40)", true},
+        {R"("author":"bob","dur":600)", true},
+    };
+    for (const auto& [members, kept] : cases) {
+        CAudioInHistoryItem item(&m_itemLock);
+        EXPECT_EQ(item.FromJson(ParseJson(std::string(R"({"in":1,"time":"0102030405060708",)") + members + "}")), kept)
+            << members;
     }
 }
 
@@ -261,6 +268,51 @@ TEST_F(VoiceItemTest, AContactIdComesFromTheListForChannelsAndFromTheNameForCont
     EXPECT_EQ(legacy->GetContactId(), BUDDY_::CItem::MakeBuddyKey(L"alice"));
     EXPECT_EQ(legacy->GetContactDisplayName(), L"Alice A");
     EXPECT_EQ(legacy->GetRecentId(), BUDDY_::CItem::MakeBuddyKey(L"alice"));
+}
+
+TEST_F(VoiceItemTest, OnlyVoiceItemsTurnIntoVoiceItems) {
+    const std::shared_ptr<CHistoryItem> received = Received(R"(,"dur":5)");
+    const std::shared_ptr<CHistoryItem> sent = Sent({L"bob"});
+    EXPECT_EQ(ToAudioHistoryItem(received).get(), received.get());
+    EXPECT_EQ(ToAudioHistoryItem(sent).get(), sent.get());
+    EXPECT_EQ(ToAudioHistoryItem(nullptr), nullptr);
+}
+
+// A received message that starts over forgets its voice, its payload range and its delivery status.
+TEST_F(VoiceItemTest, ResettingTheAudioLeavesAnEmptyItemWithoutStatus) {
+    const auto item = Received(R"(,"pr":16,"data":100,"size":50,"dur":900)");
+    item->TakeFinalPackets(IncomingVoicePackets{Packet(0xAA, 5, 0), {Packet(1, 3, 20)}});
+    ASSERT_FALSE(item->IsEmpty());
+    item->ResetAudio();
+    EXPECT_EQ(item->GetDataRange(), (CHistoryItem::DataRange{0, 0}));
+    EXPECT_EQ(item->GetDeliveryStatus(), 0u);
+    EXPECT_EQ(item->GetDuration(), 0u);
+    EXPECT_TRUE(item->IsEmpty());
+    EXPECT_EQ(item->GetAudioPayload().size, 0u);
+    EXPECT_EQ(item->GetContactName(), L"alice");
+}
+
+TEST_F(VoiceItemTest, TheReceiptIsSentOnceUntilTheMarkIsCleared) {
+    const auto item = Received(R"(,"dur":5)");
+    EXPECT_TRUE(item->TestAndSetReceiptSent());
+    EXPECT_FALSE(item->TestAndSetReceiptSent());
+    item->ClearReceiptSent();
+    EXPECT_TRUE(item->TestAndSetReceiptSent());
+    EXPECT_FALSE(item->TestAndSetReceiptSent());
+}
+
+// An item the server knows waits for its receipt: only received or viewed settle it.
+TEST_F(VoiceItemTest, AStatusIsSettledWithoutAServerIdOrOnceReceivedOrViewed) {
+    const std::tuple<const char*, std::uint32_t, bool> cases[] = {
+        {"", 0, true},    {"", 8, true},    {"u1", 0, false},  {"u1", 8, false},
+        {"u1", 16, true}, {"u1", 48, true}, {"u1", 255, true}, {"u1", 0xFF0000, false},
+    };
+    for (const auto& [uid, status, settled] : cases) {
+        const auto item = Received(R"(,"dur":5)");
+        item->SetUniqueServerId(uid);
+        item->SetDeliveryStatus(status);
+        EXPECT_EQ(item->IsStatusSettled(), settled) << uid << " " << status;
+    }
 }
 
 }  // namespace

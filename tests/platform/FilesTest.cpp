@@ -36,6 +36,24 @@ TEST(OpenPrivateFile, CreatesPrivateFilesAndOpensThoseOfThisUserAlone) {
     EXPECT_EQ(test::ReadFileBytes(folder / "own"), "");
 }
 
+// Relative to an open folder, whatever its path has become since it was opened.
+TEST(OpenPrivateFile, OpensAFileOfAnOpenFolderByItsNameAlone) {
+    test::TempFolder root;
+    std::filesystem::create_directory(root / "before");
+    const plat::UniqueFd folder(::open((root / "before").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.IsValid());
+    std::filesystem::rename(root / "before", root / "after");
+    std::FILE* file = plat::OpenPrivateFileAt(folder.Get(), "payload", "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_EQ(test::FileMode(root / "after" / "payload"), 0600u);
+
+    std::filesystem::create_symlink(root / "after" / "payload", root / "after" / "link");
+    errno = 0;
+    EXPECT_EQ(plat::OpenPrivateFileAt(folder.Get(), "link", "rb"), nullptr);
+    EXPECT_EQ(errno, ELOOP);
+}
+
 TEST(OpenPrivateFile, RefusesALinkAndAFileOthersMayUseWithoutChangingIt) {
     test::TempFolder folder;
     const auto target = folder / "target";
