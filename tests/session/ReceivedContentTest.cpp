@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CAsyncExecutor.h"
 #include "foundation/Clocks.h"
-#include "net/CNetworkDispatcher.h"
+#include "tests/session/RunnerOnExecutor.h"
 #include "tests/session/ServedNodeTest.h"
 #include "tests/support/service/ContentPushes.h"
 
@@ -32,15 +31,11 @@ class ReceivedContentTest : public test::ServedNodeTest {
 protected:
     ReceivedContentTest() {
         m_client.SetResult("GetServerTimeOffset", kOffset);
-        m_client.SetResult("GetDispatcher", m_runner);
-        m_executor.Post(m_runner);
-        EXPECT_TRUE(m_executor.Start());
+        m_client.SetResult("GetDispatcher", m_pictures.Runner());
         Start();
     }
     ~ReceivedContentTest() override {
-        m_runner->SetExiting();
-        EXPECT_TRUE(WaitForLink([&] { return m_executor.IsIdle(); }));
-        m_executor.Stop(true);
+        m_pictures.Stop([this](const std::function<bool()>& done) { return WaitForLink(done); });
     }
 
     std::size_t Journaled(const std::string& entry) const { return m_journal->Count(entry); }
@@ -63,9 +58,7 @@ protected:
     // Seconds of the server's clock that lie `age` seconds before the client's now.
     std::int64_t ServerSecondsAgo(std::int64_t age) const { return GetUnixTime() - age + kOffset; }
 
-    CLogger m_logger;
-    ASYNC::CAsyncExecutor m_executor{&m_logger};
-    std::shared_ptr<CNetworkDispatcher> m_runner = std::make_shared<CNetworkDispatcher>();
+    test::RunnerOnExecutor m_pictures;
 };
 
 TEST_F(ReceivedContentTest, ATextDeliveredTwiceWithinTenMinutesIsShownOnceAndAnsweredTwice) {
