@@ -64,12 +64,10 @@ TEST_F(SignoutTest, ASignOutCancelledByItsRunnerReportsOnce) {
     m_supernodes->SetSupernodes({TcpLocation()});
     test::RunnerOnExecutor runner;
     auto job = std::make_shared<CNetworkSignout>(&m_client, m_link, kValue);
-    auto cancelled = test::CallOnLayerThread([&] {
-        runner.Runner()->AddJob(job);
-        return runner.Runner()->CancelAll();
-    });
-    ASSERT_TRUE(CycleUntil([&] { return cancelled.IsReady(); }));
-    EXPECT_TRUE(job->IsDone());
+    // A runner that is exiting cancels what it is handed instead of stepping it.
+    runner.Runner()->SetExiting();
+    runner.Runner()->AddJob(job);
+    ASSERT_TRUE(CycleUntil([&] { return job->IsDone(); }));
     ASSERT_EQ(SignedOut(), 1u);
     EXPECT_EQ(LastSignedOut(), std::make_tuple(kValue, std::string()));
     job->Cancel();
