@@ -57,7 +57,11 @@ void CClientNode::OnTextMessage(const Incoming& in, bool) {
     const std::int64_t timestamp =
         session::LocalServerSeconds(JsonReadUInt(MemberOf(in.command, "timestamp"), 0), offset);
     const std::string uid = session::TextMember(in.command, "uid");
-    if (m_recentMessages->Seen(item->GetKey(), "txtid=" + std::to_string(id) + "uid=" + uid)) {
+    std::string text = "txtid=";
+    text += std::to_string(id);
+    text += "uid=";
+    text += uid;
+    if (m_recentMessages->Seen(item->GetKey(), text)) {
         ReplySuccess(in);
         return;
     }

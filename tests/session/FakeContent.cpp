@@ -49,14 +49,20 @@ FakeContent::Image FakeContent::NewImage() {
 }
 
 std::string FakeContent::Name(const Image& image) {
-    return image ? "#" + std::to_string(*static_cast<const int*>(static_cast<const void*>(image.get()))) : "none";
+    if (!image) {
+        return "none";
+    }
+    // Appended: GCC 12's optimiser sees a false overlap in a short literal put before a string.
+    std::string name(1, '#');
+    name += std::to_string(*static_cast<const int*>(static_cast<const void*>(image.get())));
+    return name;
 }
 
-int FakeContent::AddKnownImage(const Item& item, const std::string& id) {
+FakeContent::Image FakeContent::AddKnownImage(const Item& item, const std::string& id) {
     const Image image = NewImage();
     std::lock_guard lock(m_mutex);
     m_known[item->GetKey() + "/" + id] = image;
-    return m_images;
+    return image;
 }
 
 FakeContent::Location FakeContent::LocationFromPush(const Json::Value& command, const Item& item,

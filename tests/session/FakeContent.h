@@ -26,8 +26,8 @@ public:
 
     explicit FakeContent(std::shared_ptr<Journal> journal);
 
-    // A known transfer of `item` with that id, which FindImage finds; its number.
-    int AddKnownImage(const Item& item, const std::string& id);
+    // A known transfer of `item` with that id, which FindImage finds.
+    Image AddKnownImage(const Item& item, const std::string& id);
 
     // The location of a command that has a "usid" member, whose text is its unique server id.
     Location LocationFromPush(const Json::Value& command, const Item& item, bool fromDispatchAccount) override;

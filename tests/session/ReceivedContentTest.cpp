@@ -182,11 +182,11 @@ TEST_F(ReceivedContentTest, AnImageRepeatOnlyUpdatesItsReview) {
 }
 
 TEST_F(ReceivedContentTest, AReviewOfTheUsersOwnImageOnAChannelSetsItsReviewAndQueuesIt) {
-    const int known = m_content->AddKnownImage(m_news, "i7");
+    const auto known = m_content->AddKnownImage(m_news, "i7");
     EXPECT_EQ(Answer(FromNews(content::Image("pics.example", "i7", R"("channel":true,"author":"Alice",
         "review":true,"approved":false,"reviewed_by":"mod")"))),
               Success());
-    const std::string name = "#" + std::to_string(known);
+    const std::string name = test::FakeContent::Name(known);
     EXPECT_EQ(Journaled("SetReview " + name + " 4 'mod'"), 1u);
     EXPECT_EQ(Journaled("QueueItemUpdate " + name), 1u);
     EXPECT_TRUE(JournaledAs("AddIncomingImage").empty());
@@ -237,7 +237,8 @@ TEST_F(ReceivedContentTest, AReceiptSetsTheDeliveryStatusOfItsKind) {
     int id = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
-        const std::string itemId = "m" + std::to_string(id++);
+        std::string itemId(1, 'm');
+        itemId += std::to_string(id++);
         EXPECT_EQ(Answer(FromBob(content::Receipt(itemId, c.status, c.kind))), Success());
         EXPECT_EQ(Journaled("SetDeliveryStatusById bob " + itemId + " " + c.entry), 1u);
     }

@@ -312,7 +312,8 @@ TEST_F(SubscriptionJobTest, AMediaKeyIsTakenOnlyFromAReplyOfTheDispatchAccount) 
     int number = 0;
     for (const auto& c : cases) {
         SubscriptionCommands::Answer answer;
-        answer.mkey = "key" + std::to_string(++number);
+        answer.mkey = "key";
+        *answer.mkey += std::to_string(++number);
         answer.signer = c.signer;
         m_commands.SetAnswer("offline_get", answer);
         // Unchecked or not, the reply's status answers the request.
@@ -389,11 +390,13 @@ TEST_F(SubscriptionJobTest, ALargeBodyTravelsCompressed) {
         many.push_back(m_list->NewBuddy(L"user-" + std::to_wstring(i)));
     }
     const auto job = Make<CNetworkUnsubscribe>(many);
-    ASSERT_GE(job->GetQueue().front().size(), 1024u);
+    const std::size_t length = job->GetQueue().front().size();
+    ASSERT_GE(length, 1024u);
     EXPECT_EQ(Run(job), 0);
     const auto requests = Requests("part_unsubscribe");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_LT(requests[0].bytes.size(), job->GetQueue().size() + 1024u);
+    // The whole envelope, header and signature included, is shorter than the body it carries.
+    EXPECT_LT(requests[0].bytes.size(), length);
     EXPECT_EQ(test::BodyOf(requests[0])["users"].size(), 100u);
 }
 
