@@ -449,6 +449,22 @@ TEST_F(ReconnectTest, AReconnectRunsOutOfAttemptsBeforeItsTime) {
     EXPECT_EQ(LastFinished(), (FinishedArgs{false, false, true, 0, 0}));
 }
 
+TEST_F(ReconnectTest, AReplyInPiecesIsReadUntilItsEnvelopeIsWhole) {
+    ASSERT_TRUE(StartLink());
+    SubscriptionCommands::Answer answer;
+    answer.split = true;
+    m_commands.SetAnswer("reconnect", answer);
+    ASSERT_TRUE(CNetworkReconnect::Start(&m_client, "", false, false));
+    ASSERT_TRUE(WaitForLink([&] { return m_commands.IsHolding(); }));
+    // The job keeps reading the first half for a while before the rest comes.
+    AdvanceBy(500);
+    EXPECT_FALSE(Finished());
+    ASSERT_TRUE(m_commands.ReleaseHeld());
+    ASSERT_TRUE(WaitForLink([&] { return Finished(); }));
+    EXPECT_TRUE(std::get<0>(LastFinished()));
+    EXPECT_TRUE(m_link->HasPipe());
+}
+
 TEST_F(ReconnectTest, ASuccessHandsTheConnectionToTheLinkWithWhatCameBehindTheReply) {
     ASSERT_TRUE(StartLink());
     m_commands.SetReconnectTimes(1700000001, 1700000002);

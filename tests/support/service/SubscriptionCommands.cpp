@@ -139,6 +139,11 @@ void SubscriptionCommands::Answers::OnRequest(const std::string& command, const 
             m_held.emplace(message, reply);
             return;
         }
+        if (answer.split) {
+            const std::size_t half = reply.size() / 2;
+            m_held.emplace(message, reply.substr(half));
+            reply.resize(half);
+        }
     }
     m_host.Answer(message, reply);
 }

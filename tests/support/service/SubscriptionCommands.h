@@ -16,8 +16,9 @@ namespace test {
 // addresses or time-outs (every part of a set answered on its own), "part_unsubscribe", "reconnect" (on a connection
 // that then is the client's pipe, answered with "clts" and "cts"), "offline_get", "check_user" and "disable_udp". The
 // test chooses, per command, how each is answered: success, "Success" in capitals, an error, no status, silence, or a
-// reply held until the test releases it; with or without "mkey"; in the name of the dispatch account, signed with its
-// key, with another key or not at all. The subscriptions of the sign-in are SupernodeCommands'.
+// reply held, whole or its second half, until the test releases it; with or without "mkey"; in the name of the dispatch
+// account, signed with its key, with another key or not at all. The subscriptions of the sign-in are
+// SupernodeCommands'.
 class SubscriptionCommands {
 public:
     enum class Reply { Success, SuccessInCapitals, Error, NoStatus, Silence, Held };
@@ -28,6 +29,8 @@ public:
         std::optional<std::string> mkey;
         // The key that signs the reply: the dispatch account's unless one is given; a null one leaves it unsigned.
         std::optional<std::shared_ptr<Crypt::CRsa>> signer;
+        // The reply's first half is written at once, the rest held until the test releases it.
+        bool split = false;
     };
 
     // Registers the handlers on `host`; `config` must outlive it.
@@ -38,7 +41,7 @@ public:
     // What a successful "reconnect" reply carries, and an envelope written right behind it, in the same write.
     void SetReconnectTimes(std::int64_t clts, std::int64_t cts);
     void PushWithReconnectReply(const std::string& envelope);
-    // Sends the held reply; false when none is held.
+    // Sends the held reply, or its held second half; false when none is held.
     bool ReleaseHeld();
     bool IsHolding() const;
 
