@@ -23,10 +23,9 @@ bool ValueText(const Json::Value& value, std::string& text) {
         text = value.asString();
     } else if (value.isBool()) {
         text.assign(1, value.asBool() ? '1' : '0');
-    } else if (value.isInt64()) {
-        text = std::to_string(value.asInt64());
-    } else if (value.isUInt64()) {
-        text = std::to_string(value.asUInt64());
+    } else if (foundation::IsJsonInteger(value)) {
+        // An integer's own decimal text; a real number never counts, however whole it is.
+        text = value.asString();
     } else {
         return false;
     }

@@ -351,6 +351,18 @@ bool CBuddy::IsRadioGateway() const {
     return Locked(m_radioGateway);
 }
 
+int CBuddy::GetStatusExtra() const {
+    return Locked(m_statusExtra);
+}
+
+void CBuddy::SetStatusExtra(int value) {
+    SetLocked(m_statusExtra, value);
+}
+
+void CBuddy::ClearStatusExtra() {
+    SetStatusExtra(0);
+}
+
 std::shared_ptr<Crypt::CRsa> CBuddy::GetPublicKey() const {
     return Locked(m_publicKey);
 }

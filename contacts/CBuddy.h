@@ -130,6 +130,11 @@ public:
     void SetTextPermission(int permission);
     void SetRadioGateway(bool on);
     bool IsRadioGateway() const;
+    // A value kept beside the status record, 0 when there is none; the status handler clears it whenever the
+    // contact is present again other than on standby. No command of this edition brings one.
+    int GetStatusExtra() const;
+    void SetStatusExtra(int value);
+    void ClearStatusExtra();
     std::shared_ptr<Crypt::CRsa> GetPublicKey() const;
     void SetPublicKey(std::shared_ptr<Crypt::CRsa> key);
 
@@ -226,6 +231,7 @@ private:
     std::uint32_t m_cr = 0;
     std::uint32_t m_features = 0;
     std::uint32_t m_disabledFeatures = 0;
+    int m_statusExtra = 0;
     std::string m_statusErrorText;
     bool m_presence = false;
     bool m_soloMark = false;

@@ -1,6 +1,7 @@
 #include "contacts/CChannel.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "contacts/CBManager.h"
 #include "contacts/CBuddyList.h"
@@ -309,7 +310,9 @@ bool CChannel::IsUserMuted(const std::wstring& name) const {
 void CChannel::SetVoiceSettings(bool priorityTalk, std::uint32_t seconds, const CCodecParams& codec) {
     THREAD_MISC::CGuard guard(GetModelLock());
     m_codec = codec;
-    m_maxMessageDurationMs = seconds * 1000;
+    // Held at the largest count of milliseconds rather than wrapped: a wrapped limit would cut messages short.
+    constexpr std::uint32_t kMaxMs = std::numeric_limits<std::uint32_t>::max();
+    m_maxMessageDurationMs = seconds > kMaxMs / 1000 ? kMaxMs : seconds * 1000;
     m_priorityTalk = priorityTalk;
 }
 

@@ -47,8 +47,11 @@ void FinishJob(CAsyncExecutor::State& state, const std::shared_ptr<CJob>& job) {
     }
 }
 
-plat::DWORD WorkerLoop(CAsyncExecutor::State& state) {
+plat::DWORD WorkerLoop(CAsyncExecutor::State& state, plat::HANDLE stopped) {
     const plat::DWORD self = plat::GetCurrentThreadId();
+    // The wake event is shared with any successor, which may take a wake-up meant for this worker; the worker's own
+    // stop event cannot be taken from it.
+    const plat::HANDLE events[] = {state.wake, stopped};
     for (;;) {
         PumpMessages();
         if (auto job = TakeJob(state, self)) {
@@ -60,18 +63,23 @@ plat::DWORD WorkerLoop(CAsyncExecutor::State& state) {
             break;
         }
         if (state.hasWork) {
-            plat::WaitForSingleObject(state.wake, kPassPauseMs);
+            plat::WaitForMultipleObjects(2, events, false, kPassPauseMs);
         } else {
-            plat::MsgWaitForMultipleObjects(1, &state.wake, kIdleLookMs);
+            plat::MsgWaitForMultipleObjects(2, events, kIdleLookMs);
         }
     }
     return 0;
 }
 
+// What one worker holds: the shared state, and the stop event that is its alone.
+struct WorkerStart {
+    std::shared_ptr<CAsyncExecutor::State> state;
+    std::shared_ptr<CAsyncExecutor::WorkerStop> stop;
+};
+
 plat::DWORD WorkerProc(void* argument) {
-    std::unique_ptr<std::shared_ptr<CAsyncExecutor::State>> state(
-        static_cast<std::shared_ptr<CAsyncExecutor::State>*>(argument));
-    const plat::DWORD result = state && *state ? WorkerLoop(**state) : 1;
+    std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(argument));
+    const plat::DWORD result = start && start->state ? WorkerLoop(*start->state, start->stop->event) : 1;
     OPENSSL_thread_stop();
     return result;
 }
@@ -82,6 +90,12 @@ CAsyncExecutor::State::State() : wake(plat::CreateEvent(false, false)) {}
 
 CAsyncExecutor::State::~State() {
     plat::CloseHandle(wake);
+}
+
+CAsyncExecutor::WorkerStop::WorkerStop() : event(plat::CreateEvent(true, false)) {}
+
+CAsyncExecutor::WorkerStop::~WorkerStop() {
+    plat::CloseHandle(event);
 }
 
 CAsyncExecutor::CAsyncExecutor(CLogger* logger) : m_logger(logger), m_state(std::make_shared<State>()) {}
@@ -108,7 +122,7 @@ bool CAsyncExecutor::StartWorker(bool logFailure) {
     }
     m_state->stop = false;
     // The worker starts suspended so that it knows its id before its first pass.
-    auto argument = std::make_unique<std::shared_ptr<State>>(m_state);
+    auto argument = std::make_unique<WorkerStart>(WorkerStart{m_state, std::make_shared<WorkerStop>()});
     plat::DWORD threadId = 0;
     plat::HANDLE thread = StartThread(WorkerProc, argument.get(), plat::CREATE_SUSPENDED, &threadId);
     if (!thread) {
@@ -117,6 +131,7 @@ bool CAsyncExecutor::StartWorker(bool logFailure) {
         }
         return false;
     }
+    m_workerStop = argument->stop;
     argument.release();
     m_state->threadId = threadId;
     m_thread = thread;
@@ -156,7 +171,8 @@ bool CAsyncExecutor::Stop(bool wait) {
                 m_state->threadId = 0;
                 m_state->stop = true;
             }
-            plat::SetEvent(m_state->wake);
+            plat::SetEvent(m_workerStop->event);
+            m_workerStop.reset();
             EmptyCurrent();
             if (wait) {
                 WaitOldThread(thread);

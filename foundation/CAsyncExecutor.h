@@ -54,8 +54,16 @@ public:
         std::atomic<bool> stop{false};
         std::atomic<bool> hasWork{false};
         std::atomic<plat::DWORD> threadId{0};
-        // Set by Stop, and by a post to an empty queue, so that a pausing or idle worker acts at once.
+        // Set by a post to an empty queue, so that a pausing or idle worker acts at once.
         plat::HANDLE wake;
+    };
+    // A manual-reset event of one worker's own, set by the Stop that ends it.
+    struct WorkerStop {
+        WorkerStop();
+        ~WorkerStop();
+        WorkerStop(const WorkerStop&) = delete;
+        WorkerStop& operator=(const WorkerStop&) = delete;
+        plat::HANDLE event;
     };
 
 private:
@@ -67,6 +75,8 @@ private:
     std::shared_ptr<State> m_state;
     THREAD_MISC::CLock m_threadLock;
     std::atomic<plat::HANDLE> m_thread{nullptr};
+    // The running worker's stop event; guarded by m_threadLock.
+    std::shared_ptr<WorkerStop> m_workerStop;
 };
 
 }  // namespace ASYNC

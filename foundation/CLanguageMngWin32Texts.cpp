@@ -75,17 +75,28 @@ bool HasMnemonic(std::wstring_view text) {
     return false;
 }
 
-// Marks the accelerator's letter as the mnemonic, unless the text has one already: a second one would make the
-// item's letter ambiguous.
+// The character an accelerator's key stands for, 0 for none: a character key is its character; of the virtual keys
+// only the letters and digits, whose codes are their capitals and digits (the codes of the others, such as F5's,
+// fall on characters that have nothing to do with them).
+wchar_t KeyCharacter(const plat::ACCEL& accel) {
+    const wchar_t key = accel.key;
+    if (!(accel.fVirt & plat::FVIRTKEY) || (key >= L'A' && key <= L'Z') || (key >= L'0' && key <= L'9')) {
+        return key;
+    }
+    return 0;
+}
+
+// Marks the accelerator's character as the mnemonic: the first character of the text that is the key's character as
+// it is or upper-cased, so that a virtual key, stored as a capital, marks only a capital. Nothing is marked when the
+// text has a mnemonic already: a second one would make the item's letter ambiguous.
 void MarkAccelerator(std::wstring& text, const plat::ACCEL& accel) {
-    if (HasMnemonic(text)) {
+    const wchar_t key = KeyCharacter(accel);
+    if (!key || HasMnemonic(text)) {
         return;
     }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == accel.key || static_cast<plat::WORD>(std::towupper(text[i])) == accel.key) {
-            text.insert(i, 1, L'&');
-            return;
-        }
+    const auto upper = static_cast<wchar_t>(std::towupper(key));
+    if (const auto found = text.find_first_of(std::wstring{key, upper}); found != std::wstring::npos) {
+        text.insert(found, 1, L'&');
     }
 }
 

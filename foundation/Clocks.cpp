@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "foundation/ProcessWide.h"
 #include "platform/kernel/Clock.h"
 
 namespace {
@@ -16,9 +17,11 @@ std::uint64_t GetTickCount64Ms(std::uint64_t* slot) {
     return tick;
 }
 
+PerfCounter::PerfCounter()
+    : usable(std::chrono::steady_clock::period::den / std::chrono::steady_clock::period::num >= 1000) {}
+
 bool IsPerfCounterAvailable() {
-    using Period = std::chrono::steady_clock::period;
-    return Period::den / Period::num >= 1000;
+    return foundation::ProcessWide<PerfCounter>::Get().usable;
 }
 
 bool GetSystemFileTime(plat::FILETIME* fileTime) {

@@ -7,7 +7,15 @@
 // The 64-bit monotonic millisecond tick; also stored into `slot` when one is given.
 std::uint64_t GetTickCount64Ms(std::uint64_t* slot = nullptr);
 
-// True when a high-resolution counter of at least 1000 counts per second exists.
+// The high-resolution counter, one of the process-wide objects: whether one of at least 1000 counts per second
+// exists, settled when the record is made.
+struct PerfCounter {
+    PerfCounter();
+
+    const bool usable;
+};
+
+// The process's PerfCounter's usable flag.
 bool IsPerfCounterAvailable();
 
 bool GetSystemFileTime(plat::FILETIME* fileTime);

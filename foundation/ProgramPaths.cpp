@@ -1,6 +1,7 @@
 #include "foundation/ProgramPaths.h"
 
 #include "foundation/PathText.h"
+#include "foundation/ProcessWide.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "platform/system/Process.h"
 
@@ -10,9 +11,13 @@ std::wstring GetModuleFolder() {
     return slash == std::wstring::npos ? std::wstring() : file.substr(0, slash + 1);
 }
 
+const std::wstring& ProgramFolder::Path() {
+    std::call_once(m_computed, [this] { m_path = GetModuleFolder(); });
+    return m_path;
+}
+
 const std::wstring& GetProgramPath() {
-    static const std::wstring path = GetModuleFolder();
-    return path;
+    return foundation::ProcessWide<ProgramFolder>::Get().Path();
 }
 
 std::wstring MakeProgramRelativePath(std::wstring_view path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,19 @@
 
 // The folder of the program file, ending with "/"; empty when the system cannot tell.
 std::wstring GetModuleFolder();
-// The same, computed on first use and kept for the process.
+
+// The cache of the program folder, one of the process-wide objects: empty until its first use computes it.
+class ProgramFolder {
+public:
+    // Callable from any thread.
+    const std::wstring& Path();
+
+private:
+    std::once_flag m_computed;
+    std::wstring m_path;
+};
+
+// The process's program folder (GetModuleFolder, computed once).
 const std::wstring& GetProgramPath();
 
 // The rest of `path` after the program folder when it begins with it, else `path` unchanged.

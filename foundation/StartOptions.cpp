@@ -1,38 +1,34 @@
 #include "foundation/StartOptions.h"
 
-#include <mutex>
+#include "foundation/ProcessWide.h"
 
+namespace foundation {
 namespace {
 
-struct Options {
-    std::mutex mutex;
-    std::wstring instance;
-    std::wstring tempFolder;
-};
-
-Options& TheOptions() {
-    static auto* options = new Options;
-    return *options;
+StartOptions& TheOptions() {
+    return ProcessWide<StartOptions>::Get();
 }
 
 }  // namespace
 
-void foundation::SetInstanceName(std::wstring_view name) {
-    std::lock_guard lock(TheOptions().mutex);
-    TheOptions().instance = name;
+void SetInstanceName(std::wstring_view name) {
+    std::lock_guard lock(TheOptions().m_mutex);
+    TheOptions().m_instance = name;
 }
 
-std::wstring foundation::GetInstanceName() {
-    std::lock_guard lock(TheOptions().mutex);
-    return TheOptions().instance;
+std::wstring GetInstanceName() {
+    std::lock_guard lock(TheOptions().m_mutex);
+    return TheOptions().m_instance;
 }
 
-void foundation::SetTempFolderOption(std::wstring_view folder) {
-    std::lock_guard lock(TheOptions().mutex);
-    TheOptions().tempFolder = folder;
+void SetTempFolderOption(std::wstring_view folder) {
+    std::lock_guard lock(TheOptions().m_mutex);
+    TheOptions().m_tempFolder = folder;
 }
 
-std::wstring foundation::GetTempFolderOption() {
-    std::lock_guard lock(TheOptions().mutex);
-    return TheOptions().tempFolder;
+std::wstring GetTempFolderOption() {
+    std::lock_guard lock(TheOptions().m_mutex);
+    return TheOptions().m_tempFolder;
 }
+
+}  // namespace foundation

@@ -10,6 +10,7 @@
 
 #include "contacts/BuddyListCommand.h"
 #include "contacts/CPremiumChannelSubscription.h"
+#include "foundation/JsonRead.h"
 #include "fuzz/support/FuzzProcess.h"
 #include "platform/system/Json.h"
 #include "session/JsonNumber.h"
@@ -23,11 +24,16 @@ void CheckValues(const Json::Value& command, const std::string& text) {
     const Json::Value& values = command.isObject() ? command["value"] : Json::Value::nullSingleton();
     for (const auto& [name, value] : edit.values) {
         const Json::Value& source = values[name];
-        if (!source.isString() && !source.isBool() && !source.isIntegral()) {
+        const bool integer = foundation::IsJsonInteger(source);
+        if (!source.isString() && !source.isBool() && !integer) {
             fuzz::Fail("the value map kept a member that is no text, boolean or integer", text);
         }
         if (source.isBool() && value != (source.asBool() ? "1" : "0")) {
             fuzz::Fail("a boolean value did not read as 1 or 0", text);
+        }
+        if (integer && value != (source.type() == Json::intValue ? std::to_string(source.asLargestInt())
+                                                                 : std::to_string(source.asLargestUInt()))) {
+            fuzz::Fail("an integer value did not read as its decimal text", text);
         }
     }
     if (!BUDDY_::ContactEditCommand(command).values.empty()) {

@@ -8,6 +8,7 @@
 
 #include "app/CClient.h"
 #include "foundation/ClientLog.h"
+#include "foundation/ProcessWide.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/OpenSslErrors.h"
 #include "net/ServerRealm.h"
@@ -56,9 +57,11 @@ std::unique_ptr<CTlsContext> CreateTlsContext(CClient* client) {
     return std::make_unique<CTlsContext>(context);
 }
 
+CTlsContext* TlsContextHolder::Get(CClient* client) {
+    std::call_once(m_made, [this, client] { m_context = CreateTlsContext(client); });
+    return m_context.get();
+}
+
 CTlsContext* GetTlsContext(CClient* client) {
-    static std::unique_ptr<CTlsContext> context;
-    static std::once_flag made;
-    std::call_once(made, [client] { context = CreateTlsContext(client); });
-    return context.get();
+    return foundation::ProcessWide<TlsContextHolder>::Get().Get(client);
 }

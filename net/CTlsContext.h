@@ -3,6 +3,7 @@
 #include <openssl/ssl.h>
 
 #include <memory>
+#include <mutex>
 
 class CClient;
 
@@ -27,5 +28,17 @@ private:
 // made all the same; every certificate check then fails. Null only when OpenSSL cannot make a context.
 std::unique_ptr<CTlsContext> CreateTlsContext(CClient* client);
 
-// The process's context, made with `client` at the first call and kept until the process ends.
+// The holder of the process's context, one of the process-wide objects: the context is made at the first request
+// and freed with the holder.
+class TlsContextHolder {
+public:
+    // The context, made with `client` at the first call; null when it could not be made. Callable from any thread.
+    CTlsContext* Get(CClient* client);
+
+private:
+    std::once_flag m_made;
+    std::unique_ptr<CTlsContext> m_context;
+};
+
+// The process's context (its TlsContextHolder's).
 CTlsContext* GetTlsContext(CClient* client);

@@ -249,8 +249,12 @@ private:
     // More than 15 % of `size` packets missing marks the message's history record undelivered; with
     // `restoreDelivered`, a complete stored message whose record was marked so is delivered after all.
     bool CheckLoss(IncomingMessage& message, std::uint32_t size, bool restoreDelivered);
-    // Media of a known message comes from the service or from one of its sender's locations.
-    bool AcceptsMedia(const IncomingMessage& message, const MediaSource& source) const;
+    // Media comes from the service or from one of its sender's locations.
+    bool AcceptsMedia(const std::shared_ptr<BUDDY_::CItem>& contact, const MediaSource& source) const;
+    // The message a pre-set-up tunnel opens for a packet of an id no message holds, once the packet's source is
+    // the tunnel's contact; empty otherwise.
+    std::shared_ptr<IncomingMessage> OpenTunnelMessage(const std::string& messageId, std::uint32_t index,
+                                                       const MediaSource& source);
     // A tunnel message got a packet far from its own: the tunnel hands over what it holds.
     void DetachFarMessage(const IncomingMessage& message, const std::string& messageId, std::uint32_t index);
     void StartHistoryRecord(const std::shared_ptr<IncomingMessage>& message);

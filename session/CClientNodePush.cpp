@@ -51,8 +51,10 @@ void CClientNode::OnPush(const Incoming& in) {
             }
         }
         if (command["users"].isNumeric()) {
+            // Unsigned through a signed format, as the line has always read: a count past the signed range shows
+            // negative.
             LogToClient(m_client, kLogInfo, L"CClientNode::OnPush: local users count: %d",
-                        session::ClampedInt(command["users"]));
+                        session::ClampedUInt(command["users"]));
         }
     } else if (action == "local_remove") {
         OnLocalRemove(in);
@@ -131,7 +133,8 @@ void CClientNode::OnReconnectPush(const Json::Value& command) {
     }
     const std::string address = command["address"].asString();
     CNetworkLocation location;
-    if (!ParseLocation(location, address, m_client->GetLog()) || location.address.sin_port == 0 ||
+    // Numeric only: the receiving thread must not wait for a name server.
+    if (!net::ParseNumericLocation(location, address) || location.address.sin_port == 0 ||
         location.address.sin_addr.s_addr == 0) {
         LogToClient(m_client, kLogError, L"Push: failed to parse addr string '%s'", Utf8ToWide(address));
         return;

@@ -264,6 +264,10 @@ void CClientNode::ApplyContactStatus(const Incoming& in, const std::shared_ptr<B
     if (code == BUDDY_::kStatusOffline) {
         contact->SetLocations({});
     }
+    // A status word never reads as 6 or 7, so every code but offline and standby is a present contact.
+    if (code != BUDDY_::kStatusOffline && code != BUDDY_::kStatusStandby) {
+        contact->ClearStatusExtra();
+    }
     if (code == BUDDY_::kStatusOffline || code == BUDDY_::kStatusStandby) {
         if (m_services.cancelOutTunnel) {
             m_services.cancelOutTunnel(contact);

@@ -31,7 +31,7 @@ void CClientNode::OnTunnelPacket(const std::string& messageId, const std::string
         return;
     }
     auto message = m_services.messages->FindMessage(messageId);
-    if (message && !AcceptsMedia(*message, source)) {
+    if (message && !AcceptsMedia(message->GetContact(), source)) {
         return;
     }
     if (message && message->IsTunnel() && !message->IsNearPacket(index)) {
@@ -39,7 +39,7 @@ void CClientNode::OnTunnelPacket(const std::string& messageId, const std::string
         return;
     }
     if (!message) {
-        message = m_services.messages->CreateFromTunnel(messageId, index);
+        message = OpenTunnelMessage(messageId, index, source);
     }
     if (!message) {
         // Media may outrun its signalling; only the service's packets are kept for a message yet to come.
@@ -48,7 +48,7 @@ void CClientNode::OnTunnelPacket(const std::string& messageId, const std::string
         }
         return;
     }
-    if (!AcceptsMedia(*message, source) || (message->IsTunnel() && !message->OnTunnelPacketNumber(index))) {
+    if (message->IsTunnel() && !message->OnTunnelPacketNumber(index)) {
         return;
     }
     message->ProcessBuffer(body, length, index, GetTickCount64Ms(), duration);
@@ -57,11 +57,21 @@ void CClientNode::OnTunnelPacket(const std::string& messageId, const std::string
     }
 }
 
-bool CClientNode::AcceptsMedia(const IncomingMessage& message, const MediaSource& source) const {
+// A stranger who learnt a tunnel's id must not open the message that the tunnel keeps ready for its contact.
+std::shared_ptr<IncomingMessage> CClientNode::OpenTunnelMessage(const std::string& messageId, std::uint32_t index,
+                                                                const MediaSource& source) {
+    const auto contact = m_services.messages->FindTunnelContact(messageId);
+    if (!contact || !AcceptsMedia(contact, source)) {
+        return nullptr;
+    }
+    return m_services.messages->CreateFromTunnel(contact, messageId, index);
+}
+
+bool CClientNode::AcceptsMedia(const std::shared_ptr<BUDDY_::CItem>& contact, const MediaSource& source) const {
     if (source.fromService) {
         return true;
     }
-    const auto* locations = dynamic_cast<const BUDDY_::CLocations*>(message.GetContact().get());
+    const auto* locations = dynamic_cast<const BUDDY_::CLocations*>(contact.get());
     if (!locations) {
         return false;
     }

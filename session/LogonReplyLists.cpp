@@ -4,14 +4,18 @@
 #include <cstdint>
 
 #include "net/ParseLocation.h"
+#include "session/DefaultSupernodePort.h"
 #include "session/LocationList.h"
 #include "session/NearestSupernodes.h"
 
 namespace session {
 namespace {
 
-// 0 stands for the supernode's own port.
-const std::vector<std::uint16_t> kSupernodePorts = {0, 28225, 443, 110, 1080};
+// 0 stands for the supernode's own port. Built at each call, since the default port is parsed while the program's
+// statics are made, in no fixed order with this file's.
+std::vector<std::uint16_t> SupernodePorts() {
+    return {0, DefaultSupernodePort(), 443, 110, 1080};
+}
 
 }  // namespace
 
@@ -36,7 +40,7 @@ std::vector<CNetworkLocation> ReadServerList(const Json::Value& texts, CLogger* 
 std::vector<CNetworkLocation> ReadSupernodeList(const Json::Value& texts, CLogger* log) {
     CNetworkLocation askedOverTcp;
     askedOverTcp.tcp = true;
-    return ExpandNearest(askedOverTcp, ReadLocationList(texts, log), kSupernodePorts);
+    return ExpandNearest(askedOverTcp, ReadLocationList(texts, log), SupernodePorts());
 }
 
 }  // namespace session

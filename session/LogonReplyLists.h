@@ -15,7 +15,7 @@ namespace session {
 std::vector<CNetworkLocation> ReadServerList(const Json::Value& texts, CLogger* log);
 
 // The supernodes of a logon reply's "supernodes": each one a TCP location on its own port, then on the ports a
-// firewall or a proxy is likely to let through (28225, 443, 110, 1080), each place once.
+// firewall or a proxy is likely to let through (the default supernode port, 443, 110, 1080), each place once.
 std::vector<CNetworkLocation> ReadSupernodeList(const Json::Value& texts, CLogger* log);
 
 }  // namespace session

@@ -27,8 +27,13 @@ public:
     // The incoming message of that id; of that contact and id.
     virtual std::shared_ptr<IncomingMessage> FindMessage(const std::string& id) = 0;
     virtual std::shared_ptr<IncomingMessage> FindMessage(const Item& item, const std::string& id) = 0;
-    // The message opened by a media packet of a pre-set-up tunnel, or empty.
-    virtual std::shared_ptr<IncomingMessage> CreateFromTunnel(const std::string& id, std::uint32_t index) = 0;
+    // The contact whose pre-set-up tunnel announced `id`, or empty: the node checks a packet's source against it
+    // before the tunnel opens its message.
+    virtual Item FindTunnelContact(const std::string& id) = 0;
+    // The message opened by a media packet of `sender`'s pre-set-up tunnel announced with `id`, or empty; another
+    // contact's tunnel is never opened.
+    virtual std::shared_ptr<IncomingMessage> CreateFromTunnel(const Item& sender, const std::string& id,
+                                                              std::uint32_t index) = 0;
     // Keeps a packet for an id no message holds yet, for a message registered with that id to adopt; false when
     // the early holders are full (they are capped in number, packets and bytes).
     virtual bool HoldEarlyPacket(const std::string& id, std::uint32_t index, const SharedBytes& payload,

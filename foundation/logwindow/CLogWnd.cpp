@@ -12,7 +12,7 @@ constexpr const wchar_t* kClassName = L"TalvikLogWindow";
 plat::HICON ProgramIcon(int widthMetric, int heightMetric, int fallback) {
     const int width = plat::GetSystemMetrics(widthMetric);
     const int height = plat::GetSystemMetrics(heightMetric);
-    return plat::LoadIconImage(CLogWnd::kProgramIcon, width ? width : fallback, height ? height : fallback);
+    return foundation::LoadIconResource(CLogWnd::kProgramIcon, width ? width : fallback, height ? height : fallback);
 }
 
 }  // namespace

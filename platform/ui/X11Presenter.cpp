@@ -137,8 +137,10 @@ private:
             stacking.push_back(Place(window));
         }
         XRestackWindows(m_setup.display, stacking.data(), static_cast<int>(stacking.size()));
+        // Structured bindings are captured by name: clang before 16 cannot capture them.
         for (auto& [hwnd, window] : m_windows) {
-            m_frames.Use(hwnd, [&](const auto& frame, const auto& changed) { window->Show(frame, changed); });
+            m_frames.Use(hwnd,
+                         [&shown = window](const auto& frame, const auto& changed) { shown->Show(frame, changed); });
         }
         FollowFocus(active);
         FollowCapture(capture);
@@ -148,7 +150,7 @@ private:
     void RemoveUnwanted(const std::vector<PresentedWindow>& wanted) {
         std::vector<HWND> gone;
         for (const auto& [hwnd, window] : m_windows) {
-            if (std::none_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.hwnd == hwnd; })) {
+            if (std::none_of(wanted.begin(), wanted.end(), [&key = hwnd](const auto& w) { return w.hwnd == key; })) {
                 gone.push_back(hwnd);
             }
         }

@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-enum class Shape { Dot, Tile, Button, Band };
+enum class Shape { Dot, Tile, Button, Band, Status, Tab };
 
 struct Image {
     int id;
@@ -26,21 +29,30 @@ struct Image {
     Shape shape;
 };
 
-// The normal and high-DPI images of the branding getters, sized as the windows that show them cut them.
+// The normal and high-DPI images of the branding getters, sized as the windows that show them cut them: a strip
+// loaded without a frame size falls into square frames of its height, so only strips that their users re-cut have
+// frames of another shape (the voice strips twice as wide as high, the push-to-talk strips stacked).
 const Image kImages[] = {
-    {342, 12, 12, 10, false, Shape::Dot},  {204, 16, 16, 10, false, Shape::Dot},  {206, 32, 32, 10, false, Shape::Dot},
-    {372, 64, 64, 10, false, Shape::Dot},  {304, 20, 16, 1, false, Shape::Tile},  {384, 40, 32, 1, false, Shape::Tile},
-    {334, 16, 16, 2, false, Shape::Dot},   {335, 32, 32, 2, false, Shape::Dot},   {363, 16, 16, 1, false, Shape::Dot},
-    {383, 32, 32, 1, false, Shape::Dot},   {1235, 16, 16, 4, false, Shape::Dot},  {332, 32, 32, 4, false, Shape::Dot},
-    {1234, 16, 16, 1, false, Shape::Tile}, {1233, 32, 32, 1, false, Shape::Tile}, {401, 10, 10, 1, false, Shape::Dot},
-    {460, 20, 20, 1, false, Shape::Dot},   {405, 10, 10, 1, false, Shape::Dot},   {406, 20, 20, 1, false, Shape::Dot},
-    {407, 40, 40, 1, false, Shape::Dot},   {222, 16, 16, 1, false, Shape::Tile},  {382, 32, 32, 1, false, Shape::Tile},
-    {224, 16, 16, 8, false, Shape::Dot},   {387, 32, 32, 8, false, Shape::Dot},   {226, 16, 16, 8, false, Shape::Dot},
-    {389, 32, 32, 8, false, Shape::Dot},   {320, 16, 16, 8, false, Shape::Dot},   {380, 32, 32, 8, false, Shape::Dot},
-    {302, 16, 16, 1, false, Shape::Dot},   {378, 32, 32, 1, false, Shape::Dot},   {402, 16, 16, 2, false, Shape::Tile},
-    {403, 32, 32, 2, false, Shape::Tile},  {251, 32, 32, 8, false, Shape::Dot},   {391, 64, 64, 8, false, Shape::Dot},
-    {234, 48, 48, 3, true, Shape::Button}, {370, 96, 96, 3, true, Shape::Button}, {237, 48, 48, 3, true, Shape::Button},
-    {371, 96, 96, 3, true, Shape::Button}, {267, 219, 44, 1, false, Shape::Band}, {258, 500, 58, 1, false, Shape::Band},
+    {342, 12, 12, 24, false, Shape::Status}, {204, 16, 16, 24, false, Shape::Status},
+    {206, 32, 32, 24, false, Shape::Status}, {372, 64, 64, 24, false, Shape::Status},
+    {304, 16, 16, 1, false, Shape::Tile},    {384, 32, 32, 1, false, Shape::Tile},
+    {334, 16, 16, 2, false, Shape::Dot},     {335, 32, 32, 2, false, Shape::Dot},
+    {363, 16, 16, 1, false, Shape::Dot},     {383, 32, 32, 1, false, Shape::Dot},
+    {1235, 16, 16, 4, false, Shape::Dot},    {332, 32, 32, 4, false, Shape::Dot},
+    {1234, 16, 16, 5, false, Shape::Tab},    {1233, 32, 32, 5, false, Shape::Tab},
+    {401, 10, 10, 1, false, Shape::Dot},     {460, 20, 20, 1, false, Shape::Dot},
+    {405, 10, 10, 1, false, Shape::Dot},     {406, 20, 20, 1, false, Shape::Dot},
+    {407, 40, 40, 1, false, Shape::Dot},     {222, 16, 16, 1, false, Shape::Tile},
+    {382, 32, 32, 1, false, Shape::Tile},    {224, 32, 16, 3, false, Shape::Tile},
+    {387, 64, 32, 3, false, Shape::Tile},    {226, 32, 16, 3, false, Shape::Tile},
+    {389, 64, 32, 3, false, Shape::Tile},    {320, 16, 16, 8, false, Shape::Dot},
+    {380, 32, 32, 8, false, Shape::Dot},     {302, 16, 16, 1, false, Shape::Dot},
+    {378, 32, 32, 1, false, Shape::Dot},     {402, 16, 16, 2, false, Shape::Tile},
+    {403, 32, 32, 2, false, Shape::Tile},    {251, 32, 32, 8, false, Shape::Dot},
+    {391, 64, 64, 8, false, Shape::Dot},     {234, 48, 48, 3, true, Shape::Button},
+    {370, 96, 96, 3, true, Shape::Button},   {237, 48, 48, 3, true, Shape::Button},
+    {371, 96, 96, 3, true, Shape::Button},   {267, 219, 44, 1, false, Shape::Band},
+    {258, 500, 58, 1, false, Shape::Band},
 };
 
 constexpr int kIconSizes[] = {16, 32, 48};
@@ -61,13 +73,217 @@ void SetFrameColour(cairo_t* cr, int index, int count) {
     cairo_set_source_rgb(cr, 0.35, 0.45 + 0.2 * t, 0.6 - 0.2 * t);
 }
 
+struct Colour {
+    double r;
+    double g;
+    double b;
+};
+
+constexpr Colour kGreen{0.25, 0.65, 0.3};
+constexpr Colour kGrey{0.62, 0.62, 0.64};
+constexpr Colour kRed{0.82, 0.18, 0.16};
+constexpr Colour kAmber{0.93, 0.6, 0.12};
+constexpr Colour kYellow{0.96, 0.82, 0.12};
+constexpr Colour kBlue{0.2, 0.45, 0.82};
+constexpr Colour kPurple{0.55, 0.4, 0.72};
+constexpr Colour kTeal{0.3, 0.62, 0.7};
+constexpr Colour kDark{0.3, 0.31, 0.34};
+
+enum class Symbol { Dot, Ring, Headphones, Group, Phone, Flag, Bell, Warning, Clock, Person, Star, Badge };
+
+struct SymbolFrame {
+    int index;
+    Symbol symbol;
+    Colour colour;
+};
+
+// The status strip's frames that the windows name: the presence images (0 online, 1 offline, 2 busy, 3 away,
+// 4 headphones, 16 standby, 17 an item outside the list), 6 a connected channel or group and 9 a group not
+// connected, 10 the mobile-device mark laid over a status icon, and the notification marks (11 a green flag, 12 a
+// blue flag, 13 a red bell with an exclamation mark, 22 a yellow flag, 23 a red warning triangle). The other frames
+// stay plain.
+constexpr SymbolFrame kStatusFrames[] = {
+    {0, Symbol::Dot, kGreen},  {1, Symbol::Dot, kGrey},          {2, Symbol::Dot, kRed},
+    {3, Symbol::Dot, kAmber},  {4, Symbol::Headphones, kPurple}, {6, Symbol::Group, kBlue},
+    {9, Symbol::Group, kGrey}, {10, Symbol::Phone, kDark},       {11, Symbol::Flag, kGreen},
+    {12, Symbol::Flag, kBlue}, {13, Symbol::Bell, kRed},         {16, Symbol::Dot, kTeal},
+    {17, Symbol::Ring, kGrey}, {22, Symbol::Flag, kYellow},      {23, Symbol::Warning, kRed},
+};
+
+// The tab strip: the images of the recents (0), contacts (1) and favourites (3) tabs, and the badge (4) drawn in a
+// tab's corner while it has unanswered calls.
+constexpr SymbolFrame kTabFrames[] = {
+    {0, Symbol::Clock, kTeal},
+    {1, Symbol::Person, kBlue},
+    {3, Symbol::Star, kAmber},
+    {4, Symbol::Badge, kRed},
+};
+
+void SetColour(cairo_t* cr, const Colour& colour) {
+    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
+}
+
+void Circle(cairo_t* cr, double x, double y, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+}
+
+// A white exclamation mark whose bar runs from `top` to `bottom`, its dot below.
+void ExclamationMark(cairo_t* cr, double top, double bottom) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, 0.455, top, 0.09, bottom - top);
+    Circle(cr, 0.5, bottom + 0.1, 0.055);
+    cairo_fill(cr);
+}
+
+void Polygon(cairo_t* cr, std::initializer_list<std::pair<double, double>> points) {
+    cairo_new_sub_path(cr);
+    for (const auto& [x, y] : points) {
+        cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+}
+
+// One symbol in the unit square.
+void DrawSymbol(cairo_t* cr, Symbol symbol, const Colour& colour) {
+    SetColour(cr, colour);
+    switch (symbol) {
+        case Symbol::Dot:
+            Circle(cr, 0.5, 0.5, 0.42);
+            cairo_fill(cr);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+            Circle(cr, 0.4, 0.38, 0.14);
+            cairo_fill(cr);
+            break;
+        case Symbol::Ring:
+            cairo_set_line_width(cr, 0.12);
+            Circle(cr, 0.5, 0.5, 0.36);
+            cairo_stroke(cr);
+            break;
+        case Symbol::Headphones:
+            Circle(cr, 0.5, 0.56, 0.3);
+            cairo_fill(cr);
+            SetColour(cr, kDark);
+            cairo_set_line_width(cr, 0.1);
+            cairo_arc(cr, 0.5, 0.52, 0.38, M_PI, 2 * M_PI);
+            cairo_stroke(cr);
+            RoundedRectangle(cr, 0.06, 0.44, 0.16, 0.32, 0.06);
+            RoundedRectangle(cr, 0.78, 0.44, 0.16, 0.32, 0.06);
+            cairo_fill(cr);
+            break;
+        case Symbol::Group:
+            for (const double x : {0.3, 0.7}) {
+                Circle(cr, x, 0.34, 0.15);
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, x, 0.9, 0.27, M_PI, 2 * M_PI);
+                cairo_close_path(cr);
+            }
+            cairo_fill(cr);
+            break;
+        case Symbol::Phone:
+            // Laid over another frame, so it keeps to a corner and leaves the rest clear.
+            RoundedRectangle(cr, 0.58, 0.36, 0.36, 0.62, 0.07);
+            cairo_fill(cr);
+            cairo_set_source_rgb(cr, 0.85, 0.9, 0.95);
+            cairo_rectangle(cr, 0.63, 0.43, 0.26, 0.4);
+            cairo_fill(cr);
+            break;
+        case Symbol::Flag:
+            Polygon(cr, {{0.27, 0.1}, {0.9, 0.1}, {0.72, 0.32}, {0.9, 0.54}, {0.27, 0.54}});
+            cairo_fill(cr);
+            SetColour(cr, kDark);
+            cairo_rectangle(cr, 0.17, 0.06, 0.1, 0.88);
+            cairo_fill(cr);
+            break;
+        case Symbol::Bell:
+            Circle(cr, 0.5, 0.12, 0.07);
+            Circle(cr, 0.5, 0.86, 0.09);
+            cairo_new_sub_path(cr);
+            cairo_move_to(cr, 0.08, 0.8);
+            cairo_line_to(cr, 0.2, 0.68);
+            cairo_line_to(cr, 0.22, 0.44);
+            cairo_arc(cr, 0.5, 0.44, 0.28, M_PI, 2 * M_PI);
+            cairo_line_to(cr, 0.8, 0.68);
+            cairo_line_to(cr, 0.92, 0.8);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            ExclamationMark(cr, 0.26, 0.54);
+            break;
+        case Symbol::Warning:
+            cairo_set_line_width(cr, 0.1);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            Polygon(cr, {{0.5, 0.1}, {0.93, 0.88}, {0.07, 0.88}});
+            cairo_fill_preserve(cr);
+            cairo_stroke(cr);
+            ExclamationMark(cr, 0.36, 0.64);
+            break;
+        case Symbol::Clock:
+            Circle(cr, 0.5, 0.5, 0.42);
+            cairo_fill(cr);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_set_line_width(cr, 0.1);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_move_to(cr, 0.5, 0.24);
+            cairo_line_to(cr, 0.5, 0.5);
+            cairo_line_to(cr, 0.7, 0.5);
+            cairo_stroke(cr);
+            break;
+        case Symbol::Person:
+            Circle(cr, 0.5, 0.3, 0.2);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, 0.5, 0.96, 0.4, M_PI, 2 * M_PI);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            break;
+        case Symbol::Star:
+            cairo_new_sub_path(cr);
+            for (int i = 0; i < 10; ++i) {
+                const double r = i % 2 ? 0.2 : 0.47;
+                const double angle = -M_PI / 2 + i * M_PI / 5;
+                cairo_line_to(cr, 0.5 + r * std::cos(angle), 0.54 + r * std::sin(angle));
+            }
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            break;
+        case Symbol::Badge:
+            // Drawn in a tab's corner over its image, so it keeps to the top right.
+            Circle(cr, 0.72, 0.28, 0.25);
+            cairo_fill(cr);
+            break;
+    }
+}
+
+// The symbol of frame `index` of a strip that has symbols, or null when the frame is a plain one.
+const SymbolFrame* SymbolOf(const Image& image, int index) {
+    const auto find = [index](const auto& frames) -> const SymbolFrame* {
+        const auto found = std::find_if(std::begin(frames), std::end(frames),
+                                        [index](const SymbolFrame& frame) { return frame.index == index; });
+        return found == std::end(frames) ? nullptr : &*found;
+    };
+    switch (image.shape) {
+        case Shape::Status:
+            return find(kStatusFrames);
+        case Shape::Tab:
+            return find(kTabFrames);
+        default:
+            return nullptr;
+    }
+}
+
 void DrawFrame(cairo_t* cr, const Image& image, int index) {
     const double w = image.frameWidth;
     const double h = image.frameHeight;
+    if (const SymbolFrame* symbol = SymbolOf(image, index)) {
+        cairo_scale(cr, w, h);
+        DrawSymbol(cr, symbol->symbol, symbol->colour);
+        return;
+    }
     const double m = std::max(1.0, std::min(w, h) / 16.0);
     SetFrameColour(cr, index, image.frames);
     switch (image.shape) {
         case Shape::Dot:
+        case Shape::Status:
+        case Shape::Tab:
             cairo_arc(cr, w / 2, h / 2, std::min(w, h) / 2 - m, 0, 2 * M_PI);
             break;
         case Shape::Tile:

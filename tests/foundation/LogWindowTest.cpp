@@ -13,6 +13,8 @@
 #include "platform/toolkit/icons/ImageList.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
 
 namespace {
@@ -106,9 +108,30 @@ TEST_F(LogWindow, EachRowShowsTheIconOfItsLevel) {
         return pixels;
     };
     EXPECT_EQ(pixelsOf(ImageList_GetIcon(images, 2, 0)), pixelsOf(LoadIconImage(IDI_ERROR, 16, 16)));
-    // No program icon is given, so level 4 shows the Windows logo, as level 3 does.
-    EXPECT_EQ(pixelsOf(ImageList_GetIcon(images, 4, 0)), pixelsOf(LoadIconImage(IDI_WINLOGO, 16, 16)));
+    EXPECT_EQ(pixelsOf(ImageList_GetIcon(images, 3, 0)), pixelsOf(LoadIconImage(IDI_WINLOGO, 16, 16)));
+    const IconPixels programIcon = pixelsOf(foundation::LoadIconResource(CLogWnd::kProgramIcon, 16, 16));
+    ASSERT_EQ(programIcon.width, 16);
+    EXPECT_EQ(pixelsOf(ImageList_GetIcon(images, 4, 0)), programIcon);
     SendMessage(m_list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+}
+
+TEST_F(LogWindow, TheWindowShowsTheProgramIconAtTheSystemsSizes) {
+    const struct {
+        WPARAM which;
+        int widthMetric;
+    } cases[] = {{ICON_SMALL, SM_CXSMICON}, {ICON_BIG, SM_CXICON}};
+    for (const auto& c : cases) {
+        const auto shown = reinterpret_cast<HICON>(SendMessage(m_hwnd, WM_GETICON, c.which, 0));
+        const int size = GetSystemMetrics(c.widthMetric);
+        HICON expected = foundation::LoadIconResource(CLogWnd::kProgramIcon, size, size);
+        IconPixels shownPixels;
+        IconPixels expectedPixels;
+        ASSERT_TRUE(GetIconPixels(shown, &shownPixels)) << c.which;
+        ASSERT_TRUE(GetIconPixels(expected, &expectedPixels)) << c.which;
+        EXPECT_EQ(shownPixels.width, size) << c.which;
+        EXPECT_EQ(shownPixels, expectedPixels) << c.which;
+        DestroyIcon(expected);
+    }
 }
 
 TEST(LogWindowList, ALevel4LineShowsTheProgramIconGiven) {

@@ -198,25 +198,33 @@ TEST_F(TextTables, MainMenuPopupsTakeTheirRootTextsOrKeepTheirNamedTemplates) {
 }
 
 TEST_F(TextTables, AnAcceleratorsLetterBecomesTheMnemonicOnlyWhenTheItemHasNone) {
+    constexpr BYTE kVirtual = FVIRTKEY | FCONTROL;
+    constexpr WORD kF5 = 0x74;  // the code of the character 't'
     struct Case {
         const char* text;
+        BYTE flags;
         WORD key;
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {"Show", 'S', L"&Show"},
-        {"Hide window", 'W', L"Hide &window"},
-        {"E&xit", 'E', L"E&xit"},
-        {"Fish && Chips", 'C', L"Fish && &Chips"},
-        {"Fish && Chips", 'F', L"&Fish && Chips"},
-        {"Online", 'Q', L"Online"},
+        {"Show", kVirtual, 'S', L"&Show"},
+        {"Hide Window", kVirtual, 'W', L"Hide &Window"},
+        {"Hide window", kVirtual, 'W', L"Hide window"},  // a virtual key stands for the capital alone
+        {"Hide window", 0, 'w', L"Hide &window"},
+        {"Hide Window", 0, 'w', L"Hide &Window"},  // a character key upper-cased
+        {"Load 2", kVirtual, '2', L"Load &2"},
+        {"Settings", kVirtual, kF5, L"Settings"},
+        {"E&xit", kVirtual, 'E', L"E&xit"},
+        {"Fish && Chips", kVirtual, 'C', L"Fish && &Chips"},
+        {"Fish && Chips", kVirtual, 'F', L"&Fish && Chips"},
+        {"Online", kVirtual, 'Q', L"Online"},
     };
     for (const auto& c : cases) {
         Json::Value sections;
         sections["menu"]["tray"]["show"] = c.text;
         auto& manager = Load(sections);
         TrayMenu menu;
-        const LNG::CLanguageMngWin32::AcceleratorMap accelerators{{32782, ACCEL{FVIRTKEY | FCONTROL, c.key, 32782}}};
+        const LNG::CLanguageMngWin32::AcceleratorMap accelerators{{32782, ACCEL{c.flags, c.key, 32782}}};
         manager.ApplyMenuTexts(menu.root, *manager.GetSection("menu"), LNG::tables::trayMenu, &accelerators);
         EXPECT_EQ(GetMenuString(menu.tray, 32782, MF_BYCOMMAND), c.expected) << c.text;
         EXPECT_EQ(GetMenuString(menu.tray, 32783, MF_BYCOMMAND), L"Hide") << "an item without accelerator";

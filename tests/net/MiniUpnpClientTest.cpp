@@ -11,7 +11,8 @@
 #include "tests/net/ScriptedGateway.h"
 
 // Port mapping against a scripted gateway on loopback. Discovery is handed the gateway's description address, so
-// these tests need no multicast; the real discovery runs against miniupnpd in a network namespace.
+// these tests need no multicast; the real discovery runs in network namespaces, against the same gateway
+// (MiniUpnpDiscoveryTest.cpp) and against miniupnpd.
 
 namespace {
 

@@ -22,6 +22,10 @@ bool MakeAdapters() {
            Ip({"route", "add", "default", "via", "10.20.0.2", "dev", "v0"});
 }
 
+bool MakeMulticastLoopback() {
+    return Ip({"link", "set", "lo", "up", "multicast", "on"}) && Ip({"route", "add", "224.0.0.0/4", "dev", "lo"});
+}
+
 }  // namespace
 
 bool Ip(std::vector<std::string> arguments) {
@@ -64,6 +68,10 @@ bool RunInNamespace(const std::function<bool()>& setup, const std::function<void
 
 bool RunWithTwoAdapters(const std::function<void()>& body) {
     return RunInNamespace(MakeAdapters, body);
+}
+
+bool RunWithMulticastLoopback(const std::function<void()>& body) {
+    return RunInNamespace(MakeMulticastLoopback, body);
 }
 
 }  // namespace test

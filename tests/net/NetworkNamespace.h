@@ -27,4 +27,9 @@ bool RunInNamespace(const std::function<bool()>& setup, const std::function<void
 // namespace.
 bool RunWithTwoAdapters(const std::function<void()>& body);
 
+// Runs `body` on a thread that lives in a fresh network namespace whose loopback adapter is up and carries
+// multicast, the multicast range routed to it, so that SSDP's searches and answers stay on loopback; false, without
+// running it, when that cannot be made here. Threads that `body` starts share the namespace.
+bool RunWithMulticastLoopback(const std::function<void()>& body);
+
 }  // namespace test

@@ -117,6 +117,16 @@ std::vector<std::string> ScriptedGateway::Changes() const {
     return changes;
 }
 
+bool ScriptedGateway::AnswerDiscovery() {
+    m_discovery =
+        std::make_unique<SsdpResponder>(DescriptionUrl(), std::vector<std::string>{kDeviceType, kServiceType});
+    return m_discovery->IsListening();
+}
+
+std::vector<std::string> ScriptedGateway::Searches() const {
+    return m_discovery ? m_discovery->Searches() : std::vector<std::string>{};
+}
+
 HttpReply ScriptedGateway::Answer(const HttpRequestRecord& request) {
     if (request.method == "GET") {
         return request.target == "/rootDesc.xml" ? TextReply(Description()) : TextReply("", 404);

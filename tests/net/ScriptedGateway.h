@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "tests/net/SsdpResponder.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 struct UPNPDev;
@@ -13,7 +15,8 @@ struct UPNPDev;
 namespace test {
 
 // An internet gateway device on a loopback HTTP server: its description and the SOAP actions of its IP
-// connection service, answered from a script. Every action is recorded with its arguments.
+// connection service, answered from a script. Every action is recorded with its arguments. In a private network
+// namespace it also answers discovery.
 class ScriptedGateway {
 public:
     struct Action {
@@ -40,6 +43,13 @@ public:
     // The names of the actions that change the mappings, in order: "AddPortMapping", "DeletePortMapping".
     std::vector<std::string> Changes() const;
 
+    // From now on the gateway also answers the SSDP searches for its device type or its IP connection service with
+    // its description address, on the loopback of the calling thread's network namespace (see SsdpResponder);
+    // false when it cannot listen there.
+    bool AnswerDiscovery();
+    // The search target of every SSDP search that reached the gateway, in order.
+    std::vector<std::string> Searches() const;
+
 private:
     HttpReply Answer(const HttpRequestRecord& request);
     HttpReply AnswerAction(const Action& action);
@@ -50,6 +60,7 @@ private:
     // The arguments of the last accepted AddPortMapping.
     std::map<std::string, std::string> m_last;
     LoopbackHttpServer m_server;
+    std::unique_ptr<SsdpResponder> m_discovery;
 };
 
 // A device list as discovery would return it, one device per description URL; freed with freeUPNPDevlist.

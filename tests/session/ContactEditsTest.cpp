@@ -67,9 +67,12 @@ TEST_F(ContactEditsTest, TheChannelBooleanBeatsTheItemWordAndTheNameIsTrimmed) {
 }
 
 TEST_F(ContactEditsTest, TheValueMapKeepsTextsBooleansAndIntegersOnly) {
+    // Whole real numbers, however written, are no integers.
     Deliver(m_pushes.Command("edit_buddy_list",
-                             R"("name":"bob","value":{"t":"x","b":true,"f":false,"n":42,"r":1.5,"a":[1],"o":{}})"));
-    const std::map<std::string, std::string> expected = {{"t", "x"}, {"b", "1"}, {"f", "0"}, {"n", "42"}};
+                             R"("name":"bob","value":{"t":"x","b":true,"f":false,"n":42,"m":-7,)"
+                             R"("u":18446744073709551615,"r":1.5,"w":42.0,"e":1e3,"a":[1],"o":{}})"));
+    const std::map<std::string, std::string> expected = {{"t", "x"},  {"b", "1"},  {"f", "0"},
+                                                         {"n", "42"}, {"m", "-7"}, {"u", "18446744073709551615"}};
     EXPECT_EQ(LastCommand().values, expected);
     Deliver(m_pushes.Command("edit_buddy_list", R"("name":"bob","value":"flat")"));
     EXPECT_TRUE(LastCommand().values.empty());

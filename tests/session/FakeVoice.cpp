@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "contacts/CCrosslinkMsgDetails.h"
 #include "contacts/CItem.h"
 #include "contacts/SameItem.h"
 #include "foundation/Base64.h"
@@ -96,6 +97,7 @@ void FakeIncomingMessage::SetNotLive() {
 }
 
 void FakeIncomingMessage::SetAddressee(const std::shared_ptr<BUDDY_::CItem>& user) {
+    addressee = user;
     m_journal->Add("SetAddressee " + (user ? WideToUtf8(user->GetName()) : std::string("none")));
 }
 
@@ -104,8 +106,9 @@ void FakeIncomingMessage::SetAttachedItem(const std::shared_ptr<BUDDY_::CItem>& 
     m_journal->Add(subChannel ? "SetAttachedItem" : "SetAttachedItem none");
 }
 
-void FakeIncomingMessage::SetCrosslink(const std::shared_ptr<CCrosslinkMsgDetails>&) {
-    m_journal->Add("SetCrosslink");
+void FakeIncomingMessage::SetCrosslink(const std::shared_ptr<CCrosslinkMsgDetails>& details) {
+    m_journal->Add("SetCrosslink " + details->GetLinkId() + " " + WideToUtf8(details->GetOriginalSender()) + " " +
+                   WideToUtf8(details->GetCompanyName()) + " " + details->GetCompanyLogo());
 }
 
 bool FakeIncomingMessage::IsNearPacket(std::uint32_t index) const {
@@ -222,17 +225,27 @@ std::shared_ptr<IncomingMessage> FakeVoiceMessages::FindMessage(const Item& item
     return same ? found->second : nullptr;
 }
 
-// A tunnel whose announced id the packet names turns its current message into a registered one.
-std::shared_ptr<IncomingMessage> FakeVoiceMessages::CreateFromTunnel(const std::string& id, std::uint32_t index) {
-    m_journal->Add("CreateFromTunnel " + id + " " + std::to_string(index));
+VoiceMessages::Item FakeVoiceMessages::FindTunnelContact(const std::string& id) {
     std::lock_guard lock(m_mutex);
     for (const auto& [key, tunnel] : m_tunnels) {
         if (tunnel.first == id) {
-            m_messages[id] = tunnel.second->Current();
-            return tunnel.second->Current();
+            return tunnel.second->Current()->GetContact();
         }
     }
     return nullptr;
+}
+
+// The sender's tunnel, when the packet names the id it announced, turns its current message into a registered one.
+std::shared_ptr<IncomingMessage> FakeVoiceMessages::CreateFromTunnel(const Item& sender, const std::string& id,
+                                                                     std::uint32_t index) {
+    m_journal->Add("CreateFromTunnel " + id + " " + std::to_string(index));
+    std::lock_guard lock(m_mutex);
+    const auto found = sender ? m_tunnels.find(sender->GetKey()) : m_tunnels.end();
+    if (found == m_tunnels.end() || found->second.first != id) {
+        return nullptr;
+    }
+    m_messages[id] = found->second.second->Current();
+    return m_messages[id];
 }
 
 bool FakeVoiceMessages::HoldEarlyPacket(const std::string& id, std::uint32_t index, const SharedBytes&, std::size_t,

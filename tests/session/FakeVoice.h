@@ -46,6 +46,7 @@ public:
     // Packets stored so far.
     std::uint32_t stored = 0;
     std::shared_ptr<BUDDY_::CItem> attached;
+    std::shared_ptr<BUDDY_::CItem> addressee;
 
     std::shared_ptr<MESSAGING::CMessageIn> GetMessageIn() override;
     std::shared_ptr<BUDDY_::CItem> GetContact() const override { return m_contact; }
@@ -127,7 +128,9 @@ public:
                                                      const std::shared_ptr<CDispatcher>& link) override;
     std::shared_ptr<IncomingMessage> FindMessage(const std::string& id) override;
     std::shared_ptr<IncomingMessage> FindMessage(const Item& item, const std::string& id) override;
-    std::shared_ptr<IncomingMessage> CreateFromTunnel(const std::string& id, std::uint32_t index) override;
+    Item FindTunnelContact(const std::string& id) override;
+    std::shared_ptr<IncomingMessage> CreateFromTunnel(const Item& sender, const std::string& id,
+                                                      std::uint32_t index) override;
     bool HoldEarlyPacket(const std::string& id, std::uint32_t index, const SharedBytes& payload, std::size_t length,
                          int duration) override;
     std::shared_ptr<IncomingTunnel> FindInTunnel(const Item& item) override;

@@ -66,12 +66,13 @@ std::size_t PushedCommandTest::NeighbourCalls(const std::string& call) const {
     return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
 }
 
-void PushedCommandTest::Deliver(const PushedCommand& command) {
+std::string PushedCommandTest::Deliver(const PushedCommand& command) {
     const std::string marker = "marker" + std::to_string(++m_markers);
-    m_service.PushOnPipe(command);
+    const std::string cid = m_service.PushOnPipe(command);
     m_service.PushOnPipe(m_pushes.Command(marker));
     const std::wstring received = L"Received " + Utf8ToWide(marker) + L" ";
     EXPECT_TRUE(CycleUntil([&] { return Logged(received) == 1; }));
+    return cid;
 }
 
 }  // namespace test

@@ -25,7 +25,8 @@ protected:
 
     // Pushes `command` on the pipe and runs the link until the node received the marker pushed after it: whatever
     // `command` caused has happened by then.
-    void Deliver(const PushedCommand& command);
+    // Answers the cid `command` went with.
+    std::string Deliver(const PushedCommand& command);
     // The neighbours' calls, "name:item" in order.
     std::vector<std::string> NeighbourCalls() const;
     std::size_t NeighbourCalls(const std::string& call) const;

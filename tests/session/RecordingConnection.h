@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "net/CConnection.h"
@@ -7,10 +8,12 @@
 
 namespace test {
 
-// A connection that only remembers the targets it was pointed at; everything else does nothing.
+// A connection that only remembers the targets it was pointed at and counts what was sent on it; everything else
+// does nothing.
 class RecordingConnection final : public CConnection {
 public:
     std::vector<std::vector<CNetworkLocation>> reconnects;
+    std::size_t sends = 0;
 
     ConnectionResult Reconnect(const CNetworkLocation* locations, std::size_t count) override {
         reconnects.emplace_back(locations, locations + count);
@@ -25,9 +28,11 @@ public:
     bool IsReadFailed() override { return false; }
     bool IsSendFailed() override { return false; }
     ConnectionResult Send(const SharedBytes&, std::size_t, std::size_t, bool, bool) override {
+        ++sends;
         return ConnectionResult::Success;
     }
     ConnectionResult SendShared(const SharedBytes&, std::size_t, bool, bool) override {
+        ++sends;
         return ConnectionResult::Success;
     }
     ConnectionResult Read(SharedBytes&, std::size_t& size, bool) override {

@@ -3,6 +3,8 @@
 #include <json/reader.h>
 
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "contacts/CBuddy.h"
@@ -13,6 +15,7 @@
 #include "session/CClientNode.h"
 #include "tests/contacts/QuietBuddyListServices.h"
 #include "tests/session/RecordingConnection.h"
+#include "tests/session/ServedNodeTest.h"
 #include "tests/support/RecordingClient.h"
 
 namespace {
@@ -30,6 +33,13 @@ CNetworkLocation Location(const std::string& text) {
     EXPECT_TRUE(net::ParseNumericLocation(location, text)) << text;
     return location;
 }
+
+// The node with the handler whose order of answer and report the tests watch.
+class InvitedNode : public CClientNode {
+public:
+    using CClientNode::CClientNode;
+    using CClientNode::OnChannelInvite;
+};
 
 class SenderResolutionTest : public ::testing::Test {
 protected:
@@ -65,7 +75,7 @@ protected:
     std::shared_ptr<BUDDY_::CChannel> m_news =
         std::make_shared<BUDDY_::CChannel>(L"news", 1, m_list->GetModelLockPtr());
     std::shared_ptr<BUDDY_::CBuddy> m_dispatch = m_list->NewBuddy(L"dispatch");
-    CClientNode m_node{&m_client, {}};
+    InvitedNode m_node{&m_client, {}};
 };
 
 TEST_F(SenderResolutionTest, OnlyTheDispatchAccountSpeaksForOthersAndAChannelNeedsAnAuthor) {
@@ -138,6 +148,60 @@ TEST_F(SenderResolutionTest, AnUnusableRouteFallsBackToTheItemsReliableAddress) 
     // A primary location of weight 10 or less is no reliable address for UDP.
     m_bob->AddLocation(Location("UDP 127.0.0.9:5000 3"));
     EXPECT_TRUE(RouteTargets("", m_bob).empty());
+}
+
+TEST_F(SenderResolutionTest, AChannelInviteIsAnsweredBeforeTheControllerHearsOfIt) {
+    const auto reply = std::make_shared<test::RecordingConnection>();
+    std::size_t sentBeforeReport = 0;
+    m_client.On("OnChannelInvite", [&](const std::shared_ptr<BUDDY_::CItem>&, const std::wstring&, const std::string&) {
+        sentBeforeReport = reply->sends;
+    });
+    auto packet = std::make_shared<CPacketInfo>();
+    packet->senderName = "bob";
+    const Json::Value command = CommandOf(R"({"command":"channel_invite","name":"rock"})");
+    m_node.OnChannelInvite({reply, packet, command});
+    EXPECT_EQ(m_client.Calls("OnChannelInvite"), 1u);
+    EXPECT_EQ(sentBeforeReport, 1u);
+    EXPECT_EQ(reply->sends, 1u);
+}
+
+// The sender's route through the link, as the local service sees the replies to a "message" from bob come back.
+class SenderRouteTest : public test::ServedNodeTest {
+protected:
+    SenderRouteTest() {
+        m_client.SetResult("AcceptIncomingMessage", true);
+        Start();
+    }
+};
+
+TEST_F(SenderRouteTest, RepliesTakeTheRouteOrElseTheSendersReliableAddress) {
+    const std::string service = m_service.UdpLocation().text;
+    const std::set<std::string> both{"datagram", "pipe to " + service};
+    struct Case {
+        const char* name;
+        std::optional<std::string> route;
+        bool located;
+        std::set<std::string> ways;
+    };
+    const Case cases[] = {
+        {"the service's own route", std::nullopt, true, {"datagram"}},
+        {"a route of rank 20 is also tried through the pipe", "UDP " + service + " 20", false, both},
+        {"a route of rank 5 is not", "UDP " + service + " 5", true, {"datagram"}},
+        {"a TCP route goes through the pipe alone", "TCP " + service + " 20", false, {"pipe to " + service}},
+        {"no route: the reliable address", "", true, both},
+        {"a route without a port: the reliable address", "UDP 127.0.0.1", true, both},
+        {"no route and no location: nowhere to answer", "", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bob->SetLocations({});
+        if (c.located) {
+            m_bob->AddLocation(Location("UDP " + service + " 30"));
+        }
+        test::PushedCommand command = FromBob(R"({"command":"message","message_id":"7","codec":"opus"})");
+        command.route = c.route;
+        EXPECT_EQ(ReplyWays(command, c.ways.size()), c.ways);
+    }
 }
 
 }  // namespace

@@ -50,8 +50,7 @@ std::vector<std::string> ServedNodeTest::Replies(const std::string& cid, bool ex
     if (expected) {
         EXPECT_TRUE(WaitForLink([&] { return m_service.RepliesTo(cid) > 0; }));
     }
-    const std::string marker = m_service.PushOnPipe(FromBob(R"({"command":"conversation_update"})"));
-    EXPECT_TRUE(WaitForLink([&] { return m_service.RepliesTo(marker) > 0; }));
+    AwaitMarker();
     std::set<std::string> requests;
     std::vector<std::string> replies;
     for (const ServiceMessage& message : m_service.Replies(cid)) {
@@ -60,6 +59,25 @@ std::vector<std::string> ServedNodeTest::Replies(const std::string& cid, bool ex
         }
     }
     return replies;
+}
+
+std::set<std::string> ServedNodeTest::ReplyWays(const PushedCommand& command, std::size_t expected) {
+    const std::string cid = m_service.PushOnPipe(command);
+    const auto ways = [&] {
+        std::set<std::string> found;
+        for (const ServiceMessage& message : m_service.Replies(cid)) {
+            found.insert(message.viaPipe ? "pipe to " + message.to : "datagram");
+        }
+        return found;
+    };
+    EXPECT_TRUE(WaitForLink([&] { return ways().size() >= expected; })) << command.body;
+    AwaitMarker();
+    return ways();
+}
+
+void ServedNodeTest::AwaitMarker() {
+    const std::string marker = m_service.PushOnPipe(FromBob(R"({"command":"conversation_update"})"));
+    EXPECT_TRUE(WaitForLink([&] { return m_service.RepliesTo(marker) > 0; }));
 }
 
 }  // namespace test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,17 @@ protected:
     std::vector<std::string> RepliesAfter(const PushedCommand& command);
     // The one reply's body; empty when there was none (a failure when there were several).
     std::string Answer(const PushedCommand& command);
+    // The ways the replies to `command` came back: "datagram" to the service's UDP address, or "pipe to " and the
+    // destination they named on the pipe. Waits for `expected` ways, then for a marker's answer.
+    std::set<std::string> ReplyWays(const PushedCommand& command, std::size_t expected);
     // The body of a reply whose only member "error" is `error`.
     static std::string Error(const std::string& error) { return R"({"error":")" + error + R"("})"; }
     static std::string Success() { return R"({"status":"success"})"; }
 
 private:
     std::vector<std::string> Replies(const std::string& cid, bool expected);
+    // Pushes a marker that is always answered and waits for its answer.
+    void AwaitMarker();
 
 protected:
     std::shared_ptr<Journal> m_journal = std::make_shared<Journal>();

@@ -68,6 +68,25 @@ TEST_F(SessionPushTest, ALocalUpdateLogsEachGoodEntryAndNamesOnlyTheCommandOfABa
     EXPECT_EQ(Logged(L"Invalid local_remove data: push ("), 1u);
 }
 
+TEST_F(SessionPushTest, TheLocalUsersCountIsLoggedAsAnUnsignedNumber) {
+    const struct {
+        const char* users;
+        const wchar_t* logged;
+    } cases[] = {
+        {"12", L"12"},         {"12.9", L"12"}, {"-3", L"0"},
+        {"4294967295", L"-1"}, {"1e12", L"-1"}, {"2147483648", L"-2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.users);
+        const std::wstring line = std::wstring(L"CClientNode::OnPush: local users count: ") + c.logged;
+        const std::size_t before = Logged(line);
+        Deliver(m_pushes.Push("local_update", std::string(R"("users":)") + c.users));
+        EXPECT_EQ(Logged(line) - before, 1u);
+    }
+    Deliver(m_pushes.Push("local_update", R"("users":"12")"));
+    EXPECT_EQ(Logged(L"local users count"), std::size(cases));
+}
+
 TEST_F(SessionPushTest, OpenBringsTheItemForwardOnlyToTalk) {
     Deliver(m_pushes.Push("open", R"("target":"talk","contact":"bob")"));
     Deliver(m_pushes.Push("open", R"("target":"talk","contact":"news","is_channel":true)"));
@@ -79,7 +98,11 @@ TEST_F(SessionPushTest, OpenBringsTheItemForwardOnlyToTalk) {
 TEST_F(SessionPushTest, ReconnectMovesToTheAddressAsTheMethodSays) {
     Deliver(m_pushes.Push("reconnect", R"("method":"quick","address":"127.0.0.1")"));
     EXPECT_EQ(Logged(L"Push: failed to parse addr string '127.0.0.1'"), 1u);
+    // A host name is not looked up on the receiving thread.
+    Deliver(m_pushes.Push("reconnect", R"("method":"quick","address":"localhost:5001")"));
+    EXPECT_EQ(Logged(L"Push: failed to parse addr string 'localhost:5001'"), 1u);
     EXPECT_TRUE(m_supernodes->GetCurrentList().empty());
+    EXPECT_EQ(m_client.Calls("OnReconnectRequired"), 0u);
 
     const struct {
         const char* method;

@@ -87,6 +87,21 @@ TEST_F(TunnelPacketTest, AnUnknownIdOpensTheMessageOfItsTunnel) {
     EXPECT_EQ(tunnel->Current()->stored, 2u);
 }
 
+TEST_F(TunnelPacketTest, AStrangersPacketForATunnelsIdOpensNothing) {
+    const auto tunnel = m_messages->AddTunnel(m_bob, "9");
+    const MediaSource stranger{false, Location("UDP 127.0.0.5:4000").address};
+    const MediaSource bob{false, Location("UDP 127.0.0.6:4000").address};
+    m_bob->SetLocations({Location("UDP 127.0.0.6:4000 30")});
+    Packet("9", "3", "forged", stranger);
+    EXPECT_EQ(Journaled("CreateFromTunnel 9 3"), 0u);
+    EXPECT_FALSE(m_messages->FindMessage("9"));
+    EXPECT_FALSE(tunnel->Current()->hasBase) << "the stranger fixed no base number";
+    Packet("9", "4", "direct", bob);
+    EXPECT_EQ(Journaled("CreateFromTunnel 9 4"), 1u);
+    EXPECT_EQ(Journaled("ProcessBuffer 4 direct 20"), 1u);
+    EXPECT_EQ(tunnel->Current()->base, 4u);
+}
+
 TEST_F(TunnelPacketTest, MediaWithoutAMessageGoesOnlyFromTheServiceToACappedEarlyHolder) {
     MediaSource stranger{false, Location("UDP 127.0.0.5:4000").address};
     Packet("11", "1", "early", stranger);

@@ -53,12 +53,14 @@ TEST_F(VoiceSignallingTest, AMessageWithoutIdOrCodecIsAnInvalidRequestAndMakesNo
 
 TEST_F(VoiceSignallingTest, AnAcceptedMessageCarriesWhatTheCommandAnnounced) {
     EXPECT_EQ(Answer(FromBob(MessageWith(R"(,"eid":"e1","uid":"u1","emergency_id":"m1","duration":1500,
-        "author":"bob","author_full_name":"Bob \\/ B","codec_header":"aGVhZGVy","key":"a2V5a2V5")"))),
+        "author":"bob","author_full_name":"Bob \\/ B","codec_header":"aGVhZGVy","key":"a2V5a2V5",
+        "crosslink":"link1","original_sender":"ann","company_name":"Acme","company_logo":"logo")"))),
               Success());
     ASSERT_EQ(m_messages->Created().size(), 1u);
-    for (const char* entry : {"CreateMessageIn", "SetConnection", "SetMessageId 7", "SetEid e1", "SetUid u1",
-                              "SetEmergencyId m1", "SetupDecipher a2V5a2V5", "SetCodecName opus", "SetDuration 1500",
-                              "SetAuthor bob", "SetAuthorFullName Bob / B", "SetCodecHeader header"}) {
+    for (const char* entry :
+         {"CreateMessageIn", "SetConnection", "SetMessageId 7", "SetEid e1", "SetUid u1", "SetEmergencyId m1",
+          "SetupDecipher a2V5a2V5", "SetCodecName opus", "SetDuration 1500", "SetAuthor bob",
+          "SetAuthorFullName Bob / B", "SetCodecHeader header", "SetCrosslink link1 ann Acme logo"}) {
         EXPECT_EQ(Journaled(entry), 1u) << entry;
     }
     EXPECT_EQ(Journaled("SetNotLive"), 0u);
@@ -134,10 +136,14 @@ TEST_F(VoiceSignallingTest, AnotherSpeakerOnTheChannelTheUserTalksToAloneRelease
     const std::string channelMessage = MessageWith(R"(,"channel":true,"author":"ann")");
     EXPECT_EQ(Answer(FromNews(MessageWith(R"(,"channel":true,"author":"ann","keep_talking":true)"))), Success());
     EXPECT_EQ(m_client.Calls("PressTalkOnActivePage"), 0u);
+    m_client.SetResult("IsGatewayMode", true);
+    EXPECT_EQ(Answer(FromNews(channelMessage)), Success());
+    EXPECT_EQ(m_client.Calls("PressTalkOnActivePage"), 0u) << "a radio gateway keeps talking";
+    m_client.SetResult("IsGatewayMode", false);
     EXPECT_EQ(Answer(FromNews(channelMessage)), Success());
     ASSERT_EQ(m_client.Calls("PressTalkOnActivePage"), 1u);
     EXPECT_EQ((m_client.LastArgs<bool>("PressTalkOnActivePage")), std::tuple<bool>{false});
-    EXPECT_EQ(Journaled("SetAuthor ann"), 2u);
+    EXPECT_EQ(Journaled("SetAuthor ann"), 3u);
 }
 
 TEST_F(VoiceSignallingTest, TalkOverTakesOnlyTheChannelOutWhenOthersStillListen) {
@@ -155,6 +161,34 @@ TEST_F(VoiceSignallingTest, TalkOverNeedsTheSameSubChannelOnBothSides) {
     EXPECT_EQ(m_client.Calls("PressTalkOnActivePage"), 0u);
     EXPECT_EQ(Answer(FromNews(MessageWith(R"(,"channel":true,"author":"ann","subchannel":"admin")"))), Success());
     EXPECT_EQ(m_client.Calls("PressTalkOnActivePage"), 1u);
+}
+
+TEST_F(VoiceSignallingTest, AChannelMessageNamesItsAddresseeAndSubChannel) {
+    m_news->SetChannelType(2);
+    const std::shared_ptr<BUDDY_::CItem> none;
+    struct Case {
+        const char* members;
+        std::shared_ptr<BUDDY_::CItem> addressee;
+        std::shared_ptr<BUDDY_::CItem> subChannel;
+    };
+    const Case cases[] = {
+        {R"(,"for":" bob ","subchannel":"mute")", m_bob, m_news->GetSubChannel(BUDDY_::CChannel::kMuted)},
+        {R"(,"subchannel":"admin")", none, m_news->GetSubChannel(BUDDY_::CChannel::kModerators)},
+        {R"(,"for":"","subchannel":"trusted")", none, m_news->GetSubChannel(BUDDY_::CChannel::kUntrusted)},
+        {R"(,"for":7,"subchannel":"Mute")", none, none},
+        {R"(,"subchannel":2)", none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.members);
+        EXPECT_EQ(Answer(FromNews(MessageWith(std::string(R"(,"channel":true,"author":"ann")") + c.members))),
+                  Success());
+        const auto message = m_messages->Created().back();
+        EXPECT_EQ(message->addressee, c.addressee);
+        EXPECT_EQ(message->attached, c.subChannel);
+    }
+    EXPECT_EQ(Answer(FromBob(MessageWith(R"(,"for":"bob","subchannel":"mute")"))), Success());
+    EXPECT_EQ(Journaled("SetAddressee bob"), 1u) << "only a channel message has an addressee";
+    EXPECT_FALSE(m_messages->Created().back()->attached);
 }
 
 TEST_F(VoiceSignallingTest, APresetupIsAnsweredWithTheMessageIdAsANumber) {
@@ -231,6 +265,17 @@ TEST_F(VoiceSignallingTest, AKeepAliveNeedsARealMessageIdAndATunnel) {
     EXPECT_EQ(Answer(FromNews(R"({"command":"message_ka","message_id":0})")), Success());
 }
 
+TEST_F(VoiceSignallingTest, ACancelOrPauseFromNoContactIsAnsweredSuccess) {
+    // The channel's name names no contact.
+    for (const char* body : {R"({"command":"message_cancel"})", R"({"command":"message_pause","size":100})"}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(Answer(FromNews(body)), Success());
+    }
+    EXPECT_EQ(Journaled("UpdateInTunnel news"), 0u);
+    EXPECT_EQ(m_client.Calls("OnMessageInTunnelStart"), 0u);
+    EXPECT_EQ(Logged(L"OnMessagePreSetupBreak from news"), 1u);
+}
+
 TEST_F(VoiceSignallingTest, APauseReportsTheBurstAndItsLoss) {
     EXPECT_EQ(Answer(FromBob(R"({"command":"message_pause"})")), Error("not found"));
     const auto tunnel = m_messages->AddTunnel(m_bob, "5");
@@ -261,6 +306,7 @@ TEST_F(VoiceSignallingTest, APauseReportsTheBurstAndItsLoss) {
             std::make_tuple(burst->GetMessageIn(), std::string("u1"), c.lossy));
         EXPECT_EQ(m_history->Status(record), c.lossy ? 255 : 0);
     }
+    EXPECT_EQ(Logged(L"OnMessagePreSetupBreak from bob"), 5u);
 }
 
 TEST_F(VoiceSignallingTest, TheEndOfAMessageReportsItsLoss) {
@@ -306,11 +352,12 @@ TEST_F(VoiceSignallingTest, ACompleteStoredMessageMarkedLossyIsDeliveredAfterAll
 TEST_F(VoiceSignallingTest, TheEndOfTheUsersOwnMessageReportsTheInterruptionWithoutAnswer) {
     const auto outgoing = std::make_shared<test::FakeOutgoingMessage>();
     m_messages->AddOutgoing(m_bob, "12", outgoing);
-    EXPECT_TRUE(
-        RepliesAfter(FromBob(R"({"command":"end_message","message_id":"12","interrupted_by":" ann "})")).empty());
+    const std::string body = R"({"command":"end_message","message_id":"12","interrupted_by":" ann "})";
+    EXPECT_TRUE(RepliesAfter(FromBob(body)).empty());
     EXPECT_EQ((m_client.LastArgs<std::shared_ptr<MESSAGING::CMessageOut>, std::wstring>("OnMessageOutInterrupted")),
               std::make_tuple(outgoing->GetMessageOut(), std::wstring(L"ann")));
     EXPECT_EQ(Logged(L"Disconnect: sn has interrupted msg [12]"), 1u);
+    EXPECT_EQ(Logged(L"Interrupting end_message (" + std::to_wstring(body.size()) + L" bytes)"), 1u);
     EXPECT_EQ(Logged(L"interrupted_by"), 0u) << "the body stays out of the log";
 }
 
@@ -326,6 +373,31 @@ TEST_F(VoiceSignallingTest, TheDispatchAccountEndsAMessageOnBehalfOfAContact) {
     m_messages->AddMessage(m_bob, "7", false);
     EXPECT_EQ(Answer(FromDispatch(R"({"command":"end_message","message_id":"7","on_behalf":"bob"})")), Success());
     EXPECT_TRUE(RepliesAfter(FromDispatch(R"({"command":"end_message","message_id":"7"})")).empty());
+}
+
+TEST_F(VoiceSignallingTest, TheChannelFormEndsAChannelsMessage) {
+    m_messages->AddMessage(m_news, "7", false);
+    const std::string end = R"({"command":"end_message","message_id":"7")";
+    struct Case {
+        test::PushedCommand command;
+        bool found;
+    };
+    const Case cases[] = {
+        {FromNews(end + R"(,"channel":true})"), true},
+        {FromNews(end + "}"), false},
+        {FromNews(end + R"(,"channel":"true"})"), false},
+        {FromDispatch(end + R"(,"channel":true,"on_behalf":"news"})"), true},
+        {FromDispatch(end + R"(,"on_behalf":"news"})"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.body);
+        if (c.found) {
+            EXPECT_EQ(Answer(c.command), Success());
+        } else {
+            EXPECT_TRUE(RepliesAfter(c.command).empty());
+        }
+    }
+    EXPECT_EQ(m_client.Calls("OnMessageInTunnelStart"), 2u);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-// Request line and headers of `head` (without the blank line) into `request`; false when malformed.
+}  // namespace
+
 bool ParseHead(std::string_view head, HttpRequestRecord& request) {
     auto lineEnd = head.find("\r\n");
     const std::string_view requestLine = head.substr(0, lineEnd);
@@ -54,8 +55,6 @@ bool ParseHead(std::string_view head, HttpRequestRecord& request) {
     }
     return true;
 }
-
-}  // namespace
 
 std::string HttpRequestRecord::Header(std::string_view name) const {
     for (const auto& [headerName, value] : headers) {

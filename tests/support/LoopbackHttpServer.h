@@ -33,6 +33,10 @@ struct HttpRequestRecord {
     bool HasHeader(std::string_view name) const;
 };
 
+// The request line and headers of `head` (without the blank line that ends them) into `request`; false when
+// malformed. SSDP sends its requests in the same form, one to a datagram.
+bool ParseHead(std::string_view head, HttpRequestRecord& request);
+
 // What the server does with one request.
 struct HttpReply {
     enum class Mode {

@@ -66,7 +66,8 @@ std::string LocalSupernode::PushDatagram(const PushedCommand& command, const soc
     return cid;
 }
 
-// Each push has ids of its own, so that its replies can be told apart; they come back to the service's UDP address.
+// Each push has ids of its own, so that its replies can be told apart; they come back to the service's UDP address
+// unless the command names a route of its own.
 std::string LocalSupernode::NextPushEnvelope(const PushedCommand& command, std::string& cid) {
     unsigned number = 0;
     {
@@ -81,7 +82,7 @@ std::string LocalSupernode::NextPushEnvelope(const PushedCommand& command, std::
     rid += count;
     std::string replyTo = "UDP ";
     replyTo += UdpLocation().text;
-    return PushEnvelope(command, cid, rid, replyTo);
+    return PushEnvelope(command, cid, rid, command.route.value_or(replyTo));
 }
 
 std::size_t LocalSupernode::RepliesTo(const std::string& cid) const {

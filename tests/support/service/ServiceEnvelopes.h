@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "net/CNetworkLocation.h"
@@ -31,13 +32,15 @@ struct ReplySigning {
 // service does.
 std::string ReplyEnvelope(const std::string& body, const std::string& cid, const std::string& rid,
                           const ReplySigning& signing);
-// A command the service pushes to a client: in whose name ("un"), signed by whom (unsigned when null) and whether
-// the name is a channel's (the "c" header).
+// A command the service pushes to a client: in whose name ("un"), signed by whom (unsigned when null), whether
+// the name is a channel's (the "c" header), and the route ("rt") its replies are to take: the service's own UDP
+// address when not given, none when empty.
 struct PushedCommand {
     std::string body;
     std::string sender;
     std::shared_ptr<Crypt::CRsa> signer;
     bool c = false;
+    std::optional<std::string> route = std::nullopt;
 };
 
 // The envelope of a pushed command with (cid, rid) as the request's ids and `route` ("rt") where replies go.
