@@ -21,7 +21,8 @@
 #include "tests/support/RecordingClient.h"
 
 // The client node's dispatch of a signed command from a known contact, against verifying the same signature alone:
-// the signature is the only heavy step of the dispatch. After the runs the ratio of the two is printed.
+// the signature is the only heavy step of the dispatch. After the runs the ratio of the two is printed, and that of
+// the other benchmarks of the program (SubscriptionBench.cpp).
 
 namespace {
 
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double verify = reporter.TimeOf("VerifyAlone"); verify > 0) {
         std::printf("DispatchSignedCommand vs VerifyAlone: %.2f\n", reporter.TimeOf("DispatchSignedCommand") / verify);
+    }
+    if (const double names = reporter.TimeOf("AppendNamesAlone"); names > 0) {
+        std::printf("WriteResubscriptionBodies vs AppendNamesAlone: %.2f\n",
+                    reporter.TimeOf("WriteResubscriptionBodies") / names);
     }
     benchmark::Shutdown();
     return 0;

@@ -36,6 +36,14 @@ ConnectionResult ReadInto(CProtocolParser& parser, CConnection& connection, std:
     return read;
 }
 
+// A read that does not wait finds bytes now.
+bool HasArrived(CConnection& connection) {
+    if (!connection.IsReadOk()) {
+        return false;
+    }
+    return connection.IsTcp() ? connection.CheckReadReady() : connection.HasPendingData();
+}
+
 }  // namespace
 
 void net::AccountReplyBytes(CProtocolParser& parser, std::size_t size, const std::function<void(bool)>& onFailure) {
@@ -50,6 +58,20 @@ void net::AccountReplyBytes(CProtocolParser& parser, std::size_t size, const std
         }
         parser.SetWritten(kept);
     }
+}
+
+bool net::TakeArrivedReply(CProtocolParser& parser, CConnection& connection) {
+    while (!parser.IsDone() && HasArrived(connection)) {
+        SharedBytes bytes;
+        std::size_t size = 0;
+        if (connection.Read(bytes, size, true) != ConnectionResult::Success || !bytes || size == 0 ||
+            !EnsureCapacity(parser, size)) {
+            return false;
+        }
+        std::copy_n(bytes->data(), size, parser.GetWriteBuffer());
+        AccountReplyBytes(parser, size, {});
+    }
+    return true;
 }
 
 bool EnsureCapacity(CProtocolParser& parser, std::size_t n) {

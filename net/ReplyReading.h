@@ -19,6 +19,12 @@ namespace net {
 // header). `onFailure`, when given, hears of every failure whether a later envelope was found.
 void AccountReplyBytes(CProtocolParser& parser, std::size_t size, const std::function<void(bool recovered)>& onFailure);
 
+// For a job that steps without blocking after starting a read that does not wait: takes into the parser what has
+// arrived so far (the bytes on a TCP connection, the reply that the supernode link handed to a connection over it),
+// until the envelope is whole. Never waits. False when a read failed, the peer closed, or no room could be made; the
+// parser then tells whether the envelope is whole or failed.
+bool TakeArrivedReply(CProtocolParser& parser, CConnection& connection);
+
 }  // namespace net
 
 // Whether the parser has room for `n` more bytes, giving its buffer four times the room it needs, up to its growth

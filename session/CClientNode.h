@@ -10,20 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "app/ClientTypes.h"
 #include "foundation/CLock.h"
 #include "net/CConnectionSubscription.h"
 #include "net/CNetworkLocation.h"
 #include "net/ConnectionResult.h"
+#include "session/ContentMembers.h"
 #include "session/RecentMessageCache.h"
 #include "session/SenderCheck.h"
 
 class CClient;
+class ContentHistory;
 class CDispatcher;
+class CNetworkJob;
 class CQualityOfService;
 class CUpnpThread;
 class CUserSettingsWin32;
 class IUpnpClient;
 class IncomingMessage;
+class SharedImages;
 class VoiceHistory;
 class VoiceMessages;
 
@@ -57,6 +62,19 @@ public:
         // The contact went offline or to standby: the voice tunnel out to it ends, the one in from it follows.
         std::function<void(const std::shared_ptr<BUDDY_::CBuddy>& contact)> cancelOutTunnel;
         std::function<void(const std::shared_ptr<BUDDY_::CBuddy>& contact)> updateInTunnel;
+        // The neighbours of received content: the history with its location items, the shared images, and the
+        // picture download of a received image's thumbnail or full picture, which reports to the image's item.
+        std::shared_ptr<ContentHistory> contentHistory;
+        std::shared_ptr<SharedImages> images;
+        std::function<std::shared_ptr<CNetworkJob>(const std::shared_ptr<CHistoryItemImage>& image,
+                                                   const std::string& server, const std::string& id,
+                                                   const std::string& contentType, bool thumbnail)>
+            makePictureRead;
+        // The emergency manager: an emergency of `author` on `item` started, or ended.
+        using EmergencyEvent = std::function<void(const std::shared_ptr<BUDDY_::CItem>& item,
+                                                  const std::wstring& author, const std::string& emergencyId)>;
+        EmergencyEvent emergencyStarted;
+        EmergencyEvent emergencyEnded;
     };
 
     // A channel "message" held until its channel's key is known.
@@ -177,7 +195,7 @@ protected:
     virtual void OnTextMessage(const Incoming& in, bool channelForm);
     virtual void OnAlert(const Incoming& in, bool channelForm);
     virtual void OnImage(const Incoming& in);
-    virtual void OnSendLocation(const Incoming& in);
+    virtual void OnLocation(const Incoming& in);
     virtual void OnReceipt(const Incoming& in);
     virtual void OnEmergency(const Incoming& in, bool start);
 
@@ -240,6 +258,20 @@ private:
     // A tunnel message got a packet far from its own: the tunnel hands over what it holds.
     void DetachFarMessage(const IncomingMessage& message, const std::string& messageId, std::uint32_t index);
     void StartHistoryRecord(const std::shared_ptr<IncomingMessage>& message);
+    // Received content.
+    // A repeat of what the sender, named without regard to case, delivered within the recent-message window.
+    bool IsRepeatFromSender(const Incoming& in, const std::string& text);
+    std::shared_ptr<CCrosslinkMsgDetails> CrosslinkOf(const Json::Value& command) const;
+    // The item an image belongs to, its author and whether the dispatch account sent it on the item's behalf.
+    std::shared_ptr<BUDDY_::CItem> ResolveImageSender(const Incoming& in, std::wstring& author, bool& onBehalf) const;
+    // A review about the user's own image on a channel: true when it was handled.
+    bool TakeOwnImageReview(const Incoming& in, const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& author,
+                            const session::ImageReview& review);
+    void AddIncomingImage(const Incoming& in, const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& author,
+                          bool onBehalf, const session::ImageReview& review);
+    void StartPictureReads(const std::shared_ptr<CHistoryItemImage>& image, const std::string& server,
+                           const std::string& id, const std::string& contentType);
+    std::shared_ptr<BUDDY_::CItem> FindReceiptItem(const Incoming& in) const;
     // The status update and the pushed session commands.
     struct StatusFacts;
     // An update about the signed-in account: true when it was handled (ignored, or the forced sign-out).

@@ -18,7 +18,7 @@ const CClientNode::Table& CClientNode::SharedTable() {
         {"alert", [](CClientNode& n, const Incoming& in) { n.OnAlert(in, false); }},
         {"channel_alert", [](CClientNode& n, const Incoming& in) { n.OnAlert(in, true); }},
         {"image", [](CClientNode& n, const Incoming& in) { n.OnImage(in); }},
-        {"send_location", [](CClientNode& n, const Incoming& in) { n.OnSendLocation(in); }},
+        {"send_location", [](CClientNode& n, const Incoming& in) { n.OnLocation(in); }},
         {"receipt", [](CClientNode& n, const Incoming& in) { n.OnReceipt(in); }},
         {"emergency_start", [](CClientNode& n, const Incoming& in) { n.OnEmergency(in, true); }},
         {"emergency_end", [](CClientNode& n, const Incoming& in) { n.OnEmergency(in, false); }},

@@ -2,8 +2,6 @@
 
 #include <json/value.h>
 
-#include <algorithm>
-
 #include "app/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
@@ -131,32 +129,12 @@ void CNetworkLocationGet::StepReading() {
         Fail();
         return;
     }
-    while (!m_parser.IsDone() && HasArrived()) {
-        SharedBytes buffer;
-        std::size_t size = 0;
-        if (m_connection->Read(buffer, size, true) != ConnectionResult::Success || size == 0 ||
-            !EnsureCapacity(m_parser, size)) {
-            Fail();
-            return;
-        }
-        std::copy_n(buffer->data(), size, m_parser.GetWriteBuffer());
-        net::AccountReplyBytes(m_parser, size, {});
-    }
-    if (m_parser.IsFailed()) {
+    if (!net::TakeArrivedReply(m_parser, *m_connection) || m_parser.IsFailed()) {
         Fail();
     } else if (m_parser.IsDone()) {
         m_done = TakeReply();
         m_failed = !m_done;
     }
-}
-
-// Bytes on the TCP connection, or the reply datagram that the link handed to the connection: a read takes them
-// without waiting.
-bool CNetworkLocationGet::HasArrived() {
-    if (!m_connection->IsReadOk()) {
-        return false;
-    }
-    return m_connection->IsTcp() ? m_connection->CheckReadReady() : m_connection->HasPendingData();
 }
 
 bool CNetworkLocationGet::TakeReply() {

@@ -45,7 +45,6 @@ private:
     void Send();
     void StepSending();
     void StepReading();
-    bool HasArrived();
     // Takes the locations of the whole reply.
     bool TakeReply();
     void Fail() { m_failed = true; }

@@ -225,18 +225,7 @@ void CNetworkStatusUpdate::ReadReply(DirectCandidate& candidate) {
         return;
     }
     CProtocolParser& parser = *candidate.reply;
-    while (!parser.IsDone() && candidate.connection->IsReadOk() && candidate.connection->HasPendingData()) {
-        SharedBytes bytes;
-        std::size_t size = 0;
-        if (candidate.connection->Read(bytes, size, true) != ConnectionResult::Success || !bytes || size == 0 ||
-            !EnsureCapacity(parser, size)) {
-            candidate.state = DirectCandidate::kFailed;
-            return;
-        }
-        std::copy_n(bytes->data(), size, parser.GetWriteBuffer());
-        net::AccountReplyBytes(parser, size, {});
-    }
-    if (parser.IsFailed()) {
+    if (!net::TakeArrivedReply(parser, *candidate.connection) || parser.IsFailed()) {
         candidate.state = DirectCandidate::kFailed;
     } else if (parser.IsDone()) {
         candidate.state =

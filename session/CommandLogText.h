@@ -4,11 +4,14 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace session {
 
 // What a log line tells of a received command: its name and size, never its body, since logs travel in problem
 // reports. "push (120 bytes)".
 std::wstring CommandLogText(const Json::Value& command, std::size_t length);
+// The same of a request body the client sends.
+std::wstring RequestLogText(std::string_view body);
 
 }  // namespace session

@@ -20,21 +20,6 @@ std::vector<CNetworkLocation> OwnLocations(CClient* client) {
     return own;
 }
 
-// The session's time-outs in seconds, as the supernode keeps them.
-struct Timeouts {
-    std::uint32_t tcp = 0;
-    std::uint32_t udp = 0;
-};
-
-Timeouts TimeoutsOf(CClient* client) {
-    const auto settings = client->GetSettings();
-    if (!settings) {
-        return {};
-    }
-    return {(settings->GetKeepAlive() + settings->GetKeepAlive2()) / 1000,
-            (settings->GetUdpKeepAlive() + settings->GetUdpKeepAlive2()) / 1000};
-}
-
 void AddKick(CClient* client, foundation::JsonObjectWriter& body) {
     const auto rsa = client->GetRsa();
     body.AddText("kick_message", kKickMessage);
@@ -42,7 +27,7 @@ void AddKick(CClient* client, foundation::JsonObjectWriter& body) {
 }
 
 std::string SubscribeBody(CClient* client, bool kick) {
-    const Timeouts timeouts = TimeoutsOf(client);
+    const SessionTimeouts timeouts = SessionTimeoutsOf(client);
     foundation::JsonObjectWriter body;
     body.AddText("command", "subscribe")
         .AddInteger("v", client->GetProtocolVersion())
@@ -61,7 +46,7 @@ std::string SubscribeBody(CClient* client, bool kick) {
 }
 
 std::string CheckOfflineModeBody(CClient* client) {
-    const Timeouts timeouts = TimeoutsOf(client);
+    const SessionTimeouts timeouts = SessionTimeoutsOf(client);
     return foundation::JsonObjectWriter()
         .AddText("command", "subscribe")
         .AddBool("enable_offline", !client->IsGatewayMode())
@@ -73,6 +58,15 @@ std::string CheckOfflineModeBody(CClient* client) {
 }
 
 }  // namespace
+
+SessionTimeouts SessionTimeoutsOf(CClient* client) {
+    const auto settings = client->GetSettings();
+    if (!settings) {
+        return {};
+    }
+    return {(settings->GetKeepAlive() + settings->GetKeepAlive2()) / 1000,
+            (settings->GetUdpKeepAlive() + settings->GetUdpKeepAlive2()) / 1000};
+}
 
 std::string SubscribeLocationArray(const std::vector<CNetworkLocation>& own) {
     std::vector<std::string> texts;

@@ -59,7 +59,7 @@ protected:
     void OnTextMessage(const Incoming& in, bool channelForm) override { Record("text", in, channelForm); }
     void OnAlert(const Incoming& in, bool channelForm) override { Record("alert", in, channelForm); }
     void OnImage(const Incoming& in) override { Record("image", in); }
-    void OnSendLocation(const Incoming& in) override { Record("send_location", in); }
+    void OnLocation(const Incoming& in) override { Record("send_location", in); }
     void OnReceipt(const Incoming& in) override { Record("receipt", in); }
     void OnEmergency(const Incoming& in, bool start) override { Record("emergency", in, start); }
 

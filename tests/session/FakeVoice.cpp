@@ -7,16 +7,11 @@
 #include "contacts/SameItem.h"
 #include "foundation/Base64.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "tests/session/StandIn.h"
 
 namespace test {
 
 namespace {
-
-// A pointer of a type this library does not know, standing for `owner`: the node only hands it on.
-template <class Opaque, class Owner>
-std::shared_ptr<Opaque> StandIn(const std::shared_ptr<Owner>& owner) {
-    return std::shared_ptr<Opaque>(owner, static_cast<Opaque*>(static_cast<void*>(owner.get())));
-}
 
 // Packets further than this from a tunnel message's base start a new message.
 constexpr std::uint32_t kNearPackets = 500;

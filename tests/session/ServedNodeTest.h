@@ -11,6 +11,7 @@
 #include "net/CRsa.h"
 #include "session/CClientNode.h"
 #include "tests/contacts/QuietBuddyListServices.h"
+#include "tests/session/FakeContent.h"
 #include "tests/session/FakeVoice.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/TestKeys.h"
@@ -18,8 +19,8 @@
 namespace test {
 
 // The client node on its own link against the local supernode, which pushes commands as the contact "bob", as the
-// non-member "carol", as the channel "news" and as the dispatch account, and counts the replies. The voice side is
-// faked.
+// non-member "carol", as the channel "news" and as the dispatch account, and counts the replies. The voice side and
+// the neighbours of received content are faked, writing into one journal.
 class ServedNodeTest : public LinkTest {
 protected:
     ServedNodeTest();
@@ -54,6 +55,7 @@ protected:
     std::shared_ptr<Journal> m_journal = std::make_shared<Journal>();
     std::shared_ptr<FakeVoiceMessages> m_messages = std::make_shared<FakeVoiceMessages>(m_journal);
     std::shared_ptr<FakeVoiceHistory> m_history = std::make_shared<FakeVoiceHistory>(m_journal);
+    std::shared_ptr<FakeContent> m_content = std::make_shared<FakeContent>(m_journal);
     std::shared_ptr<Crypt::CRsa> m_bobKey = SharedKeyPair(1024);
     std::shared_ptr<Crypt::CRsa> m_carolKey = SharedKeyPair(1024);
     std::shared_ptr<Crypt::CRsa> m_newsKey = SharedKeyPair(1024);
@@ -65,7 +67,7 @@ protected:
     std::shared_ptr<BUDDY_::CChannel> m_news =
         std::make_shared<BUDDY_::CChannel>(L"news", 1, m_list->GetModelLockPtr());
     std::shared_ptr<BUDDY_::CBuddy> m_dispatch = m_list->NewBuddy(L"dispatch");
-    CClientNode m_node{&m_client, VoiceNodeServices(m_messages, m_history)};
+    CClientNode m_node{&m_client, ContentNodeServices(m_content, m_messages, m_history)};
 };
 
 }  // namespace test

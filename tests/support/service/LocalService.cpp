@@ -70,6 +70,7 @@ LocalService::LocalService(ServiceConfig config, const Json::Value& options) : m
     m_supernode = std::make_unique<LocalSupernode>(PortOf(options, "supernode_port"));
     m_supernode->Host().SetBodyKey(m_config.KeyOf(m_config.DispatchAccount()));
     m_commands = std::make_unique<SupernodeCommands>(m_supernode->Host(), m_config);
+    m_subscriptions = std::make_unique<SubscriptionCommands>(m_supernode->Host(), m_config);
     m_login = std::make_unique<LocalLoginServer>(m_config, m_identity ? &*m_identity : nullptr,
                                                  PortOf(options, "login_port"));
     const Json::Value& logon = options["logon"];

@@ -8,6 +8,7 @@
 #include "tests/support/service/LocalLoginServer.h"
 #include "tests/support/service/LocalSupernode.h"
 #include "tests/support/service/ServiceConfig.h"
+#include "tests/support/service/SubscriptionCommands.h"
 #include "tests/support/service/SupernodeCommands.h"
 
 namespace test {
@@ -38,6 +39,7 @@ private:
     std::optional<HostIdentity> m_identity;
     std::unique_ptr<LocalSupernode> m_supernode;
     std::unique_ptr<SupernodeCommands> m_commands;
+    std::unique_ptr<SubscriptionCommands> m_subscriptions;
     std::unique_ptr<LocalLoginServer> m_login;
 };
 

@@ -6,6 +6,7 @@
 #include "foundation/CSettingsTextWriter.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "tests/support/service/ServiceEnvelopes.h"
+#include "tests/support/service/SubscriptionCommands.h"
 
 namespace test {
 namespace {
@@ -197,7 +198,11 @@ bool SupernodeCommands::Answers::IsHolding() {
     return m_held.has_value();
 }
 
+// The family of subscriptions that follows a sign-in is SubscriptionCommands'.
 void SupernodeCommands::Answers::OnSubscribe(const ServiceMessage& message) {
+    if (SubscriptionCommands::IsFamilyRequest(BodyOf(message))) {
+        return;
+    }
     std::string body;
     std::string pushed;
     {

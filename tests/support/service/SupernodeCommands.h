@@ -10,13 +10,13 @@
 
 namespace test {
 
-// The supernode's answers to the session's requests, on a host: "subscribe" (success with the session's
-// parameters, or an error), "unsubscribe", "find_node" and "find_channel" (the locations the test gave a name, else
-// "not found"), "find_nearest" (the supernodes the test listed, or an error) and "status_update" (as the test
-// chose). Replies carry the request's ids and go back the way it came; they are written in the name of
-// the network's dispatch account and signed with its key, unless the test names another sender or key. A TCP
-// connection that subscribed stays open as the client's pipe, and the first command pushed to the client can go out
-// in the same write as the reply.
+// The supernode's answers to the session's requests, on a host: the sign-in's "subscribe" (success with the
+// session's parameters, or an error; the family of subscriptions that follows is SubscriptionCommands'), "unsubscribe",
+// "find_node" and "find_channel" (the locations the test gave a name, else "not found"), "find_nearest" (the supernodes
+// the test listed, or an error) and "status_update" (as the test chose). Replies carry the request's ids and go back
+// the way it came; they are written in the name of the network's dispatch account and signed with its key, unless the
+// test names another sender or key. A TCP connection that subscribed stays open as the client's pipe, and the first
+// command pushed to the client can go out in the same write as the reply.
 class SupernodeCommands {
 public:
     // What "subscribe" is answered with.
