@@ -17,6 +17,7 @@
 #include "net/CPacketInfo.h"
 #include "session/CClientNode.h"
 #include "session/CommandMembers.h"
+#include "session/ContentMembers.h"
 #include "session/IncomingMessage.h"
 #include "session/OutgoingMessage.h"
 #include "session/VoiceHistory.h"
@@ -38,11 +39,18 @@ bool IsSame(const std::shared_ptr<BUDDY_::CItem>& a, const std::shared_ptr<BUDDY
     return a && b && BUDDY_::IsSameItem(*a, *b);
 }
 
+// A server time as the message's time, in the client's clock; a zero gives no time and leaves the message's own.
+void SetServerTime(IncomingMessage& message, std::int64_t serverSeconds, int offset) {
+    if (const std::int64_t local = session::LocalServerSeconds(serverSeconds, offset); local != 0) {
+        message.SetTime(UnixTimeToFileTime(local));
+    }
+}
+
 // The dispatch account's message carries the time it was sent and whether it is still being spoken.
-void ApplyDispatchTiming(const Json::Value& command, IncomingMessage& message) {
+void ApplyDispatchTiming(const Json::Value& command, int offset, IncomingMessage& message) {
     std::int64_t timestamp = 0;
     if (BUDDY_::ReadTruncatedInt64(MemberOf(command, "timestamp"), timestamp) && timestamp >= 0) {
-        message.SetTime(UnixTimeToFileTime(timestamp));
+        SetServerTime(message, timestamp, offset);
     }
     const Json::Value& live = MemberOf(command, "live");
     if (!live.isBool() || !live.asBool()) {
@@ -85,7 +93,7 @@ void CClientNode::OnMessage(const Incoming& in) {
         return;
     }
     if (in.fromDispatchAccount) {
-        ApplyDispatchTiming(in.command, *message);
+        ApplyDispatchTiming(in.command, m_client->GetServerTimeOffset(), *message);
     }
     if (IsRedelivery(in.command, item, messageId, *message)) {
         ReplySuccess(in);
@@ -125,7 +133,7 @@ bool CClientNode::IsRedelivery(const Json::Value& command, const std::shared_ptr
     if (m_recentMessages->Seen(item->GetKey(), "mid=" + messageId + "uid=" + uid)) {
         return true;
     }
-    message.SetTime(UnixTimeToFileTime(sentSeconds - m_client->GetServerTimeOffset()));
+    SetServerTime(message, sentSeconds, m_client->GetServerTimeOffset());
     const auto record = m_services.history ? m_services.history->FindItemByUid(item->GetKey(), uid) : nullptr;
     if (record) {
         // The voice of a record already listed is being received again: it refills that record.

@@ -131,6 +131,37 @@ TEST_F(VoiceSignallingTest, TheSendTimeAndLiveFlagAreTakenFromTheDispatchAccount
     EXPECT_EQ(Journaled("SetNotLive"), 1u);
 }
 
+TEST_F(VoiceSignallingTest, SentTimesAreTakenInTheClientsClockAndAZeroGivesNone) {
+    m_client.SetResult("GetServerTimeOffset", 100);
+    const struct {
+        bool dispatch;
+        const char* members;
+        const char* time;
+    } cases[] = {
+        // 1970-01-01 00:15:00, the server's 1000 s less the offset of 100 s.
+        {false, R"(,"uid":"u1","sts":1000)", "SetTime 116444745000000000"},
+        {false, R"(,"uid":"u2","sts":0)", nullptr},
+        {true, R"(,"on_behalf":"bob","timestamp":1000)", "SetTime 116444745000000000"},
+        {true, R"(,"on_behalf":"bob","timestamp":0)", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.members);
+        const auto times = [&] {
+            const auto entries = m_journal->Entries();
+            return std::count_if(entries.begin(), entries.end(),
+                                 [](const auto& e) { return e.starts_with("SetTime"); });
+        };
+        const auto before = times();
+        const std::size_t matching = c.time ? Journaled(c.time) : 0;
+        const std::string body = MessageWith(c.members);
+        EXPECT_EQ(Answer(c.dispatch ? FromDispatch(body) : FromBob(body)), Success());
+        EXPECT_EQ(times(), before + (c.time ? 1 : 0));
+        if (c.time) {
+            EXPECT_EQ(Journaled(c.time), matching + 1);
+        }
+    }
+}
+
 TEST_F(VoiceSignallingTest, AnotherSpeakerOnTheChannelTheUserTalksToAloneReleasesPushToTalk) {
     Talking({m_news});
     const std::string channelMessage = MessageWith(R"(,"channel":true,"author":"ann")");
