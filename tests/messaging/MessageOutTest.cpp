@@ -187,21 +187,33 @@ TEST_F(MessageOutLimits, TheStatisticsLineNamesAnInvalidAddressWhenNothingWasSen
     EXPECT_EQ(Logged(L"Outgoing message [77] network statistics: packets [total 3 / sent 0] duration [60 ms]"), 1u);
 }
 
-// An item that became ready is marked started with the first packet; one that never did is handed over when the
-// message goes.
-TEST_F(MessageOutLimits, TheHistoryItemIsStartedOrHandedOverOnce) {
+// The history hears of every packet sent, with the item. An item that became ready is the history's from then on;
+// one that never did is handed over when the message goes.
+TEST_F(MessageOutLimits, TheHistoryHearsOfEverySentPacketAndGetsAnUnreadyItemOnce) {
     auto ready = NewOut(nullptr, m_link);
     ready->SetHistoryItem(m_fake.NewItem("ready", true), false);
     auto unready = NewOut(nullptr, m_link);
     unready->SetHistoryItem(m_fake.NewItem("unready", false), false);
     for (const auto& message : {ready, unready}) {
         message->ProcessBuffer(test::PacketOf({1}, 0, 0, 20));
+        message->SetLocation(test::UdpLocationOf(m_peer.address));
         message->ProcessBuffer(test::PacketOf({1}, 1, 0, 20));
+        message->ProcessBuffer(test::PacketOf({1}, 2, 0, 20));
     }
-    EXPECT_EQ(m_fake.Calls(), (std::vector<std::string>{"markOutItemStarted ready"}));
+    EXPECT_EQ(m_fake.Calls(), (std::vector<std::string>{"onOutPacket ready", "onOutPacket ready", "onOutPacket unready",
+                                                        "onOutPacket unready"}));
+    // The drain sends the packet still waiting.
+    for (const auto& message : {ready, unready}) {
+        AdvanceBy(20);
+        message->Pull();
+        EXPECT_EQ(message->GetSentCount(), 3u);
+    }
+    EXPECT_EQ(m_fake.Count("onOutPacket ready"), 3u);
+    EXPECT_EQ(m_fake.Count("onOutPacket unready"), 3u);
     ready.reset();
     unready.reset();
-    EXPECT_EQ(m_fake.Calls(), (std::vector<std::string>{"markOutItemStarted ready", "endOutMessage unready enabled"}));
+    EXPECT_EQ(m_fake.Count("endOutMessage"), 1u);
+    EXPECT_EQ(m_fake.Calls().back(), "endOutMessage unready enabled");
 }
 
 }  // namespace

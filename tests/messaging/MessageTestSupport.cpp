@@ -41,9 +41,7 @@ MESSAGING::Services FakeMessageServices::Wire() {
     services.endOutMessage = [this](const std::shared_ptr<CHistoryItem>& item, MESSAGING::CMessageBase&, bool enabled) {
         Note("endOutMessage " + Of(item).id + (enabled ? " enabled" : " disabled"));
     };
-    services.markOutItemStarted = [this](const std::shared_ptr<CHistoryItem>& item) {
-        Note("markOutItemStarted " + Of(item).id);
-    };
+    services.onOutPacket = [this](const std::shared_ptr<CHistoryItem>& item) { Note("onOutPacket " + Of(item).id); };
     services.setItemRead = [this](const std::shared_ptr<CHistoryItem>& item, bool read) {
         Note("setItemRead " + Of(item).id + (read ? " read" : " unread"));
     };
