@@ -92,30 +92,8 @@ TEST_P(MessageOutTest, PacketsWaitForTheLocationThenLeaveInOrder) {
     ASSERT_EQ(voice.packets.size(), kPackets);
 
     const auto message = NewOut(Contact(L"bob"), m_link);
-    for (std::size_t at = 0; at < kPackets; ++at) {
-        if (at != 0) {
-            AdvanceBy(voice.packetMs);
-        }
-        if (at == kLocationAfter) {
-            message->SetLocation(PeerLocation(pipe));
-        }
-        message->ProcessBuffer(voice.packets[at]);
-        EXPECT_EQ(message->GetStoredCount(), std::min(at + 1, kLocationAfter));
-    }
-    EXPECT_EQ(Logged(L"MessageOut can't send: sserv=1, addr=0"), kLocationAfter);
-    EXPECT_EQ(message->GetSentCount(), kPackets - kLocationAfter);
-
-    // The drain, as the manager's background step runs it every 20 ms: one packet per packet duration.
-    message->Pull();
-    EXPECT_EQ(message->GetSentCount(), kPackets - kLocationAfter);
-    for (std::size_t drained = 1; drained <= kLocationAfter; ++drained) {
-        for (std::uint32_t ms = 0; ms < voice.packetMs; ms += 20) {
-            AdvanceBy(20);
-            message->Pull();
-        }
-        EXPECT_EQ(message->GetSentCount(), kPackets - kLocationAfter + drained);
-    }
-    EXPECT_TRUE(message->IsPlaybackDone());
+    test::SpeakWithLateLocation(*message, m_client, voice, kLocationAfter, PeerLocation(pipe),
+                                [this](std::uint64_t ms) { AdvanceBy(ms); });
 
     CAudioDecipher decipher(&m_client);
     ASSERT_TRUE(decipher.SetInitString(cipher.GetInitString(test::PublicHalf(*pair).get()), pair.get()));
