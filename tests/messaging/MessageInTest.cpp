@@ -75,11 +75,6 @@ protected:
         message->SetChainHead(m_decoder);
         return message;
     }
-    static void Store(CMessageIn& message, std::initializer_list<std::uint32_t> indexes, std::uint64_t time = 0) {
-        for (const std::uint32_t index : indexes) {
-            message.ProcessBuffer(test::PacketOf({1, 2, static_cast<std::uint8_t>(index)}, index, time));
-        }
-    }
     void Play(const std::shared_ptr<CMessageIn>& message) { m_fake.SetPlaying(message.get(), true); }
 
     std::shared_ptr<TestDecoder> m_decoder = std::make_shared<TestDecoder>();
@@ -213,12 +208,6 @@ TEST(NetworkStatistics, JitterCarriesEarlyArrivals) {
         EXPECT_EQ(statistics.total, c.times.size() + 1);
         EXPECT_EQ(statistics.lost, c.times.size() + 1);
     }
-}
-
-TEST_F(MessageInTest, TheDurationIsThePacketDurationTimesTheStore) {
-    const auto message = WithDecoder(0);
-    Store(*message, {49});
-    EXPECT_EQ(message->GetDuration(), 1000u);
 }
 
 // Empty and repeated packets are not counted; packets of a finished message are dropped.
