@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "tests/audio/RecordingFilter.h"
@@ -38,10 +39,18 @@ protected:
         EXPECT_EQ(message.GetSentCount(), kPackets);
     }
 
-    // What bob's message feeds its decoder once it plays: every stored position, in order.
-    void PlayToTheDecoder(const std::shared_ptr<CMessageIn>& message) {
+    // Once bob's message plays, it feeds its decoder every stored position in index order: each packet as alice's
+    // encoder made it, nothing in place of those in `gaps`.
+    void ExpectFedInIndexOrder(const std::shared_ptr<CMessageIn>& message, const std::set<std::size_t>& gaps = {}) {
         m_bobFake.SetPlaying(message.get(), true);
         message->Pull();
+        ASSERT_EQ(m_decoder->received.size(), kPackets);
+        for (std::size_t at = 0; at < kPackets; ++at) {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(m_decoder->received[at].index, at);
+            EXPECT_EQ(m_decoder->received[at].bytes,
+                      gaps.contains(at) ? std::vector<std::uint8_t>() : m_voice.plain[at]);
+        }
     }
 
     test::VoicePackets m_voice;
@@ -62,13 +71,7 @@ TEST_P(TwoClientVoiceTest, EveryPacketReachesBobDecipheredInIndexOrder) {
                                 [this](std::uint64_t ms) { AdvanceBy(ms); });
     ASSERT_TRUE(WaitForPackets(*received, kPackets));
 
-    PlayToTheDecoder(received);
-    ASSERT_EQ(m_decoder->received.size(), kPackets);
-    for (std::size_t at = 0; at < kPackets; ++at) {
-        SCOPED_TRACE(at);
-        EXPECT_EQ(m_decoder->received[at].index, at);
-        EXPECT_EQ(m_decoder->received[at].bytes, m_voice.plain[at]);
-    }
+    ExpectFedInIndexOrder(received);
     EXPECT_EQ(BobLogged(L"failed to store"), 0u);
 }
 
@@ -96,12 +99,7 @@ TEST_P(TwoClientVoiceTest, BobHoldsTheGapsTheServiceLeftAndRefusesTheRepeat) {
 
     received->Finish();
     EXPECT_EQ(BobLogged(L"Incoming message [77] network statistics: packets [total 50 / lost 2]"), 1u);
-    PlayToTheDecoder(received);
-    ASSERT_EQ(m_decoder->received.size(), kPackets);
-    for (std::size_t at = 0; at < kPackets; ++at) {
-        SCOPED_TRACE(at);
-        EXPECT_EQ(m_decoder->received[at].bytes, at == 3 || at == 7 ? std::vector<std::uint8_t>() : m_voice.plain[at]);
-    }
+    ExpectFedInIndexOrder(received, {3, 7});
 }
 
 // The service swaps every two packets on their way to bob, and only on that way: his message still feeds its
@@ -118,13 +116,7 @@ TEST_P(TwoClientVoiceTest, BobFeedsReorderedPacketsInIndexOrder) {
     ASSERT_TRUE(WaitForPackets(*received, kPackets));
     EXPECT_EQ(received->GetFirstIndex(), 1u) << "packet 1 came first";
     EXPECT_EQ(m_service.RelayedMedia("bob", "alice").Seen(), 0u);
-    PlayToTheDecoder(received);
-    ASSERT_EQ(m_decoder->received.size(), kPackets);
-    for (std::size_t at = 0; at < kPackets; ++at) {
-        SCOPED_TRACE(at);
-        EXPECT_EQ(m_decoder->received[at].index, at);
-        EXPECT_EQ(m_decoder->received[at].bytes, m_voice.plain[at]);
-    }
+    ExpectFedInIndexOrder(received);
 }
 
 INSTANTIATE_TEST_SUITE_P(UdpAndPipe, TwoClientVoiceTest, ::testing::Values(false, true),
