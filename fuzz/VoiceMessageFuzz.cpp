@@ -1,6 +1,7 @@
 // The packets a peer sends to an incoming voice message: any index (a tunnel's packet numbers included), any
-// length, empty and repeated packets, a header or none, interleaved with the playback clock and the message's end.
-// Each step is a choice byte, a 32-bit index (high byte first) and a record: the packet.
+// length, empty and repeated packets, a header or none, interleaved with the playback clock and the message's end;
+// some go the client node's way, through the session's adapter, with a length the payload may not have. Each step
+// is a choice byte, a 32-bit index (high byte first) and a record: the packet.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +10,10 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/SharedBytes.h"
 #include "fuzz/support/FuzzInput.h"
 #include "messaging/CMessageIn.h"
+#include "messaging/SessionIncomingMessage.h"
 
 namespace {
 
@@ -44,11 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto message = std::make_shared<MESSAGING::CMessageIn>(nullptr, services, nullptr, nullptr, (setup & 1) != 0);
     message->SetViaTunnel((setup & 2) != 0);
     message->SetPacketDuration(setup >> 2);
+    MESSAGING::SessionIncomingMessage adapter(message);
     while (!input.AtEnd()) {
         const std::uint8_t choice = input.Byte();
         std::uint32_t index = Index(input);
         const std::span<const std::uint8_t> bytes = input.Record();
-        switch (choice % 6) {
+        switch (choice % 7) {
             case 0:
                 if (message->OnTunnelPacketNumber(index)) {
                     message->ProcessBuffer(Packet(bytes, index));
@@ -65,6 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 3:
                 message->Finish();
                 break;
+            case 6:
+                // The node checks a tunnel packet's number, then hands the packet over with that number.
+                if (!adapter.IsTunnel() || adapter.OnTunnelPacketNumber(index)) {
+                    adapter.ProcessBuffer(MakeSharedBytes(bytes), bytes.size() + choice / 7 * 64, index, index,
+                                          static_cast<std::int8_t>(choice) >> 4);
+                }
+                break;
             default:
                 message->ProcessBuffer(Packet(bytes, index));
                 break;
@@ -76,5 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     message->GetGapPercent();
     message->GetMissingPercent(message->GetStoredCount());
+    adapter.GetMissingPercent();
     return 0;
 }

@@ -439,6 +439,21 @@ plat::FILETIME CMessageBase::GetCreated() {
     return m_created;
 }
 
+void CMessageBase::SetCreated(const plat::FILETIME& time) {
+    THREAD_MISC::CGuard guard(m_lock);
+    m_created = time;
+}
+
+void CMessageBase::SetCrosslink(std::shared_ptr<CCrosslinkMsgDetails> details) {
+    THREAD_MISC::CGuard guard(m_lock);
+    m_crosslink = std::move(details);
+}
+
+std::shared_ptr<CCrosslinkMsgDetails> CMessageBase::GetCrosslink() {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_crosslink;
+}
+
 std::uint32_t CMessageBase::GetCursor() {
     THREAD_MISC::CGuard guard(m_lock);
     return m_cursor;

@@ -17,6 +17,7 @@
 
 class CAudioChain;
 class CClient;
+class CCrosslinkMsgDetails;
 class CHistoryItem;
 class CSocketServer;
 class CConnection;
@@ -29,7 +30,7 @@ namespace MESSAGING {
 // statistics and time-outs, the flags of its life and the history item that records it. Held by shared pointers.
 //
 // The lock guards the store, the cursor, the counters, the time stamps and the location. Under it a message calls
-// only its decoder, the media send, the history's started mark and the manager's playing-set query.
+// only its decoder, the media send with the history's notice of it and the manager's playing-set query.
 class CMessageBase : public CAudioFilter, public IVoiceMessageNode {
 public:
     using Item = std::shared_ptr<BUDDY_::CItem>;
@@ -147,6 +148,11 @@ public:
     void SetLinkedItem(const Item& item) { m_linkedItem = item; }
     void SetAttachedItems(const Item& attached, const Item& secondAttached);
     void SetDisplaySource(std::shared_ptr<void> source) { m_displaySource = std::move(source); }
+    // The sub-channel a channel message was sent to.
+    void SetAttachedItem(const Item& item) { m_attachedItem = item; }
+    // The cross-network details of a message from a linked network; the history item takes them.
+    void SetCrosslink(std::shared_ptr<CCrosslinkMsgDetails> details);
+    std::shared_ptr<CCrosslinkMsgDetails> GetCrosslink();
     // The incoming message this outgoing one interrupted: paused, replayed from its store later.
     void SetInterruptedMessage(const std::shared_ptr<CMessageBase>& message);
     void ResumeInterrupted();
@@ -154,7 +160,11 @@ public:
     void CopyAudioFrom(CMessageBase& other);
     void DiscardPackets();
     plat::FILETIME GetCreated();
+    // The time the signalling gives the message (when it was sent), in place of its arrival.
+    void SetCreated(const plat::FILETIME& time);
     bool IsLive() const { return m_live; }
+    // A message the signalling announces as recorded rather than spoken now.
+    void SetNotLive() { m_live = false; }
     bool IsViaTunnel() const { return m_viaTunnel; }
     void SetViaTunnel(bool on) { m_viaTunnel = on; }
     bool HasTriedToStart() const { return m_triedToStart; }
@@ -223,6 +233,7 @@ private:
     std::wstring m_author;
     std::wstring m_authorFullName;
     std::shared_ptr<void> m_displaySource;
+    std::shared_ptr<CCrosslinkMsgDetails> m_crosslink;
     std::weak_ptr<CMessageBase> m_interrupted;
     std::weak_ptr<BUDDY_::CItem> m_linkedItem;
     std::weak_ptr<BUDDY_::CItem> m_attachedItem;

@@ -93,16 +93,21 @@ void CMessageIn::ProcessBuffer(AudioBufferDesc received) {
 CMessageIn::Arrival CMessageIn::StoreLocked(const AudioBufferDesc& buffer) {
     m_lastActivity = std::max(m_lastActivity, buffer.time);
     const std::uint32_t index = buffer.index;
-    if (GrowsTooFar(index, StoredLocked())) {
+    PieceStore& store = *m_store;
+    if (index >= kIndexLimit) {
+        LogStrangePacket(index, StoredLocked(), true);
         return {true, false};
     }
-    PieceStore& store = *m_store;
+    // A live message that joins a stream late starts its store at its first packet: that packet is not strange.
     if (store.empty() && m_live) {
         GetSystemFileTime(&m_created);
         if (!m_viaTunnel) {
             m_firstIndex = index;
             store.resize(std::size_t{index} + 1);
         }
+    }
+    if (GrowsTooFar(index, StoredLocked())) {
+        return {true, false};
     }
     if (index >= store.size()) {
         store.resize(std::size_t{index} + 1);
@@ -121,17 +126,20 @@ CMessageIn::Arrival CMessageIn::StoreLocked(const AudioBufferDesc& buffer) {
 }
 
 // A packet far beyond the store is strange: a tunnel message, whose numbers may be stale, drops it, others grow
-// their store to take it. An index no media frame can carry is dropped by every message.
+// their store to take it.
 bool CMessageIn::GrowsTooFar(std::uint32_t index, std::uint32_t stored) {
-    const bool beyondLimit = index >= kIndexLimit;
-    if (!beyondLimit && (index < stored || index <= stored + 100)) {
+    if (index < stored || index <= stored + 100) {
         return false;
     }
-    const bool drop = beyondLimit || m_viaTunnel;
+    LogStrangePacket(index, stored, m_viaTunnel);
+    return m_viaTunnel;
+}
+
+// The last word tells what became of the packet: the store grew to take it, or it was dropped.
+void CMessageIn::LogStrangePacket(std::uint32_t index, std::uint32_t stored, bool dropped) {
     LogMessaging(Controller(), kLogError,
                  L"Message [%s] has received strange packet: packets %d, buf size %d, new index %d; %s", W(m_messageId),
-                 m_packetCount, stored, index, std::wstring(drop ? L"rejected" : L"accepted"));
-    return drop;
+                 m_packetCount, stored, index, std::wstring(dropped ? L"rejected" : L"accepted"));
 }
 
 // A packet that arrives after the feed has passed its position still reaches the jitter buffer.
@@ -261,11 +269,12 @@ void CMessageIn::SetChainHead(const std::shared_ptr<CAudioFilter>& decoder) {
     }
 }
 
+// Only the first of two calls, concurrent or nested (the history's end may finish the message again), logs the
+// statistics and ends the history.
 void CMessageIn::Finish() {
-    if (!m_finished && (m_live || m_wasLive)) {
+    if (!m_finished.exchange(true) && (m_live || m_wasLive)) {
         LogStatisticsAndEndHistory();
     }
-    m_finished = true;
     THREAD_MISC::CGuard guard(MessageLock());
     m_cursor = std::min(m_cursor, StoredLocked());
 }
@@ -360,44 +369,50 @@ void CMessageIn::ReleaseChain() {
 }
 
 // The other message (an early holder of this one's packets, always an incoming one) is locked first, then this
-// one.
+// one. The last packet runs the receiving path once for the whole batch, after both locks are released: that path
+// may call the manager, which takes its table locks.
 void CMessageIn::AdoptPackets(CMessageBase& other) {
     auto* early = dynamic_cast<CMessageIn*>(&other);
     if (early == nullptr || early == this || !other.HasStoredPackets()) {
         return;
     }
-    THREAD_MISC::CGuard otherGuard(early->MessageLock());
-    PieceStore& source = *early->m_store;
-    if (source.empty()) {
-        return;
-    }
-    const PIECE last = source.back();
-    source.pop_back();
+    PIECE last;
     {
+        THREAD_MISC::CGuard otherGuard(early->MessageLock());
+        PieceStore& source = *early->m_store;
+        if (source.empty()) {
+            return;
+        }
+        last = source.back();
+        source.pop_back();
         THREAD_MISC::CGuard guard(MessageLock());
-        PieceStore& store = *m_store;
-        if (last.index < kIndexLimit && store.size() <= last.index) {
-            store.resize(std::size_t{last.index} + 1);
-        }
-        m_lastActivity = last.time;
-        for (const PIECE& piece : source) {
-            AudioBufferDesc buffer = Deciphered(BufferOf(piece));
-            if (!buffer.data || buffer.size == 0 || buffer.index >= kIndexLimit) {
-                continue;
-            }
-            if (store.size() <= buffer.index) {
-                store.resize(std::size_t{buffer.index} + 1);
-            }
-            if (store[buffer.index].HasPayload()) {
-                continue;
-            }
-            const std::uint32_t duration = piece.duration != 0 ? piece.duration : m_packetDuration.load();
-            ++m_packetCount;
-            m_totalDuration += duration;
-            store[buffer.index] = PIECE{buffer.data, buffer.size, duration, buffer.index, piece.time};
-        }
+        TakeEarlyPiecesLocked(source, last);
     }
     ProcessBuffer(BufferOf(last));
+}
+
+void CMessageIn::TakeEarlyPiecesLocked(const PieceStore& source, const PIECE& last) {
+    PieceStore& store = *m_store;
+    if (last.index < kIndexLimit && store.size() <= last.index) {
+        store.resize(std::size_t{last.index} + 1);
+    }
+    m_lastActivity = last.time;
+    for (const PIECE& piece : source) {
+        AudioBufferDesc buffer = Deciphered(BufferOf(piece));
+        if (!buffer.data || buffer.size == 0 || buffer.index >= kIndexLimit) {
+            continue;
+        }
+        if (store.size() <= buffer.index) {
+            store.resize(std::size_t{buffer.index} + 1);
+        }
+        if (store[buffer.index].HasPayload()) {
+            continue;
+        }
+        const std::uint32_t duration = piece.duration != 0 ? piece.duration : m_packetDuration.load();
+        ++m_packetCount;
+        m_totalDuration += duration;
+        store[buffer.index] = PIECE{buffer.data, buffer.size, duration, buffer.index, piece.time};
+    }
 }
 
 bool CMessageIn::OnTunnelPacketNumber(std::uint32_t& number) {
@@ -541,6 +556,11 @@ std::uint32_t CMessageIn::GetFirstIndex() {
 std::uint32_t CMessageIn::GetPrefillPackets() {
     THREAD_MISC::CGuard guard(MessageLock());
     return m_prefillPackets;
+}
+
+std::uint32_t CMessageIn::GetStoredPacketCount() {
+    THREAD_MISC::CGuard guard(MessageLock());
+    return m_packetCount;
 }
 
 bool CMessageIn::IsReadyToStart() {

@@ -65,6 +65,8 @@ public:
     std::uint32_t GetTunnelBase();
     std::uint32_t GetFirstIndex();
     std::uint32_t GetPrefillPackets();
+    // The packets stored, each counted once.
+    std::uint32_t GetStoredPacketCount();
     bool IsReadyToStart();
 
 private:
@@ -76,9 +78,12 @@ private:
     // Steps 4 to 7 of the receiving path, under the lock.
     Arrival StoreLocked(const AudioBufferDesc& buffer);
     bool GrowsTooFar(std::uint32_t index, std::uint32_t stored);
+    void LogStrangePacket(std::uint32_t index, std::uint32_t stored, bool dropped);
     void FeedLatePacket(const std::shared_ptr<CAudioFilter>& decoder, const AudioBufferDesc& buffer);
     void CheckReadiness(const std::shared_ptr<CAudioFilter>& decoder, const AudioBufferDesc& buffer);
     std::shared_ptr<ISoundBufferPlayCallback> FeedDecoderLocked(CAudioFilter& decoder);
+    // The early holder's pieces but its last, under both locks.
+    void TakeEarlyPiecesLocked(const PieceStore& source, const PIECE& last);
     void LogStatisticsAndEndHistory();
     AudioBufferDesc Deciphered(AudioBufferDesc buffer);
 

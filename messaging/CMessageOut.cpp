@@ -57,7 +57,7 @@ void CMessageOut::ProcessBuffer(AudioBufferDesc buffer) {
     if (m_firstPacketTime == 0) {
         m_firstPacketTime = m_lastPacketTime;
     }
-    MarkHistoryStartedLocked();
+    NoteHistoryReadyLocked();
     ++m_totalPackets;
     m_totalDuration += buffer.duration;
     const PIECE piece{buffer.data, buffer.size, buffer.duration, buffer.index, now};
@@ -80,6 +80,7 @@ void CMessageOut::ProcessBuffer(AudioBufferDesc buffer) {
     }
 }
 
+// The history hears of every packet sent, so that an item already delivered to every recipient records again.
 void CMessageOut::SendLocked(const PIECE& piece, std::uint64_t now) {
     ++m_packetCount;
     m_lastSend = now;
@@ -87,6 +88,9 @@ void CMessageOut::SendLocked(const PIECE& piece, std::uint64_t now) {
     const SharedBytes payload =
         piece.HasPayload() ? MakeSharedBytes({piece.payload.get(), piece.length}) : SharedBytes{};
     m_sender->SendMedia(m_messageId, std::to_string(piece.index), &m_location, payload, piece.length, piece.duration);
+    if (m_historyItem && Svc().onOutPacket) {
+        Svc().onOutPacket(m_historyItem);
+    }
 }
 
 void CMessageOut::Pull() {
@@ -212,13 +216,10 @@ std::uint32_t CMessageOut::GetSentCount() {
     return m_packetCount;
 }
 
-void CMessageOut::MarkHistoryStartedLocked() {
-    if (m_historyHandedOver || !m_historyItem || !Svc().isItemReady || !Svc().isItemReady(m_historyItem)) {
-        return;
-    }
-    m_historyHandedOver = true;
-    if (Svc().markOutItemStarted) {
-        Svc().markOutItemStarted(m_historyItem);
+// An item that reports itself ready belongs to the history from now on: the message's end hands nothing over.
+void CMessageOut::NoteHistoryReadyLocked() {
+    if (!m_historyHandedOver && m_historyItem && Svc().isItemReady && Svc().isItemReady(m_historyItem)) {
+        m_historyHandedOver = true;
     }
 }
 

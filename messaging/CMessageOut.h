@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <list>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@ public:
 
     void SetConnectJob(const std::shared_ptr<CNetworkJob>& job);
     void CancelConnect();
+    // Set by the controller on the job runner's thread, read when the message ends.
     void SetConnected(bool connected) { m_connected = connected; }
     bool IsConnected() const { return m_connected; }
     std::uint32_t GetSentCount();
@@ -50,7 +52,7 @@ public:
 private:
     bool LimitReachedLocked() const;
     void SendLocked(const PIECE& piece, std::uint64_t now);
-    void MarkHistoryStartedLocked();
+    void NoteHistoryReadyLocked();
     void HandOverHistory();
     void LogStatistics();
 
@@ -59,7 +61,7 @@ private:
     std::list<PIECE> m_sentPieces;
     std::uint32_t m_maxDurationMs = 0;
     std::weak_ptr<CNetworkJob> m_connectJob;
-    bool m_connected = false;
+    std::atomic<bool> m_connected{false};
 };
 
 }  // namespace MESSAGING

@@ -13,8 +13,8 @@ class CMessageBase;
 // What a voice message needs of the libraries above it (the history) and of the message manager and its tunnels,
 // wired by the controller, which owns them. An empty function stands for a service that does not exist (no
 // history manager while nobody is signed in, no manager yet): the message then does without it. Each is called
-// without the message's lock held, except `markOutItemStarted` and `isItemReady` (the sending path) and
-// `isPlaying`, which must not take a lock that is held around a message's own.
+// without the message's lock held, except `onOutPacket` and `isItemReady` (the sending path) and `isPlaying`,
+// which must not take a lock that is held around a message's own.
 struct Services {
     // The history.
     // Creates the incoming voice item of `message` and queues it for saving.
@@ -25,8 +25,9 @@ struct Services {
     // Closes the outgoing voice item of a message that ends; called from the message's destructor.
     std::function<void(const std::shared_ptr<CHistoryItem>& item, CMessageBase& message, bool historyEnabled)>
         endOutMessage;
-    // Marks an outgoing voice item started.
-    std::function<void(const std::shared_ptr<CHistoryItem>& item)> markOutItemStarted;
+    // Told of every packet an outgoing message sends, with its voice item: an item already delivered to every
+    // recipient records again.
+    std::function<void(const std::shared_ptr<CHistoryItem>& item)> onOutPacket;
     std::function<void(const std::shared_ptr<CHistoryItem>& item, bool read)> setItemRead;
     // The item's id text, which becomes the message's local id.
     std::function<std::string(const std::shared_ptr<CHistoryItem>& item)> itemIdText;

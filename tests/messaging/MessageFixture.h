@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,13 @@ protected:
         return std::make_shared<MESSAGING::CMessageOut>(&m_client, m_fake.Wire(), recipient, std::move(link));
     }
     std::size_t Logged(const std::wstring& text) { return m_client.Log().Count(text); }
+    // Hands the message a small packet for each index, arrived at `time`.
+    static void Store(MESSAGING::CMessageIn& message, std::initializer_list<std::uint32_t> indexes,
+                      std::uint64_t time = 0) {
+        for (const std::uint32_t index : indexes) {
+            message.ProcessBuffer(PacketOf({1, 2, static_cast<std::uint8_t>(index)}, index, time));
+        }
+    }
 
     plat::ScopedVirtualClock m_clock;
     RecordingClient m_client;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/CAudioEncipher.h"
@@ -40,6 +41,23 @@ public:
     std::function<void()> reenter;
 };
 
+// A message whose lock the test tries from another thread: the lock is re-entrant, so a try on the thread that may
+// hold it would prove nothing.
+class LockProbeMessage : public CMessageIn {
+public:
+    using CMessageIn::CMessageIn;
+    bool IsLockFree() {
+        bool free = false;
+        std::thread([&] {
+            free = MessageLock().TryEnter();
+            if (free) {
+                MessageLock().Leave();
+            }
+        }).join();
+        return free;
+    }
+};
+
 class CountingNotify : public ISoundBufferPlayCallback {
 public:
     void OnPlayed() override { ++played; }
@@ -56,11 +74,6 @@ protected:
         m_decoder->prefill = prefill;
         message->SetChainHead(m_decoder);
         return message;
-    }
-    static void Store(CMessageIn& message, std::initializer_list<std::uint32_t> indexes, std::uint64_t time = 0) {
-        for (const std::uint32_t index : indexes) {
-            message.ProcessBuffer(test::PacketOf({1, 2, static_cast<std::uint8_t>(index)}, index, time));
-        }
     }
     void Play(const std::shared_ptr<CMessageIn>& message) { m_fake.SetPlaying(message.get(), true); }
 
@@ -99,37 +112,45 @@ TEST_F(MessageInTest, PrefillCountsFromTheFirstIndex) {
 }
 
 // A packet far beyond the store is strange: a tunnel message drops it, any other grows its store to take it. No
-// message grows past what a media frame's packet id can number.
+// message grows past what a media frame's packet id can number. The first packet of a live message that joined a
+// stream late starts the store where it is, unless the message numbers its packets from a tunnel's base.
 TEST_F(MessageInTest, AStrangePacketGrowsTheStoreOrIsRejected) {
     struct Case {
         const char* name;
         bool tunnel;
+        bool first;
         std::uint32_t index;
         std::uint32_t storedAfter;
         const wchar_t* word;
     };
     const Case cases[] = {
-        {"101 beyond, kept", false, 200, 201, nullptr},
-        {"250 while 100 are stored", false, 250, 251, L"accepted"},
-        {"250 in a tunnel message", true, 250, 100, L"rejected"},
-        {"the last index a frame can carry", false, 65535, 65536, L"accepted"},
-        {"beyond a frame's packet id", false, 65536, 100, L"rejected"},
-        {"the largest index", false, UINT32_MAX, 100, L"rejected"},
+        {"101 beyond, kept", false, false, 200, 201, nullptr},
+        {"250 while 100 are stored", false, false, 250, 251, L"accepted"},
+        {"250 in a tunnel message", true, false, 250, 100, L"rejected"},
+        {"the last index a frame can carry", false, false, 65535, 65536, L"accepted"},
+        {"beyond a frame's packet id", false, false, 65536, 100, L"rejected"},
+        {"the largest index", false, false, UINT32_MAX, 100, L"rejected"},
+        {"a first packet at 250", false, true, 250, 251, nullptr},
+        {"a first packet at 250 in a tunnel message", true, true, 250, 0, L"rejected"},
+        {"a first packet beyond a frame's packet id", false, true, 65536, 0, L"rejected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto message = WithDecoder(0);
         message->SetViaTunnel(c.tunnel);
-        Store(*message, {99});
-        ASSERT_EQ(message->GetStoredCount(), 100u);
+        if (!c.first) {
+            Store(*message, {99});
+            ASSERT_EQ(message->GetStoredCount(), 100u);
+        }
         const std::size_t before = Logged(L"has received strange packet");
         Store(*message, {c.index});
         EXPECT_EQ(message->GetStoredCount(), c.storedAfter);
         if (c.word == nullptr) {
             EXPECT_EQ(Logged(L"has received strange packet"), before);
         } else {
-            const std::wstring line = L"Message [42] has received strange packet: packets 1, buf size 100, new index " +
-                                      std::to_wstring(static_cast<int>(c.index)) + L"; " + c.word;
+            const std::wstring line = std::wstring(L"Message [42] has received strange packet: ") +
+                                      (c.first ? L"packets 0, buf size 0" : L"packets 1, buf size 100") +
+                                      L", new index " + std::to_wstring(static_cast<int>(c.index)) + L"; " + c.word;
             EXPECT_EQ(Logged(line), 1u);
         }
     }
@@ -187,12 +208,6 @@ TEST(NetworkStatistics, JitterCarriesEarlyArrivals) {
         EXPECT_EQ(statistics.total, c.times.size() + 1);
         EXPECT_EQ(statistics.lost, c.times.size() + 1);
     }
-}
-
-TEST_F(MessageInTest, TheDurationIsThePacketDurationTimesTheStore) {
-    const auto message = WithDecoder(0);
-    Store(*message, {49});
-    EXPECT_EQ(message->GetDuration(), 1000u);
 }
 
 // Empty and repeated packets are not counted; packets of a finished message are dropped.
@@ -412,6 +427,44 @@ TEST_F(MessageInTest, AdoptedPacketsJoinTheStore) {
     EXPECT_TRUE(message->IsReadyToStart());
     EXPECT_EQ(m_fake.Started().back(), message);
     EXPECT_EQ(early->GetStoredCount(), 4u);
+}
+
+// The last adopted packet runs the receiving path only once both messages' locks are released: the manager, which
+// takes its table locks, is never called under a message's lock.
+TEST_F(MessageInTest, AdoptingTellsTheManagerWithBothLocksReleased) {
+    std::shared_ptr<LockProbeMessage> early;
+    std::shared_ptr<LockProbeMessage> message;
+    std::vector<bool> free;
+    MESSAGING::Services services = m_fake.Wire();
+    services.tryStartMessage = [&](const std::shared_ptr<MESSAGING::CMessageBase>&) {
+        free = {early->IsLockFree(), message->IsLockFree()};
+    };
+    early = std::make_shared<LockProbeMessage>(&m_client, m_fake.Wire(), m_sender, nullptr, true);
+    early->SetPacketDuration(20);
+    Store(*early, {0, 1, 2});
+    message = std::make_shared<LockProbeMessage>(&m_client, services, m_sender, nullptr, true);
+    message->SetPacketDuration(20);
+    message->AdoptPackets(*early);
+    EXPECT_EQ(message->GetStoredPacketCount(), 3u);
+    EXPECT_EQ(free, (std::vector<bool>{true, true}));
+}
+
+// The history's end may finish the message again from inside: the statistics and the end are told once.
+TEST_F(MessageInTest, AFinishFromInsideTheEndOfTheHistoryTellsNothingTwice) {
+    std::shared_ptr<CMessageIn> message;
+    int ends = 0;
+    MESSAGING::Services services = m_fake.Wire();
+    services.endInMessage = [&](const std::shared_ptr<MESSAGING::CMessageBase>&, const std::shared_ptr<CHistoryItem>&) {
+        ++ends;
+        message->Finish();
+    };
+    message = std::make_shared<CMessageIn>(&m_client, services, m_sender, nullptr, true);
+    message->SetMessageId("42");
+    message->SetPacketDuration(20);
+    Store(*message, {0, 1});
+    message->Finish();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(Logged(L"Incoming message [42] network statistics"), 1u);
 }
 
 }  // namespace

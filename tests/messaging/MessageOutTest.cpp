@@ -92,30 +92,8 @@ TEST_P(MessageOutTest, PacketsWaitForTheLocationThenLeaveInOrder) {
     ASSERT_EQ(voice.packets.size(), kPackets);
 
     const auto message = NewOut(Contact(L"bob"), m_link);
-    for (std::size_t at = 0; at < kPackets; ++at) {
-        if (at != 0) {
-            AdvanceBy(voice.packetMs);
-        }
-        if (at == kLocationAfter) {
-            message->SetLocation(PeerLocation(pipe));
-        }
-        message->ProcessBuffer(voice.packets[at]);
-        EXPECT_EQ(message->GetStoredCount(), std::min(at + 1, kLocationAfter));
-    }
-    EXPECT_EQ(Logged(L"MessageOut can't send: sserv=1, addr=0"), kLocationAfter);
-    EXPECT_EQ(message->GetSentCount(), kPackets - kLocationAfter);
-
-    // The drain, as the manager's background step runs it every 20 ms: one packet per packet duration.
-    message->Pull();
-    EXPECT_EQ(message->GetSentCount(), kPackets - kLocationAfter);
-    for (std::size_t drained = 1; drained <= kLocationAfter; ++drained) {
-        for (std::uint32_t ms = 0; ms < voice.packetMs; ms += 20) {
-            AdvanceBy(20);
-            message->Pull();
-        }
-        EXPECT_EQ(message->GetSentCount(), kPackets - kLocationAfter + drained);
-    }
-    EXPECT_TRUE(message->IsPlaybackDone());
+    test::SpeakWithLateLocation(*message, m_client, voice, kLocationAfter, PeerLocation(pipe),
+                                [this](std::uint64_t ms) { AdvanceBy(ms); });
 
     CAudioDecipher decipher(&m_client);
     ASSERT_TRUE(decipher.SetInitString(cipher.GetInitString(test::PublicHalf(*pair).get()), pair.get()));
@@ -187,21 +165,33 @@ TEST_F(MessageOutLimits, TheStatisticsLineNamesAnInvalidAddressWhenNothingWasSen
     EXPECT_EQ(Logged(L"Outgoing message [77] network statistics: packets [total 3 / sent 0] duration [60 ms]"), 1u);
 }
 
-// An item that became ready is marked started with the first packet; one that never did is handed over when the
-// message goes.
-TEST_F(MessageOutLimits, TheHistoryItemIsStartedOrHandedOverOnce) {
+// The history hears of every packet sent, with the item. An item that became ready is the history's from then on;
+// one that never did is handed over when the message goes.
+TEST_F(MessageOutLimits, TheHistoryHearsOfEverySentPacketAndGetsAnUnreadyItemOnce) {
     auto ready = NewOut(nullptr, m_link);
     ready->SetHistoryItem(m_fake.NewItem("ready", true), false);
     auto unready = NewOut(nullptr, m_link);
     unready->SetHistoryItem(m_fake.NewItem("unready", false), false);
     for (const auto& message : {ready, unready}) {
         message->ProcessBuffer(test::PacketOf({1}, 0, 0, 20));
+        message->SetLocation(test::UdpLocationOf(m_peer.address));
         message->ProcessBuffer(test::PacketOf({1}, 1, 0, 20));
+        message->ProcessBuffer(test::PacketOf({1}, 2, 0, 20));
     }
-    EXPECT_EQ(m_fake.Calls(), (std::vector<std::string>{"markOutItemStarted ready"}));
+    EXPECT_EQ(m_fake.Calls(), (std::vector<std::string>{"onOutPacket ready", "onOutPacket ready", "onOutPacket unready",
+                                                        "onOutPacket unready"}));
+    // The drain sends the packet still waiting.
+    for (const auto& message : {ready, unready}) {
+        AdvanceBy(20);
+        message->Pull();
+        EXPECT_EQ(message->GetSentCount(), 3u);
+    }
+    EXPECT_EQ(m_fake.Count("onOutPacket ready"), 3u);
+    EXPECT_EQ(m_fake.Count("onOutPacket unready"), 3u);
     ready.reset();
     unready.reset();
-    EXPECT_EQ(m_fake.Calls(), (std::vector<std::string>{"markOutItemStarted ready", "endOutMessage unready enabled"}));
+    EXPECT_EQ(m_fake.Count("endOutMessage"), 1u);
+    EXPECT_EQ(m_fake.Calls().back(), "endOutMessage unready enabled");
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include "audio/CAudioEncipher.h"
 #include "audio/CAudioFilterOpusInflateWin32.h"
+#include "messaging/CMessageOut.h"
 #include "tests/audio/CodecTestSupport.h"
 #include "tests/audio/RecordingFilter.h"
+#include "tests/support/LogSink.h"
 #include "tests/support/RecordingClient.h"
 
 namespace test {
@@ -41,9 +43,7 @@ MESSAGING::Services FakeMessageServices::Wire() {
     services.endOutMessage = [this](const std::shared_ptr<CHistoryItem>& item, MESSAGING::CMessageBase&, bool enabled) {
         Note("endOutMessage " + Of(item).id + (enabled ? " enabled" : " disabled"));
     };
-    services.markOutItemStarted = [this](const std::shared_ptr<CHistoryItem>& item) {
-        Note("markOutItemStarted " + Of(item).id);
-    };
+    services.onOutPacket = [this](const std::shared_ptr<CHistoryItem>& item) { Note("onOutPacket " + Of(item).id); };
     services.setItemRead = [this](const std::shared_ptr<CHistoryItem>& item, bool read) {
         Note("setItemRead " + Of(item).id + (read ? " read" : " unread"));
     };
@@ -119,6 +119,36 @@ VoicePackets EncodeVoice(RecordingClient& client, std::size_t count, CAudioEncip
         voice.packets.push_back(buffer);
     }
     return voice;
+}
+
+void SpeakWithLateLocation(MESSAGING::CMessageOut& message, RecordingClient& client, const VoicePackets& voice,
+                           std::size_t locationAt, const CNetworkLocation& location,
+                           const std::function<void(std::uint64_t ms)>& advance) {
+    constexpr std::uint64_t kBackgroundStepMs = 20;
+    const std::size_t count = voice.packets.size();
+    for (std::size_t at = 0; at < count; ++at) {
+        if (at != 0) {
+            advance(voice.packetMs);
+        }
+        if (at == locationAt) {
+            message.SetLocation(location);
+        }
+        message.ProcessBuffer(voice.packets[at]);
+        EXPECT_EQ(message.GetStoredCount(), std::min(at + 1, locationAt));
+    }
+    EXPECT_EQ(client.Log().Count(L"MessageOut can't send: sserv=1, addr=0"), locationAt);
+    EXPECT_EQ(message.GetSentCount(), count - locationAt);
+
+    message.Pull();
+    EXPECT_EQ(message.GetSentCount(), count - locationAt);
+    for (std::size_t drained = 1; drained <= locationAt; ++drained) {
+        for (std::uint64_t ms = 0; ms < voice.packetMs; ms += kBackgroundStepMs) {
+            advance(kBackgroundStepMs);
+            message.Pull();
+        }
+        EXPECT_EQ(message.GetSentCount(), count - locationAt + drained);
+    }
+    EXPECT_TRUE(message.IsPlaybackDone());
 }
 
 AudioBufferDesc PacketOf(const std::vector<std::uint8_t>& bytes, std::uint32_t index, std::uint64_t time,

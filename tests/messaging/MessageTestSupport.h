@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,11 @@
 
 class CAudioEncipher;
 class CHistoryItem;
+class CNetworkLocation;
+
+namespace MESSAGING {
+class CMessageOut;
+}
 
 namespace test {
 
@@ -58,6 +64,14 @@ struct VoicePackets {
     std::uint32_t packetMs = 0;
 };
 VoicePackets EncodeVoice(RecordingClient& client, std::size_t count, CAudioEncipher* cipher);
+
+// The road of an outgoing message whose location comes late: `voice` is fed one packet duration apart (`advance`
+// moves the clock), the location arriving before packet `locationAt`; the packets before it wait, each logging why
+// on `client`, and each later one sends the oldest waiting. Then the drain, as the manager's background step runs it
+// every 20 ms, sends the rest at one packet per packet duration.
+void SpeakWithLateLocation(MESSAGING::CMessageOut& message, RecordingClient& client, const VoicePackets& voice,
+                           std::size_t locationAt, const CNetworkLocation& location,
+                           const std::function<void(std::uint64_t ms)>& advance);
 
 // A packet of the given bytes.
 AudioBufferDesc PacketOf(const std::vector<std::uint8_t>& bytes, std::uint32_t index, std::uint64_t time = 0,

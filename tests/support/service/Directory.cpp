@@ -49,6 +49,16 @@ std::optional<std::string> Directory::FindUserAt(const sockaddr_in& address) con
     return std::nullopt;
 }
 
+std::optional<std::string> Directory::FindUserOn(int connection) const {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [user, session] : m_sessions) {
+        if (connection != 0 && session.connection == connection) {
+            return user;
+        }
+    }
+    return std::nullopt;
+}
+
 void Directory::SetContactList(const std::string& user, const std::string& json) {
     std::lock_guard lock(m_mutex);
     m_contactLists[user] = json;

@@ -34,6 +34,8 @@ public:
     std::optional<Session> FindSession(const std::string& user) const;
     // The user whose datagrams last came from `address`.
     std::optional<std::string> FindUserAt(const sockaddr_in& address) const;
+    // The user whose envelopes last came on `connection`.
+    std::optional<std::string> FindUserOn(int connection) const;
 
     void SetContactList(const std::string& user, const std::string& json);
     // The user's contact list as JSON text, "{}" when none was set.

@@ -9,6 +9,7 @@ void FaultyLink::SetPlan(const FaultPlan& plan) {
     m_plan = plan;
     m_random.seed(plan.seed);
     m_lossBurst = 0;
+    m_ordinal = 0;
 }
 
 void FaultyLink::DropNext(unsigned count) {
@@ -63,8 +64,12 @@ bool FaultyLink::Draw(unsigned percent) {
 std::deque<FaultyLink::Datagram> FaultyLink::Admit(const std::string& bytes, const sockaddr_in& peer) {
     std::lock_guard lock(m_mutex);
     ++m_seen;
-    if (m_dropNext > 0) {
+    const unsigned ordinal = m_ordinal++;
+    const bool dropped = m_dropNext > 0;
+    if (dropped) {
         --m_dropNext;
+    }
+    if (dropped || m_plan.lose.contains(ordinal)) {
         ++m_lost;
         return {};
     }
@@ -75,7 +80,7 @@ std::deque<FaultyLink::Datagram> FaultyLink::Admit(const std::string& bytes, con
     }
     m_lossBurst = 0;
     std::deque<Datagram> out{{bytes, peer}};
-    if (Draw(m_plan.duplicatePercent)) {
+    if (Draw(m_plan.duplicatePercent) || m_plan.repeat.contains(ordinal)) {
         out.emplace_back(bytes, peer);
     }
     if (m_plan.reorder) {

@@ -8,13 +8,15 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 
 namespace test {
 
 // How a faulty link mistreats datagrams. Percentages are drawn from a generator seeded by the test, so a run is
-// repeated exactly; `maxLossBurst` bounds how many datagrams in a row the drawn loss may take.
+// repeated exactly; `maxLossBurst` bounds how many datagrams in a row the drawn loss may take. The test may also
+// name single datagrams by their ordinal, counted from 0 from when the plan was set.
 struct FaultPlan {
     unsigned lossPercent = 0;
     unsigned duplicatePercent = 0;
@@ -22,6 +24,9 @@ struct FaultPlan {
     // Every datagram is held back and goes out after the next one.
     bool reorder = false;
     std::uint32_t seed = 1;
+    // Datagrams that are lost, and datagrams that go out twice.
+    std::set<unsigned> lose{};
+    std::set<unsigned> repeat{};
 };
 
 // Passes datagrams on to `deliver`, losing, duplicating, reordering or delaying them as the test says. Delayed
@@ -61,6 +66,7 @@ private:
     unsigned m_dropNext = 0;
     unsigned m_lossBurst = 0;
     unsigned m_seen = 0;
+    unsigned m_ordinal = 0;
     unsigned m_lost = 0;
     unsigned m_handled = 0;
     bool m_holding = false;

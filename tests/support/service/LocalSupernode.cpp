@@ -8,13 +8,33 @@
 #include "tests/support/service/ServiceEnvelopes.h"
 
 namespace test {
+namespace {
+
+// The locations an envelope on a pipe names ("to:"); none for a datagram.
+std::vector<sockaddr_in> Destinations(const ServiceMessage& message) {
+    std::vector<sockaddr_in> addresses;
+    if (message.connection == 0) {
+        return addresses;
+    }
+    std::istringstream destinations(message.to);
+    for (std::string text; std::getline(destinations, text, ',');) {
+        CNetworkLocation destination;
+        if (net::ParseNumericLocation(destination, text)) {
+            addresses.push_back(destination.address);
+        }
+    }
+    return addresses;
+}
+
+}  // namespace
 
 LocalSupernode::LocalSupernode(std::uint16_t port, const HostIdentity* identity)
     : m_host(identity, INADDR_LOOPBACK, port) {
     m_host.On("RL", [this](const ServiceMessage& message) { OnRelayKeepAlive(message); });
     m_host.On("json", [this](const ServiceMessage& message) { OnJson(message); });
     m_host.On("json", [this](const ServiceMessage& message) { Relay(message); });
-    m_host.On("a", [this](const ServiceMessage& message) { Relay(message); });
+    m_host.On("a", [this](const ServiceMessage& message) { RelayMedia(message); });
+    m_host.OnCommand("message", [this](const ServiceMessage& message) { NoteAnnouncement(message); });
     m_host.On("snka", [this](const ServiceMessage& message) { OnKeepAlive(message); });
 }
 
@@ -165,25 +185,34 @@ void LocalSupernode::OnKeepAlive(const ServiceMessage& message) {
 }
 
 void LocalSupernode::Relay(const ServiceMessage& message) {
-    if (message.connection == 0 || message.to.empty()) {
-        return;
-    }
-    std::istringstream destinations(message.to);
-    for (std::string text; std::getline(destinations, text, ',');) {
-        CNetworkLocation destination;
-        if (net::ParseNumericLocation(destination, text)) {
-            RelayTo(destination.address, message);
-        }
+    for (const sockaddr_in& destination : Destinations(message)) {
+        RelayTo(destination, message);
     }
 }
 
+// The played peers answer signalling; the clients signed in at a destination get it as it came.
 void LocalSupernode::RelayTo(const sockaddr_in& destination, const ServiceMessage& message) {
-    // The played peers answer signalling; media goes to signed-in clients only.
-    if (PlayedPeer* peer = message.contentType == "json" ? PeerAt(destination) : nullptr) {
+    if (PlayedPeer* peer = PeerAt(destination)) {
         peer->Receive(message,
                       [this, &message](const std::string& bytes) { m_host.SendOn(message.connection, bytes); });
     } else if (const auto user = m_host.Users().FindUserAt(destination)) {
         m_host.SendToUser(*user, message.bytes);
+    }
+}
+
+void LocalSupernode::RelayMedia(const ServiceMessage& message) {
+    if (message.connection == 0) {
+        m_media.RelayFrame(message);
+        return;
+    }
+    for (const sockaddr_in& destination : Destinations(message)) {
+        m_media.RelayEnvelope(message, destination);
+    }
+}
+
+void LocalSupernode::NoteAnnouncement(const ServiceMessage& message) {
+    for (const sockaddr_in& destination : Destinations(message)) {
+        m_media.NoteAnnouncement(message, destination);
     }
 }
 

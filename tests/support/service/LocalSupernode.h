@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/CNetworkLocation.h"
+#include "tests/support/service/MediaRelay.h"
 #include "tests/support/service/ServiceEnvelopes.h"
 #include "tests/support/service/ServiceHost.h"
 #include "tests/support/service/ServiceMessage.h"
@@ -20,8 +21,10 @@ namespace test {
 // The service's side of the supernode link, on a host of its own: it takes pipes over TCP and datagrams over UDP
 // from any number of clients, answers keep-alives, echoes relay keep-alives and confirms deliveries, each on the
 // way the message came, and can be told to stay silent. An envelope on a pipe that names locations ("to:") goes on
-// to each: to the played peer there, whose answer comes back on the pipe, or to the client signed in from there;
-// media envelopes ("a") go to signed-in clients alone. "The pipe" of the one-client calls is the newest connection.
+// to each: to the played peer there, whose answer comes back on the pipe, or to the client signed in from there.
+// Voice media goes to signed-in clients alone, through the media relay: envelopes on pipes to the locations they
+// name, compact frames over UDP where the sender's message was announced to go, each direction through a faulty
+// link of its own. "The pipe" of the one-client calls is the newest connection.
 class PlayedPeer;
 
 class LocalSupernode {
@@ -50,6 +53,10 @@ public:
     // Datagrams the service sends, and those it receives, on their way.
     FaultyLink& Outgoing() { return m_host.Outgoing(); }
     FaultyLink& Incoming() { return m_host.Incoming(); }
+    // Media relayed from user `from` to user `to`, on its way; its faults are planned before media flows.
+    FaultyLink& RelayedMedia(const std::string& from, const std::string& to) { return m_media.Link(from, to); }
+    // Relayed media datagrams leave from `source` from now on; gives the address they come from.
+    sockaddr_in RelayMediaFrom(const sockaddr_in& source) { return m_media.SendFrom(source); }
 
     void SendDatagram(const std::string& bytes, const sockaddr_in& to);
     bool SendOnPipe(const std::string& bytes);
@@ -77,6 +84,8 @@ private:
     void OnKeepAlive(const ServiceMessage& message);
     void Relay(const ServiceMessage& message);
     void RelayTo(const sockaddr_in& destination, const ServiceMessage& message);
+    void RelayMedia(const ServiceMessage& message);
+    void NoteAnnouncement(const ServiceMessage& message);
     PlayedPeer* PeerAt(const sockaddr_in& address) const;
     std::string NextPushEnvelope(const PushedCommand& command, std::string& cid);
 
@@ -88,6 +97,7 @@ private:
     sockaddr_in m_client{};
     std::vector<PlayedPeer*> m_peers;
     unsigned m_pushes = 0;
+    MediaRelay m_media{m_host};
     // Last, so that the host's thread ends before what its handlers use.
     ServiceHost m_host;
 };

@@ -1,0 +1,127 @@
+#include "tests/messaging/TwoClientFixture.h"
+
+#include "foundation/Base64.h"
+#include "net/CTcpConnectionWin32.h"
+#include "session/IncomingMessage.h"
+#include "tests/contacts/QuietBuddyListServices.h"
+#include "tests/net/RecordingSocketSubscription.h"
+#include "tests/support/TestKeys.h"
+
+namespace test {
+namespace {
+
+// Bob's link answers only for his voice side: the node's other services stay absent.
+CClientNode::Services VoiceOnly(std::shared_ptr<VoiceMessages> messages) {
+    CClientNode::Services services;
+    services.messages = std::move(messages);
+    return services;
+}
+
+}  // namespace
+
+TwoClientFixture::TwoClientFixture()
+    : m_bob(std::make_shared<BUDDY_::CBuddy>(L"bob", std::make_shared<THREAD_MISC::CLock>())),
+      m_bobList(std::make_shared<BUDDY_::CBuddyList>(&m_bobClient, QuietBuddyListServices())),
+      m_alice(m_bobList->NewBuddy(L"alice")),
+      m_bobVoice(std::make_shared<RegisteredVoiceMessages>(&m_bobClient, m_bobFake.Wire())),
+      m_bobNode(&m_bobClient, VoiceOnly(m_bobVoice)),
+      m_bobLink(m_bobNode.GetDispatcher()) {
+    m_bobLink->SetNetworkName("network");
+    m_bobList->Reset(true);
+    m_alice->SetPublicKey(PublicHalf(*m_aliceKey));
+    m_bobList->AddItem(m_alice);
+    m_bobClient.SetResult("GetBuddyList", m_bobList);
+    m_bobClient.SetResult("GetRsa", m_bobKey);
+    m_bobClient.SetResult("GetUsername", std::string("bob"));
+    m_bobClient.On("AcceptIncomingMessage",
+                   [this](const std::shared_ptr<MESSAGING::CMessageIn>& message, std::string*) {
+                       if (m_onAccepted) {
+                           m_onAccepted(*message);
+                       }
+                       return m_bobVoice->Register(message);
+                   });
+}
+
+TwoClientFixture::~TwoClientFixture() {
+    StopLink(*m_bobLink);
+}
+
+void TwoClientFixture::SignIn() {
+    ASSERT_TRUE(StartLink());
+    SocketServerStart start = Parameters();
+    start.userName = "bob";
+    start.subscription = &m_bobNode;
+    ASSERT_TRUE(m_bobLink->Start(start));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
+    ConnectPipe();
+    auto bobsPipe = std::make_shared<CTcpConnectionWin32>(&m_bobClient, false);
+    const CNetworkLocation service = TcpLocationOf(m_service.TcpAddress(), 0);
+    ASSERT_EQ(bobsPipe->Connect(&service), ConnectionResult::Success);
+    m_bobLink->SetPipe(bobsPipe, nullptr);
+    Greet(*m_link, "alice");
+    Greet(*m_bobLink, "bob");
+    // Where each user's datagrams come from, as the service learns it from the first one that names the user.
+    m_service.Host().Users().NoteDatagramAddress("alice", LinkAddress());
+    m_service.Host().Users().NoteDatagramAddress("bob", BobsAddress());
+    MakeUdpReliable();
+    m_bobLink->RestartRlKeepAlive(m_service.UdpLocation());
+    AdvanceBy(20);
+    EXPECT_TRUE(WaitForLink([&] { return m_bobLink->IsUdpReliable(); }));
+}
+
+void TwoClientFixture::Greet(CDispatcher& link, const std::string& user) {
+    const std::string id = "hello-" + user;
+    const std::string envelope = JsonEnvelope(R"({"command":"hello"})", id, "r", user);
+    const CNetworkLocation supernode = TcpLocationOf(m_service.TcpAddress(), 100);
+    const auto subscription = std::make_shared<RecordingSocketSubscription>();
+    ASSERT_TRUE(link.SendTo(id, "r", &supernode, 1, BytesOf(envelope), envelope.size(), subscription, true, 0));
+    EXPECT_TRUE(WaitForLink([&] {
+        const auto session = m_service.Host().Users().FindSession(user);
+        return session && session->connection != 0;
+    }));
+}
+
+std::shared_ptr<MESSAGING::CMessageIn> TwoClientFixture::Announce(const VoicePackets& voice) {
+    const AudioHeaderDesc sealed = m_cipher.EncryptPacket(voice.header.data.get(), voice.header.length);
+    std::string body = R"({"command":"message","message_id":")";
+    body += kMessageId;
+    body += R"(","to":"bob","codec":"opus","duration":)";
+    body += std::to_string(voice.packetMs);
+    body += R"(,"key":")";
+    body += m_cipher.GetInitString(PublicHalf(*m_bobKey).get());
+    body += R"(","codec_header":")";
+    body += Base64Encode(sealed.data.get(), sealed.length);
+    body += R"("})";
+    std::string route = "UDP ";
+    route += UdpLocationOf(LinkAddress()).text;
+    const std::string envelope = PushEnvelope({body, "alice", m_aliceKey}, "announce", "r", route);
+    const CNetworkLocation bob = TcpLocationOf(BobsAddress(), 20);
+    const auto subscription = std::make_shared<RecordingSocketSubscription>();
+    EXPECT_TRUE(m_link->SendTo("announce", "r", &bob, 1, BytesOf(envelope), envelope.size(), subscription, true, 0));
+    std::shared_ptr<IncomingMessage> message;
+    EXPECT_TRUE(WaitForLink([&] { return (message = m_bobVoice->FindMessage(kMessageId)) != nullptr; }));
+    return message ? message->GetMessageIn() : nullptr;
+}
+
+std::shared_ptr<MESSAGING::CMessageOut> TwoClientFixture::NewOut() {
+    auto message = std::make_shared<MESSAGING::CMessageOut>(&m_client, m_aliceFake.Wire(), m_bob, m_link);
+    message->SetMessageId(kMessageId);
+    return message;
+}
+
+CNetworkLocation TwoClientFixture::Destination(bool pipe) {
+    return pipe ? TcpLocationOf(BobsAddress(), 0) : m_service.UdpLocation();
+}
+
+bool TwoClientFixture::WaitForPackets(MESSAGING::CMessageIn& message, std::uint32_t count) {
+    return WaitForLink([&] { return message.GetStoredPacketCount() >= count; }) &&
+           message.GetStoredPacketCount() == count;
+}
+
+sockaddr_in TwoClientFixture::BobsAddress() {
+    sockaddr_in address = LinkAddress();
+    address.sin_port = htons(m_bobLink->GetUdpPort());
+    return address;
+}
+
+}  // namespace test
