@@ -53,7 +53,8 @@ public:
     // Media.
     // Came through a pre-set-up tunnel.
     virtual bool IsTunnel() const = 0;
-    // True without a base packet number or an announced size, else when `index` is less than 500 from the base.
+    // True while the message has stored nothing, else when `index` is less than 500 from the highest packet number
+    // it has seen.
     virtual bool IsNearPacket(std::uint32_t index) const = 0;
     virtual std::uint32_t GetBasePacketNumber() const = 0;
     // The first packet of a tunnel message fixes the base number; false for a packet before it.
