@@ -11,10 +11,6 @@ std::shared_ptr<CProtectedDB> Choose(StorageDatabases& databases, CStorageAccess
     switch (kind) {
         case CStorageAccess::Kind::Current:
             return databases.Current();
-        case CStorageAccess::Kind::Second: {
-            std::shared_lock lock(databases.Lock());
-            return databases.Second();
-        }
         case CStorageAccess::Kind::Primary: {
             std::shared_lock lock(databases.Lock());
             return databases.Primary();

@@ -22,9 +22,8 @@ public:
     enum class Kind {
         // The current database, with the store lock held shared.
         Current,
-        // The in-memory second database, without the store lock (the maintenance worker's own).
-        Second,
-        // The primary database, without the store lock (the maintenance worker's own).
+        // The primary database, without the store lock: the maintenance worker's while every other operation runs
+        // on the in-memory copy, or the closing store's.
         Primary,
     };
 

@@ -22,7 +22,6 @@ public:
     // Runs `work` with `kind` on a new thread, then `done` once the kind is back to none, so that whoever `done`
     // tells may start the next at once; false, doing nothing, while a worker runs.
     bool Start(Kind kind, std::function<void(Kind)> work, std::function<void()> done);
-    Kind Running() const { return m_kind; }
     // Closes the handle of a worker that has ended (housekeeping).
     void Reap();
     // Waits for a running worker and closes its handle.

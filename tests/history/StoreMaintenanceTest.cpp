@@ -181,4 +181,27 @@ TEST_F(StoreMaintenanceTest, ARestoreWithoutASoundBackupKeepsTheHistory) {
     EXPECT_EQ(FileColumn("SELECT COUNT(1) FROM Entries"), (std::vector<std::string>{"I:301"}));
 }
 
+// With exclusive access, as the program starts by default, the store holds its file alone and every maintenance
+// still works on it.
+TEST_F(StoreMaintenanceTest, InExclusiveModeTheStoreHoldsItsFileAloneAndMaintainsIt) {
+    m_settings->SetContactHistoryExclusiveDbAccess(true);
+    auto store = OpenStore();
+    EXPECT_EQ(m_client.Log().Count(L"LM=exclusive"), 1u);
+    store->AddItem(SentText(m_bob, L"first", 1));
+    EXPECT_FALSE(store->IsDatabaseAccessible());
+    store->StartBackup();
+    WaitForEnds(1);
+    store->AddItem(SentText(m_bob, L"second", 2));
+    store->StartVacuum();
+    WaitForEnds(2);
+    store->StartRestore();
+    WaitForEnds(3);
+    EXPECT_EQ(m_reloads, 1);
+    EXPECT_EQ(store->CheckIntegrity(), L"ok");
+    store.reset();
+    EXPECT_EQ(Failures(), 0u);
+    m_settings->SetContactHistoryExclusiveDbAccess(false);
+    EXPECT_EQ(FileColumn("SELECT Message FROM Entries"), (std::vector<std::string>{"T:first"}));
+}
+
 }  // namespace
