@@ -60,14 +60,15 @@ CHistoryItemsStorgeSqlite::CHistoryItemsStorgeSqlite(CClient* client, const std:
     : m_client(client),
       m_logger(ConfiguredLogger(client)),
       m_reloadHistory(std::move(reloadHistory)),
+      m_fileUserName(history::FileUserName(userName)),
       m_folder(std::move(historyFolder), m_logger),
       m_files(m_folder, client),
       m_schema(m_logger, ProgramVersionNumber()),
       m_payloads(CAudioCacheStore::kDefaultCapacity,
-                 PayloadFolderPath(m_folder, WithSuffix(history::FileUserName(userName), kPayloadFolderSuffix)),
-                 m_folder.IsOpen(), m_logger, &plat::GetVolumeFileSystemName),
-      m_databaseName(WithSuffix(history::FileUserName(userName), kDatabaseSuffix)) {
-    MakePayloadFolder(WithSuffix(history::FileUserName(userName), kPayloadFolderSuffix));
+                 PayloadFolderPath(m_folder, WithSuffix(m_fileUserName, kPayloadFolderSuffix)), m_folder.IsOpen(),
+                 m_logger, &plat::GetVolumeFileSystemName),
+      m_databaseName(WithSuffix(m_fileUserName, kDatabaseSuffix)) {
+    MakePayloadFolder(WithSuffix(m_fileUserName, kPayloadFolderSuffix));
     MakeInMemoryPrimary();
 }
 

@@ -130,6 +130,8 @@ private:
     CClient* m_client;
     CLogger* m_logger;
     std::function<void()> m_reloadHistory;
+    // The user name as the file names carry it.
+    const std::string m_fileUserName;
     HistoryFolder m_folder;
     HistoryDatabaseFiles m_files;
     CHistorySchema m_schema;

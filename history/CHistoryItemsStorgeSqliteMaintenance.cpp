@@ -1,5 +1,7 @@
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "app/CClient.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "history/CCachedHistoryItems.h"

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,10 @@ struct LockedCase {
     std::vector<std::string> tracked;
 };
 
+void PrintTo(const LockedCase& locked, std::ostream* out) {
+    *out << locked.name;
+}
+
 class LockedStoreTest : public StoreOpeningTest, public ::testing::WithParamInterface<LockedCase> {};
 
 // While another process holds the file exclusively the user is asked with code 5, and the store can tell when the
@@ -274,6 +279,10 @@ void ZeroPagesAfterTheFirst(const std::filesystem::path& file) {
     test::WriteFileBytes(file, bytes.substr(0, kPageSize) + std::string(bytes.size() - kPageSize, '\0'));
 }
 
+void PrintTo(const Damage& damage, std::ostream* out) {
+    *out << damage.name;
+}
+
 const Damage kDamages[] = {{"TruncatedToHalf", &TruncateToHalf}, {"ZeroedPages", &ZeroPagesAfterTheFirst}};
 
 class DamagedStoreTest : public StoreOpeningTest, public ::testing::WithParamInterface<Damage> {};
@@ -300,6 +309,10 @@ struct DamagedAnswer {
     // The last step reported.
     const char* tracked;
 };
+
+void PrintTo(const DamagedAnswer& answer, std::ostream* out) {
+    *out << answer.name;
+}
 
 class DamagedBackupTest : public StoreOpeningTest,
                           public ::testing::WithParamInterface<std::tuple<Damage, DamagedAnswer>> {};
