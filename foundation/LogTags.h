@@ -7,5 +7,6 @@ inline constexpr const wchar_t* kLogTagHistory = L"HISTORY";
 inline constexpr const wchar_t* kLogTagNetwork = L"NETWORK";
 inline constexpr const wchar_t* kLogTagSettings = L"SETTINGS";
 inline constexpr const wchar_t* kLogTagSocket = L"SOCKET";
+inline constexpr const wchar_t* kLogTagStorage = L"STORAGE";
 inline constexpr const wchar_t* kLogTagVox = L"VOX";
 inline constexpr const wchar_t* kLogTagWinInet = L"WININET";

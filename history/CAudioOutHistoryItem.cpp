@@ -92,7 +92,10 @@ void CAudioOutHistoryItem::LoadFromRow(const Kompex::SQLiteStatement& row) {
         m_primary.DisplayName = Utf8ToWide(row.GetColumnString(kColContactDisplayName));
     }
     LoadAudioColumns(row);
-    m_reachedCount = row.GetColumnBool(kColContactSingle) ? 1 : 2;
+    const bool single = row.GetColumnBool(kColContactSingle);
+    m_reachedCount = single ? 1 : 2;
+    THREAD_MISC::CGuard guard(ItemLock());
+    m_recipientsToLoad = !single;
 }
 
 void CAudioOutHistoryItem::LoadAdditionalRecipients(Kompex::SQLiteStatement& rows) {
@@ -104,6 +107,12 @@ void CAudioOutHistoryItem::LoadAdditionalRecipients(Kompex::SQLiteStatement& row
                                              rows.GetColumnString(kRecipientColContactId)});
     }
     m_reachedCount = static_cast<int>(m_additional.size()) + 1;
+    m_recipientsToLoad = false;
+}
+
+bool CAudioOutHistoryItem::HasAdditionalRecipients() const {
+    THREAD_MISC::CGuard guard(ItemLock());
+    return m_recipientsToLoad || !m_additional.empty();
 }
 
 bool CAudioOutHistoryItem::BindAdditionalRecipient(Kompex::SQLiteStatement& statement, std::size_t index) const {

@@ -23,6 +23,7 @@ public:
     void LoadAdditionalRecipients(Kompex::SQLiteStatement& rows) override;
     // The `index`-th additional recipient in set order; false, with nothing bound, beyond the last.
     bool BindAdditionalRecipient(Kompex::SQLiteStatement& statement, std::size_t index) const override;
+    bool HasAdditionalRecipients() const override;
     bool FromJson(const Json::Value& object) override;
     bool IsEmpty() const override;
     bool MatchesText(const std::wstring& text, const ContactNames& names) const override;
@@ -61,4 +62,6 @@ private:
     HistoryRecipient m_primary;
     std::string m_creationText;
     std::atomic<int> m_reachedCount = 0;
+    // Read from a row that named several recipients, until they are loaded.
+    bool m_recipientsToLoad = false;
 };

@@ -83,6 +83,10 @@ bool CHistoryItem::BindAdditionalRecipient(Kompex::SQLiteStatement&, std::size_t
     return false;
 }
 
+bool CHistoryItem::HasAdditionalRecipients() const {
+    return false;
+}
+
 bool CHistoryItem::FromJson(const Json::Value& object) {
     if (!object.isObject()) {
         return false;

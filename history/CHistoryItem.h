@@ -68,6 +68,8 @@ public:
     // Steps through the statement's rows of `AdditionalRecipients`.
     virtual void LoadAdditionalRecipients(Kompex::SQLiteStatement& rows);
     virtual bool BindAdditionalRecipient(Kompex::SQLiteStatement& statement, std::size_t index) const;
+    // Whether the item has recipients beyond its first: one read from a row says so until it loaded them.
+    virtual bool HasAdditionalRecipients() const;
     // False when the object cannot be an item (an undecodable "time"; the kinds add their own reasons).
     virtual bool FromJson(const Json::Value& object);
     virtual bool IsEmpty() const;

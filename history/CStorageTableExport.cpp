@@ -15,8 +15,23 @@ constexpr char kFirstPageStart[] = " ";
 CStorageTableExport::CStorageTableExport(CLogger* logger) : m_logger(logger) {}
 
 bool CStorageTableExport::Run(Kompex::SQLiteDatabase& database, const PayloadWriter& writePayload) const {
-    ClearDurationsWithoutPayload(database);
+    if (HoldsPayloads(database)) {
+        ClearDurationsWithoutPayload(database);
+    }
     return ExportPages(database, writePayload) && DropTable(database);
+}
+
+// Every new database is made with an empty table and keeps its payloads in files from the start; only a table that
+// holds payloads is one of the old format, where an item without a row here has no voice left.
+bool CStorageTableExport::HoldsPayloads(Kompex::SQLiteDatabase& database) const {
+    try {
+        Kompex::SQLiteStatement statement(&database);
+        statement.Prepare("SELECT 1 FROM Storage LIMIT 1");
+        return statement.FetchRow();
+    } catch (const Kompex::SQLiteException& error) {
+        history::LogSqliteError(m_logger, L"SQLite has failed to export history items; RC %d, Info: %s", error);
+        return false;
+    }
 }
 
 void CStorageTableExport::ClearDurationsWithoutPayload(Kompex::SQLiteDatabase& database) const {

@@ -21,12 +21,14 @@ public:
 
     explicit CStorageTableExport(CLogger* logger);
 
-    // Entries that claim a voice length without a stored payload get length 0; then every payload goes to
-    // `writePayload` and the table is dropped. A page that fails to read keeps the table, so that no payload is
-    // lost and the next open tries again. Gives whether the table was dropped.
+    // When the table holds payloads (a database of the old format), entries that claim a voice length without a
+    // stored payload get length 0; an empty table is a new database's, whose items keep their lengths. Then every
+    // payload goes to `writePayload` and the table is dropped. A page that fails to read keeps the table, so that
+    // no payload is lost and the next open tries again. Gives whether the table was dropped.
     bool Run(Kompex::SQLiteDatabase& database, const PayloadWriter& writePayload) const;
 
 private:
+    bool HoldsPayloads(Kompex::SQLiteDatabase& database) const;
     void ClearDurationsWithoutPayload(Kompex::SQLiteDatabase& database) const;
     bool ExportPages(Kompex::SQLiteDatabase& database, const PayloadWriter& writePayload) const;
     static void ExportRow(const Kompex::SQLiteStatement& page, const std::string& historyId,

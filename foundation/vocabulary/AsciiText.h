@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace foundation {
@@ -9,6 +10,8 @@ namespace foundation {
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
 bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b);
 bool StartsWithAsciiNoCase(std::string_view text, std::string_view prefix);
+// `text` with its ASCII capitals lower-cased, every other byte as it is.
+std::string AsciiLower(std::string_view text);
 // `text` without the blanks (spaces, tabs, CR, LF) at its ends.
 std::string_view TrimAsciiBlanks(std::string_view text);
 

@@ -38,16 +38,9 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 // A new private file beside `name` in `folder`, under a name nobody can have taken ahead of it.
 int CreateTemporaryAt(int folder, const std::string& name, std::string& temporary) {
-    constexpr int kAttempts = 8;
-    std::random_device random;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        temporary = "." + name + "." + std::to_string(random());
-        const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
+    std::string prefix(1, '.');
+    prefix.append(name).append(1, '.');
+    return CreateUniqueFileAt(folder, prefix, temporary);
 }
 
 bool IsPrivateFile(int fd) {
@@ -70,6 +63,67 @@ bool Fail(FileWriteFailure step, int error, FileWriteFailure* failure) {
 }
 
 }  // namespace
+
+int CreateUniqueFileAt(int folder, const std::string& prefix, std::string& name) {
+    constexpr int kAttempts = 8;
+    std::random_device random;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        name = prefix;
+        name.append(std::to_string(random()));
+        const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+std::string PathInFolder(int folder, const std::string& name) {
+    std::string path("/proc/self/fd/");
+    path.append(std::to_string(folder)).append(1, '/').append(name);
+    return path;
+}
+
+FolderEntry GetFolderEntryAt(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return FolderEntry::None;
+    }
+    if (S_ISREG(info.st_mode)) {
+        return FolderEntry::File;
+    }
+    return S_ISDIR(info.st_mode) ? FolderEntry::Folder : FolderEntry::Other;
+}
+
+int CreatePrivateFolderAt(int folder, const std::string& name) {
+    return ::mkdirat(folder, name.c_str(), 0700) == 0 ? 0 : errno;
+}
+
+bool RemoveFileAt(int folder, const std::string& name) {
+    return ::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+bool ReplaceFileAt(int folder, const std::string& from, const std::string& to) {
+    if (::renameat(folder, from.c_str(), folder, to.c_str()) != 0) {
+        return false;
+    }
+    ::fsync(folder);
+    return true;
+}
+
+bool GetFileTimeAt(int folder, const std::string& name, std::int64_t* seconds) {
+    struct statx info {};
+    if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_BTIME, &info) != 0 ||
+        !S_ISREG(info.stx_mode)) {
+        return false;
+    }
+    std::int64_t latest = info.stx_mtime.tv_sec;
+    if ((info.stx_mask & STATX_BTIME) != 0 && info.stx_btime.tv_sec > latest) {
+        latest = info.stx_btime.tv_sec;
+    }
+    *seconds = latest;
+    return true;
+}
 
 std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode) {
     return OpenPrivateFileAt(AT_FDCWD, path.string(), mode);

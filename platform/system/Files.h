@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,28 @@ namespace plat {
 std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode);
 // The same for the file `name` of the open folder `folder`, so that the folder's path is never looked up again.
 std::FILE* OpenPrivateFileAt(int folder, const std::string& name, const char* mode);
+
+// A new empty file of mode 0600 in the open folder `folder`, named `prefix` followed by a random number and never
+// one that exists already: its descriptor (close-on-exec, open for writing) with its name in `name`, or -1.
+int CreateUniqueFileAt(int folder, const std::string& prefix, std::string& name);
+
+// A path that reaches `name` in the open folder `folder` through the descriptor itself
+// ("/proc/self/fd/<folder>/<name>"), for libraries that open files by path alone: the kernel resolves it through
+// the folder that was opened and checked, wherever that folder has been moved since.
+std::string PathInFolder(int folder, const std::string& name);
+
+// What `name` in the open folder `folder` is, links not followed (a link is Other).
+enum class FolderEntry { None, File, Folder, Other };
+FolderEntry GetFolderEntryAt(int folder, const std::string& name);
+// Makes the folder `name` with mode 0700 in `folder`: 0, or the errno of the failure (EEXIST when something of
+// that name is there).
+int CreatePrivateFolderAt(int folder, const std::string& name);
+// Removes the file `name` of `folder`; true when it is gone, also when it was not there.
+bool RemoveFileAt(int folder, const std::string& name);
+// Renames `from` to `to` in `folder`, replacing a file of that name in one step, and makes the rename durable.
+bool ReplaceFileAt(int folder, const std::string& from, const std::string& to);
+// Seconds since 1970 of the later of the file's creation and last write; false when there is no such file.
+bool GetFileTimeAt(int folder, const std::string& name, std::int64_t* seconds);
 
 // The step at which WriteFileAtomically failed.
 enum class FileWriteFailure { None, Create, Write };

@@ -91,6 +91,16 @@ TEST_F(StorageExportTest, OnlyEntriesThatClaimAVoiceLengthWithoutPayloadLoseIt) 
               (std::vector<Row>{{"T:lost", "I:0"}, {"T:stored", "I:700"}, {"T:text", "I:0"}, {"T:unknown", "NULL"}}));
 }
 
+// A new database has the table from its first open but keeps its payloads in files: its items keep their voice
+// lengths when the next open drops the empty table.
+TEST_F(StorageExportTest, AnEmptyTableIsDroppedWithoutTouchingTheVoiceLengths) {
+    Exec(Handle(), "INSERT INTO Entries (Type, HistoryId, Timestamp, Duration) VALUES (1, 'in a file', 1, 900);");
+    EXPECT_TRUE(CStorageTableExport(&m_logger).Run(*m_database, RecordPayloads()));
+    EXPECT_EQ(Query("SELECT HistoryId, Duration FROM Entries"), (std::vector<Row>{{"T:in a file", "I:900"}}));
+    EXPECT_FALSE(StorageExists());
+    EXPECT_TRUE(m_payloads.empty());
+}
+
 // A page that cannot be read must not end the export as if all were done: the table stays, with every payload,
 // for the next open to try again, and nothing claims the export or compaction happened.
 TEST_F(StorageExportTest, AFailedPageKeepsTheTableAndSkipsTheCompaction) {

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/kernel/Thread.h"
@@ -170,6 +172,84 @@ TEST(GetFileAttributes, TellsFoldersFilesReadOnlyAndNothing) {
     EXPECT_EQ(plat::GetFileAttributes(folder / "none"), plat::INVALID_FILE_ATTRIBUTES);
     std::filesystem::permissions(folder / "file", std::filesystem::perms::owner_read);
     EXPECT_EQ(plat::GetFileAttributes(folder / "file"), plat::FILE_ATTRIBUTE_READONLY);
+}
+
+// Files of an open folder, for the history's files: made new under a unique name, reached by path through the
+// descriptor, told apart, removed and replaced, with their times.
+class FolderFilesTest : public ::testing::Test {
+protected:
+    FolderFilesTest() : m_descriptor(::open(m_folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+    test::TempFolder m_folder;
+    plat::UniqueFd m_descriptor;
+};
+
+TEST_F(FolderFilesTest, UniqueFilesArePrivateNewAndNamedByTheirPrefix) {
+    std::string first;
+    std::string second;
+    const plat::UniqueFd one(plat::CreateUniqueFileAt(m_descriptor.Get(), "tdb", first));
+    const plat::UniqueFd two(plat::CreateUniqueFileAt(m_descriptor.Get(), "tdb", second));
+    ASSERT_TRUE(one.IsValid());
+    ASSERT_TRUE(two.IsValid());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind("tdb", 0), 0u);
+    EXPECT_EQ(test::FileMode(m_folder / first), 0600u);
+    EXPECT_EQ(test::ReadFileBytes(m_folder / second), "");
+}
+
+TEST_F(FolderFilesTest, APathInTheFolderFollowsTheFolderWhereverItMoved) {
+    const std::string path = plat::PathInFolder(m_descriptor.Get(), "name");
+    EXPECT_EQ(path, "/proc/self/fd/" + std::to_string(m_descriptor.Get()) + "/name");
+    const std::filesystem::path moved = m_folder.Path().string() + "-moved";
+    std::filesystem::rename(m_folder.Path(), moved);
+    std::filesystem::create_directory(m_folder.Path());
+    test::WriteFileBytes(path, "through the descriptor");
+    EXPECT_EQ(test::ReadFileBytes(moved / "name"), "through the descriptor");
+    EXPECT_TRUE(test::FolderEntries(m_folder.Path()).empty());
+    std::filesystem::remove_all(moved);
+}
+
+TEST_F(FolderFilesTest, EntriesAreToldApartAndFoldersMadePrivate) {
+    test::WriteFileBytes(m_folder / "file", "x");
+    std::filesystem::create_symlink(m_folder / "file", m_folder / "link");
+    EXPECT_EQ(plat::CreatePrivateFolderAt(m_descriptor.Get(), "folder"), 0);
+    EXPECT_EQ(plat::CreatePrivateFolderAt(m_descriptor.Get(), "folder"), EEXIST);
+    EXPECT_EQ(test::FileMode(m_folder / "folder"), 0700u);
+    const std::pair<const char*, plat::FolderEntry> cases[] = {{"file", plat::FolderEntry::File},
+                                                               {"link", plat::FolderEntry::Other},
+                                                               {"folder", plat::FolderEntry::Folder},
+                                                               {"none", plat::FolderEntry::None}};
+    for (const auto& [name, entry] : cases) {
+        EXPECT_EQ(plat::GetFolderEntryAt(m_descriptor.Get(), name), entry) << name;
+    }
+}
+
+TEST_F(FolderFilesTest, RemovingAndReplacingWorkByName) {
+    test::WriteFileBytes(m_folder / "old", "old");
+    test::WriteFileBytes(m_folder / "new", "new");
+    EXPECT_TRUE(plat::ReplaceFileAt(m_descriptor.Get(), "new", "old"));
+    EXPECT_EQ(test::FolderEntries(m_folder.Path()), std::vector<std::string>{"old"});
+    EXPECT_EQ(test::ReadFileBytes(m_folder / "old"), "new");
+    EXPECT_FALSE(plat::ReplaceFileAt(m_descriptor.Get(), "new", "old"));
+    EXPECT_TRUE(plat::RemoveFileAt(m_descriptor.Get(), "old"));
+    EXPECT_TRUE(plat::RemoveFileAt(m_descriptor.Get(), "old"));
+    std::filesystem::create_directory(m_folder / "folder");
+    EXPECT_FALSE(plat::RemoveFileAt(m_descriptor.Get(), "folder"));
+}
+
+TEST_F(FolderFilesTest, AFileTimeIsItsLastWriteOrLaterCreation) {
+    test::WriteFileBytes(m_folder / "file", "x");
+    const auto written = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    std::filesystem::last_write_time(m_folder / "file", written);
+    std::int64_t seconds = 0;
+    ASSERT_TRUE(plat::GetFileTimeAt(m_descriptor.Get(), "file", &seconds));
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    // The creation, where the file system keeps it, is now; else the last write counts, two days ago.
+    EXPECT_TRUE(std::abs(seconds - now) < 60 || std::abs(seconds - (now - 48 * 3600)) < 60) << seconds;
+    EXPECT_FALSE(plat::GetFileTimeAt(m_descriptor.Get(), "none", &seconds));
+    std::filesystem::create_directory(m_folder / "folder");
+    EXPECT_FALSE(plat::GetFileTimeAt(m_descriptor.Get(), "folder", &seconds));
 }
 
 }  // namespace

@@ -1,0 +1,338 @@
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/TimesReporter.h"
+#include "contacts/CBuddy.h"
+#include "contacts/CBuddyList.h"
+#include "foundation/CLock.h"
+#include "history/CAudioInHistoryItem.h"
+#include "history/CHistoryItemsStorgeSqlite.h"
+#include "history/CHistorySchema.h"
+#include "history/CTextMessageHistoryItem.h"
+#include "history/HistorySchemaText.h"
+#include "history/SharedItemLock.h"
+#include "history/sqlite/SQLiteDatabase.h"
+#include "history/sqlite/SQLiteStatement.h"
+#include "history/sqlite/SqliteSetup.h"
+#include "tests/contacts/QuietBuddyListServices.h"
+#include "tests/history/HistoryItemSupport.h"
+#include "tests/support/RecordingClient.h"
+
+// The history store against raw SQLite doing the same database work: adding 100 000 text and voice items to a new
+// file (the same insert statement with the same bindings, pragmas and one transaction per insert), and reading a
+// page of 20 from a file of 1 000 000 items over 1 000 contacts (the same query, every column of its rows read).
+// The files lie on a memory file system where there is one, so that the figures are the work of the store and of
+// SQLite rather than the disk's syncs. After the runs the ratios are printed.
+
+namespace {
+
+constexpr int kInserts = 100000;
+constexpr int kLargeItems = 1000000;
+constexpr int kContacts = 1000;
+constexpr int kPage = 20;
+constexpr std::int64_t kFirstTime = 1700000000;
+constexpr char kUser[] = "bench";
+constexpr char kDatabase[] = "bench_db";
+constexpr int kFileFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+
+// A new folder for the benchmark's files, removed at the end.
+class BenchFolder {
+public:
+    BenchFolder() {
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "talvik-history-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) {
+            m_path = pattern;
+        }
+    }
+    ~BenchFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(m_path, error);
+    }
+    std::filesystem::path Path(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+BenchFolder& Folder() {
+    static BenchFolder folder;
+    return folder;
+}
+
+struct Client {
+    test::RecordingClient client;
+    std::shared_ptr<BUDDY_::CBuddyList> list =
+        std::make_shared<BUDDY_::CBuddyList>(&client, test::QuietBuddyListServices());
+
+    Client() { client.SetResult("GetBuddyList", list); }
+};
+
+Client& SharedClient() {
+    static Client client;
+    return client;
+}
+
+// One value as an item bound it.
+struct Bound {
+    int type = SQLITE_NULL;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string text;
+};
+
+// The items to add, half texts and half voice items over 100 contacts, with their bindings read back from a scratch
+// database into which they were inserted.
+struct InsertSet {
+    std::vector<std::shared_ptr<CHistoryItem>> items;
+    std::vector<std::vector<Bound>> bindings;
+
+    InsertSet() {
+        history_test::Contacts contacts;
+        std::vector<std::shared_ptr<BUDDY_::CBuddy>> peers;
+        for (int index = 0; index < 100; ++index) {
+            peers.push_back(contacts.Make(L"peer" + std::to_wstring(index), L"Peer Number " + std::to_wstring(index)));
+        }
+        for (int index = 0; index < kInserts; ++index) {
+            const auto& peer = peers[static_cast<std::size_t>(index) % peers.size()];
+            if (index % 2 == 0) {
+                items.push_back(std::make_shared<CTextMessageHistoryItem>(*peer, L"a text of the benchmark"));
+            } else {
+                IncomingVoiceDetails details{};
+                details.time.value = 133000000000000000ULL + static_cast<std::uint64_t>(index) * 10000000ULL;
+                details.codecName = "opus";
+                details.sender = peer;
+                auto voice = std::make_shared<CAudioInHistoryItem>(&history::SharedItemLock(), details);
+                voice->TakeFinalPackets({history_test::Packet(1, 8, 0), {history_test::Packet(2, 40, 2400)}});
+                items.push_back(voice);
+            }
+        }
+        ReadBindings();
+    }
+
+    void ReadBindings() {
+        Kompex::SQLiteDatabase scratch(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        CHistorySchema(nullptr, 0).CreateSchema(scratch);
+        Kompex::SQLiteStatement insert(&scratch);
+        insert.Prepare(history_schema::InsertEntrySql());
+        sqlite3_exec(scratch.GetHandle(), "BEGIN", nullptr, nullptr, nullptr);
+        for (const auto& item : items) {
+            item->BindInsert(insert);
+            insert.Step();
+            insert.ResetStatement();
+            insert.ClearBoundValues();
+        }
+        sqlite3_exec(scratch.GetHandle(), "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_prepare_v2(scratch.GetHandle(), "SELECT * FROM Entries ORDER BY rowid", -1, &rows, nullptr);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            std::vector<Bound> row(static_cast<std::size_t>(sqlite3_column_count(rows)));
+            for (int column = 0; column < sqlite3_column_count(rows); ++column) {
+                Bound& value = row[static_cast<std::size_t>(column)];
+                value.type = sqlite3_column_type(rows, column);
+                value.integer = sqlite3_column_int64(rows, column);
+                value.real = sqlite3_column_double(rows, column);
+                if (value.type == SQLITE_TEXT) {
+                    value.text = reinterpret_cast<const char*>(sqlite3_column_text(rows, column));
+                }
+            }
+            bindings.push_back(std::move(row));
+        }
+        sqlite3_finalize(rows);
+    }
+};
+
+InsertSet& Inserts() {
+    static InsertSet set;
+    return set;
+}
+
+void Exec(sqlite3* connection, const char* sql) {
+    if (sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(connection));
+    }
+}
+
+// A connection configured as the store configures its file: defensive, exclusive, write-ahead log, synchronous
+// "extra" and foreign keys.
+std::unique_ptr<Kompex::SQLiteDatabase> RawFile(const std::string& name) {
+    auto database = std::make_unique<Kompex::SQLiteDatabase>(Folder().Path(name).string(), kFileFlags);
+    history::EnableSqliteDefensiveMode(*database);
+    Exec(database->GetHandle(), "PRAGMA locking_mode=EXCLUSIVE; BEGIN; COMMIT;");
+    Exec(database->GetHandle(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=3; PRAGMA foreign_keys=1;");
+    return database;
+}
+
+void BindRow(sqlite3_stmt* insert, const std::vector<Bound>& row) {
+    for (std::size_t column = 0; column < row.size(); ++column) {
+        const Bound& value = row[column];
+        const int parameter = static_cast<int>(column + 1);
+        if (value.type == SQLITE_INTEGER) {
+            sqlite3_bind_int64(insert, parameter, value.integer);
+        } else if (value.type == SQLITE_FLOAT) {
+            sqlite3_bind_double(insert, parameter, value.real);
+        } else if (value.type == SQLITE_TEXT) {
+            sqlite3_bind_text(insert, parameter, value.text.data(), static_cast<int>(value.text.size()),
+                              SQLITE_TRANSIENT);
+        }
+    }
+}
+
+void RawInsert(benchmark::State& state) {
+    const InsertSet& set = Inserts();
+    const auto database = RawFile("raw_insert_db");
+    CHistorySchema(nullptr, 0).CreateSchema(*database);
+    sqlite3_stmt* insert = nullptr;
+    const std::string sql = history_schema::InsertEntrySql();
+    sqlite3_prepare_v2(database->GetHandle(), sql.c_str(), -1, &insert, nullptr);
+    std::size_t index = 0;
+    for (auto _ : state) {
+        BindRow(insert, set.bindings[index++ % set.bindings.size()]);
+        if (sqlite3_step(insert) != SQLITE_DONE) {
+            state.SkipWithError("insert failed");
+        }
+        sqlite3_reset(insert);
+        sqlite3_clear_bindings(insert);
+    }
+    sqlite3_finalize(insert);
+}
+
+void StoreAddItem(benchmark::State& state) {
+    const InsertSet& set = Inserts();
+    CHistoryItemsStorgeSqlite store(&SharedClient().client, L"bench", Folder().Path("store_insert"), {});
+    store.Load(0);
+    std::size_t index = 0;
+    for (auto _ : state) {
+        store.AddItem(set.items[index++ % set.items.size()]);
+    }
+}
+
+std::string ContactKey(int contact) {
+    return BUDDY_::CItem::MakeBuddyKey(L"contact" + std::to_wstring(contact));
+}
+
+// The large file: texts of 1 000 contacts in turn, one second apart, written as a store wrote them and opened
+// before (no Storage table left), in the folder the store's page benchmark opens.
+std::filesystem::path LargeFolder() {
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path path = Folder().Path("large");
+        std::filesystem::create_directories(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        Kompex::SQLiteDatabase database((path / kDatabase).string(), kFileFlags);
+        CHistorySchema(nullptr, 0).CreateSchema(database);
+        sqlite3* handle = database.GetHandle();
+        Exec(handle, "DROP TABLE Storage; BEGIN;");
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(handle,
+                           "INSERT INTO Entries (Type,HistoryId,Read,Timestamp,Incoming,RecentId,Channel,ContactSingle,"
+                           "Contact,ContactDisplayName,ContactId,Message,DeliveryStatus) VALUES "
+                           "(7,?1,1,?2,?3,?4,0,1,?5,?6,?4,?7,16)",
+                           -1, &insert, nullptr);
+        char id[33];
+        for (int index = 0; index < kLargeItems; ++index) {
+            const int contact = index % kContacts;
+            std::snprintf(id, sizeof id, "%032x", index);
+            const std::string name = "contact" + std::to_string(contact);
+            const std::string key = ContactKey(contact);
+            const std::string message = "message number " + std::to_string(index) + " of the large history";
+            sqlite3_bind_text(insert, 1, id, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert, 2, kFirstTime + index);
+            sqlite3_bind_int(insert, 3, index % 3 == 0 ? 1 : 0);
+            sqlite3_bind_text(insert, 4, key.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 5, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 6, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 7, message.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        Exec(handle, "COMMIT;");
+        return path;
+    }();
+    return folder;
+}
+
+constexpr char kPageQuery[] =
+    "SELECT * FROM (SELECT * FROM Entries WHERE ContactId=@cid ORDER BY Timestamp DESC LIMIT @lim) ORDER BY "
+    "Timestamp ASC";
+
+void RawContactPage(benchmark::State& state) {
+    const std::filesystem::path folder = LargeFolder();
+    Kompex::SQLiteDatabase database((folder / kDatabase).string(), kFileFlags);
+    sqlite3_stmt* page = nullptr;
+    sqlite3_prepare_v2(database.GetHandle(), kPageQuery, -1, &page, nullptr);
+    int contact = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string key = ContactKey(contact++ % kContacts);
+        sqlite3_bind_text(page, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(page, 2, kPage);
+        int rows = 0;
+        while (sqlite3_step(page) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(page); ++column) {
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(page, column));
+            }
+            ++rows;
+        }
+        sqlite3_reset(page);
+        if (rows != kPage) {
+            state.SkipWithError("a page of the wrong length");
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+    sqlite3_finalize(page);
+}
+
+void StoreContactPage(benchmark::State& state) {
+    const std::filesystem::path folder = LargeFolder();
+    Client& client = SharedClient();
+    CHistoryItemsStorgeSqlite store(&client.client, L"bench", folder, {});
+    store.Load(0);
+    std::vector<std::shared_ptr<BUDDY_::CItem>> contacts;
+    for (int contact = 0; contact < kContacts; ++contact) {
+        contacts.push_back(
+            client.list->FindOrMakeItem(ContactKey(contact), L"contact" + std::to_wstring(contact), false));
+    }
+    int contact = 0;
+    for (auto _ : state) {
+        HistoryItemList items;
+        store.GetContactPage(contacts[static_cast<std::size_t>(contact++ % kContacts)], items, kPage);
+        if (items.size() != kPage) {
+            state.SkipWithError("a page of the wrong length");
+        }
+    }
+}
+
+BENCHMARK(RawInsert)->Iterations(kInserts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StoreAddItem)->Iterations(kInserts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawContactPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StoreContactPage)->Unit(benchmark::kMicrosecond);
+
+void PrintRatio(const TimesReporter& reporter, const std::string& ours, const std::string& raw) {
+    if (const double base = reporter.TimeOf(raw); base > 0) {
+        std::printf("%s vs %s: %.2f\n", ours.c_str(), raw.c_str(), reporter.TimeOf(ours) / base);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    history::ConfigureSqliteSerializedMode();
+    benchmark::Initialize(&argc, argv);
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string iterations = "/iterations:" + std::to_string(kInserts);
+    PrintRatio(reporter, "StoreAddItem" + iterations, "RawInsert" + iterations);
+    PrintRatio(reporter, "StoreContactPage", "RawContactPage");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history/AudioPayload.h"
+#include "platform/kernel/Time.h"
+
+class CHistoryItem;
+class CRecentItem;
+
+namespace BUDDY_ {
+class CItem;
+}
+
+using HistoryItemList = std::vector<std::shared_ptr<CHistoryItem>>;
+// Recents entries by their recents key.
+using RecentsMap = std::map<std::string, std::shared_ptr<CRecentItem>>;
+
+// What the history option page shows of a store; a field whose query failed stays 0.
+struct HistoryStatistics {
+    // Stored items.
+    std::uint64_t RecordCount = 0;
+    // Milliseconds of stored voice.
+    std::uint64_t TotalDuration = 0;
+    // Seconds since 1970 of the last compaction, 0 when none is recorded.
+    std::uint64_t LastMaintenance = 0;
+    // Seconds since 1970 of the backup file, 0 without one.
+    std::uint64_t LastBackup = 0;
+};
+
+// The stored history of one signed-in user, as the history manager, the recents and the history option page reach
+// it. Every operation reports failures by an empty or false result and a log line, never by an exception. The base
+// answers every query with nothing; the stores override what they hold.
+class CHistoryItemStorage {
+public:
+    virtual ~CHistoryItemStorage();
+    CHistoryItemStorage(const CHistoryItemStorage&) = delete;
+    CHistoryItemStorage& operator=(const CHistoryItemStorage&) = delete;
+
+    virtual void Lock();
+    virtual void Unlock();
+    virtual void Load(int flag) = 0;
+    virtual bool Save(bool final);
+    // Forgets the cached items nobody holds any more and reaps a finished maintenance.
+    virtual void Housekeep();
+    // `recents` is emptied first.
+    virtual void GetRecents(RecentsMap& recents);
+    virtual void AddItem(const std::shared_ptr<CHistoryItem>& item);
+    // `removed` receives the items whose payload the update overwrote (a store with one payload file for all).
+    virtual bool UpdateItem(const std::shared_ptr<CHistoryItem>& item, HistoryItemList* removed);
+    // Items whose names or text contain `text`; with a `limit`, only the newest that many. Oldest first.
+    virtual void Search(const std::wstring& text, int ignored, HistoryItemList& items, std::size_t limit);
+    virtual void SearchImages(const std::wstring& text, int ignored, HistoryItemList& items);
+    // The newest `limit` items of the contact (all with 0), oldest first.
+    virtual void GetContactPage(const std::shared_ptr<BUDDY_::CItem>& contact, HistoryItemList& items,
+                                std::size_t limit);
+    // The `count` items of the contact before `time`, then every one from `time` on; oldest first.
+    virtual void GetContactPageAround(const std::string& contactId, int ignored, HistoryItemList& items,
+                                      std::size_t count, plat::FILETIME time);
+    virtual void GetContactPageBefore(const std::string& contactId, HistoryItemList& items, std::size_t count,
+                                      plat::FILETIME time);
+    virtual void GetContactImages(const std::shared_ptr<BUDDY_::CItem>& contact, HistoryItemList& items);
+    // `contact` may be null: any item at all.
+    virtual bool HasMessages(const std::shared_ptr<BUDDY_::CItem>& contact);
+    virtual std::shared_ptr<CHistoryItem> FindLastOfKind(const std::string& contactId, bool incoming, bool voice,
+                                                         bool callAlert, bool image, bool location);
+    virtual std::shared_ptr<CHistoryItem> FindItem(const std::string& historyId);
+    virtual void DeleteRecent(const std::string& recentId);
+    virtual bool DeleteItems(const HistoryItemList& items);
+    // No item gives true.
+    virtual bool DeleteItem(const std::shared_ptr<CHistoryItem>& item);
+    virtual bool DeleteAll();
+    // `items` receives the live items that were unread, for the caller to mark.
+    virtual void MarkContactRead(const std::shared_ptr<BUDDY_::CItem>& contact, HistoryItemList& items);
+    virtual std::shared_ptr<CHistoryItem> FindFirstUnread(const std::string& contactId);
+    virtual std::shared_ptr<CHistoryItem> FindFirstUnanswered(const std::string& recentId, std::int64_t seconds);
+    virtual void SetItemRead(const std::shared_ptr<CHistoryItem>& item);
+    virtual void UpdateDeliveryStatus(const std::string& contactId, const std::string& serverId, int ignored,
+                                      bool incoming, std::uint32_t status);
+    // A zero `time` means now.
+    virtual void SetRecentAnswered(const std::string& recentId, plat::FILETIME time);
+    virtual AudioPayload GetAudioPayload(const std::shared_ptr<CHistoryItem>& item);
+    virtual std::shared_ptr<CHistoryItem> FindByServerId(const std::string& contactId, const std::string& serverId,
+                                                         bool incoming);
+    virtual std::shared_ptr<CHistoryItem> FindStoredCopy(const std::shared_ptr<CHistoryItem>& item);
+    virtual bool GetStatistics(HistoryStatistics& statistics);
+    virtual void StartVacuum();
+    virtual void StartBackup();
+    virtual void StartRestore();
+    virtual std::wstring CheckIntegrity();
+    // Without a budget the trim has no end; with one, each voice item it takes uses one unit.
+    virtual void DropBeyondRetention(std::optional<std::size_t> budget);
+    virtual bool IsHistoryDisabled() const;
+    virtual void FindByEmergencyId(const std::string& emergencyId, HistoryItemList& items);
+    virtual bool IsDatabaseAccessible();
+
+protected:
+    CHistoryItemStorage();
+};
