@@ -13,16 +13,15 @@
 
 namespace test {
 
-// The link with a pipe to the local supernode, driven cycle by cycle. The link reads the pipe once per cycle
-// without waiting, so a test that has the service write on the pipe runs the next cycle only once the bytes have
-// arrived: the link then reads them at a tick the test knows.
+// The link with a pipe to the local supernode, driven cycle by cycle. While it awaits a keep-alive's answer, the link
+// reads the pipe once per cycle without waiting, so a test that has the service write on the pipe runs the next
+// cycle only once the bytes have arrived: the link then reads them at a tick the test knows. An idle link reads them
+// as they arrive, the clock standing still.
 class LinkPipeTest : public LinkTest {
 protected:
-    static constexpr std::uint64_t kCycleMs = 20;
-
     void AttachPipe(const std::string& initial = {}) { m_pipe = ConnectPipe(initial); }
 
-    // The service writes `bytes` on the pipe and the link's next cycle, one cycle on, reads them.
+    // The service writes `bytes` on the pipe and the link reads them, at the latest in its next cycle, one cycle on.
     void ServiceSays(const std::string& bytes) {
         ASSERT_TRUE(m_service.SendOnPipe(bytes));
         ASSERT_TRUE(PipeReadable());
