@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/LinkTestSupport.h"
+#include "tests/support/TcpCounters.h"
 
 namespace test {
 
@@ -19,7 +20,10 @@ namespace test {
 // as they arrive, the clock standing still.
 class LinkPipeTest : public LinkTest {
 protected:
-    void AttachPipe(const std::string& initial = {}) { m_pipe = ConnectPipe(initial); }
+    void AttachPipe(const std::string& initial = {}) {
+        m_pipe = ConnectPipe(initial);
+        m_pipeBytesSeen = 0;
+    }
 
     // The service writes `bytes` on the pipe and the link reads them, at the latest in its next cycle, one cycle on.
     void ServiceSays(const std::string& bytes) {
@@ -28,10 +32,16 @@ protected:
         AdvanceBy(kCycleMs);
     }
 
-    // Waits in real time until the link's end of the pipe has bytes, or the end of the stream, to read.
+    // Waits in real time, up to 10 s, until the link's end of the pipe has bytes, or the end of the stream, to read,
+    // or has received bytes since the last look: an idle link reads them as they arrive, maybe before the look.
     bool PipeReadable() {
-        pollfd watched{m_pipe->GetReadSocket(), POLLIN, 0};
-        return ::poll(&watched, 1, 10000) == 1;
+        const int socket = m_pipe->GetReadSocket();
+        const bool arrived = Eventually([&] {
+            pollfd watched{socket, POLLIN, 0};
+            return ::poll(&watched, 1, 0) == 1 || TcpBytesReceived(socket) > m_pipeBytesSeen;
+        });
+        m_pipeBytesSeen = TcpBytesReceived(socket);
+        return arrived;
     }
 
     // Runs the cycle at `tick`, at least one cycle ahead.
@@ -55,6 +65,8 @@ protected:
     }
 
     std::shared_ptr<CTcpConnectionWin32> m_pipe;
+    // What the link's end of the pipe had received at the last look.
+    std::uint64_t m_pipeBytesSeen = 0;
 };
 
 }  // namespace test
