@@ -364,6 +364,8 @@ void CDispatcher::SetPipe(const std::shared_ptr<CConnection>& connection, const 
     WakeReceivingThread();
 }
 
+// The receiving thread waits for work, however long it has slept, or began its cycle within the last 10 s: a cycle
+// that takes longer is stuck in a call.
 bool CDispatcher::IsReceiving() {
     if (m_waitingForWork) {
         return true;
