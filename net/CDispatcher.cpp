@@ -22,12 +22,14 @@
 #include "net/CPacketInfo.h"
 #include "net/CProtocolParser.h"
 #include "net/CUdpConnectionWin32.h"
+#include "net/DueTicks.h"
 #include "net/EnvelopeTemplates.h"
 #include "net/LinkLog.h"
 #include "net/MediaFrame.h"
 #include "net/ParseBuffer.h"
 #include "net/ParseLocation.h"
 #include "platform/kernel/Sync.h"
+#include "platform/net/Winsock.h"
 
 namespace {
 
@@ -71,6 +73,7 @@ CDispatcher::CDispatcher(CClient* client)
       m_udp(client),
       m_udpEvent(plat::WSACreateEvent()),
       m_arrivalEvent(plat::CreateEvent(false, false)),
+      m_changeEvent(plat::CreateEvent(false, false)),
       m_startupEvent(plat::CreateEvent(true, false)),
       m_pipe(client),
       m_sendRecords(client),
@@ -87,6 +90,7 @@ CDispatcher::~CDispatcher() {
     }
     plat::WSACloseEvent(m_udpEvent);
     plat::CloseHandle(m_arrivalEvent);
+    plat::CloseHandle(m_changeEvent);
     plat::CloseHandle(m_startupEvent);
 }
 
@@ -112,6 +116,7 @@ bool CDispatcher::Start(const SocketServerStart& start) {
     const auto run = std::make_shared<LinkRun>(CurrentStop(), start.subscription, start.keyPair);
     plat::ResetEvent(m_startupEvent);
     plat::ResetEvent(m_arrivalEvent);
+    plat::ResetEvent(m_changeEvent);
     plat::ResetEvent(m_udpEvent);
     m_acceptFailed = false;
     m_lastSocketError = 0;
@@ -135,7 +140,7 @@ bool CDispatcher::Stop() {
         return true;
     }
     CurrentStop()->store(true);
-    // Both threads wait at most 20 ms at a time, but on the clock; their events wake them at once.
+    // Both threads may be waiting on the clock for long; their events wake them at once.
     plat::SetEvent(m_udpEvent);
     plat::SetEvent(m_arrivalEvent);
     EndRunThread(m_acceptingThread, L"accepting");
@@ -206,8 +211,10 @@ plat::DWORD CDispatcher::ReceivingThreadProc(void* argument) {
     return result;
 }
 
+// The socket's readability ends the wait as well as its read event, which follows it: so a test on virtual time sees
+// this thread as about to run while a datagram waits, rather than asleep until the event is set.
 plat::DWORD CDispatcher::WaitForDatagrams(plat::HANDLE event, plat::DWORD milliseconds) {
-    return plat::WaitForSingleObject(event, milliseconds);
+    return plat::WaitForObjectsOrReadable(1, &event, m_udpHandle, milliseconds);
 }
 
 bool CDispatcher::SendTo(const std::string& id, const std::string& replyId, const CNetworkLocation* locations,
@@ -244,6 +251,7 @@ bool CDispatcher::SendTo(const std::string& id, const std::string& replyId, cons
     }
     m_sendRecords.Insert(std::move(record));
     m_replyWaits.Insert(id, now);
+    WakeReceivingThread();
     return true;
 }
 
@@ -326,6 +334,7 @@ bool CDispatcher::WaitForReply(const std::string& id, const std::shared_ptr<CSoc
         return false;
     }
     m_replyWaits.Attach(id, subscription, timeoutMs, GetTickCount64Ms());
+    WakeReceivingThread();
     return true;
 }
 
@@ -352,9 +361,15 @@ std::uint16_t CDispatcher::GetUdpPort() {
 
 void CDispatcher::SetPipe(const std::shared_ptr<CConnection>& connection, const SharedBytes& initialData) {
     m_pipe.Set(connection, initialData);
+    WakeReceivingThread();
 }
 
+// The receiving thread waits for work, however long it has slept, or began its cycle within the last 10 s: a cycle
+// that takes longer is stuck in a call.
 bool CDispatcher::IsReceiving() {
+    if (m_waitingForWork) {
+        return true;
+    }
     const std::uint64_t start = m_cycleStart;
     return start != 0 && GetTickCount64Ms() <= start + kReceivingWindowMs;
 }
@@ -369,6 +384,7 @@ void CDispatcher::ClosePipeSocket() {
 
 void CDispatcher::SwitchToTcpOnly(bool sendStatus) {
     m_keepAlives.SwitchToTcpOnly(sendStatus);
+    WakeReceivingThread();
 }
 
 bool CDispatcher::IsUdpReliable() {
@@ -391,22 +407,27 @@ CNetworkLocation CDispatcher::GetLocalUdpAddress() {
 void CDispatcher::ResetKeepAlivePeriods(std::uint32_t supernodePeriod, std::uint32_t supernodeExtraTime,
                                         std::uint32_t relayPeriod, std::uint32_t relayExtraTime) {
     m_keepAlives.ResetPeriods(supernodePeriod, supernodeExtraTime, relayPeriod, relayExtraTime);
+    WakeReceivingThread();
 }
 
 void CDispatcher::RestartSnKeepAlive(const CNetworkLocation& location) {
     m_keepAlives.RestartSupernode(location);
+    WakeReceivingThread();
 }
 
 void CDispatcher::RestartRlKeepAlive(const CNetworkLocation& location) {
     m_keepAlives.RestartRelay(location);
+    WakeReceivingThread();
 }
 
+// A pause only puts work off: the receiving thread learns of it when it next wakes.
 void CDispatcher::PauseRelayKeepAlive() {
     m_keepAlives.PauseRelay();
 }
 
 void CDispatcher::ResumeRelayKeepAlive() {
     m_keepAlives.ResumeRelay();
+    WakeReceivingThread();
 }
 
 bool CDispatcher::TakeAlReceived() {
@@ -438,8 +459,11 @@ plat::DWORD CDispatcher::AccThread(const std::atomic<bool>& stop) {
             continue;
         }
         plat::WSANETWORKEVENTS events;
-        if (wait == plat::WAIT_OBJECT_0 && plat::WSAEnumNetworkEvents(socket, m_udpEvent, &events) == 0 &&
-            (events.lNetworkEvents & plat::FD_READ) != 0 && !ReceiveDatagram(socket, buffer)) {
+        const bool readable =
+            wait == plat::WAIT_OBJECT_0 + 1 ||
+            (wait == plat::WAIT_OBJECT_0 && plat::WSAEnumNetworkEvents(socket, m_udpEvent, &events) == 0 &&
+             (events.lNetworkEvents & plat::FD_READ) != 0);
+        if (readable && !ReceiveDatagram(socket, buffer)) {
             return plat::WSAESHUTDOWN;
         }
     }
@@ -537,14 +561,56 @@ plat::DWORD CDispatcher::ReceivingThread(LinkRun& run) {
                  relay ? L"enabled" : L"disabled");
     std::vector<std::shared_ptr<CReceiveContext>> own;
     while (!run.IsStopped()) {
-        m_cycleStart = GetTickCount64Ms();
-        plat::WaitForSingleObject(m_arrivalEvent, kCycleWaitMs);
+        WaitForWork(run);
         if (run.IsStopped() || !GrabDatagrams(own, *run.stop)) {
             break;
         }
         RunCycle(run, own);
     }
     return 0;
+}
+
+// Cycles keep their pace: the next one comes 20 ms after the last one ended, or when something falls due after
+// that. While bytes wait on the pipe (handed over with it, more than a read takes, or held inside the TLS session) or
+// an answer to a keep-alive is awaited on it, the cycles read the pipe 20 ms apart; otherwise the thread also watches
+// the pipe's socket, and sleeps as long as nothing falls due. A datagram, bytes reaching the pipe and the stop end the
+// wait at once; a call that changed what falls due has the wait worked out again, and so is dealt with in the cycle it
+// would have met.
+void CDispatcher::WaitForWork(const LinkRun& run) {
+    m_waitingForWork = true;
+    const std::uint64_t paced = GetTickCount64Ms() + kCycleWaitMs;
+    const plat::HANDLE events[] = {m_arrivalEvent, m_changeEvent};
+    constexpr plat::DWORD kChanged = plat::WAIT_OBJECT_0 + 1;
+    plat::DWORD woken = 0;
+    do {
+        const auto pipe = m_pipe.Get();
+        if (pipe && (m_keepAlives.AwaitsSupernodeAnswer() || m_pipe.HasPending() || pipe->CheckReadReady())) {
+            woken = plat::WaitForMultipleObjects(2, events, false, WaitUntil(paced));
+        } else {
+            const plat::DWORD wait = WaitUntil(std::max(NextDue(run), paced));
+            woken = pipe ? plat::WaitForObjectsOrReadable(2, events, pipe->GetReadSocket(), wait)
+                         : plat::WaitForMultipleObjects(2, events, false, wait);
+        }
+    } while (woken == kChanged);
+    m_cycleStart = GetTickCount64Ms();
+    m_waitingForWork = false;
+}
+
+std::uint64_t CDispatcher::NextDue(const LinkRun& run) {
+    return std::min({m_keepAlives.NextDue(), m_sendRecords.NextDue(*run.stop), m_replyWaits.NextDue(*run.stop),
+                     run.filter.NextExpiry()});
+}
+
+plat::DWORD CDispatcher::WaitUntil(std::uint64_t tick) {
+    if (tick == net::kNeverDue) {
+        return plat::INFINITE;
+    }
+    const std::uint64_t now = GetTickCount64Ms();
+    return static_cast<plat::DWORD>(std::min<std::uint64_t>(tick - std::min(tick, now), plat::INFINITE - 1));
+}
+
+void CDispatcher::WakeReceivingThread() {
+    plat::SetEvent(m_changeEvent);
 }
 
 void CDispatcher::RunCycle(LinkRun& run, std::vector<std::shared_ptr<CReceiveContext>>& own) {

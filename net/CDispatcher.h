@@ -29,13 +29,15 @@ class CClient;
 // keep-alives, the delivery confirmations, the resends and the routing of replies.
 //
 // Each run, from Start to Stop, has two threads: the accepting thread receives datagrams and queues them; the
-// receiving thread reads the pipe and the queue, parses, confirms, resends, keeps alive and calls the subscription,
-// each cycling at most every 20 ms. Each run's threads share the run's own stop flag, replaced at every start and
-// stop, and take their locks through timed guards with it, so that a stop never waits behind a held lock. A stop
-// waits 5 s for each thread; one that stays longer (in a callback, say) keeps its run's state to itself, goes no
-// further once its callback returns, and is waited for by the destructor. Any other thread may send, wait for
-// replies, set the pipe and change the keep-alives. Made with make_shared: the reply connections it makes hold it
-// weakly.
+// receiving thread reads the pipe and the queue, parses, confirms, resends, keeps alive and calls the subscription.
+// The accepting thread sleeps until a datagram comes. The receiving thread runs its cycles 20 ms apart while bytes
+// wait on the pipe or a keep-alive's answer is awaited on it; otherwise it sleeps until a datagram is queued, bytes
+// reach the pipe, a call gives it something to do, the stop comes or the next keep-alive, resend or expiry falls due.
+// Each run's threads share the run's own stop flag, replaced at every start and stop, and take their locks through
+// timed guards with it, so that a stop never waits behind a held lock. A stop waits 5 s for each thread; one that stays
+// longer (in a callback, say) keeps its run's state to itself, goes no further once its callback returns, and is waited
+// for by the destructor. Any other thread may send, wait for replies, set the pipe and change the keep-alives. Made
+// with make_shared: the reply connections it makes hold it weakly.
 class CDispatcher : public CSocketServer, public std::enable_shared_from_this<CDispatcher>, private IKeepAliveLink {
 public:
     explicit CDispatcher(CClient* client);
@@ -79,7 +81,8 @@ public:
     bool TakeAlReceived();
 
 protected:
-    // The accepting thread's wait for the datagram socket's event; a seam for tests of a failing wait.
+    // The accepting thread's wait for the datagram socket's event or its readability (WAIT_OBJECT_0 + 1); a seam for
+    // tests of a failing wait.
     virtual plat::DWORD WaitForDatagrams(plat::HANDLE event, plat::DWORD milliseconds);
 
 private:
@@ -102,6 +105,10 @@ private:
     // Receiving thread. Every step that may call out is followed by a look at the run's stop flag: a stopped run
     // goes no further.
     plat::DWORD ReceivingThread(LinkRun& run);
+    void WaitForWork(const LinkRun& run);
+    std::uint64_t NextDue(const LinkRun& run);
+    static plat::DWORD WaitUntil(std::uint64_t tick);
+    void WakeReceivingThread();
     SharedBytes BuildKeepAliveEnvelope();
     void RunCycle(LinkRun& run, std::vector<std::shared_ptr<CReceiveContext>>& own);
     bool GrabDatagrams(std::vector<std::shared_ptr<CReceiveContext>>& own, const std::atomic<bool>& stop);
@@ -149,6 +156,8 @@ private:
     // Threads of earlier runs that did not end in time; the destructor waits for them.
     std::vector<plat::HANDLE> m_lingering;
     std::atomic<std::uint64_t> m_cycleStart = 0;
+    // The receiving thread waits for its next cycle: it is receiving, however long ago its last cycle began.
+    std::atomic<bool> m_waitingForWork = false;
 
     // Run parameters; set by Start before the threads start. The subscription and the key are the run's own.
     std::uint32_t m_bindAddress = 0;
@@ -160,7 +169,10 @@ private:
     CNetSocket m_udp;
     std::atomic<plat::SOCKET> m_udpHandle = plat::INVALID_SOCKET;
     plat::HANDLE m_udpEvent;
+    // Ends the receiving thread's wait for a cycle: set when a datagram is queued, and by the stop.
     plat::HANDLE m_arrivalEvent;
+    // Set by every call that changes what falls due: the receiving thread works out its wait again.
+    plat::HANDLE m_changeEvent;
     plat::HANDLE m_startupEvent;
     // The accepting thread's start-up failure, written before it sets the start-up event.
     bool m_acceptFailed = false;

@@ -3,11 +3,16 @@
 #include <algorithm>
 
 #include "foundation/vocabulary/CaseFold.h"
+#include "net/DueTicks.h"
 
 void CDuplicateFilter::Prune(std::uint64_t now) {
     while (!m_entries.empty() && now - m_entries.front().tick > kWindowMs) {
         m_entries.pop_front();
     }
+}
+
+std::uint64_t CDuplicateFilter::NextExpiry() const {
+    return m_entries.empty() ? net::kNeverDue : m_entries.front().tick + kWindowMs + 1;
 }
 
 bool CDuplicateFilter::Contains(const std::string& cid, const std::string& rid) const {

@@ -20,6 +20,8 @@ public:
 
     // Drops the entries more than the window old, from the front.
     void Prune(std::uint64_t now);
+    // The tick from which Prune drops the oldest entry; net::kNeverDue when there is none.
+    std::uint64_t NextExpiry() const;
     bool Contains(const std::string& cid, const std::string& rid) const;
     // Records the pair and gives true, or gives false when it is already recorded.
     bool Admit(std::uint64_t now, const std::string& cid, const std::string& rid);

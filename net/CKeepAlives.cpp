@@ -7,6 +7,7 @@
 #include "foundation/Clocks.h"
 #include "net/CQualityOfService.h"
 #include "net/CSocketServer.h"
+#include "net/DueTicks.h"
 #include "net/IKeepAliveLink.h"
 #include "net/LinkLog.h"
 #include "platform/net/Winsock.h"
@@ -255,6 +256,33 @@ bool CKeepAlives::RunCycle(const std::atomic<bool>& stop) {
     const bool unresponsive = SupernodeStep(stop);
     ResumeMeter();
     return unresponsive;
+}
+
+std::uint64_t CKeepAlives::NextDue() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    if (m_meterResumePending && m_meter) {
+        return 0;
+    }
+    std::uint64_t due = net::kNeverDue;
+    if (!m_tcpOnly && m_relayEnabled && !m_relayPaused) {
+        due = m_nextRelayKeepAlive;
+    }
+    return m_supernodeEnabled ? std::min(due, NextSupernodeDue()) : due;
+}
+
+// Unanswered, the wait for the answer runs out 20 s after the answer clock, and the supernode's time-out since its
+// last answer is looked at from the next keep-alive's time on. Called with the lock held.
+std::uint64_t CKeepAlives::NextSupernodeDue() const {
+    if (!m_waitingForSupernode) {
+        return m_nextSupernodeKeepAlive;
+    }
+    return std::min(m_answerClock + kAnswerWaitMs + 1,
+                    std::max(m_nextSupernodeKeepAlive, m_lastSupernodeAnswer + m_supernodeTimeout + 1));
+}
+
+bool CKeepAlives::AwaitsSupernodeAnswer() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_supernodeEnabled && m_waitingForSupernode;
 }
 
 // What the relay step does now, decided under the lock; the sending and the switch to TCP-only happen outside it.

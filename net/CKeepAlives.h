@@ -64,6 +64,10 @@ public:
     // meter's resume. Gives whether the supernode turned out unresponsive, which the link reports to its
     // subscription.
     [[nodiscard]] bool RunCycle(const std::atomic<bool>& stop);
+    // The tick from which RunCycle has something to do; net::kNeverDue when nothing falls due by itself.
+    std::uint64_t NextDue() const;
+    // Whether the supernode's answer to a keep-alive is awaited.
+    bool AwaitsSupernodeAnswer() const;
 
 private:
     enum class RelayAction { None, Send, Unreliable };
@@ -74,6 +78,7 @@ private:
     bool SupernodeStep(const std::atomic<bool>& stop);
     bool SendSupernodeKeepAlive(const std::atomic<bool>& stop);
     void OnSupernodeUnresponsive();
+    std::uint64_t NextSupernodeDue() const;
     void ResumeMeter();
     void SetClocksToNow(std::uint64_t now);
 

@@ -59,6 +59,11 @@ std::shared_ptr<CConnection> CSupernodePipe::TakeForReading(std::vector<SharedBy
     return m_connection;
 }
 
+bool CSupernodePipe::HasPending() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return !m_pending.empty();
+}
+
 void CSupernodePipe::CloseSocket() {
     if (const auto connection = Get()) {
         plat::shutdown(connection->GetSocket(), plat::SD_BOTH);

@@ -47,6 +47,8 @@ public:
     // The same, also taking the bytes read before the hand-over; `generation` changes whenever the connection is
     // set, so that the reader starts over with a new connection.
     std::shared_ptr<CConnection> TakeForReading(std::vector<SharedBytes>& pending, std::uint64_t& generation);
+    // Whether bytes read before the hand-over wait to be taken.
+    bool HasPending() const;
     // Ends the socket in both directions, so that its next read finds the end. The connection still owns the
     // descriptor and closes it itself, so that it is never closed twice.
     void CloseSocket();

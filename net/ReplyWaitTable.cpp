@@ -1,8 +1,11 @@
 #include "net/ReplyWaitTable.h"
 
+#include <algorithm>
+
 #include "foundation/CTimedLock.h"
 #include "foundation/ClientLog.h"
 #include "net/CSocketSubscription.h"
+#include "net/DueTicks.h"
 #include "net/NewestById.h"
 
 void ReplyWaitTable::Insert(const std::string& id, std::uint64_t now) {
@@ -58,6 +61,18 @@ void ReplyWaitTable::Expire(std::uint64_t now, const std::atomic<bool>& stop) {
         }
         return expired;
     });
+}
+
+std::uint64_t ReplyWaitTable::NextDue(const std::atomic<bool>& stop) {
+    CTimedLock guard(m_lock, stop, L"Next read request", foundation::ClientLogger(m_client));
+    if (!guard.IsAcquired()) {
+        return 0;
+    }
+    std::uint64_t due = net::kNeverDue;
+    for (const auto& wait : m_waits) {
+        due = std::min(due, wait.tick + wait.timeoutMs + 1);
+    }
+    return due;
 }
 
 bool ReplyWaitTable::Route(const std::string& id, const SharedBytes& envelope, std::size_t length, std::uint64_t now,

@@ -32,6 +32,8 @@ public:
 
     // Ends the waits that nothing happened to for their time-out, telling each subscription.
     void Expire(std::uint64_t now, const std::atomic<bool>& stop);
+    // The tick from which Expire ends a wait; net::kNeverDue when none is held.
+    std::uint64_t NextDue(const std::atomic<bool>& stop);
     // Hands a reply to the newest wait of `id`: to its subscription, which is detached, or into its list. False
     // when nobody waits for `id`.
     bool Route(const std::string& id, const SharedBytes& envelope, std::size_t length, std::uint64_t now,

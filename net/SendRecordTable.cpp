@@ -1,11 +1,13 @@
 #include "net/SendRecordTable.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "foundation/CTimedLock.h"
 #include "foundation/ClientLog.h"
 #include "net/CDuplicateFilter.h"
 #include "net/CSocketSubscription.h"
+#include "net/DueTicks.h"
 #include "net/NewestById.h"
 
 void SendRecordTable::Insert(CSendRecord record) {
@@ -59,6 +61,20 @@ void SendRecordTable::TransmitDue(std::uint64_t now, const std::atomic<bool>& st
             record.nextSend = now + CSendRecord::kResendIntervalMs;
         }
     }
+}
+
+// A record falls due at its next send, which is also when one whose sends ran out is dropped, and at the latest when
+// it grows too old. One that could not be sent stays due: the receiving thread tries again in each cycle.
+std::uint64_t SendRecordTable::NextDue(const std::atomic<bool>& stop) {
+    CTimedLock guard(m_lock, stop, L"Next outgoing message", foundation::ClientLogger(m_client));
+    if (!guard.IsAcquired()) {
+        return 0;
+    }
+    std::uint64_t due = net::kNeverDue;
+    for (const auto& record : m_records) {
+        due = std::min({due, record.nextSend, record.created + kMaxAgeMs + 1});
+    }
+    return due;
 }
 
 void SendRecordTable::Confirm(const std::string& cid, const std::string& rid, bool json, const CDuplicateFilter& filter,

@@ -32,6 +32,8 @@ public:
     // each counts as one send.
     void TransmitDue(std::uint64_t now, const std::atomic<bool>& stop,
                      const std::function<int(const CSendRecord&)>& transmit);
+    // The tick from which DropFinished or TransmitDue has a record to deal with; net::kNeverDue when none is held.
+    std::uint64_t NextDue(const std::atomic<bool>& stop);
     // A confirmation, or with `json` a JSON envelope, for the newest record of `cid`: the record is delivered when
     // `rid` is its reply id, or for a JSON envelope whose pair `filter` has not seen yet.
     void Confirm(const std::string& cid, const std::string& rid, bool json, const CDuplicateFilter& filter,

@@ -1,5 +1,7 @@
 #include "platform/kernel/BlockedThreads.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -19,6 +21,15 @@ Census& TheCensus() {
 }
 
 thread_local bool t_started = false;
+
+// Whether a descriptor that a wait watches has something to read (or has ended), as the socket poller would see it.
+bool IsReadable(int descriptor) {
+    if (descriptor < 0) {
+        return false;
+    }
+    pollfd watched{descriptor, POLLIN, 0};
+    return ::poll(&watched, 1, 0) > 0;
+}
 
 // Takes a waiter off the blocked list; nothing when it was woken already.
 void Unblock(Waiter& waiter) {
@@ -99,7 +110,9 @@ void MarkThisThreadStarted() {
 
 bool AllStartedThreadsBlocked() {
     const Census& census = TheCensus();
-    return census.startedBlocked == census.started;
+    return census.startedBlocked == census.started &&
+           std::none_of(census.blocked.begin(), census.blocked.end(),
+                        [](const Waiter* waiter) { return waiter->started && IsReadable(waiter->readable); });
 }
 
 std::condition_variable& BlockedChanged() {

@@ -27,6 +27,9 @@ struct Waiter {
     std::uint64_t deadline = kNoDeadline;
     // The waiting thread is one the layer started.
     bool started = false;
+    // A descriptor whose readability wakes the wait from outside the layer (the socket poller's thread), -1 for none:
+    // while it is readable the thread is about to run and does not count as idle.
+    int readable = -1;
 };
 
 // Anything a thread can block on. All members are used with the kernel mutex held.
@@ -82,6 +85,8 @@ class ExtraWait {
 public:
     virtual Waitable& Object() = 0;
     virtual std::uint64_t DueTick() = 0;
+    // The descriptor whose readability satisfies the wait (Waiter::readable), -1 for none.
+    virtual int ReadableDescriptor() { return -1; }
 
 protected:
     ~ExtraWait() = default;

@@ -111,6 +111,7 @@ DWORD detail::WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, D
         objects.push_back(&extra->Object());
     }
     detail::Waiter waiter;
+    waiter.readable = extra ? extra->ReadableDescriptor() : -1;
     detail::WaiterRegistration registration(waiter, objects);
     for (;;) {
         const DWORD index = TrySatisfy(objects, waitAll);

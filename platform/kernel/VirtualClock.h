@@ -27,8 +27,9 @@ public:
     void WakeAll();
 
     // Blocks, in real time up to `realTimeoutMs`, until every thread the layer started is idle: blocked in one of
-    // the layer's waits (a wait for objects or messages, a sleep, a contended lock) and not yet woken. From then on
-    // only the clock, or a thread the layer did not start, makes anything happen. False when the time ran out.
+    // the layer's waits (a wait for objects or messages, a sleep, a contended lock) and not yet woken, nor about to be
+    // by a socket it waits for that is readable already. From then on only the clock, or a thread the layer did not
+    // start, makes anything happen. False when the time ran out.
     bool WaitUntilIdle(std::uint32_t realTimeoutMs = 10000) const;
     // The earliest deadline of a blocked thread, kNoDeadline when no thread waits with one.
     std::uint64_t NextDeadline() const;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/kernel/Kernel.h"
 #include "platform/kernel/Sync.h"
 #include "platform/net/SocketPoller.h"
 
@@ -164,6 +165,26 @@ int PollNow(SOCKET s, short events) {
     }
     return count;
 }
+
+// A socket's readability as one more object of a wait, set from the poller's thread. Used with the kernel mutex held.
+class Readability final : public detail::Waitable, public detail::ExtraWait {
+public:
+    explicit Readability(SOCKET s) : m_socket(s) {}
+
+    bool IsSignalled() const override { return m_readable; }
+    detail::Waitable& Object() override { return *this; }
+    std::uint64_t DueTick() override { return kNoDeadline; }
+    int ReadableDescriptor() override { return m_socket; }
+
+    void MarkReadable() {
+        m_readable = true;
+        NotifyWaiters();
+    }
+
+private:
+    const SOCKET m_socket;
+    bool m_readable = false;
+};
 
 }  // namespace
 
@@ -465,6 +486,18 @@ int WaitForSocket(SOCKET s, SocketWait what, DWORD milliseconds) {
         return SOCKET_ERROR;
     }
     return Succeed(ready);
+}
+
+DWORD WaitForObjectsOrReadable(DWORD count, const HANDLE* handles, SOCKET s, DWORD milliseconds) {
+    Readability readability(s);
+    // The watch ends before `readability` goes: once Unwatch returns its callback is not running and never will.
+    const auto watch = detail::SocketPoller::Instance().Watch(s, POLLIN, [&readability](short) {
+        std::lock_guard lock(detail::KernelMutex());
+        readability.MarkReadable();
+    });
+    const DWORD result = detail::WaitForObjects(count, handles, false, milliseconds, &readability);
+    detail::SocketPoller::Instance().Unwatch(watch);
+    return result;
 }
 
 }  // namespace plat

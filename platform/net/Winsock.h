@@ -123,4 +123,9 @@ int WSAEnumNetworkEvents(SOCKET s, WSAEVENT event, WSANETWORKEVENTS* events);
 enum class SocketWait { Read, Write };
 int WaitForSocket(SOCKET s, SocketWait what, DWORD milliseconds);
 
+// WaitForMultipleObjects for any one of `handles` that also ends once `s` can be read (or has ended): WAIT_OBJECT_0 +
+// count then. While the socket is readable the waiting thread counts as running, not idle, as the socket poller is
+// about to wake it.
+DWORD WaitForObjectsOrReadable(DWORD count, const HANDLE* handles, SOCKET s, DWORD milliseconds);
+
 }  // namespace plat

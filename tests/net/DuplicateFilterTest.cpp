@@ -3,6 +3,7 @@
 #include <string>
 
 #include "net/CDuplicateFilter.h"
+#include "net/DueTicks.h"
 
 namespace {
 
@@ -55,6 +56,18 @@ TEST(LinkDuplicateFilter, EntriesLeaveFromTheFrontOnceMoreThanThirtySecondsOld) 
     filter.Prune(kStart + 40001);
     EXPECT_FALSE(filter.Contains("c2", "r2"));
     EXPECT_TRUE(filter.Contains("c1", "r1"));
+}
+
+TEST(LinkDuplicateFilter, TheNextExpiryIsThatOfTheOldestEntry) {
+    CDuplicateFilter filter;
+    EXPECT_EQ(filter.NextExpiry(), net::kNeverDue);
+    ASSERT_TRUE(filter.Admit(kStart, "c1", "r1"));
+    ASSERT_TRUE(filter.Admit(kStart + 10000, "c2", "r2"));
+    EXPECT_EQ(filter.NextExpiry(), kStart + 30001);
+    filter.Prune(kStart + 30001);
+    EXPECT_EQ(filter.NextExpiry(), kStart + 40001);
+    filter.Prune(kStart + 40001);
+    EXPECT_EQ(filter.NextExpiry(), net::kNeverDue);
 }
 
 // A repeated pair is not entered again, so its window runs from its first arrival.

@@ -10,29 +10,38 @@
 #include <string>
 
 #include "tests/support/LinkTestSupport.h"
+#include "tests/support/TcpCounters.h"
 
 namespace test {
 
-// The link with a pipe to the local supernode, driven cycle by cycle. The link reads the pipe once per cycle
-// without waiting, so a test that has the service write on the pipe runs the next cycle only once the bytes have
-// arrived: the link then reads them at a tick the test knows.
+// The link with a pipe to the local supernode, driven cycle by cycle. While it awaits a keep-alive's answer, the link
+// reads the pipe once per cycle without waiting, so a test that has the service write on the pipe runs the next
+// cycle only once the bytes have arrived: the link then reads them at a tick the test knows. An idle link reads them
+// as they arrive, the clock standing still.
 class LinkPipeTest : public LinkTest {
 protected:
-    static constexpr std::uint64_t kCycleMs = 20;
+    void AttachPipe(const std::string& initial = {}) {
+        m_pipe = ConnectPipe(initial);
+        m_pipeBytesSeen = 0;
+    }
 
-    void AttachPipe(const std::string& initial = {}) { m_pipe = ConnectPipe(initial); }
-
-    // The service writes `bytes` on the pipe and the link's next cycle, one cycle on, reads them.
+    // The service writes `bytes` on the pipe and the link reads them, at the latest in its next cycle, one cycle on.
     void ServiceSays(const std::string& bytes) {
         ASSERT_TRUE(m_service.SendOnPipe(bytes));
         ASSERT_TRUE(PipeReadable());
         AdvanceBy(kCycleMs);
     }
 
-    // Waits in real time until the link's end of the pipe has bytes, or the end of the stream, to read.
+    // Waits in real time, up to 10 s, until the link's end of the pipe has bytes, or the end of the stream, to read,
+    // or has received bytes since the last look: an idle link reads them as they arrive, maybe before the look.
     bool PipeReadable() {
-        pollfd watched{m_pipe->GetReadSocket(), POLLIN, 0};
-        return ::poll(&watched, 1, 10000) == 1;
+        const int socket = m_pipe->GetReadSocket();
+        const bool arrived = Eventually([&] {
+            pollfd watched{socket, POLLIN, 0};
+            return ::poll(&watched, 1, 0) == 1 || TcpBytesReceived(socket) > m_pipeBytesSeen;
+        });
+        m_pipeBytesSeen = TcpBytesReceived(socket);
+        return arrived;
     }
 
     // Runs the cycle at `tick`, at least one cycle ahead.
@@ -56,6 +65,8 @@ protected:
     }
 
     std::shared_ptr<CTcpConnectionWin32> m_pipe;
+    // What the link's end of the pipe had received at the last look.
+    std::uint64_t m_pipeBytesSeen = 0;
 };
 
 }  // namespace test

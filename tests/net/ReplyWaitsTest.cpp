@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "net/DueTicks.h"
 #include "net/ReplyWaitTable.h"
 #include "tests/net/RecordingSocketSubscription.h"
 
@@ -100,6 +101,21 @@ TEST_F(LinkReplyWaits, TheDefaultTimeOutIsThirtySecondsAndZeroEndsAnExistingWait
     const auto ended = Attach("ended", 0, kStart + 100);
     m_waits.Expire(kStart + 101, m_stop);
     EXPECT_EQ(ended->ReadFailures().size(), 1u);
+}
+
+// The table falls due when its earliest wait ends: a routed reply or an attachment puts that off.
+TEST_F(LinkReplyWaits, TheTableFallsDueWhenItsEarliestWaitEnds) {
+    EXPECT_EQ(m_waits.NextDue(m_stop), net::kNeverDue);
+    m_waits.Insert("sent", kStart);
+    EXPECT_EQ(m_waits.NextDue(m_stop), kStart + 30001);
+    Attach("c1", 5000, kStart + 100);
+    EXPECT_EQ(m_waits.NextDue(m_stop), kStart + 5101);
+    ASSERT_TRUE(Route("c1", "reply", kStart + 3000));
+    EXPECT_EQ(m_waits.NextDue(m_stop), kStart + 8001);
+    m_waits.Expire(kStart + 8001, m_stop);
+    EXPECT_EQ(m_waits.NextDue(m_stop), kStart + 30001);
+    m_waits.Forget("sent");
+    EXPECT_EQ(m_waits.NextDue(m_stop), net::kNeverDue);
 }
 
 TEST_F(LinkReplyWaits, ForgetAndDetachReachTheNewestWaitOfAnId) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/CDuplicateFilter.h"
+#include "net/DueTicks.h"
 #include "net/SendRecordTable.h"
 #include "tests/net/RecordingSocketSubscription.h"
 
@@ -95,6 +96,29 @@ TEST_F(LinkSendRecords, ARecordNeverSentEndsAfterThirtySeconds) {
     EXPECT_TRUE(subscription->SendFailures().empty());
     m_records.DropFinished(kStart + 30001, m_stop);
     EXPECT_EQ(subscription->SendFailures().size(), 1u);
+}
+
+// The table falls due when DropFinished or TransmitDue has a record to deal with: at once for a new record, at a
+// record's next send (when one whose sends ran out is dropped too), and at the latest once a record is too old.
+TEST_F(LinkSendRecords, TheTableFallsDueAtTheEarliestSendOrEndOfARecord) {
+    EXPECT_EQ(m_records.NextDue(m_stop), net::kNeverDue);
+    Add("c1", "r1", 2);
+    EXPECT_EQ(m_records.NextDue(m_stop), 0u);
+    Transmit(kStart);
+    EXPECT_EQ(m_records.NextDue(m_stop), kStart + 2000);
+    Transmit(kStart + 2000);
+    EXPECT_EQ(m_records.NextDue(m_stop), kStart + 4000);
+    m_records.DropFinished(kStart + 4000, m_stop);
+    EXPECT_EQ(m_records.NextDue(m_stop), net::kNeverDue);
+
+    Add("c2", "r2", 30);
+    for (std::uint64_t now = kStart; now <= kStart + 30000; now += 2000) {
+        Transmit(now);
+    }
+    EXPECT_EQ(m_records.NextDue(m_stop), kStart + 30001);
+    Add("c3", "r3", 1);
+    Transmit(kStart + 30000, 0);
+    EXPECT_EQ(m_records.NextDue(m_stop), 0u) << "a record that could not go stays due";
 }
 
 TEST_F(LinkSendRecords, AConfirmationNeedsTheReplyIdAndAJsonEnvelopeOneNotSeenBefore) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cerrno>
 #include <future>
 #include <string>
@@ -105,6 +107,43 @@ TEST(WinsockTest, WaitForSocketWakesWhenBytesArrive) {
     ASSERT_TRUE(test::WriteAll(pair.peer.Get(), "x"));
     EXPECT_EQ(result.get(), 1);
     EXPECT_EQ(plat::WaitForSocket(pair.socket.Get(), plat::SocketWait::Write, 0), 1);
+}
+
+// Waits in real time until the layer's end of `pair` has bytes to read.
+bool Readable(const ConnectedPair& pair) {
+    pollfd watched{pair.socket.Get(), POLLIN, 0};
+    return ::poll(&watched, 1, 10000) == 1;
+}
+
+// The wait for objects that also watches a socket ends for a signalled object, for bytes to read, or on the clock.
+// While the bytes wait, the waiting thread is not idle: a test that waits for idleness finds the wait ended.
+TEST(WinsockTest, AWaitForObjectsOrASocketEndsForEitherOrOnTheClock) {
+    plat::ScopedVirtualClock clock;
+    ConnectedPair pair;
+    const plat::HANDLE event = plat::CreateEvent(false, false);
+    const auto wait = [&] {
+        return test::CallOnLayerThread(
+            [&] { return plat::WaitForObjectsOrReadable(1, &event, pair.socket.Get(), 15000); });
+    };
+
+    auto timedOut = wait();
+    EXPECT_TRUE(test::HoldsOnlyAfter(
+        *clock, [&] { return test::IsReady(timedOut); }, 15000));
+    EXPECT_EQ(timedOut.get(), plat::WAIT_TIMEOUT);
+
+    auto signalled = wait();
+    ASSERT_TRUE(clock->WaitUntilIdle());
+    plat::SetEvent(event);
+    EXPECT_EQ(signalled.get(), plat::WAIT_OBJECT_0);
+
+    auto readable = wait();
+    ASSERT_TRUE(clock->WaitUntilIdle());
+    ASSERT_TRUE(test::WriteAll(pair.peer.Get(), "x"));
+    ASSERT_TRUE(Readable(pair));
+    ASSERT_TRUE(clock->WaitUntilIdle());
+    EXPECT_TRUE(test::IsReady(readable));
+    EXPECT_EQ(readable.get(), plat::WAIT_OBJECT_0 + 1);
+    plat::CloseHandle(event);
 }
 
 TEST(WinsockTest, WaitForSocketRefusesWhatIsNoSocket) {

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -29,6 +30,9 @@ constexpr std::uint32_t kLoopbackHostOrder = INADDR_LOOPBACK;
 // the link's threads in real time lets the clock run meanwhile.
 class LinkTest : public ::testing::Test {
 protected:
+    // The receiving thread's cycle while it polls.
+    static constexpr std::uint64_t kCycleMs = 20;
+
     LinkTest() { m_link->SetNetworkName("network"); }
     ~LinkTest() override { StopLink(); }
 
@@ -51,9 +55,22 @@ protected:
 
     // Moves the clock by `ms` in one step and waits until the threads it woke have run their cycle and wait again.
     void AdvanceBy(std::uint64_t ms) { ASSERT_TRUE(AdvanceWhenIdle(*m_clock, ms)); }
-    // Runs cycles until `done` holds, up to `maxMs`.
+    // Runs cycles until `done` holds, up to `maxMs`: the clock moves to the next deadline, but never by more than a
+    // cycle of 20 ms, and the peers outside the layer (the local service, the loopback servers), which answer in real
+    // time, have a moment before each move. A link with nothing due sleeps without a deadline: the clock alone would
+    // leap past their answers.
     bool CycleUntil(const std::function<bool()>& done, std::uint64_t maxMs = 60000) {
-        return RunUntil(*m_clock, done, maxMs);
+        const std::uint64_t end = Now() + maxMs;
+        for (;;) {
+            if (!m_clock->WaitUntilIdle() || done() || Now() >= end) {
+                return done();
+            }
+            if (Eventually(done, 1)) {
+                continue;
+            }
+            const std::uint64_t now = Now();
+            m_clock->Advance(std::clamp(m_clock->NextDeadline(), now + 1, std::min(now + kCycleMs, end)) - now);
+        }
     }
     // Waits in real time, up to 10 s, until `done` holds, with the clock running no faster than real time: a link
     // thread that paused on the clock goes on, and no time-out of the link passes sooner than it would for real.
@@ -100,7 +117,7 @@ protected:
     // Makes UDP usable: the relay, at the service's address, echoes a keep-alive, which goes out in the next cycle.
     void MakeUdpReliable() {
         m_link->RestartRlKeepAlive(m_service.UdpLocation());
-        AdvanceBy(20);
+        AdvanceBy(kCycleMs);
         EXPECT_TRUE(WaitForLink([&] { return m_link->IsUdpReliable(); }));
     }
 
