@@ -156,7 +156,7 @@ int SessionIncomingMessage::GetMissingPercent() const {
     return std::min(m_message->GetGapPercent(), 99);
 }
 
-int SessionIncomingMessage::GetLossPercent(std::uint32_t size) const {
+int SessionIncomingMessage::GetMissingPercent(std::uint32_t size) const {
     return m_message->GetMissingPercent(size);
 }
 

@@ -35,9 +35,9 @@ public:
     bool HoldEarlyPacket(const std::string& id, std::uint32_t index, const SharedBytes& payload, std::size_t length,
                          int duration) override;
     std::shared_ptr<IncomingTunnel> FindInTunnel(const Item& item) override;
-    void UpdateInTunnel(const Item& item) override;
+    void RemoveInTunnel(const Item& item) override;
     void CollectRecipients(std::vector<Item>& recipients) override;
-    std::shared_ptr<OutgoingMessage> RegisterMessage(const Item& item, const std::string& id) override;
+    std::shared_ptr<OutgoingMessage> FindMessageOut(const Item& item, const std::string& id) override;
     void RemoveContactFromMessage(const std::shared_ptr<OutgoingMessage>& message, const Item& item) override;
 
 private:
