@@ -31,6 +31,11 @@ void CMessageOutTunnel::ResetKeepAliveCount() {
     m_unanswered = 0;
 }
 
+std::uint32_t CMessageOutTunnel::GetUnanswered() {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_unanswered;
+}
+
 std::uint32_t CMessageOutTunnel::GetBase() {
     THREAD_MISC::CGuard guard(m_lock);
     return m_base;

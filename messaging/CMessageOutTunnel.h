@@ -28,6 +28,8 @@ public:
     // True, counting one more unanswered keep-alive, once 5000 ms have passed since the last one was sent.
     bool KeepAliveDue(std::uint64_t now);
     void ResetKeepAliveCount();
+    // The keep-alives sent since the last one answered.
+    std::uint32_t GetUnanswered();
     std::uint32_t GetBase();
     // The base after a message whose last packet had `lastIndex`: back to 0 from a base already moved once a
     // message reached index 1000, else moved on by that index and 1000.
