@@ -13,9 +13,9 @@ class CClient;
 
 namespace test {
 
-// The client node's voice side as the message manager will fill it: incoming messages of the voice-message library,
-// seen through its session adapter and registered by id when the test says so, as the manager's registration will.
-// It keeps no tunnels, early packets or outgoing messages. Any thread.
+// The client node's voice side for the tests that play the message manager themselves: incoming messages of the
+// voice-message library, seen through its session adapter and registered by id when the test says so, as the
+// manager registers them. It keeps no tunnels, early packets or outgoing messages. Any thread.
 class RegisteredVoiceMessages : public VoiceMessages {
 public:
     RegisteredVoiceMessages(CClient* controller, MESSAGING::Services services);

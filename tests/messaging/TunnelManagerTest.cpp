@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,13 +65,16 @@ protected:
         AdvanceBy(1000);
         Tunnels().CheckTunnels();
     }
-    // The bodies of the requests that reached bob with that command, waiting until there are `count`.
+    // The bodies of the requests with that command that reached bob, a resent one once, waiting until there are
+    // `count`.
     std::vector<std::string> AtBob(const std::string& command, std::size_t count) {
         std::vector<std::string> bodies;
         WaitForLink([&] {
             bodies.clear();
+            std::set<std::string> seen;
             for (const auto& arrival : m_peer.Arrivals()) {
-                if (arrival.body.find("\"command\":\"" + command + "\"") != std::string::npos) {
+                if (arrival.body.find("\"command\":\"" + command + "\"") != std::string::npos &&
+                    seen.insert(arrival.rid).second) {
                     bodies.push_back(arrival.body);
                 }
             }
@@ -78,12 +82,15 @@ protected:
         });
         return bodies;
     }
+    // The user checks that reached the service, a resent one once.
     std::size_t UserChecks() const {
-        std::size_t checks = 0;
+        std::set<std::string> checks;
         for (const auto& message : m_service.Received()) {
-            checks += test::CommandOf(message) == "check_user" ? 1 : 0;
+            if (test::CommandOf(message) == "check_user") {
+                checks.insert(message.rid);
+            }
         }
-        return checks;
+        return checks.size();
     }
 
     test::PlayedPeer m_peer{"bob", test::SharedKeyPair(2048)};

@@ -71,6 +71,7 @@ bool PlayedPeer::WaitForArrivals(std::size_t count) const {
 PeerArrival PlayedPeer::Decipher(const ServiceMessage& request) const {
     PeerArrival arrival;
     arrival.viaPipe = request.viaPipe;
+    arrival.rid = request.rid;
     CProtocolParser parser;
     if (!EnsureCapacity(parser, request.bytes.size()) || !parser.Feed(request.bytes.data(), request.bytes.size()) ||
         !parser.IsDone()) {

@@ -39,6 +39,8 @@ struct PeerArrival {
     bool enciphered = false;
     // The body deciphered with the peer's key; empty when it could not be.
     std::string body;
+    // The request's id, which a resent request repeats.
+    std::string rid;
 };
 
 // A user of the service that the test plays: an account with a key pair of its own, reachable at a UDP location of
