@@ -10,12 +10,14 @@
 #include "foundation/vocabulary/TextConvert.h"
 #include "messaging/CMessageBase.h"
 #include "net/CDispatcher.h"
+#include "net/CPacketInfo.h"
 #include "net/CPacketWriter.h"
 #include "net/CProtocolParser.h"
 #include "net/CUdpConnectionWin32.h"
 #include "net/ParseBuffer.h"
 #include "net/ReplyReading.h"
 #include "session/EnvelopeBytes.h"
+#include "session/SenderCheck.h"
 
 namespace {
 
@@ -157,6 +159,11 @@ bool CSimpleNetworkMessage::ParseReply(const SharedBytes& bytes, std::size_t siz
     CProtocolParser parser;
     if (!EnsureCapacity(parser, size) || !parser.Feed(bytes->data(), size) || !parser.IsDone() ||
         parser.GetContentType() != "json") {
+        return false;
+    }
+    // Only the recipient may accept or refuse what was sent to it.
+    if (!SenderCheck(m_client).CheckReply(m_recipient, session::PacketOf(parser, false))) {
+        error = "reply not verified";
         return false;
     }
     Json::Value reply;

@@ -17,9 +17,9 @@ class CMessageBase;
 }
 
 // One JSON command about a pre-set-up message, sent to the locations that message stored, each through the
-// supernode link in a signed envelope of its own, its reply read. It finishes with 0 once a location accepted, 1
-// when none did, and 36 when cancelled. The subclass builds the body in its constructor. Stepped, and cancelled,
-// on the job runner's thread, where the completion runs.
+// supernode link in a signed envelope of its own, its reply read; a reply counts only when the recipient signed it. It
+// finishes with 0 once a location accepted, 1 when none did, and 36 when cancelled. The subclass builds the body in its
+// constructor. Stepped, and cancelled, on the job runner's thread, where the completion runs.
 class CSimpleNetworkMessage : public CNetworkJobWithCB {
 public:
     static constexpr unsigned kReadTimeoutMs = 20000;
@@ -45,7 +45,8 @@ private:
     void CheckSent(DirectCandidate& entry);
     void ReadReply(DirectCandidate& entry);
     void TakeReply(DirectCandidate& entry, const SharedBytes& bytes, std::size_t size);
-    // Whether the reply is one JSON envelope whose body accepts; a refusal's "error" goes to `error`.
+    // Whether the reply is one JSON envelope, signed by the recipient, whose body accepts; a refusal's "error", or
+    // why the reply does not count, goes to `error`.
     bool ParseReply(const SharedBytes& bytes, std::size_t size, std::string& error);
     void Accept(DirectCandidate& entry);
     void Fail(DirectCandidate& entry, const wchar_t* format, const std::wstring& reason = {});

@@ -251,4 +251,26 @@ TEST_F(TunnelManagerTest, AFailedKeepAliveStartsOneUserCheck) {
     }
 }
 
+// Only bob may answer for bob: a success signed by another account, or by nobody, leaves the keep-alive unanswered.
+TEST_F(TunnelManagerTest, AKeepAliveAnsweredInAnotherNameGoesUnanswered) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<Crypt::CRsa> signer;
+    };
+    std::size_t refused = 0;
+    for (const Case& c : {Case{"another account", test::SharedKeyPair(1024)}, Case{"unsigned", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        Tunnels().Reset();
+        m_peer.SignWith(c.signer);
+        ASSERT_TRUE(Tunnels().SetupOutTunnel(NewOut(m_bob, "4242"), m_bob, nullptr));
+        const auto tunnel = Tunnels().FindOutTunnel(m_bob);
+        for (int second = 1; second <= 5; ++second) {
+            Second();
+        }
+        ++refused;
+        ASSERT_TRUE(WaitForLink([&] { return Logged(L"(reply not verified) to bob") == refused; }));
+        EXPECT_EQ(tunnel->GetUnanswered(), 1u);
+    }
+}
+
 }  // namespace
