@@ -363,4 +363,6 @@ public:
     virtual bool StopMessageOutTo(const std::shared_ptr<BUDDY_::CItem>& item) = 0;
     virtual bool StopHistoryMessage(const std::shared_ptr<MESSAGING::CMessageIn>& message) = 0;
     virtual void PlayIncomingNow(const std::shared_ptr<BUDDY_::CItem>& item) = 0;
+    // An incoming message ended: the message manager's end of it runs and the sender's last message id is kept.
+    virtual void OnMessageInEnded(const std::shared_ptr<MESSAGING::CMessageIn>& message, const std::string& text) = 0;
 };

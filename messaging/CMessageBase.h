@@ -143,6 +143,7 @@ public:
     // payloads, and the slots of packets that never came stay empty.
     PieceStore CopyStoredPackets();
     Item GetAttachedItem() const { return m_attachedItem.lock(); }
+    Item GetSecondAttachedItem() const { return m_secondAttachedItem.lock(); }
     Item GetLinkedItem() const { return m_linkedItem.lock(); }
     std::weak_ptr<BUDDY_::CItem> GetLinkedItemRef() const { return m_linkedItem; }
     void SetLinkedItem(const Item& item) { m_linkedItem = item; }

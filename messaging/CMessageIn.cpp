@@ -449,6 +449,8 @@ void CMessageIn::Rewind() {
 
 void CMessageIn::SetPlaying(bool start) {
     if (const auto decoder = GetChainHead()) {
+        // The manager's thread pulls the decoder, which reads its source, under the message lock.
+        THREAD_MISC::CGuard guard(MessageLock());
         decoder->SetSource(start ? SharedFromThis() : nullptr);
     }
     if (Controller() == nullptr) {

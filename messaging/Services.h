@@ -22,6 +22,9 @@ struct Services {
     // Completes the incoming voice item of a message that ended.
     std::function<void(const std::shared_ptr<CMessageBase>& message, const std::shared_ptr<CHistoryItem>& item)>
         endInMessage;
+    // Marks the item of a live message that ended for want of packets.
+    std::function<void(const std::shared_ptr<CHistoryItem>& item, const std::shared_ptr<CMessageBase>& message)>
+        markIdleEnd;
     // Closes the outgoing voice item of a message that ends; called from the message's destructor.
     std::function<void(const std::shared_ptr<CHistoryItem>& item, CMessageBase& message, bool historyEnabled)>
         endOutMessage;
@@ -34,7 +37,7 @@ struct Services {
     // Whether an outgoing voice item reports itself ready.
     std::function<bool(const std::shared_ptr<CHistoryItem>& item)> isItemReady;
 
-    // The message manager.
+    // The message manager, which fills these for the messages it makes.
     // Whether the playing set holds the message.
     std::function<bool(const CMessageBase* message)> isPlaying;
     // A message buffered its prefill: the manager tries to start it.
@@ -45,7 +48,7 @@ struct Services {
     std::function<void(const std::shared_ptr<CMessageBase>& message)> markPlaybackEnded;
     // Renews the in-tunnel of the message's recipient and message id when the message is that tunnel's template,
     // so that the next message through it starts from a fresh template.
-    std::function<void(const CMessageBase& message)> renewInTunnelOf;
+    std::function<void(CMessageBase& message)> renewInTunnelOf;
 };
 
 }  // namespace MESSAGING

@@ -6,6 +6,7 @@
 #include "audio/CAudioFilterDeflateBase.h"
 #include "audio/CodecBytes.h"
 #include "messaging/CMessageIn.h"
+#include "messaging/MediaBuffer.h"
 
 namespace MESSAGING {
 
@@ -137,15 +138,7 @@ void SessionIncomingMessage::ProcessBuffer(const SharedBytes& payload, std::size
         }
         position = index - base;
     }
-    AudioBufferDesc buffer;
-    if (payload && !payload->empty()) {
-        buffer.data = std::shared_ptr<std::uint8_t[]>(payload, payload->data());
-        buffer.size = static_cast<std::uint32_t>(std::min(length, payload->size()));
-    }
-    buffer.index = position;
-    buffer.time = tick;
-    buffer.duration = static_cast<std::uint32_t>(std::max(duration, 0));
-    m_message->ProcessBuffer(buffer);
+    m_message->ProcessBuffer(MediaBuffer(payload, length, position, tick, duration));
 }
 
 // A message that stored a packet misses less than all of its store, however far apart its packets are.
@@ -156,7 +149,7 @@ int SessionIncomingMessage::GetMissingPercent() const {
     return std::min(m_message->GetGapPercent(), 99);
 }
 
-int SessionIncomingMessage::GetLossPercent(std::uint32_t size) const {
+int SessionIncomingMessage::GetMissingPercent(std::uint32_t size) const {
     return m_message->GetMissingPercent(size);
 }
 

@@ -54,7 +54,7 @@ public:
                        int duration) override;
     // 100 only while no packet is stored; else the share of store positions without a packet.
     int GetMissingPercent() const override;
-    int GetLossPercent(std::uint32_t size) const override;
+    int GetMissingPercent(std::uint32_t size) const override;
 
     std::shared_ptr<CHistoryItem> GetHistoryItem() const override;
     // The record is the history's already: the node began it, or found it listed.

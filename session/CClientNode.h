@@ -61,7 +61,7 @@ public:
         std::function<void(const std::shared_ptr<BUDDY_::CItem>& item)> killMessageOutFor;
         // The contact went offline or to standby: the voice tunnel out to it ends, the one in from it follows.
         std::function<void(const std::shared_ptr<BUDDY_::CBuddy>& contact)> cancelOutTunnel;
-        std::function<void(const std::shared_ptr<BUDDY_::CBuddy>& contact)> updateInTunnel;
+        std::function<void(const std::shared_ptr<BUDDY_::CBuddy>& contact)> removeInTunnel;
         // The neighbours of received content: the history with its location items, the shared images, and the
         // picture download of a received image's thumbnail or full picture, which reports to the image's item.
         std::shared_ptr<ContentHistory> contentHistory;

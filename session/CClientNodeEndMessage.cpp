@@ -31,7 +31,7 @@ bool CClientNode::CheckLoss(IncomingMessage& message, std::uint32_t size, bool r
     if (size == 0) {
         return false;
     }
-    const bool lossy = message.GetLossPercent(size) > kMaxLossPercent;
+    const bool lossy = message.GetMissingPercent(size) > kMaxLossPercent;
     const auto record = message.GetHistoryItem();
     const auto& history = m_services.history;
     if (!record || !history) {
@@ -77,7 +77,7 @@ void CClientNode::OnEndMessage(const Incoming& in) {
         return;
     }
     // The supernode cut one of the client's own messages; it expects no answer.
-    if (const auto own = m_services.messages->RegisterMessage(item, messageId)) {
+    if (const auto own = m_services.messages->FindMessageOut(item, messageId)) {
         LogTagToClient(m_client, L"COMMAND", kLogError, L"Disconnect: sn has interrupted msg [%d]",
                        static_cast<int>(JsonReadUInt(id, 0)));
         // The body stays out of the log: logs travel in problem reports.

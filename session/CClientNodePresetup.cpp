@@ -77,7 +77,7 @@ void CClientNode::OnMessageSetup(const Incoming& in) {
     if (!message->CanUseCodecHeader()) {
         LogToClient(m_client, kLogError, L"presetup from %s has got invalid codec hdr",
                     Utf8ToWide(in.packet->senderName));
-        m_services.messages->UpdateInTunnel(contact);
+        m_services.messages->RemoveInTunnel(contact);
         ReplyError(in, "not implemented");
         return;
     }
@@ -91,7 +91,7 @@ void CClientNode::OnMessageCancel(const Incoming& in) {
     }
     if (const auto contact = FindSenderContact(in)) {
         LearnSenderRoute(in.reply, contact, *in.packet);
-        m_services.messages->UpdateInTunnel(contact);
+        m_services.messages->RemoveInTunnel(contact);
     }
     ReplySuccess(in);
 }
@@ -109,7 +109,7 @@ void CClientNode::OnMessageKeepAlive(const Incoming& in) {
         const auto tunnel =
             id != kNoMessageId && id != kInvalidMessageId ? m_services.messages->FindInTunnel(contact) : nullptr;
         if (tunnel) {
-            tunnel->TouchKeepAlive();
+            tunnel->OnKeepAliveReceived();
             error.clear();
         }
     }
@@ -139,7 +139,7 @@ void CClientNode::OnMessagePause(const Incoming& in) {
         return;
     }
     // Only a burst that has begun is handed over; the tunnel keeps a fresh message for the next one.
-    if (const auto message = tunnel->DetachMessage(uid)) {
+    if (const auto message = tunnel->RenewInTunnel(uid)) {
         plat::FILETIME now{};
         GetSystemFileTime(&now);
         message->SetTime(now);

@@ -272,8 +272,8 @@ void CClientNode::ApplyContactStatus(const Incoming& in, const std::shared_ptr<B
         if (m_services.cancelOutTunnel) {
             m_services.cancelOutTunnel(contact);
         }
-        if (m_services.updateInTunnel) {
-            m_services.updateInTunnel(contact);
+        if (m_services.removeInTunnel) {
+            m_services.removeInTunnel(contact);
         }
     }
     if (code != BUDDY_::kStatusOffline) {

@@ -87,7 +87,7 @@ void CClientNode::DetachFarMessage(const IncomingMessage& message, const std::st
     LogToClient(m_client, kLogError, L"Tunnel msg %s: unexpected packet %d following %d; start new message",
                 Utf8ToWide(messageId), index, message.GetBasePacketNumber());
     const auto tunnel = m_services.messages->FindInTunnel(message.GetContact());
-    const auto detached = tunnel ? tunnel->DetachMessage(std::string()) : nullptr;
+    const auto detached = tunnel ? tunnel->RenewInTunnel(std::string()) : nullptr;
     if (detached) {
         plat::FILETIME now{};
         GetSystemFileTime(&now);

@@ -211,7 +211,7 @@ void CClientNode::TalkOver(const Json::Value& command, const std::shared_ptr<BUD
     if (std::none_of(recipients.begin(), recipients.end(), [&](const auto& r) { return IsSame(r, item); })) {
         return;
     }
-    const auto own = m_services.messages->RegisterMessage(item, std::string());
+    const auto own = m_services.messages->FindMessageOut(item, std::string());
     const auto ownSubChannel = own ? own->GetAttachedItem() : nullptr;
     const auto inSubChannel = message.GetAttachedItem();
     const Json::Value& keepTalking = MemberOf(command, "keep_talking");

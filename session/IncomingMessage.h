@@ -65,7 +65,7 @@ public:
     // 100 while no packet is stored.
     virtual int GetMissingPercent() const = 0;
     // The share of the announced `size` packets that did not arrive, rounded; 100 while none did.
-    virtual int GetLossPercent(std::uint32_t size) const = 0;
+    virtual int GetMissingPercent(std::uint32_t size) const = 0;
 
     // The history record that received voice refills.
     virtual std::shared_ptr<CHistoryItem> GetHistoryItem() const = 0;

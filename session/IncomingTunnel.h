@@ -10,9 +10,9 @@ class IncomingTunnel {
 public:
     virtual ~IncomingTunnel() = default;
 
-    // When the current message has received its first packet: hands it over, marked as ended by a pause and
-    // carrying `uid`, and puts a fresh message in its place; otherwise empty.
-    virtual std::shared_ptr<IncomingMessage> DetachMessage(const std::string& uid) = 0;
+    // When the current message has received its first packet: hands it over and puts a fresh message in its place,
+    // carrying `uid` (the id the sender gives its next message when it pauses); otherwise empty.
+    virtual std::shared_ptr<IncomingMessage> RenewInTunnel(const std::string& uid) = 0;
     // The tunnel's keep-alive time becomes now.
-    virtual void TouchKeepAlive() = 0;
+    virtual void OnKeepAliveReceived() = 0;
 };

@@ -41,11 +41,11 @@ public:
 
     // The contact's incoming tunnel, or empty; dropping it.
     virtual std::shared_ptr<IncomingTunnel> FindInTunnel(const Item& item) = 0;
-    virtual void UpdateInTunnel(const Item& item) = 0;
+    virtual void RemoveInTunnel(const Item& item) = 0;
 
     // The recipients of every outgoing message.
     virtual void CollectRecipients(std::vector<Item>& recipients) = 0;
     // The client's outgoing message to `item` with that id (any, for an empty id), or empty.
-    virtual std::shared_ptr<OutgoingMessage> RegisterMessage(const Item& item, const std::string& id) = 0;
+    virtual std::shared_ptr<OutgoingMessage> FindMessageOut(const Item& item, const std::string& id) = 0;
     virtual void RemoveContactFromMessage(const std::shared_ptr<OutgoingMessage>& message, const Item& item) = 0;
 };

@@ -40,6 +40,10 @@ MESSAGING::Services FakeMessageServices::Wire() {
                                    const std::shared_ptr<CHistoryItem>& item) {
         Note("endInMessage " + (item ? Of(item).id : std::string("-")));
     };
+    services.markIdleEnd = [this](const std::shared_ptr<CHistoryItem>& item,
+                                  const std::shared_ptr<MESSAGING::CMessageBase>&) {
+        Note("markIdleEnd " + Of(item).id);
+    };
     services.endOutMessage = [this](const std::shared_ptr<CHistoryItem>& item, MESSAGING::CMessageBase&, bool enabled) {
         Note("endOutMessage " + Of(item).id + (enabled ? " enabled" : " disabled"));
     };
@@ -63,7 +67,7 @@ MESSAGING::Services FakeMessageServices::Wire() {
         SetPlaying(message.get(), false);
     };
     services.markPlaybackEnded = [this](const std::shared_ptr<MESSAGING::CMessageBase>&) { Note("markPlaybackEnded"); };
-    services.renewInTunnelOf = [this](const MESSAGING::CMessageBase&) { Note("renewInTunnelOf"); };
+    services.renewInTunnelOf = [this](MESSAGING::CMessageBase&) { Note("renewInTunnelOf"); };
     return services;
 }
 

@@ -66,11 +66,11 @@ std::shared_ptr<IncomingTunnel> RegisteredVoiceMessages::FindInTunnel(const Item
     return nullptr;
 }
 
-void RegisteredVoiceMessages::UpdateInTunnel(const Item&) {}
+void RegisteredVoiceMessages::RemoveInTunnel(const Item&) {}
 
 void RegisteredVoiceMessages::CollectRecipients(std::vector<Item>&) {}
 
-std::shared_ptr<OutgoingMessage> RegisteredVoiceMessages::RegisterMessage(const Item&, const std::string&) {
+std::shared_ptr<OutgoingMessage> RegisteredVoiceMessages::FindMessageOut(const Item&, const std::string&) {
     return nullptr;
 }
 

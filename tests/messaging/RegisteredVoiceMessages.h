@@ -13,9 +13,9 @@ class CClient;
 
 namespace test {
 
-// The client node's voice side as the message manager will fill it: incoming messages of the voice-message library,
-// seen through its session adapter and registered by id when the test says so, as the manager's registration will.
-// It keeps no tunnels, early packets or outgoing messages. Any thread.
+// The client node's voice side for the tests that play the message manager themselves: incoming messages of the
+// voice-message library, seen through its session adapter and registered by id when the test says so, as the
+// manager registers them. It keeps no tunnels, early packets or outgoing messages. Any thread.
 class RegisteredVoiceMessages : public VoiceMessages {
 public:
     RegisteredVoiceMessages(CClient* controller, MESSAGING::Services services);
@@ -35,9 +35,9 @@ public:
     bool HoldEarlyPacket(const std::string& id, std::uint32_t index, const SharedBytes& payload, std::size_t length,
                          int duration) override;
     std::shared_ptr<IncomingTunnel> FindInTunnel(const Item& item) override;
-    void UpdateInTunnel(const Item& item) override;
+    void RemoveInTunnel(const Item& item) override;
     void CollectRecipients(std::vector<Item>& recipients) override;
-    std::shared_ptr<OutgoingMessage> RegisterMessage(const Item& item, const std::string& id) override;
+    std::shared_ptr<OutgoingMessage> FindMessageOut(const Item& item, const std::string& id) override;
     void RemoveContactFromMessage(const std::shared_ptr<OutgoingMessage>& message, const Item& item) override;
 
 private:

@@ -68,7 +68,7 @@ TEST_F(SessionIncomingMessageTest, TheNodesTunnelPacketsLandAtTheirNumberLessThe
     EXPECT_EQ(in->GetStoredPacketCount(), 2u);
     EXPECT_EQ(Logged(L"tunnel message 7 1st packet: expected 0, received 1000"), 1u);
     EXPECT_EQ(Logged(L"Early bird at tunnel message 7: base 1000, last 1005, received 999"), 1u);
-    EXPECT_EQ(message->GetLossPercent(6), 67);
+    EXPECT_EQ(message->GetMissingPercent(6), 67);
 
     // A message of no tunnel takes the numbers as they are.
     const auto plain = Registered("8", false);
@@ -107,7 +107,7 @@ TEST_F(SessionIncomingMessageTest, APacketIsStoredWithinItsPayload) {
     // One packet far from another still counts as something stored.
     message->ProcessBuffer(Bytes("far"), 3, 60000, 8, 20);
     EXPECT_EQ(message->GetMissingPercent(), 99);
-    EXPECT_EQ(message->GetLossPercent(4), 50);
+    EXPECT_EQ(message->GetMissingPercent(4), 50);
 }
 
 // What the signalling announces lands in the message the controller and the manager take.

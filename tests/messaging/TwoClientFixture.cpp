@@ -1,6 +1,7 @@
 #include "tests/messaging/TwoClientFixture.h"
 
 #include "foundation/Base64.h"
+#include "messaging/NodeVoiceServices.h"
 #include "net/CTcpConnectionWin32.h"
 #include "session/IncomingMessage.h"
 #include "tests/contacts/QuietBuddyListServices.h"
@@ -11,20 +12,26 @@ namespace test {
 namespace {
 
 // Bob's link answers only for his voice side: the node's other services stay absent.
-CClientNode::Services VoiceOnly(std::shared_ptr<VoiceMessages> messages) {
+CClientNode::Services VoiceOnly(const std::shared_ptr<MESSAGING::CMessageManager>& manager,
+                                std::shared_ptr<VoiceMessages> standIn) {
     CClientNode::Services services;
-    services.messages = std::move(messages);
+    if (manager) {
+        MESSAGING::WireNodeVoice(services, manager);
+    } else {
+        services.messages = std::move(standIn);
+    }
     return services;
 }
 
 }  // namespace
 
-TwoClientFixture::TwoClientFixture()
+TwoClientFixture::TwoClientFixture(bool managed)
     : m_bob(std::make_shared<BUDDY_::CBuddy>(L"bob", std::make_shared<THREAD_MISC::CLock>())),
       m_bobList(std::make_shared<BUDDY_::CBuddyList>(&m_bobClient, QuietBuddyListServices())),
       m_alice(m_bobList->NewBuddy(L"alice")),
-      m_bobVoice(std::make_shared<RegisteredVoiceMessages>(&m_bobClient, m_bobFake.Wire())),
-      m_bobNode(&m_bobClient, VoiceOnly(m_bobVoice)),
+      m_bobStandIn(managed ? nullptr : std::make_shared<RegisteredVoiceMessages>(&m_bobClient, m_bobFake.Wire())),
+      m_bobManager(managed ? std::make_shared<MESSAGING::CMessageManager>(&m_bobClient, m_bobFake.Wire()) : nullptr),
+      m_bobNode(&m_bobClient, VoiceOnly(m_bobManager, m_bobStandIn)),
       m_bobLink(m_bobNode.GetDispatcher()) {
     m_bobLink->SetNetworkName("network");
     m_bobList->Reset(true);
@@ -33,17 +40,19 @@ TwoClientFixture::TwoClientFixture()
     m_bobClient.SetResult("GetBuddyList", m_bobList);
     m_bobClient.SetResult("GetRsa", m_bobKey);
     m_bobClient.SetResult("GetUsername", std::string("bob"));
+    m_bobClient.SetResult("GetMessageManager", m_bobManager);
     m_bobClient.On("AcceptIncomingMessage",
                    [this](const std::shared_ptr<MESSAGING::CMessageIn>& message, std::string*) {
                        if (m_onAccepted) {
                            m_onAccepted(*message);
                        }
-                       return m_bobVoice->Register(message);
+                       return m_bobManager ? m_bobManager->AddMessageIn(message) : m_bobStandIn->Register(message);
                    });
 }
 
 TwoClientFixture::~TwoClientFixture() {
     StopLink(*m_bobLink);
+    m_bobClient.SetResult("GetMessageManager", std::shared_ptr<MESSAGING::CMessageManager>());
 }
 
 void TwoClientFixture::SignIn() {
@@ -81,9 +90,11 @@ void TwoClientFixture::Greet(CDispatcher& link, const std::string& user) {
     }));
 }
 
-std::shared_ptr<MESSAGING::CMessageIn> TwoClientFixture::Announce(const VoicePackets& voice) {
+std::string TwoClientFixture::VoiceCommand(const std::string& command, const VoicePackets& voice) {
     const AudioHeaderDesc sealed = m_cipher.EncryptPacket(voice.header.data.get(), voice.header.length);
-    std::string body = R"({"command":"message","message_id":")";
+    std::string body = R"({"command":")";
+    body += command;
+    body += R"(","message_id":")";
     body += kMessageId;
     body += R"(","to":"bob","codec":"opus","duration":)";
     body += std::to_string(voice.packetMs);
@@ -92,15 +103,31 @@ std::shared_ptr<MESSAGING::CMessageIn> TwoClientFixture::Announce(const VoicePac
     body += R"(","codec_header":")";
     body += Base64Encode(sealed.data.get(), sealed.length);
     body += R"("})";
+    return body;
+}
+
+std::shared_ptr<MESSAGING::CMessageIn> TwoClientFixture::Announce(const VoicePackets& voice) {
+    SendToBob(VoiceCommand("message", voice), "announce");
+    std::shared_ptr<MESSAGING::CMessageIn> message;
+    EXPECT_TRUE(WaitForLink([&] { return (message = BobsMessage(kMessageId)) != nullptr; }));
+    return message;
+}
+
+std::shared_ptr<MESSAGING::CMessageIn> TwoClientFixture::BobsMessage(const std::string& id) {
+    if (m_bobManager) {
+        return m_bobManager->FindMessage(nullptr, id);
+    }
+    const auto message = m_bobStandIn->FindMessage(id);
+    return message ? message->GetMessageIn() : nullptr;
+}
+
+void TwoClientFixture::SendToBob(const std::string& body, const std::string& id) {
     std::string route = "UDP ";
     route += UdpLocationOf(LinkAddress()).text;
-    const std::string envelope = PushEnvelope({body, "alice", m_aliceKey}, "announce", "r", route);
+    const std::string envelope = PushEnvelope({body, "alice", m_aliceKey}, id, "r", route);
     const CNetworkLocation bob = TcpLocationOf(BobsAddress(), 20);
     const auto subscription = std::make_shared<RecordingSocketSubscription>();
-    EXPECT_TRUE(m_link->SendTo("announce", "r", &bob, 1, BytesOf(envelope), envelope.size(), subscription, true, 0));
-    std::shared_ptr<IncomingMessage> message;
-    EXPECT_TRUE(WaitForLink([&] { return (message = m_bobVoice->FindMessage(kMessageId)) != nullptr; }));
-    return message ? message->GetMessageIn() : nullptr;
+    EXPECT_TRUE(m_link->SendTo(id, "r", &bob, 1, BytesOf(envelope), envelope.size(), subscription, true, 0));
 }
 
 std::shared_ptr<MESSAGING::CMessageOut> TwoClientFixture::NewOut() {

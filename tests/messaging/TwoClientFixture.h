@@ -9,6 +9,7 @@
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "messaging/CMessageIn.h"
+#include "messaging/CMessageManager.h"
 #include "messaging/CMessageOut.h"
 #include "net/CRsa.h"
 #include "session/CClientNode.h"
@@ -22,13 +23,15 @@ namespace test {
 // Alice and bob signed in to the local supernode on loopback, on virtual time: the fixture's link is alice's, and
 // bob's is his client node's. Alice announces her message to bob through the service, as her connect job will, and
 // her outgoing message sends through her link; bob's node takes the announcement and the media into the messages
-// of his voice side, which registers a message when bob's controller accepts it, as the message manager will. The
-// service runs on real time: what crosses it is awaited in real time.
+// of his voice side, which registers a message when bob's controller accepts it. His voice side is his message
+// manager, or, where the test plays that manager itself, a stand-in that only registers. The service runs on real
+// time: what crosses it is awaited in real time.
 class TwoClientFixture : public LinkTest {
 protected:
     static constexpr const char* kMessageId = "77";
 
-    TwoClientFixture();
+    // `managed`: bob's node is wired to his message manager.
+    explicit TwoClientFixture(bool managed = false);
     ~TwoClientFixture() override;
 
     // Starts both links, each with a pipe that the service knows by its user, tells the service where each user's
@@ -37,6 +40,12 @@ protected:
     // Alice announces her message of `voice` to bob: its content key wrapped for bob, its deciphered codec header
     // and its packet duration. Bob's message once his voice side registered it, else none.
     std::shared_ptr<MESSAGING::CMessageIn> Announce(const VoicePackets& voice);
+    // The body of `command` ("message", "message_setup") announcing alice's message of `voice` to bob.
+    std::string VoiceCommand(const std::string& command, const VoicePackets& voice);
+    // Bob's registered message of that id, or none.
+    std::shared_ptr<MESSAGING::CMessageIn> BobsMessage(const std::string& id);
+    // Alice sends bob `body`, signed, her datagram address as its route.
+    void SendToBob(const std::string& body, const std::string& id);
     // Alice's outgoing message to bob, with the announced id.
     std::shared_ptr<MESSAGING::CMessageOut> NewOut();
     // Where alice's packets go: to the service's relay over UDP, or to bob's location named on her pipe.
@@ -60,7 +69,8 @@ protected:
     RecordingClient m_bobClient;
     std::shared_ptr<BUDDY_::CBuddyList> m_bobList;
     std::shared_ptr<BUDDY_::CBuddy> m_alice;
-    std::shared_ptr<RegisteredVoiceMessages> m_bobVoice;
+    std::shared_ptr<RegisteredVoiceMessages> m_bobStandIn;
+    std::shared_ptr<MESSAGING::CMessageManager> m_bobManager;
     std::function<void(MESSAGING::CMessageIn& message)> m_onAccepted;
     CClientNode m_bobNode;
     std::shared_ptr<CDispatcher> m_bobLink;

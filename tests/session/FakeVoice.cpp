@@ -134,7 +134,7 @@ void FakeIncomingMessage::ProcessBuffer(const SharedBytes& payload, std::size_t 
 }
 
 // As the message library rounds it: to the nearest whole per cent.
-int FakeIncomingMessage::GetLossPercent(std::uint32_t size) const {
+int FakeIncomingMessage::GetMissingPercent(std::uint32_t size) const {
     if (stored == 0 || size == 0) {
         return 100;
     }
@@ -150,8 +150,8 @@ void FakeIncomingMessage::SetHistoryItem(const std::shared_ptr<CHistoryItem>& it
 FakeTunnel::FakeTunnel(std::shared_ptr<FakeIncomingMessage> current, std::shared_ptr<Journal> journal)
     : m_current(std::move(current)), m_journal(std::move(journal)) {}
 
-std::shared_ptr<IncomingMessage> FakeTunnel::DetachMessage(const std::string& uid) {
-    m_journal->Add("DetachMessage " + uid);
+std::shared_ptr<IncomingMessage> FakeTunnel::RenewInTunnel(const std::string& uid) {
+    m_journal->Add("RenewInTunnel " + uid);
     if (m_current->stored == 0) {
         return nullptr;
     }
@@ -161,8 +161,8 @@ std::shared_ptr<IncomingMessage> FakeTunnel::DetachMessage(const std::string& ui
     return detached;
 }
 
-void FakeTunnel::TouchKeepAlive() {
-    m_journal->Add("TouchKeepAlive");
+void FakeTunnel::OnKeepAliveReceived() {
+    m_journal->Add("OnKeepAliveReceived");
 }
 
 std::shared_ptr<MESSAGING::CMessageOut> FakeOutgoingMessage::GetMessageOut() {
@@ -266,8 +266,8 @@ std::shared_ptr<IncomingTunnel> FakeVoiceMessages::FindInTunnel(const Item& item
     return found == m_tunnels.end() ? nullptr : found->second.second;
 }
 
-void FakeVoiceMessages::UpdateInTunnel(const Item& item) {
-    m_journal->Add("UpdateInTunnel " + WideToUtf8(item->GetName()));
+void FakeVoiceMessages::RemoveInTunnel(const Item& item) {
+    m_journal->Add("RemoveInTunnel " + WideToUtf8(item->GetName()));
     std::lock_guard lock(m_mutex);
     m_tunnels.erase(item->GetKey());
 }
@@ -279,7 +279,7 @@ void FakeVoiceMessages::CollectRecipients(std::vector<Item>& recipients) {
     }
 }
 
-std::shared_ptr<OutgoingMessage> FakeVoiceMessages::RegisterMessage(const Item& item, const std::string& id) {
+std::shared_ptr<OutgoingMessage> FakeVoiceMessages::FindMessageOut(const Item& item, const std::string& id) {
     std::lock_guard lock(m_mutex);
     const auto found = std::find_if(m_outgoing.begin(), m_outgoing.end(), [&](const Outgoing& outgoing) {
         return BUDDY_::IsSameItem(*outgoing.recipient, *item) && (id.empty() || outgoing.id == id);

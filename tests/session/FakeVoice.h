@@ -77,7 +77,7 @@ public:
     void ProcessBuffer(const SharedBytes& payload, std::size_t length, std::uint32_t index, std::uint64_t tick,
                        int duration) override;
     int GetMissingPercent() const override { return stored == 0 ? 100 : 0; }
-    int GetLossPercent(std::uint32_t size) const override;
+    int GetMissingPercent(std::uint32_t size) const override;
     std::shared_ptr<CHistoryItem> GetHistoryItem() const override { return m_record; }
     void SetHistoryItem(const std::shared_ptr<CHistoryItem>& item) override;
 
@@ -92,8 +92,8 @@ class FakeTunnel : public IncomingTunnel {
 public:
     FakeTunnel(std::shared_ptr<FakeIncomingMessage> current, std::shared_ptr<Journal> journal);
 
-    std::shared_ptr<IncomingMessage> DetachMessage(const std::string& uid) override;
-    void TouchKeepAlive() override;
+    std::shared_ptr<IncomingMessage> RenewInTunnel(const std::string& uid) override;
+    void OnKeepAliveReceived() override;
     std::shared_ptr<FakeIncomingMessage> Current() const { return m_current; }
 
 private:
@@ -134,9 +134,9 @@ public:
     bool HoldEarlyPacket(const std::string& id, std::uint32_t index, const SharedBytes& payload, std::size_t length,
                          int duration) override;
     std::shared_ptr<IncomingTunnel> FindInTunnel(const Item& item) override;
-    void UpdateInTunnel(const Item& item) override;
+    void RemoveInTunnel(const Item& item) override;
     void CollectRecipients(std::vector<Item>& recipients) override;
-    std::shared_ptr<OutgoingMessage> RegisterMessage(const Item& item, const std::string& id) override;
+    std::shared_ptr<OutgoingMessage> FindMessageOut(const Item& item, const std::string& id) override;
     void RemoveContactFromMessage(const std::shared_ptr<OutgoingMessage>& message, const Item& item) override;
 
 private:

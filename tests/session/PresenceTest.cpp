@@ -202,7 +202,7 @@ TEST_F(PresenceTest, AContactGoingOfflineLosesItsLocationsAndTunnelsAndIsReporte
 
     Deliver(m_pushes.ContactStatus("bob", "offline", R"("location":["127.0.0.1:5000 30"])"));
     EXPECT_TRUE(m_bob->GetLocations().empty());
-    EXPECT_EQ(NeighbourCalls(), (std::vector<std::string>{"cancelOut:bob", "updateIn:bob"}));
+    EXPECT_EQ(NeighbourCalls(), (std::vector<std::string>{"cancelOut:bob", "removeIn:bob"}));
     EXPECT_EQ(m_client.Calls("OnContactUpdated"), 2u);
     Deliver(m_pushes.ContactStatus("bob", "offline", R"("language":"de")"));
     EXPECT_EQ(m_client.Calls("OnContactUpdated"), 2u);

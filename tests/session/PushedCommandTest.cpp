@@ -47,7 +47,7 @@ CClientNode::Services PushedCommandTest::Neighbours() {
     services.requestChannelEmergencies = [this](const auto& channel) { Note("emergencies", channel); };
     services.killMessageOutFor = [this](const auto& item) { Note("kill", item); };
     services.cancelOutTunnel = [this](const auto& contact) { Note("cancelOut", contact); };
-    services.updateInTunnel = [this](const auto& contact) { Note("updateIn", contact); };
+    services.removeInTunnel = [this](const auto& contact) { Note("removeIn", contact); };
     return services;
 }
 

@@ -71,7 +71,7 @@ TEST_F(TunnelPacketTest, AFarPacketEndsTheTunnelsBurstAndIsDropped) {
     EXPECT_EQ(m_client.Calls("OnMessageInTunnelStart"), 0u);
     Packet("7", "1500");
     EXPECT_EQ(Journaled("ProcessBuffer 1500 voice 20"), 0u);
-    EXPECT_EQ(Journaled("DetachMessage "), 1u);
+    EXPECT_EQ(Journaled("RenewInTunnel "), 1u);
     EXPECT_EQ((m_client.LastArgs<std::shared_ptr<MESSAGING::CMessageIn>, std::string, bool>("OnMessageInTunnelStart")),
               std::make_tuple(burst->GetMessageIn(), std::string(), false));
     EXPECT_EQ(m_client.Log().Count(L"Tunnel msg 7: unexpected packet 1500 following 1000; start new message"), 1u);

@@ -237,7 +237,7 @@ TEST_F(VoiceSignallingTest, APresetupIsAnsweredWithTheMessageIdAsANumber) {
 TEST_F(VoiceSignallingTest, APresetupWhoseCodecHeaderIsUnusableDropsTheTunnel) {
     m_messages->SetCodecHeadersUsable(false);
     EXPECT_EQ(Answer(FromBob(R"({"command":"message_setup","codec":"opus"})")), Error("not implemented"));
-    EXPECT_EQ(Journaled("UpdateInTunnel bob"), 1u);
+    EXPECT_EQ(Journaled("RemoveInTunnel bob"), 1u);
     EXPECT_EQ(Logged(L"presetup from bob has got invalid codec hdr"), 1u);
     m_client.SetResult("OnMessagePresetup", false);
     m_client.SetOut("OnMessagePresetup", std::string("Unknown authority"));
@@ -262,8 +262,8 @@ TEST_F(VoiceSignallingTest, PresetupCommandsFollowTheSettingReadAtEachSetup) {
         SCOPED_TRACE(body);
         EXPECT_EQ(Answer(FromBob(body)), Success());
     }
-    EXPECT_EQ(Journaled("TouchKeepAlive"), 1u);
-    EXPECT_EQ(Journaled("UpdateInTunnel bob"), 1u);
+    EXPECT_EQ(Journaled("OnKeepAliveReceived"), 1u);
+    EXPECT_EQ(Journaled("RemoveInTunnel bob"), 1u);
 }
 
 TEST_F(VoiceSignallingTest, AKeepAliveNeedsARealMessageIdAndATunnel) {
@@ -291,7 +291,7 @@ TEST_F(VoiceSignallingTest, AKeepAliveNeedsARealMessageIdAndATunnel) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(Answer(FromBob(c.body)), c.answer);
     }
-    EXPECT_EQ(Journaled("TouchKeepAlive"), 2u);
+    EXPECT_EQ(Journaled("OnKeepAliveReceived"), 2u);
     // The channel's name names no contact.
     EXPECT_EQ(Answer(FromNews(R"({"command":"message_ka","message_id":0})")), Success());
 }
@@ -302,7 +302,7 @@ TEST_F(VoiceSignallingTest, ACancelOrPauseFromNoContactIsAnsweredSuccess) {
         SCOPED_TRACE(body);
         EXPECT_EQ(Answer(FromNews(body)), Success());
     }
-    EXPECT_EQ(Journaled("UpdateInTunnel news"), 0u);
+    EXPECT_EQ(Journaled("RemoveInTunnel news"), 0u);
     EXPECT_EQ(m_client.Calls("OnMessageInTunnelStart"), 0u);
     EXPECT_EQ(Logged(L"OnMessagePreSetupBreak from news"), 1u);
 }

@@ -951,5 +951,8 @@ bool RecordingClient::StopHistoryMessage(const std::shared_ptr<MESSAGING::CMessa
 void RecordingClient::PlayIncomingNow(const std::shared_ptr<BUDDY_::CItem>& item) {
     Record<void>("PlayIncomingNow", item);
 }
+void RecordingClient::OnMessageInEnded(const std::shared_ptr<MESSAGING::CMessageIn>& message, const std::string& text) {
+    Record<void>("OnMessageInEnded", message, text);
+}
 
 }  // namespace test

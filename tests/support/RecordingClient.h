@@ -370,6 +370,7 @@ public:
     bool StopMessageOutTo(const std::shared_ptr<BUDDY_::CItem>& item) override;
     bool StopHistoryMessage(const std::shared_ptr<MESSAGING::CMessageIn>& message) override;
     void PlayIncomingNow(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    void OnMessageInEnded(const std::shared_ptr<MESSAGING::CMessageIn>& message, const std::string& text) override;
 
 private:
     struct Call {

@@ -25,8 +25,12 @@ CNetworkLocation PlayedPeer::UdpLocation(int rank) const {
 
 void PlayedPeer::SetAnswer(PeerAnswer answer, std::string errorText) {
     std::lock_guard lock(m_mutex);
-    m_answer = answer;
-    m_errorText = std::move(errorText);
+    m_answer = Answer{answer, std::move(errorText)};
+}
+
+void PlayedPeer::SetAnswerTo(const std::string& command, PeerAnswer answer, std::string errorText) {
+    std::lock_guard lock(m_mutex);
+    m_answersTo[command] = Answer{answer, std::move(errorText)};
 }
 
 void PlayedPeer::SignWith(std::shared_ptr<Crypt::CRsa> signer) {
@@ -67,6 +71,7 @@ bool PlayedPeer::WaitForArrivals(std::size_t count) const {
 PeerArrival PlayedPeer::Decipher(const ServiceMessage& request) const {
     PeerArrival arrival;
     arrival.viaPipe = request.viaPipe;
+    arrival.rid = request.rid;
     CProtocolParser parser;
     if (!EnsureCapacity(parser, request.bytes.size()) || !parser.Feed(request.bytes.data(), request.bytes.size()) ||
         !parser.IsDone()) {
@@ -83,14 +88,17 @@ PeerArrival PlayedPeer::Decipher(const ServiceMessage& request) const {
 }
 
 std::string PlayedPeer::AnswerTo(const ServiceMessage& request) {
-    PeerAnswer answer = PeerAnswer::Success;
-    std::string errorText;
+    ServiceMessage opened = request;
+    opened.body = Decipher(request).body;
+    const std::string command = CommandOf(opened);
+    Answer chosen;
     {
         std::lock_guard lock(m_mutex);
-        answer = m_answer;
-        errorText = m_errorText;
+        const auto scripted = m_answersTo.find(command);
+        chosen = scripted != m_answersTo.end() ? scripted->second : m_answer;
     }
-    switch (answer) {
+    const std::string& errorText = chosen.errorText;
+    switch (chosen.answer) {
         case PeerAnswer::Success:
             return ReplyEnvelope(request, R"({"status":"success"})");
         case PeerAnswer::Error:

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +39,8 @@ struct PeerArrival {
     bool enciphered = false;
     // The body deciphered with the peer's key; empty when it could not be.
     std::string body;
+    // The request's id, which a resent request repeats.
+    std::string rid;
 };
 
 // A user of the service that the test plays: an account with a key pair of its own, reachable at a UDP location of
@@ -56,6 +59,8 @@ public:
     CNetworkLocation UdpLocation(int rank) const;
 
     void SetAnswer(PeerAnswer answer, std::string errorText = {});
+    // How requests whose "command" is `command` are answered from now on; the others keep SetAnswer's answer.
+    void SetAnswerTo(const std::string& command, PeerAnswer answer, std::string errorText = {});
     // The key that signs the answers from now on; null leaves them unsigned.
     void SignWith(std::shared_ptr<Crypt::CRsa> signer);
 
@@ -77,8 +82,12 @@ private:
     const std::string m_name;
     const std::shared_ptr<Crypt::CRsa> m_keyPair;
     mutable std::mutex m_mutex;
-    PeerAnswer m_answer = PeerAnswer::Success;
-    std::string m_errorText;
+    struct Answer {
+        PeerAnswer answer = PeerAnswer::Success;
+        std::string errorText;
+    };
+    Answer m_answer;
+    std::map<std::string, Answer> m_answersTo;
     std::shared_ptr<Crypt::CRsa> m_signer;
     unsigned m_replies = 0;
     std::vector<PeerArrival> m_arrivals;

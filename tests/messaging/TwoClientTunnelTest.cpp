@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "messaging/CMessageTunnelManager.h"
+#include "tests/messaging/PlaybackRoad.h"
+#include "tests/messaging/TwoClientFixture.h"
+
+namespace {
+
+using MESSAGING::CMessageIn;
+
+constexpr std::size_t kPackets = 20;
+constexpr const char* kTunnelId = "5150";
+
+// Bob's client node wired to his message manager. His controller, played here as it will work, gives the message
+// that alice's "message_setup" announces its decoder and its id, and keeps it as her tunnel; it accepts her messages
+// into the manager. The decoder's road is made with alice's client, which outlives bob's journal of the messages.
+class TwoClientTunnelTest : public test::TwoClientFixture {
+protected:
+    TwoClientTunnelTest() : TwoClientFixture(true) {
+        m_voice = test::EncodeVoice(m_client, kPackets, &m_cipher);
+        m_bobClient.On("OnMessagePresetup", [this](const std::shared_ptr<CMessageIn>& message, std::string*) {
+            m_road.Attach(*message);
+            message->SetMessageId(kTunnelId);
+            return m_bobManager->GetTunnels()->SetupInTunnel(message);
+        });
+    }
+
+    CMessageTunnelManager& BobsTunnels() { return *m_bobManager->GetTunnels(); }
+
+    test::VoicePackets m_voice;
+    test::PlaybackRoad m_road{m_client, m_bobList, m_alice, *m_clock, m_bobFake};
+};
+
+// The tunnel's template becomes the live message that its media opens; once the burst pauses, it is handed over
+// and a fresh clone waits for the next one.
+TEST_F(TwoClientTunnelTest, MediaUnderASetUpTunnelsIdOpensItsTemplate) {
+    SignIn();
+    SendToBob(VoiceCommand("message_setup", m_voice), "setup");
+    std::shared_ptr<MESSAGING::CMessageInTunnel> tunnel;
+    ASSERT_TRUE(WaitForLink([&] { return (tunnel = BobsTunnels().FindInTunnel(m_alice, "")) != nullptr; }));
+    const auto waiting = tunnel->GetTemplate();
+    EXPECT_TRUE(waiting->IsViaTunnel());
+    const std::string id = kTunnelId;
+    EXPECT_EQ(BobsMessage(id), nullptr) << "announced, not yet live";
+
+    const auto message = NewOut();
+    message->SetMessageId(id);
+    message->SetLocation(Destination(true));
+    for (std::size_t at = 0; at < kPackets; ++at) {
+        AdvanceBy(m_voice.packetMs);
+        message->ProcessBuffer(m_voice.packets[at]);
+    }
+    EXPECT_EQ(message->GetSentCount(), kPackets);
+    ASSERT_TRUE(WaitForPackets(*waiting, kPackets));
+    EXPECT_EQ(BobsMessage(id), waiting) << "registered as a live message";
+    EXPECT_TRUE(waiting->IsLive());
+    EXPECT_EQ(tunnel->GetTemplate(), waiting) << "until the burst pauses";
+
+    SendToBob(R"({"command":"message_pause","uid":"next","size":20})", "pause");
+    ASSERT_TRUE(WaitForLink([&] { return tunnel->GetTemplate() != waiting; }));
+    const auto fresh = tunnel->GetTemplate();
+    EXPECT_TRUE(fresh->IsViaTunnel());
+    EXPECT_EQ(fresh->Uid(), "next");
+    EXPECT_EQ(fresh->GetStoredPacketCount(), 0u);
+    EXPECT_EQ(BobsMessage(id), waiting) << "the handed-over message stays registered";
+    ASSERT_TRUE(WaitForLink([&] { return m_bobClient.Calls("OnMessageInTunnelStart") == 1; }));
+}
+
+}  // namespace
