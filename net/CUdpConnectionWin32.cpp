@@ -1,5 +1,7 @@
 #include "net/CUdpConnectionWin32.h"
 
+#include <tuple>
+
 #include "foundation/Clocks.h"
 #include "net/CSocketServer.h"
 #include "net/GetAddrInf.h"
@@ -85,8 +87,7 @@ void CUdpConnectionWin32::Close() {
         m_name.clear();
         m_requestId.clear();
         m_sendStart = m_readStart = 0;
-        m_reply.reset();
-        m_replyLength = 0;
+        m_replies.clear();
     }
     if (!forget.empty()) {
         if (const auto server = m_server.lock()) {
@@ -133,7 +134,7 @@ bool CUdpConnectionWin32::IsReadFailed() {
     if (IsFailure(m_readState)) {
         return true;
     }
-    return !m_reply && now > m_readStart + m_timeout;
+    return m_replies.empty() && now > m_readStart + m_timeout;
 }
 
 // The time-out counts only while a send clock runs: a send that never waited has nothing to time out.
@@ -231,7 +232,7 @@ ConnectionResult CUdpConnectionWin32::Read(SharedBytes& buffer, std::size_t& siz
     plat::DWORD timeout = 0;
     {
         THREAD_MISC::CGuard guard(m_lock);
-        if (m_reply) {
+        if (!m_replies.empty()) {
             return HandOutReply(buffer, size);
         }
         if (m_targets.empty()) {
@@ -277,12 +278,12 @@ ConnectionResult CUdpConnectionWin32::Read(SharedBytes& buffer, std::size_t& siz
     }
     THREAD_MISC::CGuard guard(m_lock);
     m_busy = false;
-    return m_reply ? HandOutReply(buffer, size) : m_readState;
+    return m_replies.empty() ? m_readState : HandOutReply(buffer, size);
 }
 
 ConnectionResult CUdpConnectionWin32::HandOutReply(SharedBytes& buffer, std::size_t& size) {
-    buffer = std::move(m_reply);
-    size = std::exchange(m_replyLength, 0);
+    std::tie(buffer, size) = std::move(m_replies.front());
+    m_replies.pop_front();
     m_busy = false;
     m_readState = ConnectionResult::Success;
     return m_readState;
@@ -316,7 +317,7 @@ void CUdpConnectionWin32::SetTimeout(plat::DWORD milliseconds) {
 
 bool CUdpConnectionWin32::HasPendingData() {
     THREAD_MISC::CGuard guard(m_lock);
-    return m_reply != nullptr;
+    return !m_replies.empty();
 }
 
 void CUdpConnectionWin32::Abort() {
@@ -384,8 +385,7 @@ void CUdpConnectionWin32::OnSendFailed(ConnectionResult code) {
 void CUdpConnectionWin32::OnPacket(const SharedBytes& envelope, std::size_t length) {
     THREAD_MISC::CGuard guard(m_lock);
     if (envelope && length > 0) {
-        m_reply = envelope;
-        m_replyLength = length;
+        m_replies.emplace_back(envelope, length);
     }
     m_readState = ConnectionResult::Success;
     Finish();

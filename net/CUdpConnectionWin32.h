@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/CLock.h"
@@ -92,6 +95,7 @@ private:
     std::uint64_t m_readStart = 0;
     ConnectionResult m_sendState = ConnectionResult::Success;
     ConnectionResult m_readState = ConnectionResult::Success;
-    SharedBytes m_reply;
-    std::size_t m_replyLength = 0;
+    // The replies received and not yet read, oldest first: a reply may come in several packets, and the link hands
+    // over at once all that it kept before the read.
+    std::deque<std::pair<SharedBytes, std::size_t>> m_replies;
 };

@@ -31,4 +31,9 @@ namespace net {
 // The code's name, "Success" to "TlsError"; empty for any other value.
 const wchar_t* ConnectionResultName(ConnectionResult result);
 
+// The operation succeeded or goes on.
+constexpr bool IsStarted(ConnectionResult result) {
+    return result == ConnectionResult::Success || result == ConnectionResult::InProgress;
+}
+
 }  // namespace net

@@ -321,6 +321,27 @@ TEST_F(UdpConnectionTest, AReplyThatArrivesBeforeTheReadIsHeldForIt) {
     EXPECT_FALSE(connection->HasPendingData());
 }
 
+// A reply in several packets that all came before the read: the link hands over every packet it kept at once, and
+// each is read in turn.
+TEST_F(UdpConnectionTest, EveryPacketOfAReplyThatCameBeforeTheReadIsReadInOrder) {
+    StartWithUdp();
+    auto connection = ConnectToService();
+    SendDelivered(*connection);
+    const std::string first = Reply(connection->GetName(), "part-1", R"({"part":1})");
+    const std::string second = Reply(connection->GetName(), "part-2", R"({"part":2})");
+    // The link confirms each reply before it keeps it, as nobody waits yet; once its threads wait again it holds both.
+    ASSERT_TRUE(WaitForLink([&] { return m_service.Count("confirm") == 2; }));
+    WaitForCaller();
+    // The read that does not wait attaches to them and goes on.
+    EXPECT_EQ(Read(*connection, false), ReadResult(R::InProgress, ""));
+    EXPECT_TRUE(connection->HasPendingData());
+    EXPECT_EQ(Read(*connection, false), ReadResult(R::Success, first));
+    EXPECT_TRUE(connection->HasPendingData());
+    EXPECT_EQ(Read(*connection, false), ReadResult(R::Success, second));
+    EXPECT_FALSE(connection->HasPendingData());
+    EXPECT_EQ(Read(*connection, false), ReadResult(R::InProgress, ""));
+}
+
 // The service answers without confirming: the reply confirms the request and is then read.
 TEST_F(UdpConnectionTest, AWaitingReadReturnsTheReply) {
     StartWithUdp();
