@@ -394,6 +394,11 @@ void CBuddy::SetInaccessible() {
     }
 }
 
+bool CBuddy::IsInaccessible() const {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    return m_inaccessible;
+}
+
 void CBuddy::SetLastIncomingMessage(std::string id) {
     THREAD_MISC::CGuard guard(GetModelLock());
     m_lastIncomingMessage = std::move(id);

@@ -149,6 +149,8 @@ public:
     // Called while the contact is unreachable: the first call marks it, a call more than 60000 ms later takes
     // it offline.
     void SetInaccessible();
+    // Marked unreachable by SetInaccessible since the last sign of life.
+    bool IsInaccessible() const;
     void SetLastIncomingMessage(std::string id);
     // A repeated identifier counts as new again only after 5000 ms (multi-user items) or 60000 ms.
     bool IsNewIncomingMessage(const std::string& id) const;

@@ -306,10 +306,7 @@ std::vector<std::string> CClientNode::PendingKeys() const {
 
 ConnectionResult CClientNode::CommandReply(const std::shared_ptr<CConnection>& reply, const std::string& text) {
     CPacketWriter writer("json", m_client->GetUsername(), m_client->GetNetworkName());
-    session::AddressRequest(writer, m_client, *reply);
-    std::string route;
-    m_client->GetOwnLocationText(route);
-    writer.SetRt(route);
+    session::AddressRoutedRequest(writer, m_client, *reply);
     const SharedBytes envelope = session::SerializeEnvelope(writer, text);
     if (!envelope) {
         return ConnectionResult::NetworkError;

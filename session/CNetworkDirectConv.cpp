@@ -6,7 +6,6 @@
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
-#include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CPacketInfo.h"
 #include "net/CPacketWriter.h"
@@ -15,6 +14,7 @@
 #include "net/CUdpConnectionWin32.h"
 #include "net/ParseBuffer.h"
 #include "net/ReplyReading.h"
+#include "session/CommandLogText.h"
 #include "session/EnvelopeBytes.h"
 
 namespace {
@@ -22,14 +22,6 @@ namespace {
 bool ReadTcpOnlySetting(CClient* client) {
     const auto settings = client->GetSettings();
     return settings && settings->GetUseOnlyTcp();
-}
-
-bool IsStarted(ConnectionResult result) {
-    return result == ConnectionResult::Success || result == ConnectionResult::InProgress;
-}
-
-std::wstring LocationText(const CNetworkLocation& location) {
-    return Utf8ToWide(FormatAddress(location.address, location.rank, location.tcp, false));
 }
 
 }  // namespace
@@ -144,7 +136,7 @@ void CNetworkDirectConv::Send(DirectCandidate& candidate) {
     if (!request) {
         return;
     }
-    if (!IsStarted(candidate.connection->SendShared(request, request->size(), true, true))) {
+    if (!net::IsStarted(candidate.connection->SendShared(request, request->size(), true, true))) {
         Fail(candidate, L"send error");
         return;
     }
@@ -153,10 +145,7 @@ void CNetworkDirectConv::Send(DirectCandidate& candidate) {
 
 SharedBytes CNetworkDirectConv::BuildRequest(DirectCandidate& candidate) {
     CPacketWriter writer("json", m_client->GetUsername(), m_client->GetNetworkName());
-    session::AddressRequest(writer, m_client, *candidate.connection);
-    std::string route;
-    m_client->GetOwnLocationText(route);
-    writer.SetRt(route);
+    session::AddressRoutedRequest(writer, m_client, *candidate.connection);
     // Without the contact's key the command does not go at all: it is never sent in the clear instead.
     if (m_encrypt) {
         auto key = m_senderCheck.PublicKeyOf(m_contact);
@@ -178,7 +167,7 @@ void CNetworkDirectConv::StartRead(DirectCandidate& candidate) {
     SharedBytes bytes;
     std::size_t size = 0;
     const ConnectionResult result = candidate.connection->Read(bytes, size, false);
-    if (!IsStarted(result)) {
+    if (!net::IsStarted(result)) {
         Fail(candidate, L"read error");
         return;
     }
@@ -233,7 +222,7 @@ bool CNetworkDirectConv::IsTrustedReply(DirectCandidate& candidate, const CProto
         return true;
     }
     LogToClient(m_client, kLogError, L"Failed to send %s (reply from %s not verified) to %s [%s]", m_commandName,
-                Utf8ToWide(parser.GetUserName()), ContactName(), LocationText(candidate.location));
+                Utf8ToWide(parser.GetUserName()), ContactName(), session::LocationLogText(candidate.location));
     candidate.state = DirectCandidate::kFailed;
     return false;
 }
@@ -245,7 +234,7 @@ void CNetworkDirectConv::Refuse(DirectCandidate& candidate, const std::string& e
     }
     m_errors.push_back(error);
     LogToClient(m_client, kLogError, L"Can't send %s (%s) to %s [%s]", m_commandName, Utf8ToWide(error), ContactName(),
-                LocationText(candidate.location));
+                session::LocationLogText(candidate.location));
 }
 
 void CNetworkDirectConv::Answer(DirectCandidate& candidate) {
@@ -253,14 +242,14 @@ void CNetworkDirectConv::Answer(DirectCandidate& candidate) {
     CNetworkLocation address;
     candidate.connection->GetAddress(address);
     LogToClient(m_client, kLogInfo, L"Sent %s in %dms to %s [%s]", m_commandName, ElapsedMs(), ContactName(),
-                LocationText(address));
+                session::LocationLogText(address));
     m_target.SetAddressIfUnset(candidate.location);
     m_target.SetReached();
 }
 
 void CNetworkDirectConv::Fail(DirectCandidate& candidate, const wchar_t* reason) {
     LogToClient(m_client, kLogError, L"Failed to send %s (%s) to %s [%s]", m_commandName, reason, ContactName(),
-                LocationText(candidate.location));
+                session::LocationLogText(candidate.location));
     candidate.state = DirectCandidate::kFailed;
 }
 

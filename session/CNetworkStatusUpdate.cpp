@@ -32,10 +32,6 @@ constexpr plat::DWORD kReplyTimeoutMs = 20000;
 constexpr plat::DWORD kStepPauseMs = 20;
 constexpr int kDesktopDevice = 1;
 
-bool IsStarted(ConnectionResult result) {
-    return result == ConnectionResult::Success || result == ConnectionResult::InProgress;
-}
-
 std::vector<CNetworkLocation> CurrentSupernode(CClient* client) {
     CNetworkLocation supernode;
     if (!ParseLocation(supernode, client->GetCurrentSupernode(), client->GetLog())) {
@@ -188,12 +184,9 @@ void CNetworkStatusUpdate::Send(DirectCandidate& candidate) {
         return;
     }
     CPacketWriter writer("json", m_client->GetUsername(), m_client->GetNetworkName());
-    session::AddressRequest(writer, m_client, *candidate.connection);
-    std::string route;
-    m_client->GetOwnLocationText(route);
-    writer.SetRt(route);
+    session::AddressRoutedRequest(writer, m_client, *candidate.connection);
     const SharedBytes request = session::SerializeEnvelope(writer, m_body);
-    if (request && IsStarted(candidate.connection->SendShared(request, request->size(), true, false))) {
+    if (request && net::IsStarted(candidate.connection->SendShared(request, request->size(), true, false))) {
         candidate.state = DirectCandidate::kSent;
     }
 }
@@ -214,8 +207,8 @@ void CNetworkStatusUpdate::OnSent(DirectCandidate& candidate) {
     SharedBytes none;
     std::size_t size = 0;
     candidate.reply = std::make_shared<CProtocolParser>();
-    candidate.state =
-        IsStarted(candidate.connection->Read(none, size, false)) ? DirectCandidate::kReading : DirectCandidate::kFailed;
+    candidate.state = net::IsStarted(candidate.connection->Read(none, size, false)) ? DirectCandidate::kReading
+                                                                                    : DirectCandidate::kFailed;
 }
 
 // Takes what has arrived into the candidate's parser until the envelope is whole.

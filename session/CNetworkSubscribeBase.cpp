@@ -2,6 +2,7 @@
 
 #include "app/CClient.h"
 #include "foundation/ClientLog.h"
+#include "foundation/Clocks.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CDispatcher.h"
@@ -25,10 +26,6 @@ constexpr std::size_t kCompressFrom = 1024;
 constexpr int kRefused = 1;
 constexpr int kUnreachable = 9;
 
-bool IsStarted(ConnectionResult result) {
-    return result == ConnectionResult::Success || result == ConnectionResult::InProgress;
-}
-
 }  // namespace
 
 CNetworkSubscribeBase::CNetworkSubscribeBase(CClient* client, std::unique_ptr<IConsequence> callback)
@@ -42,8 +39,13 @@ void CNetworkSubscribeBase::Step() {
     }
 }
 
-void CNetworkSubscribeBase::RunToCompletion(std::shared_ptr<CNetworkSubscribeBase> job) {
+void CNetworkSubscribeBase::RunToCompletion(std::shared_ptr<CNetworkSubscribeBase> job, std::uint64_t limitMs) {
+    const std::uint64_t end = GetTickCount64Ms() + limitMs;
     for (job->Step(); !job->IsDone(); job->Step()) {
+        if (limitMs != 0 && GetTickCount64Ms() > end) {
+            job->Cancel();
+            return;
+        }
         plat::Sleep(kStepPauseMs);
     }
 }
@@ -98,7 +100,7 @@ void CNetworkSubscribeBase::SendFirst() {
     // A datagram over the link is plain even where TLS is allowed.
     const bool mayGo = m_connection->IsTls() || PrepareEnvelope(writer);
     const SharedBytes envelope = mayGo ? session::SerializeEnvelope(writer, body) : nullptr;
-    if (!envelope || !IsStarted(m_connection->SendShared(envelope, envelope->size(), true, false))) {
+    if (!envelope || !net::IsStarted(m_connection->SendShared(envelope, envelope->size(), true, false))) {
         Fail(kUnreachable, L"Cant send cmd '%s'");
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -29,8 +30,10 @@ public:
     ~CNetworkSubscribeBase() override;
 
     void Step() override;
-    // Steps 20 ms apart until the job is done, then lets it go: the body of the thread a job of its own runs on.
-    static void RunToCompletion(std::shared_ptr<CNetworkSubscribeBase> job);
+    // Steps 20 ms apart until the job is done, then lets it go: the body of the thread a job of its own runs on. With
+    // a `limitMs` other than 0 a job still not done after so long on the clock is cancelled: a request on a TCP
+    // connection of its own has no deadline of its own while the supernode stays silent.
+    static void RunToCompletion(std::shared_ptr<CNetworkSubscribeBase> job, std::uint64_t limitMs = 0);
 
     // The bodies still to send, first to last.
     const std::deque<std::string>& GetQueue() const { return m_queue; }

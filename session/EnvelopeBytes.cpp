@@ -25,4 +25,11 @@ void AddressRequest(CPacketWriter& writer, CClient* client, CConnection& connect
     writer.SetSigner(client->GetRsa());
 }
 
+void AddressRoutedRequest(CPacketWriter& writer, CClient* client, CConnection& connection) {
+    AddressRequest(writer, client, connection);
+    std::string route;
+    client->GetOwnLocationText(route);
+    writer.SetRt(route);
+}
+
 }  // namespace session

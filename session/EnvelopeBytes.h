@@ -17,5 +17,8 @@ SharedBytes SerializeEnvelope(CPacketWriter& writer, std::string_view body);
 // Addresses a request the client signs on `connection`: the connection's id, a new request id on it, the client's key
 // as the signer.
 void AddressRequest(CPacketWriter& writer, CClient* client, CConnection& connection);
+// The same for a request to a peer rather than a server, which also names the client's own location as the route
+// ("rt") of its answers.
+void AddressRoutedRequest(CPacketWriter& writer, CClient* client, CConnection& connection);
 
 }  // namespace session
