@@ -111,13 +111,7 @@ protected:
     }
 
     std::vector<test::ServiceMessage> Requests(const std::string& command) const {
-        std::vector<test::ServiceMessage> requests;
-        for (const auto& message : m_service.Received()) {
-            if (test::CommandOf(message) == command) {
-                requests.push_back(message);
-            }
-        }
-        return requests;
+        return test::WithCommand(m_service.Received(), command);
     }
     std::vector<std::string> MediaKeys() const {
         std::vector<std::string> keys;

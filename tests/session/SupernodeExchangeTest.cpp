@@ -46,13 +46,7 @@ std::string SupernodeExchangeTest::DispatchAccountName() {
 }
 
 std::vector<ServiceMessage> SupernodeExchangeTest::Requests(const std::string& command) const {
-    std::vector<ServiceMessage> requests;
-    for (const ServiceMessage& message : m_service.Received()) {
-        if (CommandOf(message) == command) {
-            requests.push_back(message);
-        }
-    }
-    return requests;
+    return WithCommand(m_service.Received(), command);
 }
 
 }  // namespace test

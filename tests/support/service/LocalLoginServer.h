@@ -74,8 +74,8 @@ public:
     std::vector<ServiceMessage> LogonRequests() const;
 
     // How the server meets a command of the tests' choosing, one it has no handler of its own for: with a reply
-    // body, signed by the server; by closing the connection; or not at all.
-    enum class CommandAnswer { Reply, Refuse, Silence };
+    // body, signed by the server; by closing the connection; not at all; or with bytes that are no envelope.
+    enum class CommandAnswer { Reply, Refuse, Silence, Garbage };
     // From now on `command` is met as told; the last call for a command holds.
     void AnswerCommand(const std::string& command, CommandAnswer answer, const std::string& body = {});
     // How many `command` requests arrived.

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "tests/support/service/LocalLoginServer.h"
 #include "tests/support/service/ServiceEnvelopes.h"
 
@@ -21,10 +19,7 @@ void LocalLoginServer::AnswerCommand(const std::string& command, CommandAnswer a
 }
 
 std::size_t LocalLoginServer::Requests(const std::string& command) const {
-    const auto received = m_host.Received();
-    return static_cast<std::size_t>(std::count_if(received.begin(), received.end(), [&](const ServiceMessage& message) {
-        return CommandOf(message) == command;
-    }));
+    return WithCommand(m_host.Received(), command).size();
 }
 
 void LocalLoginServer::OnScriptedCommand(const std::string& command, const ServiceMessage& message) {
@@ -41,6 +36,9 @@ void LocalLoginServer::OnScriptedCommand(const std::string& command, const Servi
             m_host.Close(message.connection);
             break;
         case CommandAnswer::Silence:
+            break;
+        case CommandAnswer::Garbage:
+            m_host.Answer(message, "this is no envelope\n\n");
             break;
     }
 }

@@ -3,6 +3,8 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "net/CProtocolParser.h"
@@ -30,7 +32,8 @@ ServiceMessage MessageOf(CProtocolParser& parser, int connection, const sockaddr
     message.pid = parser.GetPid();
     message.enciphered = parser.IsEncrypted();
     message.opened = message.enciphered && bodyKey && parser.DecryptContent(bodyKey.get());
-    if (parser.GetIcl() != 0 && message.opened == message.enciphered) {
+    message.deflated = parser.GetIcl() != 0;
+    if (message.deflated && message.opened == message.enciphered) {
         parser.Inflate();
     }
     const auto body = parser.GetBody();
@@ -90,6 +93,13 @@ Json::Value BodyOf(const ServiceMessage& message) {
 std::string CommandOf(const ServiceMessage& message) {
     const Json::Value body = BodyOf(message);
     return body["command"].isString() ? body["command"].asString() : std::string();
+}
+
+std::vector<ServiceMessage> WithCommand(const std::vector<ServiceMessage>& messages, const std::string& command) {
+    std::vector<ServiceMessage> chosen;
+    std::copy_if(messages.begin(), messages.end(), std::back_inserter(chosen),
+                 [&](const ServiceMessage& message) { return CommandOf(message) == command; });
+    return chosen;
 }
 
 }  // namespace test

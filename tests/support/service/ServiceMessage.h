@@ -39,6 +39,8 @@ struct ServiceMessage {
     std::string body;
     bool enciphered = false;
     bool opened = false;
+    // The body came deflated.
+    bool deflated = false;
 };
 
 // Whether a datagram is one of the raw keep-alive texts rather than an envelope.
@@ -53,5 +55,7 @@ std::vector<ServiceMessage> TakeMessages(CProtocolParser& parser, int connection
 Json::Value BodyOf(const ServiceMessage& message);
 // The "command" member of a JSON body, empty when there is none.
 std::string CommandOf(const ServiceMessage& message);
+// The messages among `messages` whose body is the command `command`, in order.
+std::vector<ServiceMessage> WithCommand(const std::vector<ServiceMessage>& messages, const std::string& command);
 
 }  // namespace test
