@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,7 +10,9 @@
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "net/INetworkJobCB.h"
 #include "tests/commands/CommandTest.h"
+#include "tests/contacts/QuietBuddyListServices.h"
 #include "tests/support/TestKeys.h"
 #include "tests/support/service/ChannelLocation.h"
 
@@ -106,6 +109,40 @@ TEST_F(ChannelLocationTest, ASubscriberListOverTwoPacketsIsStoredWhole) {
     EXPECT_FALSE(requests[0].cid.empty());
     EXPECT_FALSE(requests[0].rid.empty());
     EXPECT_FALSE(requests[0].enciphered);
+}
+
+// The channel's users fetch, wired to this request as the controller wires it: the caller hears the end once the
+// channel holds the list, and a later caller is answered at once from it.
+TEST_F(ChannelLocationTest, TheChannelsUsersFetchRunsThisRequest) {
+    auto services = test::QuietBuddyListServices();
+    services.makeChannelUsersRequest = [this](const std::shared_ptr<BUDDY_::CChannel>& channel,
+                                              std::unique_ptr<IConsequence> callback) -> std::shared_ptr<CNetworkJob> {
+        return std::make_shared<CNetworkChannelGetSubscribersEx>(&m_client, m_link, channel, std::move(callback));
+    };
+    const auto list = std::make_shared<BUDDY_::CBuddyList>(&m_client, services);
+    const auto ops = list->NewChannel(L"ops");
+    list->Reset(true);
+    list->AddItem(ops);
+    ops->SetPublicKey(test::PublicHalf(*m_config.KeyOf("ops")));
+    ops->SetLocations({Ranked(m_first.UdpLocation(), 1)});
+    struct Waiter : INetworkJobCB {
+        explicit Waiter(std::shared_ptr<BUDDY_::CChannel> channel) : channel(std::move(channel)) {}
+        void OnJobDone(const std::shared_ptr<CNetworkJob>&, int result) override {
+            const auto users = channel->GetUsers();
+            listed = users ? users->size() : 0;
+            code = result;
+        }
+        const std::shared_ptr<BUDDY_::CChannel> channel;
+        std::size_t listed = 0;
+        std::atomic<int> code{-1};
+    };
+    const auto waiter = std::make_shared<Waiter>(ops);
+    EXPECT_FALSE(ops->RequestUsers(&m_client, ops, waiter));
+    ASSERT_TRUE(WaitForLink([&] { return waiter->code != -1; }));
+    EXPECT_EQ(waiter->code, 0);
+    EXPECT_EQ(waiter->listed, 1u);
+    EXPECT_TRUE(ops->RequestUsers(&m_client, ops, std::make_shared<Waiter>(ops)));
+    EXPECT_EQ(m_first.Requests().size(), 1u);
 }
 
 TEST_F(ChannelLocationTest, TheOwnNameAndLinkedEntriesGiveTheUsersOnline) {
