@@ -247,7 +247,11 @@ bool CBuddy::SetProfileFullName(std::wstring fullName) {
 }
 
 void CBuddy::SetGivenFullName(std::wstring fullName) {
-    SetLocked(m_givenFullName, std::move(fullName));
+    THREAD_MISC::CGuard guard(GetModelLock());
+    if (fullName != m_givenFullName) {
+        m_givenFullName = std::move(fullName);
+        m_modified = true;
+    }
 }
 
 std::wstring CBuddy::GetPictureThumbnailKey() const {

@@ -100,6 +100,7 @@ public:
     std::wstring GetProfileFullName() const;
     // Refuses a value equal to the name while none is stored; returns whether the stored value changed.
     bool SetProfileFullName(std::wstring fullName);
+    // Kept, not shown; a change marks the contact modified.
     void SetGivenFullName(std::wstring fullName);
     std::wstring GetPictureThumbnailKey() const;
     ProfileTexts GetProfileTexts() const;

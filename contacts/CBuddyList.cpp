@@ -267,6 +267,10 @@ bool CBuddyList::RemoveChannel(const std::wstring& name) {
     return RemoveListed(kChannelKind, name) != nullptr;
 }
 
+bool CBuddyList::RemoveItem(const CItem& item) {
+    return item.IsMultiUser() ? RemoveChannel(item.GetName()) : RemoveBuddy(item.GetName());
+}
+
 std::shared_ptr<CItem> CBuddyList::RemoveListed(ItemKind kind, const std::wstring& name) {
     std::shared_ptr<CItem> item;
     {

@@ -91,6 +91,8 @@ public:
     // the cache purge finds nothing that still needs it.
     bool RemoveBuddy(const std::wstring& name);
     bool RemoveChannel(const std::wstring& name);
+    // The listed item of the item's name and kind: a channel for a multi-user item, else a contact.
+    bool RemoveItem(const CItem& item);
     // Sets the role of every listed channel, creating those that are missing, and removes the channels that are
     // not listed.
     void ApplyMyChannelList(const std::vector<ChannelListEntry>& entries);

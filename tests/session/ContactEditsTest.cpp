@@ -7,6 +7,7 @@
 
 #include "contacts/CPendingActionManager.h"
 #include "contacts/CPremiumChannelSubscription.h"
+#include "tests/contacts/QuietPendingActionServices.h"
 #include "tests/session/PushedCommandTest.h"
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 // The optimistic-edit manager, recording what the network pushed.
 class RecordingOptimist : public CPendingActionManager {
 public:
+    explicit RecordingOptimist(CClient* client) : CPendingActionManager(client, test::QuietPendingActionServices()) {}
+
     void ApplyServerCommand(const BUDDY_::BuddyListCommand& command) override {
         std::lock_guard lock(m_mutex);
         m_commands.push_back(command);
@@ -38,7 +41,7 @@ protected:
         return commands.empty() ? BUDDY_::BuddyListCommand() : commands.back();
     }
 
-    std::shared_ptr<RecordingOptimist> m_optimist = std::make_shared<RecordingOptimist>();
+    std::shared_ptr<RecordingOptimist> m_optimist = std::make_shared<RecordingOptimist>(&m_client);
     std::shared_ptr<CPendingActionManager> m_optimistSlot = m_optimist;
 };
 
