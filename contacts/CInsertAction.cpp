@@ -4,10 +4,6 @@
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannel.h"
 
-CInsertAction::CInsertAction(CClient* client, std::weak_ptr<CPendingActionManager> manager,
-                             std::shared_ptr<const Services> services, std::shared_ptr<BUDDY_::CItem> item)
-    : CPendingAction(client, std::move(manager), std::move(services), std::move(item)) {}
-
 std::shared_ptr<CNetworkJob> CInsertAction::BuildRequest(std::unique_ptr<IConsequence> callback) {
     if (const auto channel = std::dynamic_pointer_cast<BUDDY_::CChannel>(m_item); channel && m_item->IsMultiUser()) {
         return m_services->makeAddChannel(channel->GetName(), channel->GetPasswordHash(), std::move(callback));

@@ -8,8 +8,7 @@
 // The user's addition of a contact or channel, which the contacts window has put into the list already.
 class CInsertAction : public CPendingAction {
 public:
-    CInsertAction(CClient* client, std::weak_ptr<CPendingActionManager> manager,
-                  std::shared_ptr<const Services> services, std::shared_ptr<BUDDY_::CItem> item);
+    using CPendingAction::CPendingAction;
 
     // The add-contact request: a channel's with its password hash, a contact's without an invitation.
     std::shared_ptr<CNetworkJob> BuildRequest(std::unique_ptr<IConsequence> callback) override;

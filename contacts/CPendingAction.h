@@ -26,6 +26,10 @@ class CPendingAction : public INetworkJobCB, public std::enable_shared_from_this
 public:
     using Services = CPendingActionManager::Services;
 
+    // `manager` holds the action; `item` is the contact or channel added or removed.
+    CPendingAction(CClient* client, std::weak_ptr<CPendingActionManager> manager,
+                   std::shared_ptr<const Services> services, std::shared_ptr<BUDDY_::CItem> item);
+
     // The request's end: code 0 arms the deadline; the cancellation (36, at sign-out) drops the action as it is;
     // any other code undoes it, as a missing echo does.
     void OnJobDone(const std::shared_ptr<CNetworkJob>& job, int code) override;
@@ -47,9 +51,6 @@ public:
     void ShowError();
 
 protected:
-    CPendingAction(CClient* client, std::weak_ptr<CPendingActionManager> manager,
-                   std::shared_ptr<const Services> services, std::shared_ptr<BUDDY_::CItem> item);
-
     // A command of this name about the item: the same channel flag and the same name ignoring case.
     bool IsCommandAboutItem(const BUDDY_::BuddyListCommand& command, const char* name) const;
 

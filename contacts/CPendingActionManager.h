@@ -85,6 +85,8 @@ private:
 
     // A command that no action claimed; false when it is dropped and the list's stamp stays.
     bool Apply(const BUDDY_::BuddyListCommand& command);
+    // "edit_buddy_list": each value applied leaves the map; the first one left is logged.
+    void ApplyListEdit(const BUDDY_::BuddyListCommand& command);
     void EditContact(BUDDY_::CBuddyList& list, const std::wstring& name, Values& values);
     void EditChannel(BUDDY_::CBuddyList& list, const std::wstring& name, Values& values);
     bool DropCommand(const BUDDY_::BuddyListCommand& command);

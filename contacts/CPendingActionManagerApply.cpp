@@ -49,17 +49,7 @@ void CPendingActionManager::ApplyServerCommand(const BUDDY_::BuddyListCommand& c
 
 bool CPendingActionManager::Apply(const BUDDY_::BuddyListCommand& command) {
     if (command.command == "edit_buddy_list") {
-        const auto list = m_client->GetBuddyList();
-        if (!list) {
-            return true;
-        }
-        Values values = command.values;
-        command.channel ? EditChannel(*list, command.name, values) : EditContact(*list, command.name, values);
-        if (!values.empty()) {
-            const auto& [key, value] = *values.begin();
-            LogToClient(m_client, kLogError, L"Failed to apply buddylist update %s %s %s", command.name,
-                        Utf8ToWide(key), Utf8ToWide(value));
-        }
+        ApplyListEdit(command);
         return true;
     }
     if (command.command == "add_contact") {
@@ -75,6 +65,20 @@ bool CPendingActionManager::Apply(const BUDDY_::BuddyListCommand& command) {
         return true;
     }
     return command.command == "block_contact" || command.command == "unblock_contact" || DropCommand(command);
+}
+
+void CPendingActionManager::ApplyListEdit(const BUDDY_::BuddyListCommand& command) {
+    const auto list = m_client->GetBuddyList();
+    if (!list) {
+        return;
+    }
+    Values values = command.values;
+    command.channel ? EditChannel(*list, command.name, values) : EditContact(*list, command.name, values);
+    if (!values.empty()) {
+        const auto& [key, value] = *values.begin();
+        LogToClient(m_client, kLogError, L"Failed to apply buddylist update %s %s %s", command.name, Utf8ToWide(key),
+                    Utf8ToWide(value));
+    }
 }
 
 void CPendingActionManager::EditContact(BUDDY_::CBuddyList& list, const std::wstring& name, Values& values) {

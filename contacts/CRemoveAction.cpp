@@ -3,10 +3,6 @@
 #include "app/CClient.h"
 #include "contacts/CBuddyList.h"
 
-CRemoveAction::CRemoveAction(CClient* client, std::weak_ptr<CPendingActionManager> manager,
-                             std::shared_ptr<const Services> services, std::shared_ptr<BUDDY_::CItem> item)
-    : CPendingAction(client, std::move(manager), std::move(services), std::move(item)) {}
-
 std::shared_ptr<CNetworkJob> CRemoveAction::BuildRequest(std::unique_ptr<IConsequence> callback) {
     return m_services->makeRemoveContact(m_item->IsMultiUser(), m_item->GetName(), std::move(callback));
 }

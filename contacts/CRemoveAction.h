@@ -8,8 +8,7 @@
 // The user's removal of a contact or channel, taken out of the list already.
 class CRemoveAction : public CPendingAction {
 public:
-    CRemoveAction(CClient* client, std::weak_ptr<CPendingActionManager> manager,
-                  std::shared_ptr<const Services> services, std::shared_ptr<BUDDY_::CItem> item);
+    using CPendingAction::CPendingAction;
 
     std::shared_ptr<CNetworkJob> BuildRequest(std::unique_ptr<IConsequence> callback) override;
     // Puts the item back into the list.
