@@ -1,7 +1,7 @@
 #pragma once
 
 // What the window system tells the presenter that shows its windows on a display. The notices come from any thread
-// that changes a window, never with the kernel mutex held.
+// that changes a window, from several at once, never with the kernel mutex held.
 
 #include <memory>
 

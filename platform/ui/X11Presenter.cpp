@@ -132,11 +132,22 @@ private:
             capture = detail::RootOf(detail::Input().capture);
         }
         RemoveUnwanted(wanted);
+        // All X windows exist before any is described, so that an owned window shown in the same pass as its
+        // owner names it before either is mapped.
+        std::vector<X11Window*> made;
+        for (const auto& window : wanted) {
+            if (X11Window* fresh = Make(window)) {
+                made.push_back(fresh);
+            }
+        }
         std::vector<::Window> stacking;
         for (const auto& window : wanted) {
             stacking.push_back(Place(window));
         }
-        XRestackWindows(m_setup.display, stacking.data(), static_cast<int>(stacking.size()));
+        for (X11Window* window : made) {
+            window->Map();
+        }
+        Restack(stacking);
         // Structured bindings are captured by name: clang before 16 cannot capture them.
         for (auto& [hwnd, window] : m_windows) {
             m_frames.Use(hwnd,
@@ -145,6 +156,14 @@ private:
         FollowFocus(active);
         FollowCapture(capture);
         XFlush(m_setup.display);
+    }
+
+    // The stacking only changes when the order does.
+    void Restack(std::vector<::Window>& stacking) {
+        if (stacking != m_stacking) {
+            XRestackWindows(m_setup.display, stacking.data(), static_cast<int>(stacking.size()));
+            m_stacking.swap(stacking);
+        }
     }
 
     void RemoveUnwanted(const std::vector<PresentedWindow>& wanted) {
@@ -159,16 +178,21 @@ private:
         }
     }
 
-    ::Window Place(const PresentedWindow& wanted) {
-        auto it = m_windows.find(wanted.hwnd);
-        if (it == m_windows.end()) {
-            auto window = std::make_unique<X11Window>(m_setup, wanted);
-            window->SetContext(m_keyboard->OpenContext(window->Id()));
-            it = m_windows.emplace(wanted.hwnd, std::move(window)).first;
+    // The X window of a window the display did not show yet, made unmapped; null for one it has.
+    X11Window* Make(const PresentedWindow& wanted) {
+        if (m_windows.count(wanted.hwnd)) {
+            return nullptr;
         }
+        auto window = std::make_unique<X11Window>(m_setup, wanted);
+        window->SetContext(m_keyboard->OpenContext(window->Id()));
+        return m_windows.emplace(wanted.hwnd, std::move(window)).first->second.get();
+    }
+
+    ::Window Place(const PresentedWindow& wanted) {
+        X11Window& window = *m_windows.at(wanted.hwnd);
         auto owner = m_windows.find(wanted.owner);
-        it->second->Update(wanted, owner != m_windows.end() ? owner->second->Id() : None);
-        return it->second->Id();
+        window.Update(wanted, owner != m_windows.end() ? owner->second->Id() : None);
+        return window.Id();
     }
 
     void Remove(HWND hwnd) {
@@ -222,6 +246,10 @@ private:
     }
 
     void OnEvent(XEvent& event) {
+        if (event.type == m_setup.completion) {
+            OnPutCompleted(reinterpret_cast<const XShmCompletionEvent&>(event));
+            return;
+        }
         if (event.type == MappingNotify) {
             // The keys' keysyms changed (another layout, a remapped key): look them up anew.
             XRefreshKeyboardMapping(&event.xmapping);
@@ -268,6 +296,13 @@ private:
         }
     }
 
+    void OnPutCompleted(const XShmCompletionEvent& completion) {
+        auto [hwnd, window] = WindowOf(completion.drawable);
+        if (window && window->PutCompleted(completion.shmseg)) {
+            QueueSync();
+        }
+    }
+
     const std::shared_ptr<detail::XConnection> m_connection;
     const detail::X11Setup m_setup;
     detail::PresentedFrames m_frames;
@@ -275,6 +310,7 @@ private:
     int m_handler = 0;
     std::unique_ptr<detail::X11Keyboard> m_keyboard;
     std::map<HWND, std::unique_ptr<X11Window>> m_windows;
+    std::vector<::Window> m_stacking;  // as last restacked, topmost first
     HWND m_focused = nullptr;
     HWND m_grabbed = nullptr;
 };
@@ -303,7 +339,10 @@ std::unique_ptr<X11Presenter> X11Presenter::Start() {
         ReportDiagnostic("The X display is not 24-bit true colour: the windows stay headless");
         return nullptr;
     }
-    connection->Run([&](Display*) { setup.sharedMemory = CanShareMemory(*connection, setup); });
+    connection->Run([&](Display* display) {
+        setup.sharedMemory = CanShareMemory(*connection, setup);
+        setup.completion = setup.sharedMemory ? XShmGetEventBase(display) + ShmCompletion : -1;
+    });
     auto impl = std::make_unique<Impl>(std::move(connection), setup);
     impl->Open();
     return std::make_unique<X11Presenter>(std::move(impl));

@@ -65,7 +65,6 @@ X11Window::X11Window(const X11Setup& setup, const PresentedWindow& window)
     : m_setup(setup), m_id(Create(setup, window)), m_gc(XCreateGC(setup.display, m_id, 0, nullptr)), m_state(window) {
     Describe(setup, m_id, window);
     SetTitle(window.title);
-    XMapWindow(setup.display, m_id);
 }
 
 X11Window::~X11Window() {
@@ -90,6 +89,10 @@ void X11Window::Update(const PresentedWindow& window, ::Window owner) {
     m_state = window;
 }
 
+void X11Window::Map() {
+    XMapWindow(m_setup.display, m_id);
+}
+
 void X11Window::SetTitle(const std::wstring& title) {
     const std::string text = WideToUtf8(title);
     XChangeProperty(m_setup.display, m_id, m_setup.name, m_setup.utf8, 8, PropModeReplace,
@@ -98,8 +101,8 @@ void X11Window::SetTitle(const std::wstring& title) {
 }
 
 void X11Window::MarkExposed(const RECT& part) {
-    m_exposed = m_exposed ? RECT{std::min(m_exposed->left, part.left), std::min(m_exposed->top, part.top),
-                                 std::max(m_exposed->right, part.right), std::max(m_exposed->bottom, part.bottom)}
+    m_pending = m_pending ? RECT{std::min(m_pending->left, part.left), std::min(m_pending->top, part.top),
+                                 std::max(m_pending->right, part.right), std::max(m_pending->bottom, part.bottom)}
                           : part;
 }
 
@@ -111,15 +114,23 @@ void X11Window::Show(const std::shared_ptr<FrameBuffer>& frame, const std::optio
         m_image =
             std::make_unique<X11Image>(m_setup.display, m_setup.visual, m_setup.depth, frame, m_setup.sharedMemory);
         MarkExposed({0, 0, frame->Width(), frame->Height()});
+    } else if (changed) {
+        MarkExposed(*changed);
     }
-    const std::optional<RECT> exposed = std::exchange(m_exposed, std::nullopt);
-    for (const std::optional<RECT>& part : {changed, exposed}) {
-        if (part) {
-            const RECT clipped{std::max(part->left, LONG{0}), std::max(part->top, LONG{0}),
-                               std::min(part->right, frame->Width()), std::min(part->bottom, frame->Height())};
-            m_image->Put(m_id, m_gc, clipped);
-        }
+    if (!m_pending || m_image->Busy()) {
+        return;
     }
+    const RECT part = *std::exchange(m_pending, std::nullopt);
+    m_image->Put(m_id, m_gc,
+                 {std::max(part.left, LONG{0}), std::max(part.top, LONG{0}), std::min(part.right, frame->Width()),
+                  std::min(part.bottom, frame->Height())});
+}
+
+bool X11Window::PutCompleted(ShmSeg segment) {
+    if (m_image) {
+        m_image->Completed(segment);
+    }
+    return m_pending.has_value();
 }
 
 }  // namespace plat::detail

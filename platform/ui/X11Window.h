@@ -29,6 +29,7 @@ struct X11Setup {
     Visual* visual = nullptr;
     int depth = 0;
     bool sharedMemory = false;  // MIT-SHM is there
+    int completion = -1;        // the event type of its completed puts
     Atom protocols = 0;
     Atom deleteWindow = 0;
     Atom name = 0;
@@ -40,7 +41,8 @@ struct X11Setup {
 };
 
 // The X window of one top-level window, showing its frame. Popups without a caption (menus, tooltips, drop-downs)
-// bypass the window manager (override-redirect). Lives on the presenter's thread.
+// bypass the window manager (override-redirect). It is made unmapped, so that what the window manager reads
+// (the owner's hint among it) is in place when it is first mapped. Lives on the presenter's thread.
 class X11Window {
 public:
     X11Window(const X11Setup& setup, const PresentedWindow& window);
@@ -57,10 +59,14 @@ public:
 
     // Follows the window's rectangle, title and owner (the owner's X window, or None).
     void Update(const PresentedWindow& window, ::Window owner);
+    void Map();
     // Marks a part (window coordinates) to be shown again from the frame, as after an Expose.
     void MarkExposed(const RECT& part);
-    // Shows what changed in `frame` (and what was exposed).
+    // Shows what changed in `frame` and what was exposed; while the server still reads the last put, the parts
+    // wait for the next call.
     void Show(const std::shared_ptr<FrameBuffer>& frame, const std::optional<RECT>& changed);
+    // The server finished a put from shared memory `segment`; true when parts wait to be shown.
+    bool PutCompleted(ShmSeg segment);
 
 private:
     void SetTitle(const std::wstring& title);
@@ -72,7 +78,7 @@ private:
     ::Window m_owner = None;
     XIC m_context = nullptr;
     bool m_viewable = false;
-    std::optional<RECT> m_exposed;
+    std::optional<RECT> m_pending;  // to be put from the frame
     std::unique_ptr<X11Image> m_image;
 };
 
