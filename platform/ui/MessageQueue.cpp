@@ -47,9 +47,25 @@ void ReleaseThreadQueue() {
     Queues().erase(threadId);
     for (auto& sent : queue->sent) {
         sent->replied = true;
-        sent->sender->Wake();
+        if (sent->sender) {
+            sent->sender->Wake();
+        }
     }
     RemoveWindowsOfThread(threadId);
+}
+
+bool RunOnWindowThread(HWND hwnd, std::function<void()> task) {
+    std::lock_guard lock(KernelMutex());
+    auto window = FindWindow(hwnd);
+    auto queue = window ? QueueOf(window->threadId) : nullptr;
+    if (!queue) {
+        return false;
+    }
+    auto sent = std::make_shared<SentMessage>(SentMessage{hwnd, WM_NULL, 0, 0, nullptr});
+    sent->task = std::move(task);
+    queue->sent.push_back(std::move(sent));
+    queue->Wake();
+    return true;
 }
 
 }  // namespace detail
@@ -60,7 +76,7 @@ using detail::MessageQueue;
 using detail::SentMessage;
 
 void Reply(SentMessage& sent, LRESULT result) {
-    if (sent.replied) {
+    if (sent.replied || !sent.sender) {
         return;
     }
     sent.result = result;
@@ -77,6 +93,15 @@ WNDPROC ProcOf(HWND hwnd) {
 void HandleSent(std::unique_lock<std::mutex>& lock, MessageQueue& queue) {
     auto sent = queue.sent.front();
     queue.sent.pop_front();
+    if (sent->task) {
+        // A window that went meanwhile takes its tasks with it.
+        if (detail::FindWindow(sent->hwnd)) {
+            lock.unlock();
+            sent->task();
+            lock.lock();
+        }
+        return;
+    }
     queue.handling.push_back(sent);
     WNDPROC proc = ProcOf(sent->hwnd);
     lock.unlock();
