@@ -103,6 +103,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 SetFocus(hwnd);
             }
             return 0;
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL: {
+            // A child that does not scroll passes the turn on to its parent.
+            const HWND parent = (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;
+            return parent ? SendMessage(parent, message, wParam, lParam) : 0;
+        }
         case WM_MOUSEACTIVATE: {
             // A child lets its parent decide first.
             const HWND parent = (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;

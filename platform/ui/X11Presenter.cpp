@@ -77,6 +77,24 @@ UINT ButtonMessage(unsigned button, bool down) {
     }
 }
 
+// X reports a notch of the wheel as a press and release of a button: 4 up, 5 down, 6 left, 7 right.
+constexpr unsigned kWheelUp = 4;
+constexpr unsigned kWheelRight = 7;
+
+void OnButton(const XButtonEvent& button, POINT screen) {
+    if (button.button >= kWheelUp && button.button <= kWheelRight) {
+        if (button.type == ButtonPress) {
+            const bool horizontal = button.button > kWheelUp + 1;
+            const bool positive = button.button == kWheelUp || button.button == kWheelRight;
+            InjectWheel(positive ? WHEEL_DELTA : -WHEEL_DELTA, screen, horizontal);
+        }
+        return;
+    }
+    if (const UINT message = ButtonMessage(button.button, button.type == ButtonPress)) {
+        InjectMouse(message, screen);
+    }
+}
+
 }  // namespace
 
 // Everything but the notices runs on the connection's thread.
@@ -275,12 +293,16 @@ private:
                 break;
             case ButtonPress:
             case ButtonRelease:
-                if (const UINT message = ButtonMessage(event.xbutton.button, event.type == ButtonPress)) {
-                    InjectMouse(message, {rect.left + event.xbutton.x, rect.top + event.xbutton.y});
-                }
+                OnButton(event.xbutton, {rect.left + event.xbutton.x, rect.top + event.xbutton.y});
                 break;
             case MotionNotify:
                 InjectMouse(WM_MOUSEMOVE, {rect.left + event.xmotion.x, rect.top + event.xmotion.y});
+                break;
+            case LeaveNotify:
+                // Into a child window the pointer stays within; a grab's crossings are no moves of the pointer.
+                if (event.xcrossing.mode == NotifyNormal && event.xcrossing.detail != NotifyInferior) {
+                    InjectMouseLeave({rect.left + event.xcrossing.x, rect.top + event.xcrossing.y});
+                }
                 break;
             case KeyPress:
             case KeyRelease:

@@ -14,7 +14,9 @@
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/controls/Edit.h"
 #include "platform/toolkit/dialog/Dialog.h"
+#include "platform/toolkit/controls/ListView.h"
 #include "platform/ui/Activation.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Painting.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
 #include "tests/platform/toolkit/ControlHost.h"
+#include "tests/platform/toolkit/ListViewHost.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/XTestClient.h"
 #include "tests/support/XvfbDisplay.h"
@@ -201,6 +204,9 @@ public:
     HWND Get() const { return m_hwnd; }
     std::vector<POINT> moves;  // client coordinates of the moves while captured
     bool released = false;
+    std::vector<std::pair<UINT, int>> turns;  // the wheel's messages and turns
+    int leaves = 0;                           // the mouse's leaves, tracked from its first move in
+    bool tracking = false;
 
 private:
     static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -228,6 +234,20 @@ private:
                 if (GetCapture() == hwnd) {
                     self->moves.push_back({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
                 }
+                if (!self->tracking) {
+                    TRACKMOUSEEVENT track;
+                    track.dwFlags = TME_LEAVE;
+                    track.hwndTrack = hwnd;
+                    self->tracking = TrackMouseEvent(&track);
+                }
+                return 0;
+            case WM_MOUSELEAVE:
+                ++self->leaves;
+                self->tracking = false;
+                return 0;
+            case WM_MOUSEWHEEL:
+            case WM_MOUSEHWHEEL:
+                self->turns.emplace_back(message, static_cast<std::int16_t>(HIWORD(wParam)));
                 return 0;
             case WM_LBUTTONUP:
                 self->released = GetCapture() == hwnd;
@@ -257,6 +277,46 @@ TEST_F(X11Presenting, ADragKeepsTheCaptureOutsideTheWindow) {
     EXPECT_EQ(canvas.moves.back().x, 500 - 300);
     EXPECT_EQ(canvas.moves.back().y, 400 - 200);
     EXPECT_TRUE(std::any_of(canvas.moves.begin(), canvas.moves.end(), [](POINT p) { return p.x < 0 && p.y < 0; }));
+}
+
+TEST_F(X11Presenting, TheWheelsButtonsTurnTheWheelForTheFocusedWindow) {
+    Canvas canvas;
+    ASSERT_TRUE(ShowsAsRendered(canvas.Get()));
+    m_user->Move(320, 220);
+    m_user->Button(1, true);
+    m_user->Button(1, false);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == canvas.Get() && canvas.released; }));
+    for (unsigned button : {4u, 5u, 6u, 7u}) {
+        m_user->Button(button, true);
+        m_user->Button(button, false);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return canvas.turns.size() == 4; }));
+    EXPECT_EQ(canvas.turns, (std::vector<std::pair<UINT, int>>{{WM_MOUSEWHEEL, WHEEL_DELTA},
+                                                               {WM_MOUSEWHEEL, -WHEEL_DELTA},
+                                                               {WM_MOUSEHWHEEL, -WHEEL_DELTA},
+                                                               {WM_MOUSEHWHEEL, WHEEL_DELTA}}));
+}
+
+TEST_F(X11Presenting, AWheelNotchDownOverAListScrollsIt) {
+    test::ListViewHost list(LVS_OWNERDRAWFIXED, 50);
+    ASSERT_TRUE(ShowsAsRendered(list.Host().Window()));
+    const RECT rect = ScreenRect(list.List());
+    Click(list.List());
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == list.List(); }));
+    m_user->Move(rect.left + 5, rect.top + 5);
+    m_user->Button(5, true);
+    m_user->Button(5, false);
+    EXPECT_TRUE(PumpUntil([&] { return list.Send(LVM_GETTOPINDEX) == 3; })) << list.Send(LVM_GETTOPINDEX);
+}
+
+TEST_F(X11Presenting, TheMouseLeavingForNoWindowIsHeardByTheWindowTrackingIt) {
+    Canvas canvas;
+    ASSERT_TRUE(ShowsAsRendered(canvas.Get()));
+    m_user->Move(320, 220);
+    ASSERT_TRUE(PumpUntil([&] { return canvas.tracking; }));
+    m_user->Move(600, 20);
+    EXPECT_TRUE(PumpUntil([&] { return canvas.leaves == 1; }));
+    EXPECT_EQ(GetCursorPos(), (POINT{600, 20}));
 }
 
 TEST_F(X11Presenting, AResizedWindowIsPaintedAgainAtItsNewSize) {
