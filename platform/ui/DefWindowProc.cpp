@@ -50,15 +50,23 @@ LRESULT GetText(HWND hwnd, WPARAM capacity, wchar_t* buffer, bool lengthOnly) {
 }
 
 LRESULT Icon(HWND hwnd, WPARAM kind, LPARAM icon, bool set) {
-    std::lock_guard lock(detail::KernelMutex());
-    auto window = detail::FindWindow(hwnd);
-    if (!window) {
-        return 0;
+    LPARAM previous = 0;
+    bool shown = false;  // a top-level window's icon, which the display shows
+    {
+        std::lock_guard lock(detail::KernelMutex());
+        auto window = detail::FindWindow(hwnd);
+        if (!window) {
+            return 0;
+        }
+        LPARAM& slot = window->icons[kind == ICON_BIG ? 0 : 1];
+        previous = slot;
+        if (set) {
+            slot = icon;
+            shown = !window->parent;
+        }
     }
-    LPARAM& slot = window->icons[kind == ICON_BIG ? 0 : 1];
-    const LPARAM previous = slot;
-    if (set) {
-        slot = icon;
+    if (shown) {
+        detail::NotifyWindowsChanged();
     }
     return previous;
 }
