@@ -102,8 +102,8 @@ bool PostKey(UINT vk, bool down, LPARAM extra) {
     const UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     const LPARAM lParam =
         extra | 1 | (alt ? 1 << 29 : 0) | (wasDown ? 1 << 30 : 0) | (down ? 0 : static_cast<LPARAM>(1) << 31);
-    return detail::PostInput(*target,
-                             MSG{target->hwnd, message, vk, lParam, static_cast<DWORD>(GetClock().TickMs()), input.cursor});
+    return detail::PostInput(
+        *target, MSG{target->hwnd, message, vk, lParam, static_cast<DWORD>(GetClock().TickMs()), input.cursor});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/ui/MessageQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/kernel/BlockedThreads.h"
 #include "platform/kernel/Clock.h"
@@ -38,6 +39,7 @@ std::shared_ptr<MessageQueue> CurrentQueue() {
 }
 
 void ReleaseThreadQueue() {
+    std::deque<std::shared_ptr<SentMessage>> dropped;  // its tasks go after the lock
     std::lock_guard lock(KernelMutex());
     const DWORD threadId = GetCurrentThreadId();
     auto queue = QueueOf(threadId);
@@ -51,6 +53,7 @@ void ReleaseThreadQueue() {
             sent->sender->Wake();
         }
     }
+    dropped.swap(queue->sent);
     RemoveWindowsOfThread(threadId);
 }
 
@@ -94,12 +97,15 @@ void HandleSent(std::unique_lock<std::mutex>& lock, MessageQueue& queue) {
     auto sent = queue.sent.front();
     queue.sent.pop_front();
     if (sent->task) {
-        // A window that went meanwhile takes its tasks with it.
-        if (detail::FindWindow(sent->hwnd)) {
-            lock.unlock();
-            sent->task();
-            lock.lock();
+        // A window that went meanwhile takes its tasks with it. A task goes without the lock held either way.
+        auto task = std::exchange(sent->task, nullptr);
+        const bool live = detail::FindWindow(sent->hwnd) != nullptr;
+        lock.unlock();
+        if (live) {
+            task();
         }
+        task = nullptr;
+        lock.lock();
         return;
     }
     queue.handling.push_back(sent);

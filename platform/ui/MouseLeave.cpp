@@ -12,8 +12,8 @@ namespace {
 // Posts WM_MOUSELEAVE to the tracked window, which tracks no more; the lock is held.
 void Leave(const detail::Window& window) {
     detail::Input().leaveTracked = nullptr;
-    detail::PostInput(window, MSG{window.hwnd, WM_MOUSELEAVE, 0, 0, static_cast<DWORD>(GetClock().TickMs()),
-                                  detail::Input().cursor});
+    detail::PostInput(
+        window, MSG{window.hwnd, WM_MOUSELEAVE, 0, 0, static_cast<DWORD>(GetClock().TickMs()), detail::Input().cursor});
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ void ReleaseThreadQueue();
 // Queues `task` to run on the thread that owns `hwnd` where it handles the messages sent to it (GetMessage,
 // PeekMessage, a SendMessage of its own), and returns at once; false when the window has gone. The display's changes
 // (a window manager's move, the focus taken by another program) reach a window so on its own thread, without the
-// presenter's thread ever waiting for that one.
+// presenter's thread ever waiting for that one. The task is dropped unrun when the window or its thread goes first;
+// run or not, it is destroyed without the lock held.
 bool RunOnWindowThread(HWND hwnd, std::function<void()> task);
 
 }  // namespace plat::detail

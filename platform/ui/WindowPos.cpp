@@ -246,7 +246,8 @@ bool ShowWindow(HWND hwnd, int command) {
     bool wasVisible = false;
     bool wasIconic = false;
     std::optional<Placement> placement;
-    const MINMAXINFO sizes = command == SW_SHOWMAXIMIZED && !IsZoomed(hwnd) ? detail::AskMinMaxInfo(hwnd) : MINMAXINFO{};
+    const MINMAXINFO sizes =
+        command == SW_SHOWMAXIMIZED && !IsZoomed(hwnd) ? detail::AskMinMaxInfo(hwnd) : MINMAXINFO{};
     {
         std::lock_guard lock(detail::KernelMutex());
         auto window = detail::FindWindow(hwnd);

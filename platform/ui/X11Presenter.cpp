@@ -9,6 +9,7 @@
 
 #include "platform/input/XConnection.h"
 #include "platform/kernel/Diagnostics.h"
+#include "platform/ui/DesktopChanges.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/InputState.h"
 #include "platform/ui/MessageQueue.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/PresenterLink.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/X11Keyboard.h"
+#include "platform/ui/X11Screen.h"
 #include "platform/ui/X11Window.h"
 
 namespace plat {
@@ -48,17 +50,20 @@ Atom Intern(Display* display, const char* name) {
     return XInternAtom(display, name, False);
 }
 
-// The top-level windows the display is to show, topmost first: visible, not minimised and of some size.
+// The top-level windows the display is to show, topmost first: visible and of some size (a minimised one at the
+// size it is restored to).
 std::vector<PresentedWindow> WantedWindows() {
     std::vector<PresentedWindow> wanted;
     for (HWND hwnd : detail::TopLevelOrder()) {
         auto window = detail::FindWindow(hwnd);
-        if (!window || !detail::IsShown(*window) || (window->style & WS_MINIMIZE) || window->messageOnly) {
+        if (!window || !detail::IsShown(*window) || window->messageOnly) {
             continue;
         }
-        const RECT& r = window->rect;
+        const bool minimized = window->style & WS_MINIMIZE;
+        const RECT& r = minimized ? window->normalRect : window->rect;
         if (r.right > r.left && r.bottom > r.top) {
-            wanted.push_back({hwnd, r, window->style, window->exStyle, window->text, window->owner});
+            wanted.push_back({hwnd, r, window->style, window->exStyle, window->text, window->owner, minimized,
+                              window->icons, window->trackSize});
         }
     }
     return wanted;
@@ -104,7 +109,10 @@ public:
         : m_connection(std::move(connection)), m_setup(setup) {}
 
     void Open() {
-        m_connection->Run([this](Display* display) { m_keyboard = std::make_unique<detail::X11Keyboard>(display); });
+        m_connection->Run([this](Display* display) {
+            m_keyboard = std::make_unique<detail::X11Keyboard>(display);
+            m_screen = std::make_unique<detail::X11Screen>(display);
+        });
         m_handler = m_connection->AddHandler([this](Display*, XEvent& event) { OnEvent(event); });
         detail::SetPresenterLink(this);
         SetPresenterAttached(true);
@@ -120,6 +128,7 @@ public:
                 Remove(m_windows.begin()->first);
             }
             m_keyboard.reset();
+            m_screen.reset();
         });
     }
 
@@ -171,6 +180,7 @@ private:
             m_frames.Use(hwnd,
                          [&shown = window](const auto& frame, const auto& changed) { shown->Show(frame, changed); });
         }
+        m_active = active;
         FollowFocus(active);
         FollowCapture(capture);
         XFlush(m_setup.display);
@@ -209,7 +219,7 @@ private:
     ::Window Place(const PresentedWindow& wanted) {
         X11Window& window = *m_windows.at(wanted.hwnd);
         auto owner = m_windows.find(wanted.owner);
-        window.Update(wanted, owner != m_windows.end() ? owner->second->Id() : None);
+        window.Update(wanted, owner != m_windows.end() ? owner->second->Id() : None, m_desktop.Pending());
         return window.Id();
     }
 
@@ -227,10 +237,11 @@ private:
         m_frames.Forget(hwnd);
     }
 
-    // The display's keyboard focus follows the active window once its X window can take it.
+    // The display's keyboard focus follows the active window once its X window can take it (and no change of the
+    // display's is on its way).
     void FollowFocus(HWND active) {
         auto it = m_windows.find(active);
-        if (active == m_focused || it == m_windows.end() || !it->second->Viewable()) {
+        if (active == m_focused || it == m_windows.end() || !it->second->Viewable() || m_desktop.Pending()) {
             return;
         }
         XSetInputFocus(m_setup.display, it->second->Id(), RevertToParent, CurrentTime);
@@ -266,6 +277,9 @@ private:
     void OnEvent(XEvent& event) {
         if (event.type == m_setup.completion) {
             OnPutCompleted(reinterpret_cast<const XShmCompletionEvent&>(event));
+            return;
+        }
+        if (m_screen->OnEvent(event)) {
             return;
         }
         if (event.type == MappingNotify) {
@@ -313,9 +327,67 @@ private:
                     PostMessage(hwnd, WM_CLOSE, 0, 0);
                 }
                 break;
+            case ConfigureNotify:
+                OnConfigure(hwnd, *window, event.xconfigure);
+                break;
+            case FocusIn:
+                if (MovesFocus(event.xfocus)) {
+                    m_focused = hwnd;
+                    m_desktop.Activated(hwnd, std::exchange(m_active, hwnd));
+                }
+                break;
+            case FocusOut:
+                if (MovesFocus(event.xfocus) && !FocusIsOurs()) {
+                    m_focused = nullptr;
+                    m_active = m_active == hwnd ? nullptr : m_active;
+                    m_desktop.Deactivated(hwnd);
+                }
+                break;
+            case PropertyNotify:
+                if (event.xproperty.atom == m_setup.wmState || event.xproperty.atom == m_setup.state) {
+                    if (const auto iconic = window->TakeDisplayIconic()) {
+                        m_desktop.Minimised(hwnd, !*iconic, *iconic);
+                    }
+                }
+                break;
             default:
                 break;
         }
+    }
+
+    // A window manager's move or size (the presenter's own are answered too, and known by their rectangles). The
+    // server reports the place within the parent, which a reparenting manager's frame is; the manager's own
+    // notice (send_event) gives it on the screen.
+    void OnConfigure(HWND hwnd, X11Window& window, const XConfigureEvent& configure) {
+        if (window.Wanted().minimized) {
+            return;
+        }
+        int x = configure.x;
+        int y = configure.y;
+        if (!configure.send_event) {
+            ::Window child = None;
+            XTranslateCoordinates(m_setup.display, window.Id(), DefaultRootWindow(m_setup.display), 0, 0, &x, &y,
+                                  &child);
+        }
+        const RECT rect{x, y, x + configure.width, y + configure.height};
+        if (const auto from = window.TakeDisplayRect(rect)) {
+            m_desktop.Moved(hwnd, *from, rect);
+        }
+    }
+
+    // Whether the focus moved to or from the window itself, by a client or a window manager rather than by a grab
+    // of the keyboard (a hot key's) or the pointer's place.
+    static bool MovesFocus(const XFocusChangeEvent& focus) {
+        return (focus.mode == NotifyNormal || focus.mode == NotifyWhileGrabbed) &&
+               (focus.detail == NotifyAncestor || focus.detail == NotifyNonlinear);
+    }
+
+    // Whether the display's focus is on one of the presented windows (leaving one for another).
+    bool FocusIsOurs() {
+        ::Window focus = None;
+        int revert = 0;
+        XGetInputFocus(m_setup.display, &focus, &revert);
+        return WindowOf(focus).second != nullptr;
     }
 
     void OnPutCompleted(const XShmCompletionEvent& completion) {
@@ -328,12 +400,15 @@ private:
     const std::shared_ptr<detail::XConnection> m_connection;
     const detail::X11Setup m_setup;
     detail::PresentedFrames m_frames;
+    detail::DesktopChanges m_desktop;
     std::atomic<bool> m_syncQueued{false};
     int m_handler = 0;
     std::unique_ptr<detail::X11Keyboard> m_keyboard;
+    std::unique_ptr<detail::X11Screen> m_screen;
     std::map<HWND, std::unique_ptr<X11Window>> m_windows;
     std::vector<::Window> m_stacking;  // as last restacked, topmost first
-    HWND m_focused = nullptr;
+    HWND m_active = nullptr;           // as the window system had it at the last pass
+    HWND m_focused = nullptr;          // the window with the display's focus
     HWND m_grabbed = nullptr;
 };
 
@@ -354,6 +429,9 @@ std::unique_ptr<X11Presenter> X11Presenter::Start() {
         setup.utf8 = Intern(display, "UTF8_STRING");
         setup.state = Intern(display, "_NET_WM_STATE");
         setup.above = Intern(display, "_NET_WM_STATE_ABOVE");
+        setup.hidden = Intern(display, "_NET_WM_STATE_HIDDEN");
+        setup.icon = Intern(display, "_NET_WM_ICON");
+        setup.wmState = Intern(display, "WM_STATE");
         setup.windowType = Intern(display, "_NET_WM_WINDOW_TYPE");
         setup.utility = Intern(display, "_NET_WM_WINDOW_TYPE_UTILITY");
     });

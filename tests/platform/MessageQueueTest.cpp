@@ -185,7 +185,8 @@ TEST(RunOnWindowThread, RunsOnTheOwnersNextRetrievalWithoutWaitingAndNotForAGone
     std::vector<std::pair<HWND, DWORD>> ran;
     std::thread other([&] {
         for (HWND hwnd : {kept, gone}) {
-            EXPECT_TRUE(detail::RunOnWindowThread(hwnd, [&ran, hwnd] { ran.emplace_back(hwnd, GetCurrentThreadId()); }));
+            EXPECT_TRUE(
+                detail::RunOnWindowThread(hwnd, [&ran, hwnd] { ran.emplace_back(hwnd, GetCurrentThreadId()); }));
         }
     });
     other.join();

@@ -110,8 +110,9 @@ void TrayTip::Show() {
         return;
     }
     const std::vector<TrayIcon> icons = TrayIcons();
-    const auto icon = std::find_if(icons.begin(), icons.end(),
-                                   [&](const TrayIcon& each) { return each.hwnd == hovered->hwnd && each.id == hovered->id; });
+    const auto icon = std::find_if(icons.begin(), icons.end(), [&](const TrayIcon& each) {
+        return each.hwnd == hovered->hwnd && each.id == hovered->id;
+    });
     if (icon == icons.end() || icon->tip.empty()) {
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,8 +14,8 @@
 #include "platform/toolkit/controls/Button.h"
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/controls/Edit.h"
-#include "platform/toolkit/dialog/Dialog.h"
 #include "platform/toolkit/controls/ListView.h"
+#include "platform/toolkit/dialog/Dialog.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
@@ -83,7 +84,7 @@ std::vector<std::uint32_t> HeadlessPixels(HWND hwnd) {
 // answers on its own.
 class X11Presenting : public ::testing::Test {
 protected:
-    X11Presenting() : m_display(640, 480) {}
+    explicit X11Presenting(std::vector<std::string> serverOptions = {}) : m_display(640, 480, 24, serverOptions) {}
 
     void SetUp() override {
         if (!m_display.IsRunning()) {
@@ -143,7 +144,14 @@ protected:
     unsigned m_eacute = 0;
 };
 
-TEST_F(X11Presenting, AShownDialogLooksAsItsHeadlessRendering) {
+// The pixels go through shared memory, or over the connection where the server cannot share it (another host).
+class X11PresentingPixels : public X11Presenting, public ::testing::WithParamInterface<bool> {
+protected:
+    X11PresentingPixels()
+        : X11Presenting(GetParam() ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"}) {}
+};
+
+TEST_P(X11PresentingPixels, AShownDialogLooksAsItsHeadlessRendering) {
     const HWND dialog = ShowForm();
     ASSERT_NE(dialog, nullptr);
     CheckDlgButton(dialog, 22, BST_CHECKED);
@@ -319,12 +327,15 @@ TEST_F(X11Presenting, TheMouseLeavingForNoWindowIsHeardByTheWindowTrackingIt) {
     EXPECT_EQ(GetCursorPos(), (POINT{600, 20}));
 }
 
-TEST_F(X11Presenting, AResizedWindowIsPaintedAgainAtItsNewSize) {
+TEST_P(X11PresentingPixels, AResizedWindowIsPaintedAgainAtItsNewSize) {
     Canvas canvas;
     ASSERT_TRUE(ShowsAsRendered(canvas.Get()));
     MoveWindow(canvas.Get(), 300, 200, 120, 90, true);
     const std::vector<std::uint32_t> filled(120 * 90, kCanvasColour);
     EXPECT_TRUE(PumpUntil([&] { return OnScreen({300, 200, 420, 290}) == filled; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, X11PresentingPixels, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SharedMemory" : "OverTheConnection"; });
 
 }  // namespace

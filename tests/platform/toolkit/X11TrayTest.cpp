@@ -28,10 +28,10 @@ constexpr UINT kCallback = WM_USER + 9;
 constexpr UINT kIconId = 1;
 constexpr const wchar_t* kTip = L"Talvik: online";
 
-std::vector<LPARAM> g_clicks;   // the mouse messages of the callbacks
-std::vector<POINT> g_cursors;   // where their handler found the cursor
+std::vector<LPARAM> g_clicks;  // the mouse messages of the callbacks
+std::vector<POINT> g_cursors;  // where their handler found the cursor
 int g_taskbarCreated = 0;
-HICON g_icon = nullptr;         // the icon the program shows, LoadIcon's when null
+HICON g_icon = nullptr;  // the icon the program shows, LoadIcon's when null
 
 void AddIcon(HWND hwnd) {
     NOTIFYICONDATA data;
@@ -179,9 +179,9 @@ TEST_F(X11TrayIcons, TheDockedIconShowsTheIconsPixels) {
         ASSERT_TRUE(PumpUntil(manager, [&] { return manager.Icons().size() == 1; }));
         const int size = test::XEmbedTrayManager::kIconSize;
         const std::vector<std::uint32_t> expected(std::size_t(size * size), c.shown);
-        EXPECT_TRUE(PumpUntil(manager, [&] {
-            return m_user->Screenshot(manager.IconCentreX(0) - size / 2, 0, size, size) == expected;
-        })) << std::hex << c.argb;
+        EXPECT_TRUE(PumpUntil(
+            manager, [&] { return m_user->Screenshot(manager.IconCentreX(0) - size / 2, 0, size, size) == expected; }))
+            << std::hex << c.argb;
         NOTIFYICONDATA data;
         data.hWnd = m_window;
         data.uID = kIconId;
