@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/input/XConnection.h"
@@ -180,7 +181,10 @@ private:
             m_frames.Use(hwnd,
                          [&shown = window](const auto& frame, const auto& changed) { shown->Show(frame, changed); });
         }
-        m_active = active;
+        if (!m_desktop.Pending()) {
+            // Else the window system's active window is older than the display's changes on their way.
+            m_active = active;
+        }
         FollowFocus(active);
         FollowCapture(capture);
         XFlush(m_setup.display);
@@ -291,44 +295,65 @@ private:
         if (!window || XFilterEvent(&event, None)) {
             return;
         }
-        const RECT& rect = window->State().rect;
+        if (!OnShowing(hwnd, *window, event) && !OnInput(*window, event)) {
+            OnWindowManager(hwnd, *window, event);
+        }
+    }
+
+    bool OnShowing(HWND hwnd, X11Window& window, const XEvent& event) {
         switch (event.type) {
             case Expose:
-                window->MarkExposed({event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                                     event.xexpose.y + event.xexpose.height});
+                window.MarkExposed({event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                                    event.xexpose.y + event.xexpose.height});
                 QueueSync();
-                break;
+                return true;
             case MapNotify:
-                window->SetViewable(true);
+                window.SetViewable(true);
                 QueueSync();
-                break;
+                return true;
             case UnmapNotify:
-                window->SetViewable(false);
-                break;
+                window.SetViewable(false);
+                return true;
+            case ClientMessage:
+                if (static_cast<Atom>(event.xclient.data.l[0]) == m_setup.deleteWindow) {
+                    PostMessage(hwnd, WM_CLOSE, 0, 0);
+                }
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // Positions come relative to the X window, which is where the window system has the window, or is about to.
+    bool OnInput(X11Window& window, XEvent& event) {
+        const RECT& rect = window.State().rect;
+        switch (event.type) {
             case ButtonPress:
             case ButtonRelease:
                 OnButton(event.xbutton, {rect.left + event.xbutton.x, rect.top + event.xbutton.y});
-                break;
+                return true;
             case MotionNotify:
                 InjectMouse(WM_MOUSEMOVE, {rect.left + event.xmotion.x, rect.top + event.xmotion.y});
-                break;
+                return true;
             case LeaveNotify:
                 // Into a child window the pointer stays within; a grab's crossings are no moves of the pointer.
                 if (event.xcrossing.mode == NotifyNormal && event.xcrossing.detail != NotifyInferior) {
                     InjectMouseLeave({rect.left + event.xcrossing.x, rect.top + event.xcrossing.y});
                 }
-                break;
+                return true;
             case KeyPress:
             case KeyRelease:
-                m_keyboard->OnKey(event.xkey, window->Context());
-                break;
-            case ClientMessage:
-                if (static_cast<Atom>(event.xclient.data.l[0]) == m_setup.deleteWindow) {
-                    PostMessage(hwnd, WM_CLOSE, 0, 0);
-                }
-                break;
+                m_keyboard->OnKey(event.xkey, window.Context());
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    void OnWindowManager(HWND hwnd, X11Window& window, const XEvent& event) {
+        switch (event.type) {
             case ConfigureNotify:
-                OnConfigure(hwnd, *window, event.xconfigure);
+                OnConfigure(hwnd, window, event.xconfigure);
                 break;
             case FocusIn:
                 if (MovesFocus(event.xfocus)) {
@@ -345,7 +370,7 @@ private:
                 break;
             case PropertyNotify:
                 if (event.xproperty.atom == m_setup.wmState || event.xproperty.atom == m_setup.state) {
-                    if (const auto iconic = window->TakeDisplayIconic()) {
+                    if (const auto iconic = window.TakeDisplayIconic()) {
                         m_desktop.Minimised(hwnd, !*iconic, *iconic);
                     }
                 }
