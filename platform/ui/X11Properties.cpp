@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "foundation/vocabulary/TextConvert.h"
@@ -21,26 +22,6 @@ constexpr long kNormalApplication = 1;
 void SetAtoms(const X11Setup& setup, ::Window id, Atom property, const std::vector<Atom>& atoms) {
     XChangeProperty(setup.display, id, property, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
-}
-
-// A property's 32-bit items (each in a long), empty without one of that type.
-std::vector<long> Longs(const X11Setup& setup, ::Window id, Atom property, Atom type) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* value = nullptr;
-    std::vector<long> items;
-    if (XGetWindowProperty(setup.display, id, property, 0, 64, False, type, &actual, &format, &count, &after, &value) ==
-            Success &&
-        value) {
-        if (actual == type && format == 32) {
-            const auto* longs = reinterpret_cast<const long*>(value);
-            items.assign(longs, longs + count);
-        }
-        XFree(value);
-    }
-    return items;
 }
 
 }  // namespace
@@ -123,10 +104,30 @@ void AskAbove(const X11Setup& setup, ::Window id, bool above) {
 }
 
 bool ShownIconic(const X11Setup& setup, ::Window id) {
-    const std::vector<long> state = Longs(setup, id, setup.wmState, setup.wmState);
-    const std::vector<long> states = Longs(setup, id, setup.state, XA_ATOM);
+    const std::vector<long> state = PropertyItems(setup.display, id, setup.wmState, setup.wmState);
+    const std::vector<long> states = PropertyItems(setup.display, id, setup.state, XA_ATOM);
     return (!state.empty() && state[0] == IconicState) ||
            std::find(states.begin(), states.end(), static_cast<long>(setup.hidden)) != states.end();
+}
+
+PropertyValue ReadProperty(Display* display, ::Window id, Atom property, Atom type, int format, unsigned long* count) {
+    constexpr long kLongest = 1 << 18;  // in 32-bit units: a megabyte is plenty for what is read here
+    Atom actual = None;
+    int actualFormat = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    *count = 0;
+    const bool read = XGetWindowProperty(display, id, property, 0, kLongest, False, type, &actual, &actualFormat, count,
+                                         &after, &value) == Success;
+    PropertyValue owned(value);
+    return read && actual == type && actualFormat == format ? std::move(owned) : nullptr;
+}
+
+std::vector<long> PropertyItems(Display* display, ::Window id, Atom property, Atom type) {
+    unsigned long count = 0;
+    const PropertyValue value = ReadProperty(display, id, property, type, 32, &count);
+    const auto* items = reinterpret_cast<const long*>(value.get());
+    return value ? std::vector<long>(items, items + count) : std::vector<long>();
 }
 
 }  // namespace plat::detail

@@ -1,12 +1,15 @@
 #pragma once
 
-// Internal to the X11 presenter: what a window manager reads of a window, and what it says back.
+// Internal to the X11 presenter: what a window manager reads of a window, what it says back, and how properties are
+// read.
 
 #include <X11/Xlib.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Messages.h"
 
@@ -36,5 +39,15 @@ void StartIconic(const X11Setup& setup, ::Window id);
 void AskAbove(const X11Setup& setup, ::Window id, bool above);
 // Whether the window manager shows the window iconified (WM_STATE, _NET_WM_STATE_HIDDEN).
 bool ShownIconic(const X11Setup& setup, ::Window id);
+
+// A window's property of `type` and `format` (8: bytes, 32: items each in a long, as Xlib gives them) and the count
+// of its items; null without one of that kind.
+struct XFreeDeleter {
+    void operator()(unsigned char* value) const { XFree(value); }
+};
+using PropertyValue = std::unique_ptr<unsigned char, XFreeDeleter>;
+PropertyValue ReadProperty(Display* display, ::Window id, Atom property, Atom type, int format, unsigned long* count);
+// Its items of 32 bits, empty without such a property.
+std::vector<long> PropertyItems(Display* display, ::Window id, Atom property, Atom type);
 
 }  // namespace plat::detail

@@ -4,48 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/ScreenDpi.h"
 #include "platform/ui/SystemMetrics.h"
+#include "platform/ui/X11Properties.h"
 #include "platform/ui/XResources.h"
 
 namespace plat::detail {
 namespace {
 
-constexpr long kLongestResources = 1 << 18;  // in 32-bit units: a megabyte of resources is plenty
 constexpr double kMillimetresPerInch = 25.4;
-
-struct XFreeDeleter {
-    void operator()(unsigned char* value) const { XFree(value); }
-};
-using PropertyValue = std::unique_ptr<unsigned char, XFreeDeleter>;
-
-// A property of the root window of `type` and `format` (8: bytes, 32: items each in a long) and the count of its
-// items; null without one of that kind.
-PropertyValue Property(Display* display, ::Window root, Atom property, Atom type, int format, unsigned long* count) {
-    Atom actual = None;
-    int actualFormat = 0;
-    unsigned long after = 0;
-    unsigned char* value = nullptr;
-    const bool read = XGetWindowProperty(display, root, property, 0, kLongestResources, False, type, &actual,
-                                         &actualFormat, count, &after, &value) == Success;
-    PropertyValue owned(value);
-    return read && actual == type && actualFormat == format ? std::move(owned) : nullptr;
-}
-
-std::vector<long> Cardinals(Display* display, ::Window root, Atom property) {
-    unsigned long count = 0;
-    const PropertyValue value = Property(display, root, property, XA_CARDINAL, 32, &count);
-    const auto* items = reinterpret_cast<const long*>(value.get());
-    return value ? std::vector<long>(items, items + count) : std::vector<long>();
-}
 
 std::string Text(Display* display, ::Window root, Atom property) {
     unsigned long count = 0;
-    const PropertyValue value = Property(display, root, property, XA_STRING, 8, &count);
+    const PropertyValue value = ReadProperty(display, root, property, XA_STRING, 8, &count);
     return value ? std::string(reinterpret_cast<const char*>(value.get()), count) : std::string();
 }
 
@@ -96,8 +70,8 @@ bool X11Screen::OnEvent(const XEvent& event) {
 // the whole screen without one.
 RECT X11Screen::WorkArea() const {
     const RECT screen{0, 0, m_size.cx, m_size.cy};
-    const std::vector<long> areas = Cardinals(m_display, m_root, m_workArea);
-    const std::vector<long> current = Cardinals(m_display, m_root, m_currentDesktop);
+    const std::vector<long> areas = PropertyItems(m_display, m_root, m_workArea, XA_CARDINAL);
+    const std::vector<long> current = PropertyItems(m_display, m_root, m_currentDesktop, XA_CARDINAL);
     const std::size_t desktop = current.empty() ? 0 : static_cast<std::size_t>(current[0]);
     if (desktop >= areas.size() / 4) {
         return screen;

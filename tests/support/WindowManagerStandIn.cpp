@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/support/XWindowTitles.h"
+
 namespace test {
 namespace {
 
@@ -57,31 +59,7 @@ WindowManagerStandIn::~WindowManagerStandIn() {
 }
 
 unsigned long WindowManagerStandIn::WindowTitled(const std::string& utf8Title) {
-    const Atom name = Intern(m_display, "_NET_WM_NAME");
-    const Atom utf8 = Intern(m_display, "UTF8_STRING");
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count);
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long length = 0;
-        unsigned long after = 0;
-        unsigned char* value = nullptr;
-        if (XGetWindowProperty(m_display, children[i], name, 0, 1024, False, utf8, &type, &format, &length, &after,
-                               &value) == Success &&
-            value) {
-            found = std::string(reinterpret_cast<char*>(value), length) == utf8Title ? children[i] : 0;
-            XFree(value);
-        }
-    }
-    if (children) {
-        XFree(children);
-    }
-    return found;
+    return TopLevelTitled(m_display, utf8Title);
 }
 
 void WindowManagerStandIn::Configure(unsigned long window, int x, int y, int width, int height) {
@@ -248,26 +226,24 @@ WindowManagerStandIn::SizeHints WindowManagerStandIn::NormalHints(unsigned long 
     return sizes;
 }
 
-void WindowManagerStandIn::SetRootCardinals(const std::string& property, const std::vector<long>& values) {
+void WindowManagerStandIn::SetRoot(const std::string& property, unsigned long type, int format, const void* data,
+                                   int count) {
     const Window root = DefaultRootWindow(m_display);
-    if (values.empty()) {
+    if (count == 0) {
         XDeleteProperty(m_display, root, Intern(m_display, property));
     } else {
-        XChangeProperty(m_display, root, Intern(m_display, property), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+        XChangeProperty(m_display, root, Intern(m_display, property), type, format, PropModeReplace,
+                        static_cast<const unsigned char*>(data), count);
     }
     XSync(m_display, False);
 }
 
+void WindowManagerStandIn::SetRootCardinals(const std::string& property, const std::vector<long>& values) {
+    SetRoot(property, XA_CARDINAL, 32, values.data(), static_cast<int>(values.size()));
+}
+
 void WindowManagerStandIn::SetRootText(const std::string& property, const std::string& text) {
-    const Window root = DefaultRootWindow(m_display);
-    if (text.empty()) {
-        XDeleteProperty(m_display, root, Intern(m_display, property));
-    } else {
-        XChangeProperty(m_display, root, Intern(m_display, property), XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    }
-    XSync(m_display, False);
+    SetRoot(property, XA_STRING, 8, text.data(), static_cast<int>(text.size()));
 }
 
 }  // namespace test

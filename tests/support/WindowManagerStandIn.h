@@ -64,6 +64,8 @@ public:
 
 private:
     void SetState(unsigned long window, long state);
+    // Sets a property of the root window, or removes it for no items.
+    void SetRoot(const std::string& property, unsigned long type, int format, const void* data, int count);
     void OnMapped(unsigned long window);
     void OnStateRequest(unsigned long window, long action, const std::vector<unsigned long>& atoms);
 
