@@ -176,10 +176,9 @@ private:
             window->Map();
         }
         Restack(stacking);
-        // Structured bindings are captured by name: clang before 16 cannot capture them.
         for (auto& [hwnd, window] : m_windows) {
-            m_frames.Use(hwnd,
-                         [&shown = window](const auto& frame, const auto& changed) { shown->Show(frame, changed); });
+            X11Window& shown = *window;
+            m_frames.Use(hwnd, [&shown](const auto& frame, const auto& changed) { shown.Show(frame, changed); });
         }
         if (!m_desktop.Pending()) {
             // Else the window system's active window is older than the display's changes on their way.
@@ -200,8 +199,9 @@ private:
 
     void RemoveUnwanted(const std::vector<PresentedWindow>& wanted) {
         std::vector<HWND> gone;
-        for (const auto& [hwnd, window] : m_windows) {
-            if (std::none_of(wanted.begin(), wanted.end(), [&key = hwnd](const auto& w) { return w.hwnd == key; })) {
+        for (const auto& entry : m_windows) {
+            const HWND hwnd = entry.first;
+            if (std::none_of(wanted.begin(), wanted.end(), [hwnd](const auto& w) { return w.hwnd == hwnd; })) {
                 gone.push_back(hwnd);
             }
         }

@@ -129,7 +129,9 @@ void WindowManagerStandIn::OnStateRequest(unsigned long window, long action, con
             continue;
         }
         char* name = XGetAtomName(m_display, atom);
-        m_stateRequests.push_back((action == kStateRemove ? "-" : "+") + std::string(name));
+        std::string request = action == kStateRemove ? "-" : "+";
+        request += name;
+        m_stateRequests.push_back(request);
         XFree(name);
         std::erase(states, static_cast<long>(atom));
         if (action == kStateAdd) {
