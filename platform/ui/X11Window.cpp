@@ -49,6 +49,7 @@ X11Window::X11Window(const X11Setup& setup, const PresentedWindow& window)
     SetIcons(setup, m_id, window.icons);
     if (window.minimized) {
         StartIconic(setup, m_id);
+        m_askedIconic = true;
     }
 }
 
