@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/support/XErrorTrap.h"
 #include "tests/support/XWindowTitles.h"
 
 namespace test {
@@ -158,6 +159,8 @@ void WindowManagerStandIn::OnMapped(unsigned long window) {
 }
 
 void WindowManagerStandIn::Poll() {
+    // A window may be gone before what it asked, or its mapping, is read.
+    XErrorTrap trap(m_display);
     const Atom changeState = Intern(m_display, "WM_CHANGE_STATE");
     const Atom netState = Intern(m_display, "_NET_WM_STATE");
     while (XPending(m_display) > 0) {
@@ -174,7 +177,6 @@ void WindowManagerStandIn::Poll() {
             OnMapped(event.xmap.window);
         }
     }
-    XSync(m_display, False);
 }
 
 std::vector<std::string> WindowManagerStandIn::AtomNames(unsigned long window, const std::string& property) {

@@ -4,19 +4,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "tests/support/XErrorTrap.h"
 #include "tests/support/XWindowTitles.h"
 
 namespace test {
-namespace {
-
-int g_errors = 0;
-
-int CountError(Display*, XErrorEvent*) {
-    ++g_errors;
-    return 0;
-}
-
-}  // namespace
 
 XTestClient::XTestClient() : m_display(XOpenDisplay(nullptr)) {}
 
@@ -101,15 +92,10 @@ bool XTestClient::CloseWindowTitled(const std::string& utf8Title) {
 }
 
 bool XTestClient::Grab(std::uint32_t keysym, unsigned modifiers) {
-    // The error handler is the process's: it is this client's only while its own requests are checked.
-    XSync(m_display, False);
-    g_errors = 0;
-    const XErrorHandler previous = XSetErrorHandler(CountError);
+    XErrorTrap trap(m_display);
     XGrabKey(m_display, XKeysymToKeycode(m_display, keysym), modifiers, DefaultRootWindow(m_display), False,
              GrabModeAsync, GrabModeAsync);
-    XSync(m_display, False);
-    XSetErrorHandler(previous);
-    return g_errors == 0;
+    return !trap.Failed();
 }
 
 }  // namespace test
