@@ -352,6 +352,9 @@ private:
 
     void OnWindowManager(HWND hwnd, X11Window& window, const XEvent& event) {
         switch (event.type) {
+            case ReparentNotify:
+                window.SetParent(event.xreparent.parent);
+                break;
             case ConfigureNotify:
                 OnConfigure(hwnd, window, event.xconfigure);
                 break;
@@ -389,10 +392,10 @@ private:
         }
         int x = configure.x;
         int y = configure.y;
-        if (!configure.send_event) {
+        const ::Window root = DefaultRootWindow(m_setup.display);
+        if (!configure.send_event && window.Parent() != root) {
             ::Window child = None;
-            XTranslateCoordinates(m_setup.display, window.Id(), DefaultRootWindow(m_setup.display), 0, 0, &x, &y,
-                                  &child);
+            XTranslateCoordinates(m_setup.display, window.Parent(), root, configure.x, configure.y, &x, &y, &child);
         }
         const RECT rect{x, y, x + configure.width, y + configure.height};
         if (const auto from = window.TakeDisplayRect(rect)) {

@@ -41,7 +41,8 @@ X11Window::X11Window(const X11Setup& setup, const PresentedWindow& window)
       m_id(Create(setup, window)),
       m_gc(XCreateGC(setup.display, m_id, 0, nullptr)),
       m_state(window),
-      m_wanted(window) {
+      m_wanted(window),
+      m_parent(DefaultRootWindow(setup.display)) {
     DescribeWindow(setup, m_id, window.exStyle);
     SetTitle(setup, m_id, window.title);
     m_limits = LimitsOf(window);

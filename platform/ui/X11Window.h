@@ -69,6 +69,9 @@ public:
     void SetContext(XIC context) { m_context = context; }
     bool Viewable() const { return m_viewable; }
     void SetViewable(bool viewable) { m_viewable = viewable; }
+    // The root window, or the frame a reparenting window manager put it in.
+    ::Window Parent() const { return m_parent; }
+    void SetParent(::Window parent) { m_parent = parent; }
 
     // Follows the window's title, owner (the owner's X window, or None), icons, size limits and topmost state, and
     // its rectangle and minimised state (unless `hold`, while the display's own change of them is on its way to the
@@ -109,6 +112,7 @@ private:
     std::deque<RECT> m_requested;       // the rectangles asked of the server and not yet reported
     XIC m_context = nullptr;
     bool m_viewable = false;
+    ::Window m_parent;
     std::optional<RECT> m_pending;  // to be put from the frame
     std::unique_ptr<X11Image> m_image;
 };

@@ -12,6 +12,9 @@ namespace {
 
 constexpr long kStateRemove = 0;
 constexpr long kStateAdd = 1;
+// A frame larger than any window the tests frame.
+constexpr unsigned kFrameWidth = 800;
+constexpr unsigned kFrameHeight = 600;
 
 Atom Intern(Display* display, const std::string& name) {
     return XInternAtom(display, name.c_str(), False);
@@ -78,6 +81,15 @@ void WindowManagerStandIn::Notify(unsigned long window, int x, int y, int width,
     notice.xconfigure.width = width;
     notice.xconfigure.height = height;
     XSendEvent(m_display, window, False, StructureNotifyMask, &notice);
+    XSync(m_display, False);
+}
+
+void WindowManagerStandIn::Frame(unsigned long window, int x, int y, int left, int top) {
+    const ::Window frame =
+        XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), x, y, kFrameWidth, kFrameHeight, 0, 0, 0);
+    XMapWindow(m_display, frame);
+    XAddToSaveSet(m_display, window);
+    XReparentWindow(m_display, window, frame, left, top);
     XSync(m_display, False);
 }
 

@@ -27,6 +27,9 @@ public:
     void Configure(unsigned long window, int x, int y, int width, int height);
     // The manager's own notice of the window's place on the screen (a synthetic ConfigureNotify).
     void Notify(unsigned long window, int x, int y, int width, int height);
+    // Puts the window in a frame of the manager's at (x, y) on the screen, at (left, top) within the frame, as a
+    // reparenting manager does; the frame goes with the stand-in.
+    void Frame(unsigned long window, int x, int y, int left, int top);
     void Focus(unsigned long window);
     // The window that has the display's focus.
     unsigned long FocusWindow();

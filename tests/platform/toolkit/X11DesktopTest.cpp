@@ -140,6 +140,19 @@ TEST_F(X11Desktop, AWindowManagersMoveAndSizeReachTheWindowAsItsOwnWould) {
     EXPECT_TRUE(PumpUntil([&] { return WindowRect(framed.Get()) == RECT{70, 80, 390, 320}; }));
 }
 
+// In a reparenting manager's frame, the server tells the window's place within the frame: the window has it on the
+// screen.
+TEST_F(X11Desktop, AWindowInAManagersFrameIsWhereTheFramePutsItOnTheScreen) {
+    Framed framed(L"In a frame", kOverlapped, {100, 100, 300, 250});
+    const unsigned long window = Shown(L"In a frame");
+    ASSERT_NE(window, 0u);
+    m_manager->Frame(window, 40, 30, 4, 20);
+    m_manager->Configure(window, 4, 20, 320, 240);
+    EXPECT_TRUE(PumpUntil([&] { return WindowRect(framed.Get()) == RECT{44, 50, 364, 290}; }));
+    m_manager->Configure(window, 6, 22, 300, 200);
+    EXPECT_TRUE(PumpUntil([&] { return WindowRect(framed.Get()) == RECT{46, 52, 346, 252}; }));
+}
+
 TEST_F(X11Desktop, TheDisplaysFocusActivatesAWindowAndAnotherProgramsFocusLeavesNoneActive) {
     Framed first(L"First", kOverlapped, {10, 10, 200, 150});
     Framed second(L"Second", kOverlapped, {300, 10, 500, 150});
