@@ -15,8 +15,6 @@
 namespace plat {
 namespace {
 
-constexpr LONG kMinimizedPosition = -32000;
-
 RECT Offset(RECT rect, LONG dx, LONG dy) {
     return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
 }
@@ -115,11 +113,11 @@ std::optional<Placement> PlacementFor(detail::Window& window, int command, const
             if (iconic) {
                 return std::nullopt;
             }
-            return Placement{
-                {kMinimizedPosition, kMinimizedPosition, kMinimizedPosition + GetSystemMetrics(SM_CXMINIMIZED),
-                 kMinimizedPosition + GetSystemMetrics(SM_CYMINIMIZED)},
-                WS_MINIMIZE,
-                WS_MAXIMIZE};
+            return Placement{{detail::kMinimizedPosition, detail::kMinimizedPosition,
+                              detail::kMinimizedPosition + GetSystemMetrics(SM_CXMINIMIZED),
+                              detail::kMinimizedPosition + GetSystemMetrics(SM_CYMINIMIZED)},
+                             WS_MINIMIZE,
+                             WS_MAXIMIZE};
         case SW_SHOWMAXIMIZED: {
             if (zoomed) {
                 return std::nullopt;

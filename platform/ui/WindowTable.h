@@ -17,6 +17,9 @@
 
 namespace plat::detail {
 
+// Where a minimised window's rectangle lies (its icon's place, off the screen), x and y.
+constexpr LONG kMinimizedPosition = -32000;
+
 // The smallest and largest size the user may give a window by its borders, as WM_GETMINMAXINFO last answered.
 struct TrackSize {
     POINT min;

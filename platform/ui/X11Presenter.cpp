@@ -61,7 +61,10 @@ std::vector<PresentedWindow> WantedWindows() {
             continue;
         }
         const bool minimized = window->style & WS_MINIMIZE;
-        const RECT& r = minimized ? window->normalRect : window->rect;
+        // Minimising and restoring change the style and the rectangle in turn: a window at its icon's place is
+        // shown at its normal one all the same.
+        const bool iconPlace = window->rect.left == detail::kMinimizedPosition;
+        const RECT& r = minimized || iconPlace ? window->normalRect : window->rect;
         if (r.right > r.left && r.bottom > r.top) {
             wanted.push_back({hwnd, r, window->style, window->exStyle, window->text, window->owner, minimized,
                               window->icons, window->trackSize});

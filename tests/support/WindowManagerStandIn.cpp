@@ -224,6 +224,14 @@ bool WindowManagerStandIn::Viewable(unsigned long window) {
     return attributes.map_state == IsViewable;
 }
 
+std::pair<int, int> WindowManagerStandIn::Place(unsigned long window) {
+    int x = 0;
+    int y = 0;
+    ::Window child = None;
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
 WindowManagerStandIn::SizeHints WindowManagerStandIn::NormalHints(unsigned long window) {
     XSizeHints hints{};
     long supplied = 0;

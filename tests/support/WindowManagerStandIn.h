@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -50,6 +51,8 @@ public:
     unsigned long TransientFor(unsigned long window);
     bool OverrideRedirect(unsigned long window);
     bool Viewable(unsigned long window);
+    // The window's top left corner on the screen, x and y.
+    std::pair<int, int> Place(unsigned long window);
     // WM_NORMAL_HINTS: the smallest and largest size, 0 where not given.
     struct SizeHints {
         int minWidth = 0;

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/vocabulary/TextConvert.h"
@@ -50,6 +52,7 @@ public:
     HWND Get() const { return m_hwnd; }
     std::vector<UINT> heard;  // of kTracked
     std::optional<POINT> smallest;
+    std::function<void()> onChanging;  // at each WM_WINDOWPOSCHANGING
 
 private:
     static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -60,6 +63,9 @@ private:
         auto* self = reinterpret_cast<Framed*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
         if (self && std::find(std::begin(kTracked), std::end(kTracked), message) != std::end(kTracked)) {
             self->heard.push_back(message);
+        }
+        if (self && message == WM_WINDOWPOSCHANGING && self->onChanging) {
+            self->onChanging();
         }
         if (self && message == WM_GETMINMAXINFO && self->smallest) {
             reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = *self->smallest;
@@ -185,6 +191,27 @@ TEST_F(X11Desktop, MinimisingAndRestoringGoBothWaysBetweenTheWindowAndTheManager
     EXPECT_TRUE(PumpUntil([&] { return !IsIconic(framed.Get()); }));
     EXPECT_EQ(WindowRect(framed.Get()), (RECT{100, 100, 300, 250}));
     EXPECT_EQ(m_manager->WindowTitled("Iconic"), window) << "the same X window throughout";
+}
+
+// Restoring ends the minimised state before the window leaves its icon's place: a pass of the presenter between the
+// two shows the window at its normal place all the same.
+TEST_F(X11Desktop, ARestoredWindowIsNeverShownAtItsIconsPlace) {
+    Framed framed(L"Restored", kOverlapped, {100, 100, 300, 250});
+    const unsigned long window = Shown(L"Restored");
+    ShowWindow(framed.Get(), SW_MINIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return !m_manager->Viewable(window); }));
+    std::optional<std::pair<int, int>> midway;
+    framed.onChanging = [&] {
+        if (!IsIconic(framed.Get()) && !midway) {
+            SetWindowText(framed.Get(), L"Restored");
+            PumpUntil([&] { return m_manager->Viewable(window); });
+            midway = m_manager->Place(window);
+        }
+    };
+    ShowWindow(framed.Get(), SW_RESTORE);
+    ASSERT_TRUE(midway);
+    EXPECT_EQ(*midway, std::make_pair(100, 100));
+    EXPECT_TRUE(PumpUntil([&] { return m_manager->Place(window) == std::make_pair(100, 100); }));
 }
 
 TEST_F(X11Desktop, AWindowShownMinimisedStartsIconic) {
