@@ -376,13 +376,21 @@ private:
                 break;
             case PropertyNotify:
                 if (event.xproperty.atom == m_setup.wmState || event.xproperty.atom == m_setup.state) {
-                    if (const auto iconic = window.TakeDisplayIconic()) {
-                        m_desktop.Minimised(hwnd, !*iconic, *iconic);
-                    }
+                    OnShownState(hwnd, window, event.xproperty.atom == m_setup.wmState);
                 }
                 break;
             default:
                 break;
+        }
+    }
+
+    // A minimise or restore of the window system's that waited for the manager's answer goes in the next pass.
+    void OnShownState(HWND hwnd, X11Window& window, bool answer) {
+        if (const auto iconic = window.TakeDisplayIconic(answer)) {
+            m_desktop.Minimised(hwnd, !*iconic, *iconic);
+        }
+        if (answer) {
+            QueueSync();
         }
     }
 

@@ -50,7 +50,6 @@ X11Window::X11Window(const X11Setup& setup, const PresentedWindow& window)
     SetIcons(setup, m_id, window.icons);
     if (window.minimized) {
         StartIconic(setup, m_id);
-        m_askedIconic = true;
     }
 }
 
@@ -110,7 +109,7 @@ void X11Window::Update(const PresentedWindow& window, ::Window owner, bool hold)
     const bool wasMinimized = m_state.minimized;
     m_state = window;
     m_state.rect = shown;
-    m_state.minimized = hold ? wasMinimized : window.minimized;
+    m_state.minimized = wasMinimized;
     if (!hold && window.minimized != wasMinimized) {
         FollowMinimized(window.minimized);
     }
@@ -124,8 +123,14 @@ void X11Window::Place(const RECT& rect) {
     }
 }
 
-// A window the manager iconified already stays so; one it shows iconified is restored by mapping it again.
+// A window the manager iconified already stays so; one it shows iconified is restored by mapping it again. One ask
+// at a time: the state the manager shows as it answers tells whether the user changed it meanwhile, and the next
+// change waits for that answer (a pass after it makes the change).
 void X11Window::FollowMinimized(bool minimized) {
+    if (m_askedIconic) {
+        return;
+    }
+    m_state.minimized = minimized;
     if (!m_mapped) {
         return;
     }
@@ -138,9 +143,11 @@ void X11Window::FollowMinimized(bool minimized) {
     }
 }
 
+// Mapping asks the manager to take the window in the state its hints start it in.
 void X11Window::Map() {
     XMapWindow(m_setup.display, m_id);
     m_mapped = true;
+    m_askedIconic = m_state.minimized;
 }
 
 std::optional<RECT> X11Window::TakeDisplayRect(const RECT& rect) {
@@ -158,15 +165,16 @@ std::optional<RECT> X11Window::TakeDisplayRect(const RECT& rect) {
     return std::exchange(m_wanted.rect, rect);
 }
 
-std::optional<bool> X11Window::TakeDisplayIconic() {
+std::optional<bool> X11Window::TakeDisplayIconic(bool answer) {
     const bool iconic = ShownIconic(m_setup, m_id);
-    if (iconic == m_shownIconic) {
-        return std::nullopt;
-    }
-    m_shownIconic = iconic;
-    const bool asked = m_askedIconic == iconic;
-    m_askedIconic.reset();
-    if (asked) {
+    const bool changed = std::exchange(m_shownIconic, iconic) != iconic;
+    if (m_askedIconic && answer) {
+        // The state is read after the notice came: the manager's answer and the user's change of it since may both
+        // be in it.
+        if (*std::exchange(m_askedIconic, std::nullopt) == iconic) {
+            return std::nullopt;
+        }
+    } else if (m_askedIconic || !changed) {
         return std::nullopt;
     }
     m_wanted.minimized = iconic;

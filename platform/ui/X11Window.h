@@ -82,9 +82,10 @@ public:
     // manager's move or size) rather than the answer to the presenter's own request, the window system is to take
     // it: the rectangle it had is returned, and `rect` is taken as wanted from then on.
     std::optional<RECT> TakeDisplayRect(const RECT& rect);
-    // The window manager's state of the window changed (a property): the iconified state it now shows, when that
-    // changed on its own rather than as the presenter asked, taken as wanted from then on.
-    std::optional<bool> TakeDisplayIconic();
+    // The window manager's state of the window changed (a property; `answer` when it is WM_STATE, which the
+    // manager writes as it answers a mapping, minimising or restoring): the iconified state it now shows, when that
+    // is the manager's or the user's doing rather than what the presenter asked, taken as wanted from then on.
+    std::optional<bool> TakeDisplayIconic(bool answer);
 
     // Marks a part (window coordinates) to be shown again from the frame, as after an Expose.
     void MarkExposed(const RECT& part);
@@ -108,7 +109,7 @@ private:
     SizeLimits m_limits;
     bool m_mapped = false;
     bool m_shownIconic = false;         // as the window manager last showed it
-    std::optional<bool> m_askedIconic;  // as the presenter asked it last, until it shows so
+    std::optional<bool> m_askedIconic;  // as the presenter asked it, until the manager answers
     std::deque<RECT> m_requested;       // the rectangles asked of the server and not yet reported
     XIC m_context = nullptr;
     bool m_viewable = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "foundation/vocabulary/TextConvert.h"
+#include "platform/input/XConnection.h"
 #include "platform/kernel/Diagnostics.h"
 #include "platform/toolkit/icons/Icon.h"
 #include "platform/toolkit/text/SystemParameters.h"
@@ -107,12 +109,24 @@ protected:
     bool PumpUntil(const std::function<bool()>& done) {
         return test::Eventually([&] {
             m_manager->Poll();
-            MSG msg;
-            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessage(&msg);
-            }
+            DispatchAll();
             return done();
         });
+    }
+
+    // Runs the queue alone until `done` holds: the manager answers nothing meanwhile.
+    static bool DispatchUntil(const std::function<bool()>& done) {
+        return test::Eventually([&] {
+            DispatchAll();
+            return done();
+        });
+    }
+
+    static void DispatchAll() {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessage(&msg);
+        }
     }
 
     // The X window of the window titled `title`, once it is shown.
@@ -123,6 +137,26 @@ protected:
             return window && m_manager->Viewable(window);
         });
         return window;
+    }
+
+    // Waits until the presenter has passed over the windows as they are now: its notices and its passes run in
+    // order on its connection's thread, and the server has had what it asked.
+    void PresenterCaughtUp() {
+        detail::XConnection::Acquire()->Run([](auto*) {});
+    }
+
+    // Holds the presenter's thread while `meanwhile` runs, as a loaded machine may: what the display does
+    // meanwhile reaches it all at once afterwards.
+    void WhileThePresenterIsHeld(const std::function<void()>& meanwhile) {
+        std::promise<void> holding;
+        std::promise<void> release;
+        detail::XConnection::Acquire()->Post([&](auto*) {
+            holding.set_value();
+            release.get_future().wait();
+        });
+        holding.get_future().wait();
+        meanwhile();
+        release.set_value();
     }
 
     test::XvfbDisplay m_display;
@@ -191,6 +225,38 @@ TEST_F(X11Desktop, MinimisingAndRestoringGoBothWaysBetweenTheWindowAndTheManager
     EXPECT_TRUE(PumpUntil([&] { return !IsIconic(framed.Get()); }));
     EXPECT_EQ(WindowRect(framed.Get()), (RECT{100, 100, 300, 250}));
     EXPECT_EQ(m_manager->WindowTitled("Iconic"), window) << "the same X window throughout";
+}
+
+// The program restores its window before the manager has answered its minimising: the window ends restored on the
+// display too.
+TEST_F(X11Desktop, ARestoreAskedBeforeTheManagerAnsweredTheMinimiseShowsTheWindow) {
+    Framed framed(L"Changed its mind", kOverlapped & ~WS_VISIBLE, {100, 100, 300, 250});
+    ShowWindow(framed.Get(), SW_SHOWNOACTIVATE);
+    const unsigned long window = Shown(L"Changed its mind");
+    ShowWindow(framed.Get(), SW_MINIMIZE);
+    PresenterCaughtUp();
+    ShowWindow(framed.Get(), SW_RESTORE);
+    PresenterCaughtUp();
+    EXPECT_TRUE(PumpUntil([&] { return !m_manager->Iconic(window) && m_manager->Viewable(window); }));
+    EXPECT_FALSE(IsIconic(framed.Get()));
+}
+
+// The manager minimises the window again before the presenter heard it restore it: the window is minimised, and
+// the manager's next restore is heard too.
+TEST_F(X11Desktop, AManagersMinimiseRightAfterItsRestoreIsHeard) {
+    Framed framed(L"Quick", kOverlapped, {100, 100, 300, 250});
+    const unsigned long window = Shown(L"Quick");
+    ShowWindow(framed.Get(), SW_MINIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return m_manager->Iconic(window) && !m_manager->Viewable(window); }));
+    ShowWindow(framed.Get(), SW_RESTORE);
+    ASSERT_TRUE(DispatchUntil([&] { return m_manager->Viewable(window); }));
+    WhileThePresenterIsHeld([&] {
+        m_manager->Poll();
+        m_manager->Iconify(window);
+    });
+    EXPECT_TRUE(PumpUntil([&] { return IsIconic(framed.Get()); }));
+    m_manager->Restore(window);
+    EXPECT_TRUE(PumpUntil([&] { return !IsIconic(framed.Get()); }));
 }
 
 // Restoring ends the minimised state before the window leaves its icon's place: a pass of the presenter between the
