@@ -1,13 +1,12 @@
 #pragma once
 
-struct _XDisplay;
+#include "platform/input/XErrorCounter.h"
 
 namespace test {
 
-// While it lives, the X errors of `display` are counted instead of ending the program (Xlib's default): a test's
-// own client asks things of other clients' windows, which may go at any moment. Errors of other displays (the
-// platform layer's connection) go on to the handler that was there before. Made and ended on one thread; the
-// requests of `display` are waited for at both ends.
+// While it lives, the X errors of `display` are counted instead of ending the program: a test's own client asks
+// things of other clients' windows, which may go at any moment. Made and ended on one thread; the requests of
+// `display` are waited for at both ends, so that only those made meanwhile count.
 class XErrorTrap {
 public:
     explicit XErrorTrap(_XDisplay* display);
@@ -20,6 +19,7 @@ public:
 
 private:
     _XDisplay* const m_display;
+    plat::detail::XErrorCounter m_errors;
 };
 
 }  // namespace test
