@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 
-#include <atomic>
 #include <future>
 
 #include "platform/kernel/Diagnostics.h"
@@ -22,26 +21,9 @@ std::weak_ptr<XConnection>& CurrentConnection() {
     return *connection;
 }
 
-// Xlib's error handler is one for the process. Errors of the layer's display are counted for RunChecked (only the
-// connection's thread makes requests on it); those of other displays go to the handler that was there before.
-std::atomic<Display*> g_ownDisplay{nullptr};
-std::atomic<int> g_ownErrors{0};
-XErrorHandler g_previousHandler = nullptr;
-
-int OnXError(Display* display, XErrorEvent* error) {
-    if (display == g_ownDisplay.load()) {
-        g_ownErrors.fetch_add(1);
-        return 0;
-    }
-    return g_previousHandler ? g_previousHandler(display, error) : 0;
-}
-
-void InstallErrorHandler() {
+void InitThreads() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        XInitThreads();
-        g_previousHandler = XSetErrorHandler(OnXError);
-    });
+    std::call_once(once, [] { XInitThreads(); });
 }
 
 // Said once when a display is wanted and missing, again only after one was found in between.
@@ -54,7 +36,7 @@ std::shared_ptr<XConnection> XConnection::Acquire() {
     if (auto connection = CurrentConnection().lock()) {
         return connection;
     }
-    InstallErrorHandler();
+    InitThreads();
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         if (!g_missingReported) {
@@ -69,8 +51,8 @@ std::shared_ptr<XConnection> XConnection::Acquire() {
     return connection;
 }
 
-XConnection::XConnection(Display* display) : m_display(display), m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    g_ownDisplay.store(display);
+XConnection::XConnection(Display* display)
+    : m_display(display), m_errors(display), m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     m_thread = std::thread([this] { Loop(); });
 }
 
@@ -82,7 +64,6 @@ XConnection::~XConnection() {
     const std::uint64_t one = 1;
     (void)!::write(m_wake.Get(), &one, sizeof(one));
     m_thread.join();
-    g_ownDisplay.store(nullptr);
     XCloseDisplay(m_display);
 }
 
@@ -113,10 +94,10 @@ bool XConnection::RunChecked(const std::function<void(Display*)>& task) {
     bool succeeded = false;
     Run([&](Display* display) {
         XSync(display, False);
-        const int before = g_ownErrors.load();
+        const int before = m_errors.Errors();
         task(display);
         XSync(display, False);
-        succeeded = g_ownErrors.load() == before;
+        succeeded = m_errors.Errors() == before;
     });
     return succeeded;
 }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/input/XErrorCounter.h"
 #include "platform/kernel/UniqueFd.h"
 
 struct _XDisplay;
@@ -52,6 +53,9 @@ private:
     void Dispatch(Event& event);
 
     Display* const m_display;
+    // Errors of requests on windows other clients destroyed meanwhile must not end the program; RunChecked counts
+    // its own (only the connection's thread makes requests).
+    XErrorCounter m_errors;
     UniqueFd m_wake;
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_tasks;

@@ -50,15 +50,23 @@ LRESULT GetText(HWND hwnd, WPARAM capacity, wchar_t* buffer, bool lengthOnly) {
 }
 
 LRESULT Icon(HWND hwnd, WPARAM kind, LPARAM icon, bool set) {
-    std::lock_guard lock(detail::KernelMutex());
-    auto window = detail::FindWindow(hwnd);
-    if (!window) {
-        return 0;
+    LPARAM previous = 0;
+    bool shown = false;  // a top-level window's icon, which the display shows
+    {
+        std::lock_guard lock(detail::KernelMutex());
+        auto window = detail::FindWindow(hwnd);
+        if (!window) {
+            return 0;
+        }
+        LPARAM& slot = window->icons[kind == ICON_BIG ? 0 : 1];
+        previous = slot;
+        if (set) {
+            slot = icon;
+            shown = !window->parent;
+        }
     }
-    LPARAM& slot = window->icons[kind == ICON_BIG ? 0 : 1];
-    const LPARAM previous = slot;
-    if (set) {
-        slot = icon;
+    if (shown) {
+        detail::NotifyWindowsChanged();
     }
     return previous;
 }
@@ -91,6 +99,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETREDRAW:
             SetRedraw(hwnd, wParam != 0);
             return 0;
+        case WM_WINDOWPOSCHANGING:
+            detail::KeepTrackSize(hwnd, *reinterpret_cast<WINDOWPOS*>(lParam));
+            return 0;
         case WM_WINDOWPOSCHANGED: {
             const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
             if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
@@ -103,6 +114,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 SetFocus(hwnd);
             }
             return 0;
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL: {
+            // A child that does not scroll passes the turn on to its parent.
+            const HWND parent = (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;
+            return parent ? SendMessage(parent, message, wParam, lParam) : 0;
+        }
         case WM_MOUSEACTIVATE: {
             // A child lets its parent decide first.
             const HWND parent = (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/ui/Messages.h"
+#include "platform/ui/WindowStyles.h"
 
 namespace plat::detail {
 
@@ -20,5 +21,12 @@ std::optional<LRESULT> DefaultPainting(HWND hwnd, UINT message, WPARAM wParam, L
 
 // SetActiveWindow with the WM_ACTIVATE state to report (WA_ACTIVE or WA_CLICKACTIVE).
 HWND ActivateWindow(HWND hwnd, WORD state);
+
+// Asks the window its sizes (WM_GETMINMAXINFO, from the defaults its frame and the work area give) and keeps its
+// tracking sizes for the presenter.
+MINMAXINFO AskMinMaxInfo(HWND hwnd);
+// The default handling of WM_WINDOWPOSCHANGING: a sizable or overlapped window that is not minimised keeps within
+// its tracking sizes.
+void KeepTrackSize(HWND hwnd, WINDOWPOS& pos);
 
 }  // namespace plat::detail

@@ -79,14 +79,11 @@ UINT WithDoubleClick(const detail::Window& target, UINT message, POINT screen) {
     return message;
 }
 
-bool Post(const std::shared_ptr<detail::Window>& target, const MSG& msg) {
-    auto queue = detail::QueueOf(target->threadId);
-    if (!queue || queue->posted.size() >= kMaxPostedMessages) {
-        return false;
-    }
-    queue->posted.push_back(msg);
-    queue->Wake();
-    return true;
+// Keys and the wheel go to the focus, else the active window, else a window that captured the mouse (a popup
+// menu); the lock is held.
+std::shared_ptr<detail::Window> KeyboardTarget() {
+    const auto& input = detail::Input();
+    return detail::FindWindow(input.focus ? input.focus : input.active ? input.active : input.capture);
 }
 
 // Posts a key message with `extra` bits of lParam (above the key's flags) to the keyboard's target.
@@ -96,8 +93,7 @@ bool PostKey(UINT vk, bool down, LPARAM extra) {
     const bool wasDown = held[vk & 0xFF];
     held[vk & 0xFF] = down;
     auto& input = detail::Input();
-    // Keys go to the focus, else the active window, else a window that captured the mouse (a popup menu).
-    auto target = detail::FindWindow(input.focus ? input.focus : input.active ? input.active : input.capture);
+    auto target = KeyboardTarget();
     if (!target) {
         return false;
     }
@@ -106,12 +102,28 @@ bool PostKey(UINT vk, bool down, LPARAM extra) {
     const UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     const LPARAM lParam =
         extra | 1 | (alt ? 1 << 29 : 0) | (wasDown ? 1 << 30 : 0) | (down ? 0 : static_cast<LPARAM>(1) << 31);
-    return Post(target, MSG{target->hwnd, message, vk, lParam, static_cast<DWORD>(GetClock().TickMs()), input.cursor});
+    return detail::PostInput(
+        *target, MSG{target->hwnd, message, vk, lParam, static_cast<DWORD>(GetClock().TickMs()), input.cursor});
 }
 
 }  // namespace
 
 namespace detail {
+
+bool PostInput(const Window& target, const MSG& msg) {
+    auto queue = QueueOf(target.threadId);
+    if (!queue || queue->posted.size() >= kMaxPostedMessages) {
+        return false;
+    }
+    queue->posted.push_back(msg);
+    queue->Wake();
+    return true;
+}
+
+void PlaceCursor(POINT screen) {
+    std::lock_guard lock(KernelMutex());
+    Input().cursor = screen;
+}
 
 void OnInputRetrieved(const MSG& msg) {
     const bool keyDown = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
@@ -156,6 +168,7 @@ bool InjectMouse(UINT message, POINT screen) {
         HeldKeys()[button] = IsButtonDown(message);
     }
     const bool captured = detail::FindWindow(input.capture) != nullptr;
+    detail::FollowMouseLeave(captured ? input.capture : underPoint, screen, captured);
     auto target = detail::FindWindow(captured ? input.capture : underPoint);
     if (!target || (!captured && (target->style & WS_DISABLED))) {
         return false;
@@ -170,7 +183,23 @@ bool InjectMouse(UINT message, POINT screen) {
                   MAKELPARAM(screen.x - client.left, screen.y - client.top),
                   static_cast<DWORD>(GetClock().TickMs()),
                   screen};
-    return Post(target, msg);
+    return detail::PostInput(*target, msg);
+}
+
+bool InjectWheel(int turn, POINT screen, bool horizontal) {
+    std::lock_guard lock(detail::KernelMutex());
+    detail::Input().cursor = screen;
+    auto target = KeyboardTarget();
+    if (!target) {
+        return false;
+    }
+    const MSG msg{target->hwnd,
+                  horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
+                  MAKEWPARAM(static_cast<int>(MouseKeyFlags()), turn),
+                  MAKELPARAM(screen.x, screen.y),
+                  static_cast<DWORD>(GetClock().TickMs()),
+                  screen};
+    return detail::PostInput(*target, msg);
 }
 
 bool InjectKey(UINT vk, bool down) {

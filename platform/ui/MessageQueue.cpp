@@ -1,6 +1,7 @@
 #include "platform/ui/MessageQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/kernel/BlockedThreads.h"
 #include "platform/kernel/Clock.h"
@@ -38,6 +39,7 @@ std::shared_ptr<MessageQueue> CurrentQueue() {
 }
 
 void ReleaseThreadQueue() {
+    std::deque<std::shared_ptr<SentMessage>> dropped;  // its tasks go after the lock
     std::lock_guard lock(KernelMutex());
     const DWORD threadId = GetCurrentThreadId();
     auto queue = QueueOf(threadId);
@@ -47,9 +49,26 @@ void ReleaseThreadQueue() {
     Queues().erase(threadId);
     for (auto& sent : queue->sent) {
         sent->replied = true;
-        sent->sender->Wake();
+        if (sent->sender) {
+            sent->sender->Wake();
+        }
     }
+    dropped.swap(queue->sent);
     RemoveWindowsOfThread(threadId);
+}
+
+bool RunOnWindowThread(HWND hwnd, std::function<void()> task) {
+    std::lock_guard lock(KernelMutex());
+    auto window = FindWindow(hwnd);
+    auto queue = window ? QueueOf(window->threadId) : nullptr;
+    if (!queue) {
+        return false;
+    }
+    auto sent = std::make_shared<SentMessage>(SentMessage{hwnd, WM_NULL, 0, 0, nullptr});
+    sent->task = std::move(task);
+    queue->sent.push_back(std::move(sent));
+    queue->Wake();
+    return true;
 }
 
 }  // namespace detail
@@ -60,7 +79,7 @@ using detail::MessageQueue;
 using detail::SentMessage;
 
 void Reply(SentMessage& sent, LRESULT result) {
-    if (sent.replied) {
+    if (sent.replied || !sent.sender) {
         return;
     }
     sent.result = result;
@@ -77,6 +96,18 @@ WNDPROC ProcOf(HWND hwnd) {
 void HandleSent(std::unique_lock<std::mutex>& lock, MessageQueue& queue) {
     auto sent = queue.sent.front();
     queue.sent.pop_front();
+    if (sent->task) {
+        // A window that went meanwhile takes its tasks with it. A task goes without the lock held either way.
+        auto task = std::exchange(sent->task, nullptr);
+        const bool live = detail::FindWindow(sent->hwnd) != nullptr;
+        lock.unlock();
+        if (live) {
+            task();
+        }
+        task = nullptr;
+        lock.lock();
+        return;
+    }
     queue.handling.push_back(sent);
     WNDPROC proc = ProcOf(sent->hwnd);
     lock.unlock();

@@ -16,6 +16,22 @@ RECT Union(const RECT& a, const RECT& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
+// Whole rows lie together and go in one copy, which the C library makes at its best for a large block.
+void Copy(const BitmapObject& surface, const RECT& part, std::uint32_t* frame) {
+    const auto width = std::size_t(surface.width);
+    if (part.left == 0 && part.right == surface.width) {
+        const std::size_t offset = std::size_t(part.top) * width;
+        std::memcpy(frame + offset, surface.pixels.data() + offset,
+                    std::size_t(part.bottom - part.top) * width * sizeof(std::uint32_t));
+        return;
+    }
+    const std::size_t rowBytes = std::size_t(part.right - part.left) * sizeof(std::uint32_t);
+    for (LONG y = part.top; y < part.bottom; ++y) {
+        const std::size_t offset = std::size_t(y) * width + std::size_t(part.left);
+        std::memcpy(frame + offset, surface.pixels.data() + offset, rowBytes);
+    }
+}
+
 }  // namespace
 
 void PresentedFrames::Update(HWND root, const BitmapObject& surface, const RECT& changed) {
@@ -30,11 +46,7 @@ void PresentedFrames::Update(HWND root, const BitmapObject& surface, const RECT&
     if (!entry.frame || part.right <= part.left || part.bottom <= part.top) {
         return;
     }
-    const std::size_t rowBytes = std::size_t(part.right - part.left) * sizeof(std::uint32_t);
-    for (LONG y = part.top; y < part.bottom; ++y) {
-        const std::size_t offset = std::size_t(y) * std::size_t(surface.width) + std::size_t(part.left);
-        std::memcpy(entry.frame->Pixels() + offset, surface.pixels.data() + offset, rowBytes);
-    }
+    Copy(surface, part, entry.frame->Pixels());
     entry.changed = entry.changed ? Union(*entry.changed, part) : part;
 }
 

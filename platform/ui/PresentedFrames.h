@@ -13,7 +13,10 @@
 namespace plat::detail {
 
 // The presenter's copies of the top-level windows' pixels. Each window's own thread copies what it painted; the
-// presenter's thread shows the changed parts. The two meet only here, under one mutex.
+// presenter's thread shows the changed parts. The two meet only here, under one mutex. A copy may land while the
+// server still reads an earlier put of the same frame (the reading never waits for the painting, nor the painting
+// for the reading): the part it changed is then shown again, so the display always ends with the frame's last
+// pixels.
 class PresentedFrames {
 public:
     using FrameUser =
@@ -22,8 +25,8 @@ public:
     // On the window's thread: copies `changed` of the surface (window coordinates) into the window's frame, which
     // is made anew, whole, when the surface's size changed.
     void Update(HWND root, const BitmapObject& surface, const RECT& changed);
-    // On the presenter's thread, with the frames locked so that no copy lands while the server reads them: the
-    // window's frame (null when it has none) and what changed in it since the last call.
+    // On the presenter's thread: the window's frame (null when it has none) and what changed in it since the last
+    // call.
     void Use(HWND root, const FrameUser& use);
     void Forget(HWND root);
 

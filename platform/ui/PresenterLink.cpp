@@ -1,13 +1,15 @@
 #include "platform/ui/PresenterLink.h"
 
 #include <mutex>
+#include <shared_mutex>
 
 namespace plat::detail {
 namespace {
 
-// The link is called with the mutex held, so that once SetPresenterLink returns no call reaches the old one.
-std::mutex& LinkMutex() {
-    static auto* mutex = new std::mutex;
+// The link is called with the mutex shared, so that once SetPresenterLink returns no call reaches the old one,
+// while the windows of several threads tell of their changes at once.
+std::shared_mutex& LinkMutex() {
+    static auto* mutex = new std::shared_mutex;
     return *mutex;
 }
 
@@ -21,14 +23,14 @@ void SetPresenterLink(PresenterLink* link) {
 }
 
 void NotifyWindowsChanged() {
-    std::lock_guard lock(LinkMutex());
+    std::shared_lock lock(LinkMutex());
     if (g_link) {
         g_link->WindowsChanged();
     }
 }
 
 void NotifySurfaceChanged(HWND root, const BitmapObject& surface, const RECT& changed) {
-    std::lock_guard lock(LinkMutex());
+    std::shared_lock lock(LinkMutex());
     if (g_link) {
         g_link->SurfaceChanged(root, surface, changed);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the window system tells the presenter that shows its windows on a display. The notices come from any thread
-// that changes a window, never with the kernel mutex held.
+// that changes a window, from several at once, never with the kernel mutex held.
 
 #include <memory>
 
@@ -13,8 +13,8 @@ namespace plat::detail {
 class PresenterLink {
 public:
     virtual ~PresenterLink() = default;
-    // Some top-level window may have been shown, hidden, moved, sized, retitled, activated or destroyed, or the
-    // capture may have moved.
+    // Some top-level window may have been shown, hidden, moved, sized, retitled, given an icon, activated or
+    // destroyed, or the capture may have moved.
     virtual void WindowsChanged() = 0;
     // The pixels of `root` (a top-level window) changed within `changed` (window coordinates). Called on the
     // window's own thread, the only one that draws on its surface.

@@ -1,23 +1,34 @@
 #include "platform/ui/ScreenDpi.h"
 
+#include <mutex>
 #include <utility>
 
 namespace plat {
 namespace {
 
+std::mutex& SourceMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
 std::function<int()>& Source() {
-    static std::function<int()> source;
-    return source;
+    static auto* source = new std::function<int()>;
+    return *source;
 }
 
 }  // namespace
 
 int ScreenDpi() {
-    const auto& source = Source();
+    std::function<int()> source;
+    {
+        std::lock_guard lock(SourceMutex());
+        source = Source();
+    }
     return source ? source() : kStandardDpi;
 }
 
 void SetScreenDpiSource(std::function<int()> source) {
+    std::lock_guard lock(SourceMutex());
     Source() = std::move(source);
 }
 

@@ -11,8 +11,8 @@ constexpr int kStandardDpi = 96;
 
 int ScreenDpi();
 
-// Installs the source of ScreenDpi; an empty function restores the standard answer. Install it before other
-// threads ask.
+// Installs the source of ScreenDpi, from any thread, while others ask; an empty function restores the standard
+// answer. A source may still be called once after another replaced it, so it keeps what it reads alive itself.
 void SetScreenDpiSource(std::function<int()> source);
 
 }  // namespace plat

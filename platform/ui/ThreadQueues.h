@@ -3,6 +3,7 @@
 // Per-thread message queues. Everything here is used with the kernel mutex held.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace plat::detail {
 
 class MessageQueue;
 
-// A message sent from another thread, shared by its sender and the receiving queue.
+// A message sent from another thread, shared by its sender and the receiving queue; or, without a sender, a task of
+// the window system to run on the receiving thread in its place (RunOnWindowThread), which nobody waits for.
 struct SentMessage {
     HWND hwnd;
     UINT message;
@@ -22,6 +24,7 @@ struct SentMessage {
     std::shared_ptr<MessageQueue> sender;
     LRESULT result = 0;
     bool replied = false;
+    std::function<void()> task{};
 };
 
 struct Timer {
@@ -57,5 +60,12 @@ std::shared_ptr<MessageQueue> QueueOf(DWORD threadId);
 
 // Called as a thread ends (lock not held): forgets its queue, releases its waiting senders and its windows.
 void ReleaseThreadQueue();
+
+// Queues `task` to run on the thread that owns `hwnd` where it handles the messages sent to it (GetMessage,
+// PeekMessage, a SendMessage of its own), and returns at once; false when the window has gone. The display's changes
+// (a window manager's move, the focus taken by another program) reach a window so on its own thread, without the
+// presenter's thread ever waiting for that one. The task is dropped unrun when the window or its thread goes first;
+// run or not, it is destroyed without the lock held.
+bool RunOnWindowThread(HWND hwnd, std::function<void()> task);
 
 }  // namespace plat::detail

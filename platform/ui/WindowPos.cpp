@@ -15,8 +15,6 @@
 namespace plat {
 namespace {
 
-constexpr LONG kMinimizedPosition = -32000;
-
 RECT Offset(RECT rect, LONG dx, LONG dy) {
     return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
 }
@@ -103,8 +101,9 @@ struct Placement {
     DWORD removeStyle = 0;
 };
 
-// The rectangle and state a show command leaves; the lock is held. Empty when the size and state stay.
-std::optional<Placement> PlacementFor(detail::Window& window, int command) {
+// The rectangle and state a show command leaves, a maximising one at the window's maximised size and place; the
+// lock is held. Empty when the size and state stay.
+std::optional<Placement> PlacementFor(detail::Window& window, int command, const MINMAXINFO& sizes) {
     const bool iconic = window.style & WS_MINIMIZE;
     const bool zoomed = window.style & WS_MAXIMIZE;
     switch (command) {
@@ -114,21 +113,18 @@ std::optional<Placement> PlacementFor(detail::Window& window, int command) {
             if (iconic) {
                 return std::nullopt;
             }
-            return Placement{
-                {kMinimizedPosition, kMinimizedPosition, kMinimizedPosition + GetSystemMetrics(SM_CXMINIMIZED),
-                 kMinimizedPosition + GetSystemMetrics(SM_CYMINIMIZED)},
-                WS_MINIMIZE,
-                WS_MAXIMIZE};
+            return Placement{{detail::kMinimizedPosition, detail::kMinimizedPosition,
+                              detail::kMinimizedPosition + GetSystemMetrics(SM_CXMINIMIZED),
+                              detail::kMinimizedPosition + GetSystemMetrics(SM_CYMINIMIZED)},
+                             WS_MINIMIZE,
+                             WS_MAXIMIZE};
         case SW_SHOWMAXIMIZED: {
             if (zoomed) {
                 return std::nullopt;
             }
-            const RECT insets = detail::NonClientInsets(window.style & ~WS_CAPTION, window.exStyle);
-            const RECT work = WorkArea();
-            return Placement{{work.left - insets.left, work.top - insets.top, work.right + insets.right,
-                              work.bottom + insets.bottom},
-                             WS_MAXIMIZE,
-                             WS_MINIMIZE};
+            const POINT at = sizes.ptMaxPosition;
+            return Placement{
+                {at.x, at.y, at.x + sizes.ptMaxSize.x, at.y + sizes.ptMaxSize.y}, WS_MAXIMIZE, WS_MINIMIZE};
         }
         case SW_SHOWNORMAL:
         case SW_RESTORE:
@@ -248,6 +244,8 @@ bool ShowWindow(HWND hwnd, int command) {
     bool wasVisible = false;
     bool wasIconic = false;
     std::optional<Placement> placement;
+    const MINMAXINFO sizes =
+        command == SW_SHOWMAXIMIZED && !IsZoomed(hwnd) ? detail::AskMinMaxInfo(hwnd) : MINMAXINFO{};
     {
         std::lock_guard lock(detail::KernelMutex());
         auto window = detail::FindWindow(hwnd);
@@ -257,7 +255,7 @@ bool ShowWindow(HWND hwnd, int command) {
         }
         wasVisible = window->style & WS_VISIBLE;
         wasIconic = window->style & WS_MINIMIZE;
-        placement = PlacementFor(*window, command);
+        placement = PlacementFor(*window, command, sizes);
         if (placement) {
             if (!(window->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
                 window->normalRect = window->rect;

@@ -17,6 +17,15 @@
 
 namespace plat::detail {
 
+// Where a minimised window's rectangle lies (its icon's place, off the screen), x and y.
+constexpr LONG kMinimizedPosition = -32000;
+
+// The smallest and largest size the user may give a window by its borders, as WM_GETMINMAXINFO last answered.
+struct TrackSize {
+    POINT min;
+    POINT max;
+};
+
 struct Window {
     HWND hwnd = nullptr;
     DWORD threadId = 0;
@@ -45,6 +54,7 @@ struct Window {
     std::optional<RegionData> shape;        // SetWindowRgn's region, in window coordinates
     WORD uiState = 0;                       // the keyboard cues hidden (UISF_ flags)
     std::shared_ptr<BitmapObject> surface;  // a top-level window's pixels, window and children
+    std::optional<TrackSize> trackSize;     // unknown until the window was asked
 };
 
 std::shared_ptr<Window> FindWindow(HWND hwnd);

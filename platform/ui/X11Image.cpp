@@ -25,6 +25,9 @@ X11Image::X11Image(Display* display, Visual* visual, int depth, std::shared_ptr<
             XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, pixels, &m_segment, width, height);
         if (m_image && XShmAttach(display, &m_segment)) {
             XSync(display, False);
+            // Both sides hold the segment now: marked for removal, it goes with the last of them, even when this
+            // process ends without letting go of it.
+            shmctl(m_segment.shmid, IPC_RMID, nullptr);
             m_shared = true;
         } else if (m_image) {
             m_image->data = nullptr;
@@ -40,6 +43,7 @@ X11Image::X11Image(Display* display, Visual* visual, int depth, std::shared_ptr<
 
 X11Image::~X11Image() {
     if (m_shared) {
+        // The server finishes a put in progress before it detaches.
         XShmDetach(m_display, &m_segment);
         XSync(m_display, False);
     }
@@ -57,10 +61,16 @@ void X11Image::Put(Drawable drawable, GC gc, const RECT& part) {
     const auto width = static_cast<unsigned>(part.right - part.left);
     const auto height = static_cast<unsigned>(part.bottom - part.top);
     if (m_shared) {
-        XShmPutImage(m_display, drawable, gc, m_image, part.left, part.top, part.left, part.top, width, height, False);
-        XSync(m_display, False);
+        XShmPutImage(m_display, drawable, gc, m_image, part.left, part.top, part.left, part.top, width, height, True);
+        m_busy = true;
     } else {
         XPutImage(m_display, drawable, gc, m_image, part.left, part.top, part.left, part.top, width, height);
+    }
+}
+
+void X11Image::Completed(ShmSeg segment) {
+    if (m_shared && segment == m_segment.shmseg) {
+        m_busy = false;
     }
 }
 

@@ -23,9 +23,12 @@ public:
     X11Image& operator=(const X11Image&) = delete;
 
     const std::shared_ptr<FrameBuffer>& Frame() const { return m_frame; }
-    // Copies `part` (frame coordinates) to the same place in `drawable`; returns once the server has read the
-    // pixels, so that the frame may change again.
+    // Copies `part` (frame coordinates) to the same place in `drawable`. Over shared memory the server reads the
+    // pixels later, and says so with a completion event for the drawable; until then the image is busy.
     void Put(Drawable drawable, GC gc, const RECT& part);
+    bool Busy() const { return m_busy; }
+    // A completion event of this connection's MIT-SHM puts arrived for `segment`.
+    void Completed(ShmSeg segment);
 
 private:
     Display* const m_display;
@@ -33,6 +36,7 @@ private:
     XImage* m_image = nullptr;
     XShmSegmentInfo m_segment{};
     bool m_shared = false;
+    bool m_busy = false;
 };
 
 }  // namespace plat::detail

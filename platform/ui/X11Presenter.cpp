@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/input/XConnection.h"
 #include "platform/kernel/Diagnostics.h"
+#include "platform/ui/DesktopChanges.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/InputState.h"
 #include "platform/ui/MessageQueue.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/PresenterLink.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/X11Keyboard.h"
+#include "platform/ui/X11Screen.h"
 #include "platform/ui/X11Window.h"
 
 namespace plat {
@@ -48,17 +51,23 @@ Atom Intern(Display* display, const char* name) {
     return XInternAtom(display, name, False);
 }
 
-// The top-level windows the display is to show, topmost first: visible, not minimised and of some size.
+// The top-level windows the display is to show, topmost first: visible and of some size (a minimised one at the
+// size it is restored to).
 std::vector<PresentedWindow> WantedWindows() {
     std::vector<PresentedWindow> wanted;
     for (HWND hwnd : detail::TopLevelOrder()) {
         auto window = detail::FindWindow(hwnd);
-        if (!window || !detail::IsShown(*window) || (window->style & WS_MINIMIZE) || window->messageOnly) {
+        if (!window || !detail::IsShown(*window) || window->messageOnly) {
             continue;
         }
-        const RECT& r = window->rect;
+        const bool minimized = window->style & WS_MINIMIZE;
+        // Minimising and restoring change the style and the rectangle in turn: a window at its icon's place is
+        // shown at its normal one all the same.
+        const bool iconPlace = window->rect.left == detail::kMinimizedPosition;
+        const RECT& r = minimized || iconPlace ? window->normalRect : window->rect;
         if (r.right > r.left && r.bottom > r.top) {
-            wanted.push_back({hwnd, r, window->style, window->exStyle, window->text, window->owner});
+            wanted.push_back({hwnd, r, window->style, window->exStyle, window->text, window->owner, minimized,
+                              window->icons, window->trackSize});
         }
     }
     return wanted;
@@ -77,6 +86,24 @@ UINT ButtonMessage(unsigned button, bool down) {
     }
 }
 
+// X reports a notch of the wheel as a press and release of a button: 4 up, 5 down, 6 left, 7 right.
+constexpr unsigned kWheelUp = 4;
+constexpr unsigned kWheelRight = 7;
+
+void OnButton(const XButtonEvent& button, POINT screen) {
+    if (button.button >= kWheelUp && button.button <= kWheelRight) {
+        if (button.type == ButtonPress) {
+            const bool horizontal = button.button > kWheelUp + 1;
+            const bool positive = button.button == kWheelUp || button.button == kWheelRight;
+            InjectWheel(positive ? WHEEL_DELTA : -WHEEL_DELTA, screen, horizontal);
+        }
+        return;
+    }
+    if (const UINT message = ButtonMessage(button.button, button.type == ButtonPress)) {
+        InjectMouse(message, screen);
+    }
+}
+
 }  // namespace
 
 // Everything but the notices runs on the connection's thread.
@@ -86,7 +113,10 @@ public:
         : m_connection(std::move(connection)), m_setup(setup) {}
 
     void Open() {
-        m_connection->Run([this](Display* display) { m_keyboard = std::make_unique<detail::X11Keyboard>(display); });
+        m_connection->Run([this](Display* display) {
+            m_keyboard = std::make_unique<detail::X11Keyboard>(display);
+            m_screen = std::make_unique<detail::X11Screen>(display);
+        });
         m_handler = m_connection->AddHandler([this](Display*, XEvent& event) { OnEvent(event); });
         detail::SetPresenterLink(this);
         SetPresenterAttached(true);
@@ -102,6 +132,7 @@ public:
                 Remove(m_windows.begin()->first);
             }
             m_keyboard.reset();
+            m_screen.reset();
         });
     }
 
@@ -132,25 +163,48 @@ private:
             capture = detail::RootOf(detail::Input().capture);
         }
         RemoveUnwanted(wanted);
+        // All X windows exist before any is described, so that an owned window shown in the same pass as its
+        // owner names it before either is mapped.
+        std::vector<X11Window*> made;
+        for (const auto& window : wanted) {
+            if (X11Window* fresh = Make(window)) {
+                made.push_back(fresh);
+            }
+        }
         std::vector<::Window> stacking;
         for (const auto& window : wanted) {
             stacking.push_back(Place(window));
         }
-        XRestackWindows(m_setup.display, stacking.data(), static_cast<int>(stacking.size()));
-        // Structured bindings are captured by name: clang before 16 cannot capture them.
+        for (X11Window* window : made) {
+            window->Map();
+        }
+        Restack(stacking);
         for (auto& [hwnd, window] : m_windows) {
-            m_frames.Use(hwnd,
-                         [&shown = window](const auto& frame, const auto& changed) { shown->Show(frame, changed); });
+            X11Window& shown = *window;
+            m_frames.Use(hwnd, [&shown](const auto& frame, const auto& changed) { shown.Show(frame, changed); });
+        }
+        if (!m_desktop.Pending()) {
+            // Else the window system's active window is older than the display's changes on their way.
+            m_active = active;
         }
         FollowFocus(active);
         FollowCapture(capture);
         XFlush(m_setup.display);
     }
 
+    // The stacking only changes when the order does.
+    void Restack(std::vector<::Window>& stacking) {
+        if (stacking != m_stacking) {
+            XRestackWindows(m_setup.display, stacking.data(), static_cast<int>(stacking.size()));
+            m_stacking.swap(stacking);
+        }
+    }
+
     void RemoveUnwanted(const std::vector<PresentedWindow>& wanted) {
         std::vector<HWND> gone;
-        for (const auto& [hwnd, window] : m_windows) {
-            if (std::none_of(wanted.begin(), wanted.end(), [&key = hwnd](const auto& w) { return w.hwnd == key; })) {
+        for (const auto& entry : m_windows) {
+            const HWND hwnd = entry.first;
+            if (std::none_of(wanted.begin(), wanted.end(), [hwnd](const auto& w) { return w.hwnd == hwnd; })) {
                 gone.push_back(hwnd);
             }
         }
@@ -159,16 +213,21 @@ private:
         }
     }
 
-    ::Window Place(const PresentedWindow& wanted) {
-        auto it = m_windows.find(wanted.hwnd);
-        if (it == m_windows.end()) {
-            auto window = std::make_unique<X11Window>(m_setup, wanted);
-            window->SetContext(m_keyboard->OpenContext(window->Id()));
-            it = m_windows.emplace(wanted.hwnd, std::move(window)).first;
+    // The X window of a window the display did not show yet, made unmapped; null for one it has.
+    X11Window* Make(const PresentedWindow& wanted) {
+        if (m_windows.count(wanted.hwnd)) {
+            return nullptr;
         }
+        auto window = std::make_unique<X11Window>(m_setup, wanted);
+        window->SetContext(m_keyboard->OpenContext(window->Id()));
+        return m_windows.emplace(wanted.hwnd, std::move(window)).first->second.get();
+    }
+
+    ::Window Place(const PresentedWindow& wanted) {
+        X11Window& window = *m_windows.at(wanted.hwnd);
         auto owner = m_windows.find(wanted.owner);
-        it->second->Update(wanted, owner != m_windows.end() ? owner->second->Id() : None);
-        return it->second->Id();
+        window.Update(wanted, owner != m_windows.end() ? owner->second->Id() : None, m_desktop.Pending());
+        return window.Id();
     }
 
     void Remove(HWND hwnd) {
@@ -185,10 +244,11 @@ private:
         m_frames.Forget(hwnd);
     }
 
-    // The display's keyboard focus follows the active window once its X window can take it.
+    // The display's keyboard focus follows the active window once its X window can take it (and no change of the
+    // display's is on its way).
     void FollowFocus(HWND active) {
         auto it = m_windows.find(active);
-        if (active == m_focused || it == m_windows.end() || !it->second->Viewable()) {
+        if (active == m_focused || it == m_windows.end() || !it->second->Viewable() || m_desktop.Pending()) {
             return;
         }
         XSetInputFocus(m_setup.display, it->second->Id(), RevertToParent, CurrentTime);
@@ -222,6 +282,13 @@ private:
     }
 
     void OnEvent(XEvent& event) {
+        if (event.type == m_setup.completion) {
+            OnPutCompleted(reinterpret_cast<const XShmCompletionEvent&>(event));
+            return;
+        }
+        if (m_screen->OnEvent(event)) {
+            return;
+        }
         if (event.type == MappingNotify) {
             // The keys' keysyms changed (another layout, a remapped key): look them up anew.
             XRefreshKeyboardMapping(&event.xmapping);
@@ -231,36 +298,85 @@ private:
         if (!window || XFilterEvent(&event, None)) {
             return;
         }
-        const RECT& rect = window->State().rect;
+        if (!OnShowing(hwnd, *window, event) && !OnInput(*window, event)) {
+            OnWindowManager(hwnd, *window, event);
+        }
+    }
+
+    bool OnShowing(HWND hwnd, X11Window& window, const XEvent& event) {
         switch (event.type) {
             case Expose:
-                window->MarkExposed({event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                                     event.xexpose.y + event.xexpose.height});
+                window.MarkExposed({event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                                    event.xexpose.y + event.xexpose.height});
                 QueueSync();
-                break;
+                return true;
             case MapNotify:
-                window->SetViewable(true);
+                window.SetViewable(true);
                 QueueSync();
-                break;
+                return true;
             case UnmapNotify:
-                window->SetViewable(false);
-                break;
-            case ButtonPress:
-            case ButtonRelease:
-                if (const UINT message = ButtonMessage(event.xbutton.button, event.type == ButtonPress)) {
-                    InjectMouse(message, {rect.left + event.xbutton.x, rect.top + event.xbutton.y});
-                }
-                break;
-            case MotionNotify:
-                InjectMouse(WM_MOUSEMOVE, {rect.left + event.xmotion.x, rect.top + event.xmotion.y});
-                break;
-            case KeyPress:
-            case KeyRelease:
-                m_keyboard->OnKey(event.xkey, window->Context());
-                break;
+                window.SetViewable(false);
+                return true;
             case ClientMessage:
                 if (static_cast<Atom>(event.xclient.data.l[0]) == m_setup.deleteWindow) {
                     PostMessage(hwnd, WM_CLOSE, 0, 0);
+                }
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // Positions come relative to the X window, which is where the window system has the window, or is about to.
+    bool OnInput(X11Window& window, XEvent& event) {
+        const RECT& rect = window.State().rect;
+        switch (event.type) {
+            case ButtonPress:
+            case ButtonRelease:
+                OnButton(event.xbutton, {rect.left + event.xbutton.x, rect.top + event.xbutton.y});
+                return true;
+            case MotionNotify:
+                InjectMouse(WM_MOUSEMOVE, {rect.left + event.xmotion.x, rect.top + event.xmotion.y});
+                return true;
+            case LeaveNotify:
+                // Into a child window the pointer stays within; a grab's crossings are no moves of the pointer.
+                if (event.xcrossing.mode == NotifyNormal && event.xcrossing.detail != NotifyInferior) {
+                    InjectMouseLeave({rect.left + event.xcrossing.x, rect.top + event.xcrossing.y});
+                }
+                return true;
+            case KeyPress:
+            case KeyRelease:
+                m_keyboard->OnKey(event.xkey, window.Context());
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    void OnWindowManager(HWND hwnd, X11Window& window, const XEvent& event) {
+        switch (event.type) {
+            case ReparentNotify:
+                window.SetParent(event.xreparent.parent);
+                break;
+            case ConfigureNotify:
+                OnConfigure(hwnd, window, event.xconfigure);
+                break;
+            case FocusIn:
+                if (MovesFocus(event.xfocus)) {
+                    m_focused = hwnd;
+                    m_desktop.Activated(hwnd, std::exchange(m_active, hwnd));
+                }
+                break;
+            case FocusOut:
+                if (MovesFocus(event.xfocus) && !FocusIsOurs()) {
+                    m_focused = nullptr;
+                    m_active = m_active == hwnd ? nullptr : m_active;
+                    m_desktop.Deactivated(hwnd);
+                }
+                break;
+            case PropertyNotify:
+                if (event.xproperty.atom == m_setup.wmState || event.xproperty.atom == m_setup.state) {
+                    OnShownState(hwnd, window, event.xproperty.atom == m_setup.wmState);
                 }
                 break;
             default:
@@ -268,14 +384,70 @@ private:
         }
     }
 
+    // A minimise or restore of the window system's that waited for the manager's answer goes in the next pass.
+    void OnShownState(HWND hwnd, X11Window& window, bool answer) {
+        if (const auto iconic = window.TakeDisplayIconic(answer)) {
+            m_desktop.Minimised(hwnd, !*iconic, *iconic);
+        }
+        if (answer) {
+            QueueSync();
+        }
+    }
+
+    // A window manager's move or size (the presenter's own are answered too, and known by their rectangles). The
+    // server reports the place within the parent, which a reparenting manager's frame is; the manager's own
+    // notice (send_event) gives it on the screen.
+    void OnConfigure(HWND hwnd, X11Window& window, const XConfigureEvent& configure) {
+        if (window.Wanted().minimized) {
+            return;
+        }
+        int x = configure.x;
+        int y = configure.y;
+        const ::Window root = DefaultRootWindow(m_setup.display);
+        if (!configure.send_event && window.Parent() != root) {
+            ::Window child = None;
+            XTranslateCoordinates(m_setup.display, window.Parent(), root, configure.x, configure.y, &x, &y, &child);
+        }
+        const RECT rect{x, y, x + configure.width, y + configure.height};
+        if (const auto from = window.TakeDisplayRect(rect)) {
+            m_desktop.Moved(hwnd, *from, rect);
+        }
+    }
+
+    // Whether the focus moved to or from the window itself, by a client or a window manager rather than by a grab
+    // of the keyboard (a hot key's) or the pointer's place.
+    static bool MovesFocus(const XFocusChangeEvent& focus) {
+        return (focus.mode == NotifyNormal || focus.mode == NotifyWhileGrabbed) &&
+               (focus.detail == NotifyAncestor || focus.detail == NotifyNonlinear);
+    }
+
+    // Whether the display's focus is on one of the presented windows (leaving one for another).
+    bool FocusIsOurs() {
+        ::Window focus = None;
+        int revert = 0;
+        XGetInputFocus(m_setup.display, &focus, &revert);
+        return WindowOf(focus).second != nullptr;
+    }
+
+    void OnPutCompleted(const XShmCompletionEvent& completion) {
+        auto [hwnd, window] = WindowOf(completion.drawable);
+        if (window && window->PutCompleted(completion.shmseg)) {
+            QueueSync();
+        }
+    }
+
     const std::shared_ptr<detail::XConnection> m_connection;
     const detail::X11Setup m_setup;
     detail::PresentedFrames m_frames;
+    detail::DesktopChanges m_desktop;
     std::atomic<bool> m_syncQueued{false};
     int m_handler = 0;
     std::unique_ptr<detail::X11Keyboard> m_keyboard;
+    std::unique_ptr<detail::X11Screen> m_screen;
     std::map<HWND, std::unique_ptr<X11Window>> m_windows;
-    HWND m_focused = nullptr;
+    std::vector<::Window> m_stacking;  // as last restacked, topmost first
+    HWND m_active = nullptr;           // as the window system had it at the last pass
+    HWND m_focused = nullptr;          // the window with the display's focus
     HWND m_grabbed = nullptr;
 };
 
@@ -296,6 +468,9 @@ std::unique_ptr<X11Presenter> X11Presenter::Start() {
         setup.utf8 = Intern(display, "UTF8_STRING");
         setup.state = Intern(display, "_NET_WM_STATE");
         setup.above = Intern(display, "_NET_WM_STATE_ABOVE");
+        setup.hidden = Intern(display, "_NET_WM_STATE_HIDDEN");
+        setup.icon = Intern(display, "_NET_WM_ICON");
+        setup.wmState = Intern(display, "WM_STATE");
         setup.windowType = Intern(display, "_NET_WM_WINDOW_TYPE");
         setup.utility = Intern(display, "_NET_WM_WINDOW_TYPE_UTILITY");
     });
@@ -303,7 +478,10 @@ std::unique_ptr<X11Presenter> X11Presenter::Start() {
         ReportDiagnostic("The X display is not 24-bit true colour: the windows stay headless");
         return nullptr;
     }
-    connection->Run([&](Display*) { setup.sharedMemory = CanShareMemory(*connection, setup); });
+    connection->Run([&](Display* display) {
+        setup.sharedMemory = CanShareMemory(*connection, setup);
+        setup.completion = setup.sharedMemory ? XShmGetEventBase(display) + ShmCompletion : -1;
+    });
     auto impl = std::make_unique<Impl>(std::move(connection), setup);
     impl->Open();
     return std::make_unique<X11Presenter>(std::move(impl));

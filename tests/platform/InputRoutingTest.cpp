@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/kernel/Thread.h"
 #include "platform/kernel/VirtualClock.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
@@ -28,6 +29,11 @@ protected:
         InjectMouse(down, at);
         InjectMouse(down + 1, at);
         test::PumpMessages();
+    }
+
+    long LeavesOf(HWND hwnd) const {
+        return std::count_if(m_received.begin(), m_received.end(),
+                             [&](const Received& r) { return r.hwnd == hwnd && r.message == WM_MOUSELEAVE; });
     }
 
     std::vector<UINT> MouseMessagesOf(HWND hwnd) const {
@@ -164,6 +170,110 @@ TEST_F(InputRouting, KeysGoToTheFocusAndTranslateIntoCharacters) {
     EXPECT_EQ(seen, expected);
     InjectKey(VK_MENU, false);
     test::PumpMessages();
+}
+
+// The wheel goes where the keys go, not to the window under the pointer; a child that leaves it to DefWindowProc
+// passes it to its parent.
+TEST_F(InputRouting, TheWheelGoesToTheFocusAndAChildPassesItOnToItsParent) {
+    HWND top = Make({.style = WS_POPUP | WS_VISIBLE, .rect = {0, 0, 100, 100}});
+    HWND child = Make({.style = WS_CHILD | WS_VISIBLE, .rect = {10, 10, 60, 40}, .parent = top});
+    HWND under = Make({.style = WS_POPUP | WS_VISIBLE, .rect = {200, 0, 300, 100}});
+    SetFocus(child);
+    for (const bool horizontal : {false, true}) {
+        m_received.clear();
+        InjectKey(VK_SHIFT, true);
+        const int turn = horizontal ? WHEEL_DELTA : -2 * WHEEL_DELTA;
+        EXPECT_TRUE(InjectWheel(turn, {250, 30}, horizontal));
+        InjectKey(VK_SHIFT, false);
+        test::PumpMessages();
+        const UINT message = horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
+        std::vector<std::pair<HWND, UINT>> turns;
+        for (const auto& r : m_received) {
+            if (r.message == WM_MOUSEWHEEL || r.message == WM_MOUSEHWHEEL) {
+                turns.emplace_back(r.hwnd, r.message);
+                EXPECT_EQ(r.wParam, MAKEWPARAM(static_cast<int>(MK_SHIFT), turn)) << horizontal;
+                EXPECT_EQ(r.lParam, MAKELPARAM(250, 30)) << "the pointer's screen position";
+            }
+        }
+        EXPECT_EQ(turns, (std::vector<std::pair<HWND, UINT>>{{child, message}, {top, message}})) << horizontal;
+        EXPECT_EQ(GetCursorPos(), (POINT{250, 30}));
+    }
+    EXPECT_FALSE(std::any_of(m_received.begin(), m_received.end(), [&](const Received& r) { return r.hwnd == under; }));
+}
+
+// Where the mouse goes from the client area of a window that tracks its leave, and whether it hears WM_MOUSELEAVE
+// (once: the tracking ends with it).
+struct LeaveCase {
+    const char* where;
+    POINT to;       // null: away from every window (InjectMouseLeave)
+    bool captured;  // the tracked window holds the capture
+    bool leaves;
+};
+
+TEST_F(InputRouting, ATrackedWindowHearsOnceThatTheMouseLeftItsClientArea) {
+    const LeaveCase cases[] = {
+        {"within its client area", {60, 60}, false, false},
+        {"onto its child", {15, 45}, false, true},
+        {"onto its caption", {60, 5}, false, true},
+        {"onto another window", {250, 50}, false, true},
+        {"onto no window", {500, 500}, false, true},
+        {"off the window system's windows", {}, false, true},
+        {"onto another window while captured", {250, 50}, true, false},
+        {"off the windows while captured", {}, true, false},
+    };
+    for (const LeaveCase& c : cases) {
+        HWND tracked = Make({.style = WS_POPUP | WS_CAPTION | WS_VISIBLE, .rect = {0, 0, 120, 120}});
+        Make({.style = WS_CHILD | WS_VISIBLE, .rect = {5, 5, 30, 30}, .parent = tracked});
+        HWND other = Make({.style = WS_POPUP | WS_VISIBLE, .rect = {200, 0, 300, 100}});
+        InjectMouse(WM_MOUSEMOVE, {50, 50});
+        if (c.captured) {
+            SetCapture(tracked);
+        }
+        TRACKMOUSEEVENT track;
+        track.dwFlags = TME_LEAVE;
+        track.hwndTrack = tracked;
+        ASSERT_TRUE(TrackMouseEvent(&track));
+        test::PumpMessages();
+        m_received.clear();
+        for (int twice = 0; twice < 2; ++twice) {
+            if (c.to == POINT{}) {
+                InjectMouseLeave({700, 10});
+            } else {
+                InjectMouse(WM_MOUSEMOVE, c.to);
+            }
+        }
+        test::PumpMessages();
+        EXPECT_EQ(LeavesOf(tracked), c.leaves ? 1 : 0) << c.where;
+        EXPECT_EQ(LeavesOf(other), 0) << c.where;
+        ReleaseCapture();
+        DestroyWindow(other);
+        DestroyWindow(tracked);
+    }
+}
+
+TEST_F(InputRouting, LeaveTrackingAwayFromTheWindowIsAnsweredAtOnceAndCanBeCancelled) {
+    HWND tracked = Make({.style = WS_POPUP | WS_VISIBLE, .rect = {0, 0, 100, 100}});
+    InjectMouseLeave({300, 300});
+    EXPECT_EQ(GetCursorPos(), (POINT{300, 300}));
+    TRACKMOUSEEVENT track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = tracked;
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    test::PumpMessages();
+    EXPECT_EQ(LeavesOf(tracked), 1);
+
+    InjectMouse(WM_MOUSEMOVE, {50, 50});
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    track.dwFlags = TME_LEAVE | TME_CANCEL;
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    m_received.clear();
+    InjectMouse(WM_MOUSEMOVE, {150, 50});
+    test::PumpMessages();
+    EXPECT_EQ(LeavesOf(tracked), 0);
+
+    track.dwFlags = 0x1;  // hover tracking is not offered
+    EXPECT_FALSE(TrackMouseEvent(&track));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/VirtualClock.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/ThreadQueues.h"
 #include "tests/platform/TestWindow.h"
 #include "tests/support/VirtualTime.h"
 
@@ -173,6 +174,29 @@ TEST(SendMessage, ASenderIsReleasedWhenTheReceivingThreadEnds) {
     EXPECT_FALSE(IsWindow(hwnd));
     CloseHandle(created);
     CloseHandle(finish);
+}
+
+// The display's changes reach a window on its own thread without their sender waiting, even for a thread that is
+// busy; a window that goes first takes its tasks with it.
+TEST(RunOnWindowThread, RunsOnTheOwnersNextRetrievalWithoutWaitingAndNotForAGoneWindow) {
+    test::Handler none;
+    const HWND kept = test::CreateTestWindow(&none);
+    const HWND gone = test::CreateTestWindow(&none);
+    std::vector<std::pair<HWND, DWORD>> ran;
+    std::thread other([&] {
+        for (HWND hwnd : {kept, gone}) {
+            EXPECT_TRUE(
+                detail::RunOnWindowThread(hwnd, [&ran, hwnd] { ran.emplace_back(hwnd, GetCurrentThreadId()); }));
+        }
+    });
+    other.join();
+    EXPECT_TRUE(ran.empty()) << "nothing runs before the owner looks at its queue";
+    DestroyWindow(gone);
+    EXPECT_FALSE(detail::RunOnWindowThread(gone, [] {}));
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) << "a task is no message";
+    EXPECT_EQ(ran, (std::vector<std::pair<HWND, DWORD>>{{kept, GetCurrentThreadId()}}));
+    DestroyWindow(kept);
 }
 
 TEST(PostMessage, MessagesArriveInPostingOrderAndQuitComesLast) {

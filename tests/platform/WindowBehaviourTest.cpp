@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/ui/Activation.h"
@@ -36,8 +37,14 @@ protected:
         LPARAM lParam;
     };
     std::vector<Entry> m_log;
-    test::Handler m_handler = [this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool&) -> LRESULT {
+    // How the windows answer WM_GETMINMAXINFO, when they do.
+    std::function<void(MINMAXINFO&)> m_sizes;
+    test::Handler m_handler = [this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) -> LRESULT {
         m_log.push_back({hwnd, message, wParam, lParam});
+        if (message == WM_GETMINMAXINFO && m_sizes) {
+            m_sizes(*reinterpret_cast<MINMAXINFO*>(lParam));
+            handled = true;
+        }
         return 0;
     };
     test::TestWindows m_windows{&m_handler};
@@ -134,6 +141,57 @@ TEST_F(WindowBehaviour, ShowCommandsKeepThePlacementToRestore) {
     EXPECT_TRUE(ShowWindow(frame, SW_HIDE));
     EXPECT_FALSE(IsWindowVisible(frame));
     EXPECT_EQ(MessagesOf(frame, WM_SHOWWINDOW).size(), 2u);  // shown once, hidden once
+}
+
+// A sizable or overlapped window is sized within the tracking sizes it gives; other windows are not asked.
+TEST_F(WindowBehaviour, SizingKeepsASizableWindowWithinItsTrackingSizes) {
+    m_sizes = [](MINMAXINFO& info) {
+        EXPECT_EQ(info.ptMinTrackSize, (POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)}));
+        EXPECT_EQ(info.ptMaxTrackSize, (POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)}));
+        info.ptMinTrackSize = {300, 200};
+        info.ptMaxTrackSize = {500, 400};
+    };
+    struct Case {
+        DWORD style;
+        SIZE asked;
+        SIZE given;
+        bool consulted;  // heard WM_GETMINMAXINFO
+    };
+    const Case cases[] = {
+        {WS_OVERLAPPEDWINDOW, {100, 100}, {300, 200}, true},
+        {WS_OVERLAPPEDWINDOW, {900, 900}, {500, 400}, true},
+        {WS_OVERLAPPEDWINDOW, {400, 300}, {400, 300}, true},
+        {WS_POPUP | WS_THICKFRAME, {100, 900}, {300, 400}, true},
+        {WS_POPUP | WS_CAPTION, {100, 100}, {100, 100}, false},
+    };
+    for (const Case& c : cases) {
+        HWND hwnd = Make({.style = c.style, .rect = {10, 20, 410, 320}});
+        m_log.clear();
+        MoveWindow(hwnd, 10, 20, c.asked.cx, c.asked.cy, true);
+        RECT rect;
+        GetWindowRect(hwnd, &rect);
+        EXPECT_EQ((SIZE{rect.right - rect.left, rect.bottom - rect.top}), c.given) << std::hex << c.style;
+        EXPECT_EQ(MessagesOf(hwnd, WM_GETMINMAXINFO).size(), c.consulted ? 1u : 0u) << std::hex << c.style;
+        DestroyWindow(hwnd);
+    }
+}
+
+TEST_F(WindowBehaviour, AWindowIsMaximisedToTheSizeAndPlaceItGivesAndMinimisedAsAnIcon) {
+    m_sizes = [](MINMAXINFO& info) {
+        info.ptMaxSize = {800, 600};
+        info.ptMaxPosition = {30, 40};
+        info.ptMinTrackSize = {300, 200};
+    };
+    HWND frame = Make({.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, .rect = {10, 20, 410, 320}});
+    ShowWindow(frame, SW_SHOWMAXIMIZED);
+    RECT rect;
+    GetWindowRect(frame, &rect);
+    EXPECT_EQ(rect, (RECT{30, 40, 830, 640}));
+    ShowWindow(frame, SW_MINIMIZE);
+    GetWindowRect(frame, &rect);
+    EXPECT_EQ((SIZE{rect.right - rect.left, rect.bottom - rect.top}),
+              (SIZE{GetSystemMetrics(SM_CXMINIMIZED), GetSystemMetrics(SM_CYMINIMIZED)}))
+        << "the icon is no tracked size";
 }
 
 TEST_F(WindowBehaviour, ActivationRaisesAndGivesTheFocus) {

@@ -14,7 +14,9 @@ namespace {
 
 constexpr long kSecondsPerDay = 24 * 60 * 60;
 
-std::shared_ptr<EVP_PKEY> MakeKey() { return std::shared_ptr<EVP_PKEY>(EVP_EC_gen("P-256"), EVP_PKEY_free); }
+std::shared_ptr<EVP_PKEY> MakeKey() {
+    return std::shared_ptr<EVP_PKEY>(EVP_EC_gen("P-256"), EVP_PKEY_free);
+}
 
 void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& value) {
     X509V3_CTX context;
@@ -58,8 +60,8 @@ std::shared_ptr<X509> MakeCertificate(const Subject& subject, EVP_PKEY* key, X50
     X509_gmtime_adj(X509_getm_notAfter(raw), validTo);
     X509_set_pubkey(raw, key);
     X509_NAME* name = X509_get_subject_name(raw);
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("talvik tests"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("talvik tests"), -1, -1,
+                               0);
     if (!subject.commonName.empty()) {
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
                                    reinterpret_cast<const unsigned char*>(subject.commonName.c_str()), -1, -1, 0);
@@ -115,9 +117,8 @@ std::string TlsIdentity::PrivateKeyPem() const {
 
 TestCertificateAuthority::TestCertificateAuthority(const std::string& name) {
     m_authority.key = MakeKey();
-    m_authority.certificate = MakeCertificate(Subject{name.empty() ? UniqueName() : name, ""},
-                                              m_authority.key.get(), nullptr, nullptr, -kSecondsPerDay,
-                                              365 * kSecondsPerDay, true);
+    m_authority.certificate = MakeCertificate(Subject{name.empty() ? UniqueName() : name, ""}, m_authority.key.get(),
+                                              nullptr, nullptr, -kSecondsPerDay, 365 * kSecondsPerDay, true);
     m_pem = m_authority.CertificatePem();
 }
 

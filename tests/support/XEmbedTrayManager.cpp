@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include "tests/support/XErrorTrap.h"
+
 #include <string>
 
 namespace test {
@@ -59,10 +61,13 @@ void XEmbedTrayManager::Poll() {
             continue;
         }
         const auto icon = static_cast<Window>(event.xclient.data.l[2]);
+        // An icon may be gone before its request to dock is read.
+        XErrorTrap docking(m_display);
         XReparentWindow(m_display, icon, m_window, static_cast<int>(m_icons.size()) * kIconSize, 0);
         XMapWindow(m_display, icon);
-        XSync(m_display, False);
-        m_icons.push_back(icon);
+        if (!docking.Failed()) {
+            m_icons.push_back(icon);
+        }
     }
 }
 

@@ -4,17 +4,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "tests/support/XErrorTrap.h"
+#include "tests/support/XWindowTitles.h"
+
 namespace test {
-namespace {
-
-int g_errors = 0;
-
-int CountError(Display*, XErrorEvent*) {
-    ++g_errors;
-    return 0;
-}
-
-}  // namespace
 
 XTestClient::XTestClient() : m_display(XOpenDisplay(nullptr)) {}
 
@@ -82,30 +75,7 @@ std::vector<std::uint32_t> XTestClient::Screenshot(int x, int y, int width, int 
 }
 
 bool XTestClient::CloseWindowTitled(const std::string& utf8Title) {
-    const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count);
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long length = 0;
-        unsigned long after = 0;
-        unsigned char* value = nullptr;
-        if (XGetWindowProperty(m_display, children[i], name, 0, 1024, False, utf8, &type, &format, &length, &after,
-                               &value) == Success &&
-            value) {
-            found = std::string(reinterpret_cast<char*>(value), length) == utf8Title ? children[i] : 0;
-            XFree(value);
-        }
-    }
-    if (children) {
-        XFree(children);
-    }
+    const Window found = TopLevelTitled(m_display, utf8Title);
     if (!found) {
         return false;
     }
@@ -122,15 +92,10 @@ bool XTestClient::CloseWindowTitled(const std::string& utf8Title) {
 }
 
 bool XTestClient::Grab(std::uint32_t keysym, unsigned modifiers) {
-    // The error handler is the process's: it is this client's only while its own requests are checked.
-    XSync(m_display, False);
-    g_errors = 0;
-    const XErrorHandler previous = XSetErrorHandler(CountError);
+    XErrorTrap trap(m_display);
     XGrabKey(m_display, XKeysymToKeycode(m_display, keysym), modifiers, DefaultRootWindow(m_display), False,
              GrabModeAsync, GrabModeAsync);
-    XSync(m_display, False);
-    XSetErrorHandler(previous);
-    return g_errors == 0;
+    return !trap.Failed();
 }
 
 }  // namespace test

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -18,8 +19,8 @@ class XvfbDisplay {
 public:
     static constexpr const char* kMissing = "Xvfb could not start (scripts/setup installs it)";
 
-    // The screen's size in pixels, at 24 bits.
-    explicit XvfbDisplay(int width = 320, int height = 240);
+    // The screen's size in pixels and its depth in bits; `options` go to the server as they are ("-dpi", "120").
+    explicit XvfbDisplay(int width = 320, int height = 240, int depth = 24, std::vector<std::string> options = {});
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;

@@ -2,11 +2,13 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "platform/kernel/Thread.h"
 #include "platform/system/Resources.h"
 #include "platform/toolkit/icons/SystemIconArt.h"
 #include "platform/ui/SystemMetrics.h"
+#include "platform/ui/WindowIcon.h"
 
 namespace plat {
 namespace {
@@ -23,7 +25,20 @@ IconTable& Icons() {
     return *table;
 }
 
+bool ReadForWindows(LPARAM icon, int* width, int* height, std::vector<std::uint32_t>* argb) {
+    IconPixels pixels;
+    if (!GetIconPixels(reinterpret_cast<HICON>(icon), &pixels)) {
+        return false;
+    }
+    *width = pixels.width;
+    *height = pixels.height;
+    *argb = std::move(pixels.argb);
+    return true;
+}
+
 HICON Add(IconTable& table, IconPixels pixels) {
+    // Every icon is made here, so the window system can read a window's icons (WM_SETICON) once one exists.
+    detail::SetIconReader(ReadForWindows);
     // Handle values are never reused, so a destroyed icon is never mistaken for a newer one.
     const auto icon = reinterpret_cast<HICON>(table.next++ << 4);
     table.icons.emplace(icon, std::move(pixels));

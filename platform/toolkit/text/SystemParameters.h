@@ -26,7 +26,8 @@ struct NONCLIENTMETRICS {
     int iPaddedBorderWidth = 0;
 };
 
-// The parameters of the headless desktop: SPI_GETWORKAREA fills a RECT (the whole screen), and
+// The parameters of the desktop: SPI_GETWORKAREA fills a RECT (WorkArea: the display's, else the whole headless
+// screen), and
 // SPI_GETNONCLIENTMETRICS a NONCLIENTMETRICS whose cbSize must be at least the size of the structure; every font
 // in it is the message font, DejaVu Sans 9 pt at 96 DPI. False for any other request.
 bool SystemParametersInfo(UINT action, UINT size, void* out, UINT flags);

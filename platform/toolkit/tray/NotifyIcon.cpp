@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/kernel/Thread.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/RegisteredMessages.h"
 #include "platform/ui/Window.h"
@@ -98,7 +99,7 @@ std::vector<TrayIcon> TrayIcons() {
     return Icons();
 }
 
-bool DeliverTrayMouse(HWND hwnd, UINT id, UINT mouseMessage) {
+bool DeliverTrayMouse(HWND hwnd, UINT id, UINT mouseMessage, POINT screen) {
     UINT callback = 0;
     {
         std::lock_guard lock(g_mutex);
@@ -108,6 +109,7 @@ bool DeliverTrayMouse(HWND hwnd, UINT id, UINT mouseMessage) {
         }
         callback = it->callbackMessage;
     }
+    PlaceCursor(screen);
     return callback != 0 && PostMessage(hwnd, callback, id, static_cast<LPARAM>(mouseMessage));
 }
 

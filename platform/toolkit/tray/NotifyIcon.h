@@ -47,8 +47,9 @@ struct TrayIcon {
 };
 
 std::vector<TrayIcon> TrayIcons();
-// The user's mouse message on an icon, posted to its window as its callback message; false for no such icon.
-bool DeliverTrayMouse(HWND hwnd, UINT id, UINT mouseMessage);
+// The user's mouse message on an icon with the pointer at `screen`, posted to its window as its callback message;
+// false for no such icon. The cursor stands at `screen` meanwhile, where the handler places the icon's menu.
+bool DeliverTrayMouse(HWND hwnd, UINT id, UINT mouseMessage, POINT screen);
 // A notification area (re)appeared: every top-level window hears the registered "TaskbarCreated" message, so that
 // the program adds its icon again.
 void AnnounceTaskbarCreated();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/input/XConnection.h"
 #include "platform/kernel/Diagnostics.h"
 #include "platform/toolkit/tray/NotifyIcon.h"
+#include "platform/toolkit/tray/TrayTip.h"
 #include "platform/ui/SystemMetrics.h"
 
 namespace plat {
@@ -69,7 +71,7 @@ UINT MouseMessage(unsigned button, bool down, bool twice) {
 
 }  // namespace
 
-// Everything but the observer runs on the connection's thread.
+// Everything but the observer, the construction and the destruction runs on the connection's thread.
 class X11Tray::Impl {
 public:
     explicit Impl(std::shared_ptr<detail::XConnection> connection) : m_connection(std::move(connection)) {}
@@ -134,7 +136,7 @@ private:
                 return Key{icon.hwnd, icon.id} == it->first;
             });
             if (!kept) {
-                XDestroyWindow(m_display, it->second.window);
+                Undock(it->first, it->second);
                 it = m_icons.erase(it);
             } else {
                 ++it;
@@ -159,7 +161,7 @@ private:
 
     ::Window Dock() {
         XSetWindowAttributes attributes{};
-        attributes.event_mask = ButtonPressMask | ButtonReleaseMask | ExposureMask;
+        attributes.event_mask = ButtonPressMask | ButtonReleaseMask | ExposureMask | EnterWindowMask | LeaveWindowMask;
         const ::Window window = XCreateWindow(m_display, DefaultRootWindow(m_display), 0, 0, kIconSize, kIconSize, 0,
                                               CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attributes);
         const long info[] = {kXEmbedVersion, kXEmbedMapped};
@@ -175,6 +177,15 @@ private:
         request.xclient.data.l[2] = static_cast<long>(window);
         XSendEvent(m_display, m_trayWindow, False, NoEventMask, &request);
         return window;
+    }
+
+    // An icon's window goes, and with it the tip it showed.
+    void Undock(const Key& key, const DockedIcon& icon) {
+        if (m_hovered == key) {
+            m_hovered.reset();
+            m_tip.Leave();
+        }
+        XDestroyWindow(m_display, icon.window);
     }
 
     void Draw(const DockedIcon& icon) {
@@ -211,6 +222,12 @@ private:
                 Draw(icon);
             } else if (event.type == ButtonPress || event.type == ButtonRelease) {
                 OnButton(key, icon, event.xbutton);
+            } else if (event.type == EnterNotify) {
+                m_hovered = key;
+                m_tip.Hover(key.first, key.second, {event.xcrossing.x_root, event.xcrossing.y_root});
+            } else if (event.type == LeaveNotify && m_hovered == key) {
+                m_hovered.reset();
+                m_tip.Leave();
             }
             return;
         }
@@ -219,7 +236,7 @@ private:
     // The icons went with the old tray: the program adds them again when "TaskbarCreated" asks.
     void OnNewManager() {
         for (auto& [key, icon] : m_icons) {
-            XDestroyWindow(m_display, icon.window);
+            Undock(key, icon);
         }
         m_icons.clear();
         FindManager();
@@ -231,12 +248,13 @@ private:
         const bool down = button.type == ButtonPress;
         bool twice = false;
         if (down) {
+            m_tip.Leave();
             twice = icon.lastButton == button.button && button.time - icon.lastPress <= GetDoubleClickTime();
             icon.lastPress = twice ? 0 : button.time;
             icon.lastButton = button.button;
         }
         if (const UINT message = MouseMessage(button.button, down, twice)) {
-            detail::DeliverTrayMouse(key.first, key.second, message);
+            detail::DeliverTrayMouse(key.first, key.second, message, {button.x_root, button.y_root});
         }
     }
 
@@ -255,6 +273,8 @@ private:
     ::Window m_trayWindow = None;
     int m_handler = 0;
     std::map<Key, DockedIcon> m_icons;
+    std::optional<Key> m_hovered;
+    detail::TrayTip m_tip;
 };
 
 std::unique_ptr<X11Tray> X11Tray::Start() {

@@ -6,12 +6,14 @@ namespace plat {
 
 // Shows the notification area's icons in the X display's system tray (the XEmbed system-tray protocol) on the
 // layer's one X connection: each icon is a small X window docked into the tray manager, and a press, release or
-// double click on it reaches the icon's window as its callback message. A tray manager taking the tray's
-// selection is a new notification area: the icons are forgotten and "TaskbarCreated" asks for them again. Without
-// a tray manager the icons wait, undocked, for one.
+// double click on it reaches the icon's window as its callback message, with the cursor at the click. The pointer
+// resting on an icon shows its tip as our own tooltip. A tray manager taking the tray's selection is a new
+// notification area: the icons are forgotten and "TaskbarCreated" asks for them again. Without a tray manager no
+// icon is shown; the icons are kept until one appears and "TaskbarCreated" asks for them.
 class X11Tray {
 public:
-    // Null, with a log line, without a display.
+    // Null, with a log line, without a display. Started and ended on the UI thread, whose message loop runs the
+    // tip's windows.
     static std::unique_ptr<X11Tray> Start();
     ~X11Tray();
     X11Tray(const X11Tray&) = delete;

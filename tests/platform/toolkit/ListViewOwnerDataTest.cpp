@@ -211,6 +211,17 @@ TEST(ListViewScrollingWheel, TurnsOfLessThanARowAddUp) {
     EXPECT_EQ(list.Send(LVM_GETTOPINDEX), 1);
 }
 
+// The user's wheel reaches the list that has the focus, wherever the pointer is.
+TEST(ListViewScrollingWheel, AWheelTurnOfTheUserScrollsTheFocusedList) {
+    ListViewHost list(LVS_OWNERDRAWFIXED, 50);
+    SetFocus(list.List());
+    POINT screen = list.RowPoint(0);
+    ClientToScreen(list.List(), &screen);
+    ASSERT_TRUE(InjectWheel(-2 * WHEEL_DELTA, {screen.x + 500, screen.y}));
+    test::Pump();
+    EXPECT_EQ(list.Send(LVM_GETTOPINDEX), 6);
+}
+
 // A list of its own drawing with the focus: rows with an image, selected with full-row highlight and the focus
 // rectangle on the last one clicked, a drop target, an insert mark under row 8, the rows scrolled by three.
 TEST(ListViewRendering, AListRendersAsItsReference) {

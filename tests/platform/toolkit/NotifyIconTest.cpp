@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/RegisteredMessages.h"
 #include "platform/ui/Window.h"
@@ -19,12 +20,13 @@ struct Heard {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    POINT cursor;  // where the handler finds the cursor, as it places the icon's menu
 };
 std::vector<Heard> g_heard;
 
 LRESULT Listen(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message >= WM_USER) {
-        g_heard.push_back({message, wParam, lParam});
+        g_heard.push_back({message, wParam, lParam, GetCursorPos()});
         return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
@@ -109,19 +111,20 @@ TEST_F(NotifyIcons, ATipKeepsAtMost127Characters) {
     EXPECT_EQ(detail::TrayIcons()[0].tip, std::wstring(kNotifyTipLength, L'y'));
 }
 
-TEST_F(NotifyIcons, ClicksArriveAsTheCallbackMessage) {
+TEST_F(NotifyIcons, ClicksArriveAsTheCallbackMessageWithTheCursorAtTheClick) {
     NOTIFYICONDATA data = Data(NIF_MESSAGE | NIF_ICON);
     ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
     for (UINT mouse : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP}) {
-        EXPECT_TRUE(detail::DeliverTrayMouse(m_window, 3, mouse));
+        EXPECT_TRUE(detail::DeliverTrayMouse(m_window, 3, mouse, {1900, 1070}));
     }
-    EXPECT_FALSE(detail::DeliverTrayMouse(m_window, 4, WM_LBUTTONDOWN));
+    EXPECT_FALSE(detail::DeliverTrayMouse(m_window, 4, WM_LBUTTONDOWN, {}));
     Pump();
     ASSERT_EQ(g_heard.size(), 4u);
     EXPECT_EQ(g_heard[2].message, kCallback);
     EXPECT_EQ(g_heard[2].wParam, 3u);
     EXPECT_EQ(g_heard[2].lParam, static_cast<LPARAM>(WM_LBUTTONDBLCLK));
     EXPECT_EQ(g_heard[3].lParam, static_cast<LPARAM>(WM_RBUTTONUP));
+    EXPECT_EQ(g_heard[3].cursor, (POINT{1900, 1070}));
 }
 
 TEST_F(NotifyIcons, ANewNotificationAreaAnnouncesTaskbarCreated) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,8 +14,10 @@
 #include "platform/toolkit/controls/Button.h"
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/controls/Edit.h"
+#include "platform/toolkit/controls/ListView.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/ui/Activation.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Painting.h"
@@ -23,6 +26,7 @@
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
 #include "tests/platform/toolkit/ControlHost.h"
+#include "tests/platform/toolkit/ListViewHost.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/XTestClient.h"
 #include "tests/support/XvfbDisplay.h"
@@ -80,7 +84,7 @@ std::vector<std::uint32_t> HeadlessPixels(HWND hwnd) {
 // answers on its own.
 class X11Presenting : public ::testing::Test {
 protected:
-    X11Presenting() : m_display(640, 480) {}
+    explicit X11Presenting(std::vector<std::string> serverOptions = {}) : m_display(640, 480, 24, serverOptions) {}
 
     void SetUp() override {
         if (!m_display.IsRunning()) {
@@ -140,7 +144,14 @@ protected:
     unsigned m_eacute = 0;
 };
 
-TEST_F(X11Presenting, AShownDialogLooksAsItsHeadlessRendering) {
+// The pixels go through shared memory, or over the connection where the server cannot share it (another host).
+class X11PresentingPixels : public X11Presenting, public ::testing::WithParamInterface<bool> {
+protected:
+    X11PresentingPixels()
+        : X11Presenting(GetParam() ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"}) {}
+};
+
+TEST_P(X11PresentingPixels, AShownDialogLooksAsItsHeadlessRendering) {
     const HWND dialog = ShowForm();
     ASSERT_NE(dialog, nullptr);
     CheckDlgButton(dialog, 22, BST_CHECKED);
@@ -201,6 +212,9 @@ public:
     HWND Get() const { return m_hwnd; }
     std::vector<POINT> moves;  // client coordinates of the moves while captured
     bool released = false;
+    std::vector<std::pair<UINT, int>> turns;  // the wheel's messages and turns
+    int leaves = 0;                           // the mouse's leaves, tracked from its first move in
+    bool tracking = false;
 
 private:
     static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -228,6 +242,20 @@ private:
                 if (GetCapture() == hwnd) {
                     self->moves.push_back({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
                 }
+                if (!self->tracking) {
+                    TRACKMOUSEEVENT track;
+                    track.dwFlags = TME_LEAVE;
+                    track.hwndTrack = hwnd;
+                    self->tracking = TrackMouseEvent(&track);
+                }
+                return 0;
+            case WM_MOUSELEAVE:
+                ++self->leaves;
+                self->tracking = false;
+                return 0;
+            case WM_MOUSEWHEEL:
+            case WM_MOUSEHWHEEL:
+                self->turns.emplace_back(message, static_cast<std::int16_t>(HIWORD(wParam)));
                 return 0;
             case WM_LBUTTONUP:
                 self->released = GetCapture() == hwnd;
@@ -259,12 +287,55 @@ TEST_F(X11Presenting, ADragKeepsTheCaptureOutsideTheWindow) {
     EXPECT_TRUE(std::any_of(canvas.moves.begin(), canvas.moves.end(), [](POINT p) { return p.x < 0 && p.y < 0; }));
 }
 
-TEST_F(X11Presenting, AResizedWindowIsPaintedAgainAtItsNewSize) {
+TEST_F(X11Presenting, TheWheelsButtonsTurnTheWheelForTheFocusedWindow) {
+    Canvas canvas;
+    ASSERT_TRUE(ShowsAsRendered(canvas.Get()));
+    m_user->Move(320, 220);
+    m_user->Button(1, true);
+    m_user->Button(1, false);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == canvas.Get() && canvas.released; }));
+    for (unsigned button : {4u, 5u, 6u, 7u}) {
+        m_user->Button(button, true);
+        m_user->Button(button, false);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return canvas.turns.size() == 4; }));
+    EXPECT_EQ(canvas.turns, (std::vector<std::pair<UINT, int>>{{WM_MOUSEWHEEL, WHEEL_DELTA},
+                                                               {WM_MOUSEWHEEL, -WHEEL_DELTA},
+                                                               {WM_MOUSEHWHEEL, -WHEEL_DELTA},
+                                                               {WM_MOUSEHWHEEL, WHEEL_DELTA}}));
+}
+
+TEST_F(X11Presenting, AWheelNotchDownOverAListScrollsIt) {
+    test::ListViewHost list(LVS_OWNERDRAWFIXED, 50);
+    ASSERT_TRUE(ShowsAsRendered(list.Host().Window()));
+    const RECT rect = ScreenRect(list.List());
+    Click(list.List());
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == list.List(); }));
+    m_user->Move(rect.left + 5, rect.top + 5);
+    m_user->Button(5, true);
+    m_user->Button(5, false);
+    EXPECT_TRUE(PumpUntil([&] { return list.Send(LVM_GETTOPINDEX) == 3; })) << list.Send(LVM_GETTOPINDEX);
+}
+
+TEST_F(X11Presenting, TheMouseLeavingForNoWindowIsHeardByTheWindowTrackingIt) {
+    Canvas canvas;
+    ASSERT_TRUE(ShowsAsRendered(canvas.Get()));
+    m_user->Move(320, 220);
+    ASSERT_TRUE(PumpUntil([&] { return canvas.tracking; }));
+    m_user->Move(600, 20);
+    EXPECT_TRUE(PumpUntil([&] { return canvas.leaves == 1; }));
+    EXPECT_EQ(GetCursorPos(), (POINT{600, 20}));
+}
+
+TEST_P(X11PresentingPixels, AResizedWindowIsPaintedAgainAtItsNewSize) {
     Canvas canvas;
     ASSERT_TRUE(ShowsAsRendered(canvas.Get()));
     MoveWindow(canvas.Get(), 300, 200, 120, 90, true);
     const std::vector<std::uint32_t> filled(120 * 90, kCanvasColour);
     EXPECT_TRUE(PumpUntil([&] { return OnScreen({300, 200, 420, 290}) == filled; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, X11PresentingPixels, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SharedMemory" : "OverTheConnection"; });
 
 }  // namespace
