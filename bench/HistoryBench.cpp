@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +30,10 @@
 // The history store against raw SQLite doing the same database work: adding 100 000 text and voice items to a new
 // file (the same insert statement with the same bindings, pragmas and one transaction per insert), and reading a
 // page of 20 from a file of 1 000 000 items over 1 000 contacts (the same query, every column of its rows read).
-// The files lie on a memory file system where there is one, so that the figures are the work of the store and of
-// SQLite rather than the disk's syncs. After the runs the ratios are printed.
+// Opening that large file, as a user with a large history does at every start, is measured against the one
+// integrity check of the file that an opening cannot do without; the page is read from a store opened once, so
+// that its figure is the page's. The files lie on a memory file system where there is one, so that the figures are
+// the work of the store and of SQLite rather than the disk's syncs. After the runs the ratios are printed.
 
 namespace {
 
@@ -292,20 +295,60 @@ void RawContactPage(benchmark::State& state) {
     sqlite3_finalize(page);
 }
 
-void StoreContactPage(benchmark::State& state) {
-    const std::filesystem::path folder = LargeFolder();
-    Client& client = SharedClient();
-    CHistoryItemsStorgeSqlite store(&client.client, L"bench", folder, {});
-    store.Load(0);
-    std::vector<std::shared_ptr<BUDDY_::CItem>> contacts;
-    for (int contact = 0; contact < kContacts; ++contact) {
-        contacts.push_back(
-            client.list->FindOrMakeItem(ContactKey(contact), L"contact" + std::to_wstring(contact), false));
+void RawIntegrityCheck(benchmark::State& state) {
+    Kompex::SQLiteDatabase database((LargeFolder() / kDatabase).string(), kFileFlags);
+    for (auto _ : state) {
+        sqlite3_stmt* check = nullptr;
+        sqlite3_prepare_v2(database.GetHandle(), "PRAGMA INTEGRITY_CHECK(1)", -1, &check, nullptr);
+        std::string text;
+        while (sqlite3_step(check) == SQLITE_ROW) {
+            text.append(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+        }
+        sqlite3_finalize(check);
+        if (text != "ok") {
+            state.SkipWithError("the large file fails its integrity check");
+        }
     }
+}
+
+// The closing (which compacts the file) is left out: it is not part of the opening.
+void StoreOpenLarge(benchmark::State& state) {
+    const std::filesystem::path folder = LargeFolder();
+    for (auto _ : state) {
+        auto store = std::make_unique<CHistoryItemsStorgeSqlite>(&SharedClient().client, L"bench", folder,
+                                                                 std::function<void()>());
+        store->Load(0);
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The store on the large file, opened once for all the page runs, and the contacts whose pages they read.
+struct LargeStore {
+    CHistoryItemsStorgeSqlite store{&SharedClient().client, L"bench", LargeFolder(), {}};
+    std::vector<std::shared_ptr<BUDDY_::CItem>> contacts;
+
+    LargeStore() {
+        store.Load(0);
+        for (int contact = 0; contact < kContacts; ++contact) {
+            contacts.push_back(
+                SharedClient().list->FindOrMakeItem(ContactKey(contact), L"contact" + std::to_wstring(contact), false));
+        }
+    }
+};
+
+LargeStore& OpenedLargeStore() {
+    static LargeStore large;
+    return large;
+}
+
+void StoreContactPage(benchmark::State& state) {
+    LargeStore& large = OpenedLargeStore();
     int contact = 0;
     for (auto _ : state) {
         HistoryItemList items;
-        store.GetContactPage(contacts[static_cast<std::size_t>(contact++ % kContacts)], items, kPage);
+        large.store.GetContactPage(large.contacts[static_cast<std::size_t>(contact++ % kContacts)], items, kPage);
         if (items.size() != kPage) {
             state.SkipWithError("a page of the wrong length");
         }
@@ -314,6 +357,9 @@ void StoreContactPage(benchmark::State& state) {
 
 BENCHMARK(RawInsert)->Iterations(kInserts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StoreAddItem)->Iterations(kInserts)->Unit(benchmark::kMicrosecond);
+// The opening first, so that both page runs read the file as the opening's closing compacted it.
+BENCHMARK(RawIntegrityCheck)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreOpenLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawContactPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StoreContactPage)->Unit(benchmark::kMicrosecond);
 
@@ -332,6 +378,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string iterations = "/iterations:" + std::to_string(kInserts);
     PrintRatio(reporter, "StoreAddItem" + iterations, "RawInsert" + iterations);
+    PrintRatio(reporter, "StoreOpenLarge/iterations:1", "RawIntegrityCheck/iterations:1");
     PrintRatio(reporter, "StoreContactPage", "RawContactPage");
     benchmark::Shutdown();
     return 0;

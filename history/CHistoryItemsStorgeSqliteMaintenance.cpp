@@ -181,7 +181,9 @@ void CHistoryItemsStorgeSqlite::CopyDatabaseFile(bool backup) {
                (m_folder.Path() / backupName).wstring());
         return;
     }
-    const int code = backup ? m_files.CopyInto(file.Database(), backupName) : RestoreFrom(backupName, file.Database());
+    const int code = backup
+                         ? m_files.CopyInto(file.Database(), backupName, HistoryDatabaseFiles::SourceCheck::Unchecked)
+                         : RestoreFrom(backupName, file.Database());
     if (!backup && code == SQLITE_OK) {
         file.HoldCache().Clear();
     }

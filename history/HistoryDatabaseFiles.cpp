@@ -74,12 +74,13 @@ void HistoryDatabaseFiles::SetLockingMode(Kompex::SQLiteDatabase& database) cons
     }
 }
 
-int HistoryDatabaseFiles::CopyInto(Kompex::SQLiteDatabase& source, const std::string& name) const {
+int HistoryDatabaseFiles::CopyInto(Kompex::SQLiteDatabase& source, const std::string& name,
+                                   SourceCheck sourceCheck) const {
     const std::string copyName = m_folder.CreateUniqueFile(name + ".");
     if (copyName.empty()) {
         return SQLITE_CANTOPEN;
     }
-    int code = CopyIntoNewFile(source, copyName);
+    int code = CopyIntoNewFile(source, copyName, sourceCheck);
     if (code == SQLITE_OK && !(m_folder.RemoveSideFiles(name) && m_folder.ReplaceFile(copyName, name))) {
         code = SQLITE_IOERR;
     }
@@ -92,20 +93,24 @@ int HistoryDatabaseFiles::CopyInto(Kompex::SQLiteDatabase& source, const std::st
 int HistoryDatabaseFiles::CopyFileInto(const std::string& sourceName, const std::string& name) const {
     try {
         const auto source = Connect(sourceName);
-        return CopyInto(*source, name);
+        return CopyInto(*source, name, SourceCheck::Unchecked);
     } catch (const Kompex::SQLiteException& error) {
         return error.GetCode();
     }
 }
 
 // The copy takes the rollback journal back, so that it is one file however the source kept its journal.
-int HistoryDatabaseFiles::CopyIntoNewFile(Kompex::SQLiteDatabase& source, const std::string& copyName) const {
+int HistoryDatabaseFiles::CopyIntoNewFile(Kompex::SQLiteDatabase& source, const std::string& copyName,
+                                          SourceCheck sourceCheck) const {
     try {
         const auto copy = Connect(copyName);
         if (const int code = history::BackupSqliteDatabase(source, *copy); code != SQLITE_OK) {
             return code;
         }
         Kompex::SQLiteStatement(copy.get()).RunSql("PRAGMA journal_mode=DELETE;");
+        if (sourceCheck == SourceCheck::JustChecked) {
+            return SQLITE_OK;
+        }
         const history::IntegrityReport check = history::CheckIntegrity(*copy);
         if (!check.IsSound()) {
             return check.ran ? SQLITE_CORRUPT : check.code;

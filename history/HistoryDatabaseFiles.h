@@ -36,16 +36,22 @@ public:
     OpenedDatabase Open(const std::string& name) const;
     // Exclusive or normal locking as the settings say, taking hold at once. Every connection to a file gets it.
     void SetLockingMode(Kompex::SQLiteDatabase& database) const;
+    // Whether the source of a copy has just passed the integrity check. The copy is page for page, so the copy of
+    // a source found sound is sound, and checking it again would only read the whole file once more (seconds on
+    // a large history, at every start).
+    enum class SourceCheck { Unchecked, JustChecked };
+
     // Copies `source` whole into the file `name` with the online backup interface, without ever leaving `name`
     // half written: the pages go into a new file beside it, which replaces `name` (by rename) only when the copy
-    // succeeded and passes the integrity check; otherwise the new file goes and `name` stays as it was. The copy
-    // is one self-contained file (no write-ahead file). Gives 0 or the failing step's result code.
-    int CopyInto(Kompex::SQLiteDatabase& source, const std::string& name) const;
+    // succeeded and, from an unchecked source, passes the integrity check; otherwise the new file goes and `name`
+    // stays as it was. The copy is one self-contained file (no write-ahead file). Gives 0 or the failing step's
+    // result code.
+    int CopyInto(Kompex::SQLiteDatabase& source, const std::string& name, SourceCheck sourceCheck) const;
     // The same from the database file `sourceName`.
     int CopyFileInto(const std::string& sourceName, const std::string& name) const;
 
 private:
-    int CopyIntoNewFile(Kompex::SQLiteDatabase& source, const std::string& copyName) const;
+    int CopyIntoNewFile(Kompex::SQLiteDatabase& source, const std::string& copyName, SourceCheck sourceCheck) const;
 
     const HistoryFolder& m_folder;
     CClient* m_client;

@@ -178,8 +178,9 @@ void RecoveryLadder::PrepareSchema(Kompex::SQLiteDatabase& database) const {
     }
 }
 
+// Made only after a first open that passed the integrity check.
 void RecoveryLadder::MakeInitialBackup(Kompex::SQLiteDatabase& database) const {
-    const int code = m_files.CopyInto(database, BackupName(m_name));
+    const int code = m_files.CopyInto(database, BackupName(m_name), HistoryDatabaseFiles::SourceCheck::JustChecked);
     LogTag(m_logger, kLogTagStorage, code != SQLITE_OK ? kLogError : kLogInfo,
            L"Initial backup has finished, errCode=%d", code);
 }
