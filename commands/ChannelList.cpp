@@ -52,6 +52,11 @@ void ReadMember(const Json::Value& member, int role, Entries& entries) {
     }
 }
 
+bool NamesAList(const Json::Value& reply) {
+    return reply.isObject() &&
+           (reply.isMember("channel_list") || reply.isMember("moderator") || reply.isMember("my_channel_list"));
+}
+
 }  // namespace
 
 Entries ReadChannelList(const Json::Value& reply) {
@@ -66,6 +71,11 @@ Entries ReadChannelList(const Json::Value& reply) {
 }
 
 void ApplyChannelList(CClient* client, const Json::Value& reply) {
+    // The contact list drops every channel the entries do not name, so a reply that names none of the lists (an
+    // error reply) must not reach it as an empty list.
+    if (!NamesAList(reply)) {
+        return;
+    }
     if (const auto list = client->GetBuddyList()) {
         list->ApplyMyChannelList(ReadChannelList(reply));
     }

@@ -17,7 +17,8 @@ namespace commands {
 // "channel_list" gives two entries. Members that are no array, and elements of no such form, are skipped.
 std::vector<BUDDY_::CBuddyList::ChannelListEntry> ReadChannelList(const Json::Value& reply);
 // Hands the channels of `reply` to the client's contact list, which sets the roles of those it holds, creates the
-// others and removes the channels that are not named. Nothing without a contact list.
+// others and removes the channels that are not named. Nothing without a contact list, or for a reply that names none
+// of the three lists (an error reply).
 void ApplyChannelList(CClient* client, const Json::Value& reply);
 
 }  // namespace commands

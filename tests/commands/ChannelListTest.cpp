@@ -145,10 +145,11 @@ TEST_F(ChannelListTest, WhenNoServerAnswersNothingChanges) {
     ExpectUnchanged();
 }
 
-// The server answered, so the walk ends; what it said cannot be read.
-TEST_F(ChannelListTest, AReplyThatDoesNotParseEndsTheWalkAndChangesNothing) {
+// The server answered, so the walk ends; what it said cannot be read, or names none of the lists (an error reply),
+// and the user's channels stay.
+TEST_F(ChannelListTest, AReplyThatDoesNotParseOrNamesNoListEndsTheWalkAndChangesNothing) {
     m_login.second.AnswerChannelList({R"(["fresh"])", "", ""});
-    for (const std::string reply : {"this is no JSON", R"(["fresh"])"}) {
+    for (const std::string reply : {"this is no JSON", R"(["fresh"])", R"({"error":"try again later"})"}) {
         SCOPED_TRACE(reply);
         const std::size_t asked = m_login.first.Requests(kChannelList);
         m_login.first.AnswerCommand(kChannelList, Answer::Reply, reply);
