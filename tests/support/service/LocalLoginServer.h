@@ -81,6 +81,15 @@ public:
     // How many `command` requests arrived.
     std::size_t Requests(const std::string& command) const;
 
+    // The members of a reply to "channel_list", each the JSON text the test gives; an empty one is left out.
+    struct ChannelListAnswer {
+        std::string channels;
+        std::string moderator;
+        std::string owned;
+    };
+    // From now on "channel_list" is answered with "channel_list", "moderator" and "my_channel_list" as given.
+    void AnswerChannelList(const ChannelListAnswer& answer);
+
 private:
     void OnLogonInit(const ServiceMessage& message);
     void OnLogon(const ServiceMessage& message);

@@ -1,4 +1,8 @@
 #include "tests/support/service/LocalLoginServer.h"
+
+#include <utility>
+
+#include "foundation/vocabulary/JsonObjectWriter.h"
 #include "tests/support/service/ServiceEnvelopes.h"
 
 // The commands a test scripts at a login server, for requests that fail over from one load server to the next.
@@ -20,6 +24,18 @@ void LocalLoginServer::AnswerCommand(const std::string& command, CommandAnswer a
 
 std::size_t LocalLoginServer::Requests(const std::string& command) const {
     return WithCommand(m_host.Received(), command).size();
+}
+
+void LocalLoginServer::AnswerChannelList(const ChannelListAnswer& answer) {
+    foundation::JsonObjectWriter body;
+    for (const auto& [name, value] :
+         {std::pair{"channel_list", &answer.channels}, std::pair{"moderator", &answer.moderator},
+          std::pair{"my_channel_list", &answer.owned}}) {
+        if (!value->empty()) {
+            body.AddRaw(name, *value);
+        }
+    }
+    AnswerCommand("channel_list", CommandAnswer::Reply, body.Text());
 }
 
 void LocalLoginServer::OnScriptedCommand(const std::string& command, const ServiceMessage& message) {
