@@ -1,13 +1,10 @@
 #include "commands/CNetworkAdHocBase.h"
 
 #include "app/CClient.h"
+#include "commands/DispatchEncipher.h"
 #include "contacts/CBuddyList.h"
-#include "foundation/ClientLog.h"
 #include "foundation/vocabulary/TextConvert.h"
-#include "net/CConnection.h"
-#include "net/CPacketWriter.h"
 #include "session/JsonTextArray.h"
-#include "session/SenderCheck.h"
 
 namespace {
 
@@ -34,14 +31,5 @@ std::string CNetworkAdHocBase::UserArray(const std::vector<std::shared_ptr<BUDDY
 }
 
 int CNetworkAdHocBase::PrepareEnvelope(CPacketWriter& writer, CConnection& connection) {
-    if (connection.IsTls()) {
-        return 0;
-    }
-    auto key = SenderCheck(m_client).PublicKeyOf(m_client->GetDispatchAccount());
-    if (!key) {
-        LogToClient(m_client, kLogError, L"NetworkAdHoc: no key of the dispatch account to encipher the request");
-        return kNotSent;
-    }
-    writer.SetEncryptionKey(std::move(key));
-    return 0;
+    return commands::EncipherForDispatchAccount(m_client, writer, connection, L"NetworkAdHoc") ? 0 : kNotSent;
 }
