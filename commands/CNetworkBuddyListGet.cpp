@@ -1,7 +1,7 @@
 #include "commands/CNetworkBuddyListGet.h"
 
 #include "commands/ListFetch.h"
-#include "foundation/vocabulary/AsciiText.h"
+#include "commands/LoadServerReplies.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 
 namespace {
@@ -41,15 +41,15 @@ int CNetworkBuddyListGet::Run() {
 }
 
 int CNetworkBuddyListGet::ReadReply(commands::ListReply& reply) {
-    const Json::Value& parsed = reply.reply;
-    if (const Json::Value& status = parsed["status"];
-        status.isString() && foundation::EqualsAsciiNoCase(status.asString(), "up to date")) {
-        m_result.clear();
-        return 0;
-    }
-    if (parsed["contact_list"].isArray()) {
-        m_result = std::move(reply.body);
-        return 0;
+    switch (commands::ReadFetchedList(reply.reply)) {
+        case commands::FetchedList::UpToDate:
+            m_result.clear();
+            return 0;
+        case commands::FetchedList::List:
+            m_result = std::move(reply.body);
+            return 0;
+        case commands::FetchedList::Unusable:
+            break;
     }
     return kNoList;
 }

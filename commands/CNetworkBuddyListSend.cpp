@@ -2,8 +2,8 @@
 
 #include "app/CClient.h"
 #include "commands/LoadServerExchange.h"
+#include "commands/LoadServerReplies.h"
 #include "foundation/ClientLog.h"
-#include "foundation/vocabulary/AsciiText.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CProtocolParser.h"
@@ -71,15 +71,15 @@ int CNetworkBuddyListSend::Run() {
 }
 
 int CNetworkBuddyListSend::ReadVerdict(const Json::Value& reply) {
-    if (const Json::Value& status = reply["status"];
-        status.isString() && foundation::EqualsAsciiNoCase(status.asString(), "success")) {
-        return 0;
+    std::string error;
+    const int code = commands::ContactListStoreCode(reply, error);
+    if (code == 0) {
+        return code;
     }
-    if (const Json::Value& error = reply["error"]; error.isString() && !error.asString().empty()) {
-        LogToClient(GetClient(), kLogError, L"BLSend - set_buddy_list response from server: '%s'",
-                    Utf8ToWide(error.asString()));
+    if (!error.empty()) {
+        LogToClient(GetClient(), kLogError, L"BLSend - set_buddy_list response from server: '%s'", Utf8ToWide(error));
     } else {
         LogToClient(GetClient(), kLogError, L"BLSend - set_buddy_list response from server: unknown error");
     }
-    return kNoReply;
+    return code;
 }

@@ -4,10 +4,10 @@
 
 #include "app/CClient.h"
 #include "commands/LoadServerExchange.h"
+#include "commands/LoadServerReplies.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
 #include "foundation/HexMd5.h"
-#include "foundation/vocabulary/AsciiText.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CProtocolParser.h"
@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kRefused = 1;
-constexpr int kInvalidUser = 2;
 constexpr int kNoReply = 14;
 constexpr int kUnreachable = 15;
 
@@ -76,14 +75,10 @@ int CNetworkPasswordChange::Run() {
 }
 
 int CNetworkPasswordChange::ReadVerdict(const Json::Value& reply) {
-    if (const Json::Value& status = reply["status"];
-        status.isString() && foundation::EqualsAsciiNoCase(status.asString(), "success")) {
-        return 0;
+    std::string error;
+    const int code = commands::PasswordChangeCode(reply, error);
+    if (code != 0 && !error.empty()) {
+        LogToClient(GetClient(), kLogError, L"pwd change: Server replies '%s'", Utf8ToWide(error));
     }
-    const Json::Value& error = reply["error"];
-    if (!error.isString() || error.asString().empty()) {
-        return kRefused;
-    }
-    LogToClient(GetClient(), kLogError, L"pwd change: Server replies '%s'", Utf8ToWide(error.asString()));
-    return foundation::EqualsAsciiNoCase(error.asString(), "invalid username") ? kInvalidUser : kRefused;
+    return code;
 }

@@ -1,10 +1,13 @@
 #include "commands/PictureHosts.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/CClient.h"
+#include "foundation/CUserSettingsWin32.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/AsciiText.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CLSManager.h"
 #include "net/CNetworkLocation.h"
 #include "net/CServers.h"
@@ -44,19 +47,16 @@ std::set<std::string> ServiceHosts(CClient* client) {
         }
     }
     hosts.insert(PictureHosts::HostOf(client->GetCurrentSupernode()));
+    if (const auto settings = client->GetSettings()) {
+        for (const std::wstring& host : settings->GetPictureHosts()) {
+            hosts.insert(PictureHosts::HostOf(WideToUtf8(host)));
+        }
+    }
     hosts.erase(std::string());
     return hosts;
 }
 
 }  // namespace
-
-PictureHosts::PictureHosts(const std::vector<std::string>& configured) {
-    for (const std::string& host : configured) {
-        if (std::string known = HostOf(host); !known.empty()) {
-            m_hosts.insert(std::move(known));
-        }
-    }
-}
 
 void PictureHosts::AddUploadServer(std::string_view address) {
     if (std::string host = HostOf(address); !host.empty()) {

@@ -4,7 +4,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class CClient;
 
@@ -14,13 +13,11 @@ namespace commands {
 // another user's text, and fetching from any host it names would let that user make the client connect anywhere
 // and hand it what it likes. Known are the login and load servers, the supernodes of the configuration and of the
 // address list, the current supernode, the web and profiles hosts, the servers that answered the user's own
-// uploads, and the further picture hosts the installation sets (none by default).
+// uploads, and the further picture hosts of the setting "PictureHosts" (none by default).
 //
 // Shared by the controller's threads; guards itself.
 class PictureHosts {
 public:
-    explicit PictureHosts(const std::vector<std::string>& configured = {});
-
     // Remembers the host of the server that answered an upload of the user's.
     void AddUploadServer(std::string_view address);
     // Whether the host of `address` ("host:port", a URL or a location text) is one of the service's.

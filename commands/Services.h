@@ -15,7 +15,7 @@ struct Services {
     // Records a channel event of `code` (17 an ad-hoc conversation made, 18 left) for `item` with two empty texts,
     // when a history manager exists. Called on the network job runner's thread.
     std::function<void(const std::shared_ptr<BUDDY_::CItem>& item, int code)> addChannelEvent;
-    // The picture hosts beyond the service's own that the installation sets and that answered the user's uploads.
+    // The servers that answered the user's uploads, known as picture hosts of the service's from then on.
     std::shared_ptr<PictureHosts> pictureHosts;
 };
 

@@ -7,6 +7,7 @@
 
 #include "commands/CNetworkReadPicture.h"
 #include "commands/PictureHosts.h"
+#include "foundation/CUserSettingsWin32.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "tests/commands/CommandTest.h"
@@ -27,11 +28,12 @@ std::string HostText(std::uint32_t host) {
            std::to_string((host >> 8) & 255) + "." + std::to_string(host & 255);
 }
 
-// Downloads from picture servers on a loopback address that the installation sets as a picture host.
+// Downloads from picture servers on a loopback address that the settings name as a picture host.
 class PictureDownloadTest : public test::CommandTest {
 protected:
     PictureDownloadTest() {
-        m_services.pictureHosts = std::make_shared<commands::PictureHosts>(std::vector<std::string>{HostText(m_host)});
+        m_settings->SetPictureHosts({Utf8ToWide(HostText(m_host))});
+        m_client.SetResult("GetSettings", m_settings);
         m_server.SetPicture("p1", Picture{"image/jpeg", "JPEG bytes"});
     }
 
@@ -57,6 +59,7 @@ protected:
     }
 
     const std::uint32_t m_host = OwnLoopbackHost();
+    const std::shared_ptr<CUserSettingsWin32> m_settings = std::make_shared<CUserSettingsWin32>(nullptr, L"", L"");
     commands::Services m_services;
     test::PictureServer m_server{m_config, m_host};
 };
@@ -150,12 +153,11 @@ TEST_F(PictureDownloadTest, AThumbnailNotFoundFailsAtOnce) {
 // The server of an "image" message is another user's text: a host the client does not know as the service's is
 // never connected.
 TEST_F(PictureDownloadTest, AServerOutsideTheServicesHostsIsNeverAsked) {
-    m_services.pictureHosts = nullptr;
+    m_settings->SetPictureHosts({});
     EXPECT_EQ(RunRead(Read("image/jpeg", true)), 1);
     EXPECT_TRUE(m_server.Host().Received().empty());
-    EXPECT_EQ(Logged(L"Picture server " + Utf8ToWide(m_server.Address()) +
-                     L" is not one of the service's; p1 not "
-                     L"downloaded"),
+    EXPECT_EQ(Logged(L"Picture server " + Utf8ToWide(m_server.Address()) + L" is not one of the service's; p1 not "
+                                                                             L"downloaded"),
               1u);
 
     // The host of a server that answered one of the user's uploads is the service's.
@@ -165,6 +167,7 @@ TEST_F(PictureDownloadTest, AServerOutsideTheServicesHostsIsNeverAsked) {
 }
 
 TEST_F(PictureDownloadTest, TheServicesOwnHostsAreKnownAndOthersAreNot) {
+    m_settings->SetPictureHosts({});
     const commands::PictureHosts hosts;
     EXPECT_TRUE(hosts.IsKnown(&m_client, FormatAddress(m_login.first.TcpAddress(), 0, false, true)));
     EXPECT_TRUE(hosts.IsKnown(&m_client, "TCP " + FormatAddress(m_service.TcpAddress(), 0, false, true) + " 20"));
