@@ -1,7 +1,7 @@
 #include "commands/CNetworkAdHocBase.h"
 
 #include "app/CClient.h"
-#include "commands/DispatchEncipher.h"
+#include "commands/RequestEncipher.h"
 #include "contacts/CBuddyList.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "session/JsonTextArray.h"

@@ -3,6 +3,7 @@
 #include "app/CClient.h"
 #include "commands/CNetworkProfileAcquireData.h"
 #include "commands/CommandEnvelope.h"
+#include "commands/RequestEncipher.h"
 #include "commands/StatusReply.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CImageCache.h"
@@ -12,7 +13,6 @@
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CNetworkSerialDispatcher.h"
 #include "net/CPacketWriter.h"
-#include "net/CRsa.h"
 #include "net/CServers.h"
 #include "net/CTcpConnectionWin32.h"
 #include "net/ParseBuffer.h"
@@ -94,16 +94,9 @@ void CNetworkProfileGet::Send(const std::shared_ptr<CConnection>& connection) {
     CPacketWriter writer("json", m_client->GetUsername(), m_client->GetNetworkName());
     writer.SetSigner(m_client->GetRsa());
     writer.SetCompress(true);
-    if (!connection->IsTls()) {
-        int keyIndex = 0;
-        auto key = m_client->GetLoginServerKey(keyIndex);
-        if (!key || !key->HasKey()) {
-            LogToClient(m_client, kLogError, L"NetworkProfileGet: no login server key to encipher the request");
-            Finish(kNoKey);
-            return;
-        }
-        writer.SetEncryptionKey(std::move(key));
-        writer.SetKi(keyIndex);
+    if (!commands::EncipherForLoginServer(m_client, writer, *connection, L"NetworkProfileGet")) {
+        Finish(kNoKey);
+        return;
     }
     if (!commands::SendRequest(*connection, writer, m_body)) {
         LogToClient(m_client, kLogError, L"NetworkProfileGet: cannot send the request");

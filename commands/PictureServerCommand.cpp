@@ -2,7 +2,7 @@
 
 #include "app/CClient.h"
 #include "commands/CommandEnvelope.h"
-#include "commands/DispatchEncipher.h"
+#include "commands/RequestEncipher.h"
 #include "foundation/ClientLog.h"
 #include "net/CPacketWriter.h"
 #include "net/CTcpConnectionWin32.h"

@@ -35,8 +35,7 @@ bool IsSuccess(const Json::Value& reply) {
 void CheckPicture(CProtocolParser& parser, const std::string& expected) {
     const commands::PictureReply reply = commands::PictureReply::Read(parser, expected, fuzz::KeyPair().get());
     using Kind = commands::PictureReply::Kind;
-    if (reply.kind == Kind::Picture &&
-        (!reply.bytes || reply.bytes->empty() || parser.GetContentType() != expected)) {
+    if (reply.kind == Kind::Picture && (!reply.bytes || reply.bytes->empty() || parser.GetContentType() != expected)) {
         fuzz::Fail("a picture the download must not keep", parser.GetContentType());
     }
     if (reply.kind == Kind::Error && parser.GetContentType() != "json") {

@@ -12,7 +12,6 @@
 #include "commands/CNetworkAdhocsGet.h"
 #include "contacts/CAdHoc.h"
 #include "contacts/CAdHocList.h"
-#include "platform/system/Json.h"
 #include "tests/commands/LoadServerTest.h"
 #include "tests/support/TestKeys.h"
 
@@ -25,12 +24,6 @@ constexpr const char* kInvite = "add_to_conversation";
 constexpr const char* kRename = "rename_conversation";
 constexpr const char* kLeave = "leave_conversation";
 constexpr const char* kList = "get_conversation_list";
-
-Json::Value Parsed(const std::string& text) {
-    Json::Value value;
-    EXPECT_TRUE(plat::ParseJson(text, value, nullptr, plat::JsonSyntax::kStrict));
-    return value;
-}
 
 // The ad-hoc commands of a signed-in alice: the supernode answers them in the dispatch account's name and opens
 // what is enciphered for that account; the history's channel events are recorded.
@@ -47,7 +40,8 @@ protected:
             std::lock_guard lock(m_eventMutex);
             m_events.push_back({item->GetKey(), code});
         };
-        Conversations().UpdateFromJson(Parsed(R"({"id":"c1","conversation_name":"Team","participants":["bob"]})"));
+        Conversations().UpdateFromJson(
+            test::ParsedJson(R"({"id":"c1","conversation_name":"Team","participants":["bob"]})"));
         m_team = Conversations().FindByKey("c1");
     }
 

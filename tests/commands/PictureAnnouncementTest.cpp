@@ -9,18 +9,11 @@
 #include "commands/CNetworkPictureSend.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CRsa.h"
-#include "platform/system/Json.h"
 #include "tests/commands/CommandTest.h"
 #include "tests/support/TestKeys.h"
 #include "tests/support/service/PlayedPeer.h"
 
 namespace {
-
-Json::Value Parsed(const std::string& text) {
-    Json::Value value;
-    EXPECT_TRUE(plat::ParseJson(text, value, nullptr, plat::JsonSyntax::kStrict));
-    return value;
-}
 
 // The announcement and the review of pictures with bob, a peer the local service plays, through the link.
 class PictureAnnouncementTest : public test::CommandTest {
@@ -110,7 +103,7 @@ TEST_F(PictureAnnouncementTest, AnImageToAManyUserItemAlwaysNamesItsAuthor) {
     for (const auto& c : cases) {
         own->SetFullName(c.fullName);
         own->SetJobTitle(c.jobTitle);
-        const Json::Value body = Parsed(Send(m_news)->GetBody());
+        const Json::Value body = test::ParsedJson(Send(m_news)->GetBody());
         ASSERT_TRUE(body["author_full_name"].isString());
         EXPECT_EQ(body["author_full_name"].asString(), c.named ? WideToUtf8(own->GetDisplayName()) : "");
     }
@@ -139,7 +132,7 @@ TEST_F(PictureAnnouncementTest, TheAnnouncementsOutcomeComesFromItsReplies) {
         bool accepted = false;
         for (const std::string& reply : c.replies) {
             std::string error;
-            accepted = job->OnReply(Parsed(reply), error);
+            accepted = job->OnReply(test::ParsedJson(reply), error);
         }
         EXPECT_EQ(accepted, c.accepted);
         job->OnFinished(accepted, {});
@@ -192,7 +185,7 @@ TEST_F(PictureAnnouncementTest, TheReviewStateFollowsTheReplies) {
         auto job = ReviewOf(R"({"command":"image","id":"p1","review":true})", c.approve);
         EXPECT_EQ(Reviews().back().state, 2);
         std::string error;
-        EXPECT_EQ(job->OnReply(Parsed(c.reply), error), c.accepted);
+        EXPECT_EQ(job->OnReply(test::ParsedJson(c.reply), error), c.accepted);
         EXPECT_EQ(Reviews().back().state, c.state);
         EXPECT_EQ(Reviews().back().reviewer, c.reviewer);
         job->OnFinished(c.accepted, {});

@@ -156,8 +156,9 @@ TEST_F(PictureDownloadTest, AServerOutsideTheServicesHostsIsNeverAsked) {
     m_settings->SetPictureHosts({});
     EXPECT_EQ(RunRead(Read("image/jpeg", true)), 1);
     EXPECT_TRUE(m_server.Host().Received().empty());
-    EXPECT_EQ(Logged(L"Picture server " + Utf8ToWide(m_server.Address()) + L" is not one of the service's; p1 not "
-                                                                             L"downloaded"),
+    EXPECT_EQ(Logged(L"Picture server " + Utf8ToWide(m_server.Address()) +
+                     L" is not one of the service's; p1 not "
+                     L"downloaded"),
               1u);
 
     // The host of a server that answered one of the user's uploads is the service's.

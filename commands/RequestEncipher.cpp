@@ -1,9 +1,10 @@
-#include "commands/DispatchEncipher.h"
+#include "commands/RequestEncipher.h"
 
 #include "app/CClient.h"
 #include "foundation/ClientLog.h"
 #include "net/CConnection.h"
 #include "net/CPacketWriter.h"
+#include "net/CRsa.h"
 #include "session/SenderCheck.h"
 
 namespace commands {
@@ -18,6 +19,21 @@ bool EncipherForDispatchAccount(CClient* client, CPacketWriter& writer, CConnect
         return false;
     }
     writer.SetEncryptionKey(std::move(key));
+    return true;
+}
+
+bool EncipherForLoginServer(CClient* client, CPacketWriter& writer, CConnection& connection, const wchar_t* name) {
+    if (connection.IsTls()) {
+        return true;
+    }
+    int keyIndex = 0;
+    auto key = client->GetLoginServerKey(keyIndex);
+    if (!key || !key->HasKey()) {
+        LogToClient(client, kLogError, L"%s: no login server key to encipher the request", name);
+        return false;
+    }
+    writer.SetEncryptionKey(std::move(key));
+    writer.SetKi(keyIndex);
     return true;
 }
 
