@@ -3,13 +3,13 @@
 #include "app/CClient.h"
 #include "commands/AdminsReply.h"
 #include "commands/CommandEnvelope.h"
+#include "commands/RequestEncipher.h"
 #include "contacts/CChannel.h"
 #include "foundation/ClientLog.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CLSManager.h"
 #include "net/CPacketWriter.h"
-#include "net/CRsa.h"
 #include "net/CServers.h"
 #include "net/CTcpConnectionWin32.h"
 #include "net/ParseBuffer.h"
@@ -76,16 +76,9 @@ void CNetworkChannelGetAdmins::Send(const std::shared_ptr<CConnection>& connecti
     CClient* client = GetClient();
     CPacketWriter writer("json", client->GetUsername(), client->GetNetworkName());
     writer.SetSigner(client->GetRsa());
-    if (!connection->IsTls()) {
-        int keyIndex = 0;
-        auto key = client->GetLoginServerKey(keyIndex);
-        if (!key || !key->HasKey()) {
-            LogToClient(client, kLogError, L"NetworkChannelGetAdmins: no login server key to encipher the request");
-            Finish(kNoLoginServerKey);
-            return;
-        }
-        writer.SetEncryptionKey(std::move(key));
-        writer.SetKi(keyIndex);
+    if (!commands::EncipherForLoginServer(client, writer, *connection, L"NetworkChannelGetAdmins")) {
+        Finish(kNoLoginServerKey);
+        return;
     }
     if (!commands::SendRequest(*connection, writer, m_body)) {
         LogToClient(client, kLogError, L"NetworkChannelGetAdmins: cannot send the request");

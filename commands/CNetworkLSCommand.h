@@ -29,6 +29,13 @@ public:
 protected:
     const Args& GetArgs() const { return m_args; }
     CClient* GetClient() const { return m_args.GetClient(); }
+    // Ends a request that blocked its step with `code`, unless its owner cancelled it meanwhile and so heard its end
+    // already.
+    void FinishUnlessCancelled(int code) {
+        if (!IsCancelled()) {
+            Finish(code);
+        }
+    }
 
 private:
     Args m_args;

@@ -27,10 +27,16 @@ constexpr int kFailed = 1;
 
 CNetworkSubscribeBase2::CNetworkSubscribeBase2(CClient* client, std::string body,
                                                std::unique_ptr<IConsequence> callback)
+    : CNetworkSubscribeBase2(client, L"NetworkSubscribeBase2", L"ProfileDrop failure: err msg %s", std::move(body),
+                             std::move(callback)) {}
+
+CNetworkSubscribeBase2::CNetworkSubscribeBase2(CClient* client, std::wstring logName, const wchar_t* refusalLine,
+                                               std::string body, std::unique_ptr<IConsequence> callback)
     : CNetworkJobWithCB(std::move(callback)),
-      CAsyncNetworkMessage(client, L"NetworkSubscribeBase2", kCommandTimeoutMs),
+      CAsyncNetworkMessage(client, std::move(logName), kCommandTimeoutMs),
       m_client(client),
       m_dispatcher(client->GetSocketDispatcher()),
+      m_refusalLine(refusalLine),
       m_body(std::move(body)) {}
 
 CNetworkSubscribeBase2::~CNetworkSubscribeBase2() = default;
@@ -42,6 +48,10 @@ void CNetworkSubscribeBase2::Step() {
 }
 
 void CNetworkSubscribeBase2::OnSuccess(const Json::Value&) {}
+
+int CNetworkSubscribeBase2::PrepareEnvelope(CPacketWriter&, CConnection&) {
+    return 0;
+}
 
 ConnectionResult CNetworkSubscribeBase2::Connect() {
     if (!m_tcp && !m_udp && !MakeConnection()) {
@@ -79,6 +89,10 @@ void CNetworkSubscribeBase2::Send(const std::shared_ptr<CConnection>& connection
     CPacketWriter writer("json", m_client->GetUsername(), m_client->GetNetworkName());
     session::AddressRequest(writer, m_client, *connection);
     writer.SetCompress(m_body.size() >= kCompressFrom);
+    if (const int refused = PrepareEnvelope(writer, *connection); refused != 0) {
+        Finish(refused);
+        return;
+    }
     if (!commands::SendRequest(*connection, writer, m_body)) {
         LogToClient(m_client, kLogError, L"Cant send cmd '%s'", session::RequestLogText(m_body));
         Finish(kFailed);
@@ -99,7 +113,7 @@ void CNetworkSubscribeBase2::OnReply(CProtocolParser& parser) {
         return;
     }
     if (status.code != 0) {
-        LogToClient(m_client, kLogError, L"ProfileDrop failure: err msg %s", Utf8ToWide(status.status));
+        LogToClient(m_client, kLogError, m_refusalLine, Utf8ToWide(status.status));
         Finish(status.code);
         return;
     }

@@ -10,6 +10,7 @@
 #include "net/CNetworkLocation.h"
 
 class CDispatcher;
+class CPacketWriter;
 class CTcpConnectionWin32;
 class CUdpConnectionWin32;
 
@@ -33,9 +34,16 @@ public:
 protected:
     // `callback` may be null.
     CNetworkSubscribeBase2(CClient* client, std::string body, std::unique_ptr<IConsequence> callback);
+    // The same under the engine's log name `logName`, logging a refused request with `refusalLine` (the status text
+    // as its %s).
+    CNetworkSubscribeBase2(CClient* client, std::wstring logName, const wchar_t* refusalLine, std::string body,
+                           std::unique_ptr<IConsequence> callback);
 
     // The successful reply, read before the job finishes.
     virtual void OnSuccess(const Json::Value& reply);
+    // Completes the envelope for `connection`: 0 sends it, any other code finishes the request with that code and
+    // sends nothing.
+    virtual int PrepareEnvelope(CPacketWriter& writer, CConnection& connection);
 
     CClient* const m_client;
 
@@ -50,6 +58,7 @@ private:
     void TakeMediaKey(const std::string& key, const CProtocolParser& parser);
 
     const std::shared_ptr<CDispatcher> m_dispatcher;
+    const wchar_t* const m_refusalLine;
     const std::string m_body;
     CNetworkLocation m_supernode;
     std::shared_ptr<CTcpConnectionWin32> m_tcp;

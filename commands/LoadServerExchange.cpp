@@ -25,23 +25,45 @@ std::wstring ServerText(const CNetworkLocation& server) {
 
 }  // namespace
 
+bool ConnectToLoadServer(CClient* client, CTcpConnectionWin32& connection, const CNetworkLocation& server) {
+    if (connection.ReadSystemProxySettings(&server) != ConnectionResult::Success) {
+        LogToClient(client, kLogError, L"Cannot connect to ls %s", ServerText(server));
+        return false;
+    }
+    return true;
+}
+
+bool SendToLoadServer(CClient* client, CConnection& connection, const CNetworkLocation& server, std::string_view body,
+                      const LoadServerEnvelope& envelope) {
+    CPacketWriter writer("json", client->GetUsername(), client->GetNetworkName());
+    writer.SetSigner(client->GetRsa());
+    writer.SetEncryptionKey(envelope.receiver);
+    writer.SetCompress(envelope.deflate);
+    const SharedBytes bytes = session::SerializeEnvelope(writer, body);
+    if (!bytes || connection.SendShared(bytes, bytes->size(), true, true) != ConnectionResult::Success) {
+        LogToClient(client, kLogError, L"Cannot send to ls %s", ServerText(server));
+        return false;
+    }
+    return true;
+}
+
+bool ReadLoadServerReply(CClient* client, CConnection& connection, const CNetworkLocation& server,
+                         CProtocolParser& parser, const std::function<bool()>& interrupted) {
+    if (!ReadAndParse(parser, connection, kReplyTimeoutMs, interrupted)) {
+        LogToClient(client, kLogError, L"No reply from ls %s", ServerText(server));
+        return false;
+    }
+    return true;
+}
+
 int ExchangeWithLoadServer(CClient* client, const CNetworkLocation& server, std::string_view body, Json::Value& reply,
                            const std::function<bool()>& interrupted) {
     CTcpConnectionWin32 connection(client, client->IsTlsAllowed());
-    if (connection.ReadSystemProxySettings(&server) != ConnectionResult::Success) {
-        LogToClient(client, kLogError, L"Cannot connect to ls %s", ServerText(server));
-        return kUnreachable;
-    }
-    CPacketWriter writer("json", client->GetUsername(), client->GetNetworkName());
-    writer.SetSigner(client->GetRsa());
-    const SharedBytes envelope = session::SerializeEnvelope(writer, body);
-    if (!envelope || connection.SendShared(envelope, envelope->size(), true, true) != ConnectionResult::Success) {
-        LogToClient(client, kLogError, L"Cannot send to ls %s", ServerText(server));
+    if (!ConnectToLoadServer(client, connection, server) || !SendToLoadServer(client, connection, server, body)) {
         return kUnreachable;
     }
     CProtocolParser parser;
-    if (!ReadAndParse(parser, connection, kReplyTimeoutMs, interrupted)) {
-        LogToClient(client, kLogError, L"No reply from ls %s", ServerText(server));
+    if (!ReadLoadServerReply(client, connection, server, parser, interrupted)) {
         return kNoReply;
     }
     return ParseBuffer(client, parser, reply) == 0 ? 0 : kFailed;

@@ -354,6 +354,8 @@ void CUserSettingsValues::ReadViewAndPolicy(const Json::Value& root) {
     }
     gatewayCableManufacturers.clear();
     foundation::AddTextElements(root["GatewayCableManufacturers"], gatewayCableManufacturers);
+    pictureHosts.clear();
+    foundation::AddTextElements(root["PictureHosts"], pictureHosts);
     disconnectList.clear();
     foundation::AddTextElements(root["DisconnectList"], disconnectList);
 }
@@ -548,6 +550,7 @@ void CUserSettingsValues::WriteLeadMembers(W& writer) const {
     writer.LeadWhen(skipGatewayAutoTune, "SkipGatewayAutoTune", W::Flag(true));
     writer.LeadWhen(!gatewayCableManufacturers.empty(), "GatewayCableManufacturers",
                     W::TextArray(gatewayCableManufacturers));
+    writer.LeadWhen(!pictureHosts.empty(), "PictureHosts", W::TextArray(pictureHosts));
     writer.Lead("FavKeysMode", W::Number(favKeysMode));
     writer.Lead("SearchBar", W::Flag(searchBar));
     writer.Lead("UnansweredCallsMode", W::Number(unansweredCallsMode));

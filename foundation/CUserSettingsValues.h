@@ -175,6 +175,8 @@ struct CUserSettingsValues {
     bool skipGatewayAutoTune = false;
     // The manufacturer strings of the gateway cables accepted; none looks for no cable.
     TextSet gatewayCableManufacturers;
+    // Hosts beyond the service's own that pictures may be downloaded from; none by default.
+    TextSet pictureHosts;
     bool enablePolyphony = false;
     TextSet disconnectList;
     TextSet blockedGroups;

@@ -221,6 +221,8 @@ public:
     void SetRadioSettings(const CRadioPortSettings& tx, const CRadioPortSettings& rx) override;
     TextSet GetGatewayCableManufacturers() const { return Get(m_values.gatewayCableManufacturers); }
     void SetGatewayCableManufacturers(const TextSet& names) { Store(m_values.gatewayCableManufacturers, names); }
+    TextSet GetPictureHosts() const { return Get(m_values.pictureHosts); }
+    void SetPictureHosts(const TextSet& hosts) { Store(m_values.pictureHosts, hosts); }
     void AddToDisconnectList(const std::wstring& name) override;
     void RemoveFromDisconnectList(const std::wstring& name) override;
     bool IsInDisconnectList(const std::wstring& name) const override;

@@ -2,11 +2,18 @@
 
 #include "foundation/NetworkAddressText.h"
 #include "net/CNetworkDispatcher.h"
+#include "platform/system/Json.h"
 #include "tests/contacts/QuietBuddyListServices.h"
 #include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/TestKeys.h"
 
 namespace test {
+
+Json::Value ParsedJson(const std::string& text) {
+    Json::Value value;
+    EXPECT_TRUE(plat::ParseJson(text, value, nullptr, plat::JsonSyntax::kStrict)) << text;
+    return value;
+}
 
 class CommandTest::Recorder : public IConsequence {
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <json/value.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +20,9 @@
 #include "tests/support/service/SubscriptionCommands.h"
 
 namespace test {
+
+// The JSON value of a text that must parse strictly (a test failure otherwise).
+Json::Value ParsedJson(const std::string& text);
 
 // The end of one command as its completion callback saw it: the code, the time on the clock, and how many media
 // keys the controller had been handed by then.

@@ -12,14 +12,13 @@
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CLSManager.h"
 #include "net/CRsa.h"
-#include "tests/commands/CommandTest.h"
+#include "tests/commands/LoadServerTest.h"
 #include "tests/support/RefusingPort.h"
 
 namespace {
 
 using test::LocalLoginServer;
 using test::ServiceMessage;
-using Answer = LocalLoginServer::CommandAnswer;
 using Admins = CNetworkChannelGetAdmins;
 using UpdateMyChannels = CNetworkChannelUpdateMyChannels;
 
@@ -27,16 +26,8 @@ constexpr const char* kAdmins = "channel_admin_details";
 constexpr const char* kSubscribe = "channel_subscribe";
 constexpr const char* kUnsubscribe = "channel_unsubscribe";
 
-// The load-server requests against the local service's login servers, the first of them the list's current address.
-class LoadServerCommandsTest : public test::CommandTest {
+class LoadServerCommandsTest : public test::LoadServerTest {
 protected:
-    // The load servers, in this order.
-    void UseServers(const std::vector<CNetworkLocation>& servers) {
-        m_login.UseServers(servers.front(), std::nullopt);
-        m_login.servers->GetLoadServerManager()->SetDownloaded(
-            servers.front(), std::vector<CNetworkLocation>(servers.begin() + 1, servers.end()), false);
-    }
-
     CNetworkLSCommandArg AdminsArgs(const CNetworkLocation& server) {
         CNetworkLSCommandArg args(&m_client, m_news);
         args.SetAddress(server);
@@ -48,34 +39,6 @@ protected:
         return args;
     }
 
-    // Posts `job` and waits until it reported, the clock keeping pace with the servers; its code.
-    int Run(const std::shared_ptr<CNetworkJobWithCB>& job) {
-        const std::size_t before = Completions().size();
-        Post(job);
-        EXPECT_TRUE(WaitForCompletions(before + 1));
-        return job->GetResult();
-    }
-    // The same for a job that waits `silentMs` for a silent server once `server` has its `command` request.
-    int Outwait(const std::shared_ptr<CNetworkJobWithCB>& job, LocalLoginServer& server, const std::string& command,
-                std::uint64_t silentMs) {
-        const std::size_t before = Completions().size();
-        const std::size_t asked = server.Requests(command);
-        Post(job);
-        EXPECT_TRUE(OutwaitSilence([&] { return server.Requests(command) > asked; }, silentMs, before + 1));
-        return job->GetResult();
-    }
-    // The time between `start` and the last completion.
-    std::uint64_t Took(std::uint64_t start) const { return Completions().back().tick - start; }
-
-    static std::vector<ServiceMessage> Received(LocalLoginServer& server, const std::string& command) {
-        return test::WithCommand(server.Host().Received(), command);
-    }
-
-    std::wstring AddressOf(LocalLoginServer& server) {
-        return Utf8ToWide(FormatAddress(server.TcpAddress(), 0, false, true));
-    }
-
-    LocalLoginServer m_third{m_config};
     std::shared_ptr<BUDDY_::CChannel> m_quoted = m_list->NewChannel(L"a\"b/c");
 };
 

@@ -17,7 +17,8 @@ public:
     // Waits until its condition holds, letting the test's clock move meanwhile.
     using Wait = std::function<bool(const std::function<bool()>& done)>;
 
-    RunnerOnExecutor() {
+    explicit RunnerOnExecutor(std::shared_ptr<CNetworkDispatcher> runner = std::make_shared<CNetworkDispatcher>())
+        : m_runner(std::move(runner)) {
         m_executor.Post(m_runner);
         EXPECT_TRUE(m_executor.Start());
     }
@@ -34,7 +35,7 @@ public:
 private:
     CLogger m_logger;
     ASYNC::CAsyncExecutor m_executor{&m_logger};
-    std::shared_ptr<CNetworkDispatcher> m_runner = std::make_shared<CNetworkDispatcher>();
+    std::shared_ptr<CNetworkDispatcher> m_runner;
 };
 
 }  // namespace test

@@ -9,8 +9,8 @@
 namespace test {
 namespace {
 
-constexpr const char* kCommands[] = {"channel_connect", "channel_disconnect", "add_contact", "remove_contact",
-                                     "get_emergencies"};
+const std::vector<std::string> kContactCommands = {"channel_connect", "channel_disconnect", "add_contact",
+                                                   "remove_contact", "get_emergencies"};
 constexpr const char* kSuccess = R"({"status":"success"})";
 
 }  // namespace
@@ -50,10 +50,14 @@ private:
 };
 
 ContactCommands::ContactCommands(ServiceHost& host, const ServiceConfig& config)
+    : ContactCommands(host, config, kContactCommands) {}
+
+ContactCommands::ContactCommands(ServiceHost& host, const ServiceConfig& config,
+                                 const std::vector<std::string>& commands)
     : m_answers(std::make_shared<Answers>(host, config)) {
-    for (const char* command : kCommands) {
-        host.OnCommand(command, [answers = m_answers, name = std::string(command)](const ServiceMessage& message) {
-            answers->OnRequest(name, message);
+    for (const std::string& command : commands) {
+        host.OnCommand(command, [answers = m_answers, command](const ServiceMessage& message) {
+            answers->OnRequest(command, message);
         });
     }
 }

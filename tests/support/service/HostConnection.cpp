@@ -122,4 +122,14 @@ void HostConnection::Shutdown() {
     ::shutdown(m_fd.Get(), SHUT_RDWR);
 }
 
+// Dissolving the association of a TCP socket with a linger time of 0 sends a reset and keeps the descriptor, which
+// the host's thread still owns.
+void HostConnection::Abort() {
+    const linger abort{1, 0};
+    ::setsockopt(m_fd.Get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    sockaddr none{};
+    none.sa_family = AF_UNSPEC;
+    ::connect(m_fd.Get(), &none, sizeof none);
+}
+
 }  // namespace test

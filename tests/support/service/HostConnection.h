@@ -32,6 +32,8 @@ public:
     bool Write(const std::string& bytes);
     // Ends both directions; the host's thread then reads the end.
     void Shutdown();
+    // Breaks the connection off with a reset, as a server that fails halfway through a reply does.
+    void Abort();
 
     // The envelope reader of what arrived; the host's thread alone.
     CProtocolParser& Parser() { return m_parser; }

@@ -215,11 +215,11 @@ void LocalLoginServer::OnVerifyToken(const ServiceMessage& message) {
 }
 
 void LocalLoginServer::Reply(const ServiceMessage& request, const std::string& body,
-                             const std::shared_ptr<Crypt::CRsa>& receiver) {
+                             const std::shared_ptr<Crypt::CRsa>& receiver, const std::string& contentType) {
     if (m_silent) {
         return;
     }
-    const ReplySigning signing{"", m_config.Network(), m_ownKey, receiver};
+    const ReplySigning signing{"", m_config.Network(), m_ownKey, receiver, contentType};
     m_host.Answer(request, ReplyEnvelope(body, request.cid, request.rid, signing));
 }
 

@@ -74,8 +74,10 @@ public:
     std::vector<ServiceMessage> LogonRequests() const;
 
     // How the server meets a command of the tests' choosing, one it has no handler of its own for: with a reply
-    // body, signed by the server; by closing the connection; not at all; or with bytes that are no envelope.
-    enum class CommandAnswer { Reply, Refuse, Silence, Garbage };
+    // body, signed by the server; by closing the connection; not at all; or with bytes that are no envelope. Or with
+    // the reply enciphered for the account that asked, with the reply in the content type "text", or with the first
+    // half of the reply followed by a reset of the connection.
+    enum class CommandAnswer { Reply, Refuse, Silence, Garbage, Enciphered, OtherType, CutOff };
     // From now on `command` is met as told; the last call for a command holds.
     void AnswerCommand(const std::string& command, CommandAnswer answer, const std::string& body = {});
     // How many `command` requests arrived.
@@ -97,8 +99,10 @@ private:
     void OnGetPublicKey(const ServiceMessage& message);
     void OnVerifyToken(const ServiceMessage& message);
     void OnScriptedCommand(const std::string& command, const ServiceMessage& message);
+    void CutOff(const ServiceMessage& request, const std::string& body);
     // Enciphered for `receiver` when given.
-    void Reply(const ServiceMessage& request, const std::string& body, const std::shared_ptr<Crypt::CRsa>& receiver);
+    void Reply(const ServiceMessage& request, const std::string& body, const std::shared_ptr<Crypt::CRsa>& receiver,
+               const std::string& contentType = "json");
 
     const ServiceConfig& m_config;
     const std::shared_ptr<Crypt::CRsa> m_ownKey;

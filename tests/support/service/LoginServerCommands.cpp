@@ -56,7 +56,23 @@ void LocalLoginServer::OnScriptedCommand(const std::string& command, const Servi
         case CommandAnswer::Garbage:
             m_host.Answer(message, "this is no envelope\n\n");
             break;
+        case CommandAnswer::Enciphered:
+            Reply(message, answer.second, m_config.KeyOf(message.userName));
+            break;
+        case CommandAnswer::OtherType:
+            Reply(message, answer.second, nullptr, "text");
+            break;
+        case CommandAnswer::CutOff:
+            CutOff(message, answer.second);
+            break;
     }
+}
+
+void LocalLoginServer::CutOff(const ServiceMessage& request, const std::string& body) {
+    const std::string envelope =
+        ReplyEnvelope(body, request.cid, request.rid, ReplySigning{"", m_config.Network(), m_ownKey, nullptr});
+    m_host.SendOn(request.connection, envelope.substr(0, envelope.size() / 2));
+    m_host.Abort(request.connection);
 }
 
 }  // namespace test

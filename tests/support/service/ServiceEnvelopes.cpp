@@ -36,7 +36,7 @@ std::string JsonEnvelope(const std::string& body, const std::string& cid, const 
 
 std::string ReplyEnvelope(const std::string& body, const std::string& cid, const std::string& rid,
                           const ReplySigning& signing) {
-    CPacketWriter writer("json", signing.sender, signing.network);
+    CPacketWriter writer(signing.contentType, signing.sender, signing.network);
     writer.SetCid(cid);
     writer.SetRid(rid);
     writer.SetCompress(body.size() >= kDeflatedBodySize);

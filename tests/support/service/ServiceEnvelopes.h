@@ -20,12 +20,13 @@ namespace test {
 std::string JsonEnvelope(const std::string& body, const std::string& cid = {}, const std::string& rid = {},
                          const std::string& userName = {}, const std::string& route = {});
 // How the service writes a reply of its own: in whose name ("un", "nw"), signed by whom and enciphered for whom
-// (each only when given).
+// (each only when given), of which content type.
 struct ReplySigning {
     std::string sender;
     std::string network;
     std::shared_ptr<Crypt::CRsa> signer;
     std::shared_ptr<Crypt::CRsa> receiver;
+    std::string contentType = "json";
 };
 
 // A JSON reply carrying the (cid, rid) of the request it answers; a body of 1024 bytes or more is deflated, as the

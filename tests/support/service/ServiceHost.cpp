@@ -138,6 +138,12 @@ void ServiceHost::Close(int connection) {
     }
 }
 
+void ServiceHost::Abort(int connection) {
+    if (const auto found = FindConnection(connection)) {
+        found->Abort();
+    }
+}
+
 int ServiceHost::NewestConnection() const {
     std::lock_guard lock(m_mutex);
     return m_connections.empty() ? 0 : m_connections.rbegin()->first;

@@ -78,6 +78,8 @@ public:
     bool SendToUser(const std::string& user, const std::string& bytes);
     // Ends a connection from the host's side.
     void Close(int connection);
+    // Ends a connection from the host's side with a reset.
+    void Abort(int connection);
 
     // The newest open connection, 0 when none is open.
     int NewestConnection() const;

@@ -30,6 +30,7 @@ ServiceMessage MessageOf(CProtocolParser& parser, int connection, const sockaddr
     message.to = std::string(parser.GetTo());
     message.mid = parser.GetMid();
     message.pid = parser.GetPid();
+    message.cmd = parser.GetCmd();
     message.enciphered = parser.IsEncrypted();
     message.opened = message.enciphered && bodyKey && parser.DecryptContent(bodyKey.get());
     message.deflated = parser.GetIcl() != 0;

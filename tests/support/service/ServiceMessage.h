@@ -35,6 +35,8 @@ struct ServiceMessage {
     std::string to;
     std::string mid;
     std::string pid;
+    // The "cmd" header, which names the command of a body that is not JSON.
+    std::string cmd;
     // The body, opened when it came enciphered and the service holds the key, and inflated when it came deflated.
     std::string body;
     bool enciphered = false;
