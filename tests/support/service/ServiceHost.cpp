@@ -104,6 +104,12 @@ bool ServiceHost::Answer(const ServiceMessage& message, const std::string& bytes
     return true;
 }
 
+std::string ServiceHost::AnswerFirstHalf(const ServiceMessage& message, const std::string& bytes) {
+    const std::size_t half = bytes.size() / 2;
+    Answer(message, bytes.substr(0, half));
+    return bytes.substr(half);
+}
+
 void ServiceHost::SendDatagram(const std::string& bytes, const sockaddr_in& to) {
     m_outgoing.Pass(bytes, to);
 }

@@ -71,6 +71,9 @@ public:
 
     // Sends `bytes` back the way `message` came: on its connection, or as a datagram to its source.
     bool Answer(const ServiceMessage& message, const std::string& bytes);
+    // Sends the first half of `bytes` as `Answer` does and returns the rest, for a reply that arrives in two pieces.
+    // A caller marks the rest held only after this returns, so that a test releasing it at once cannot race the first.
+    std::string AnswerFirstHalf(const ServiceMessage& message, const std::string& bytes);
     void SendDatagram(const std::string& bytes, const sockaddr_in& to);
     // Sends on an open connection; false when it is gone or the write failed.
     bool SendOn(int connection, const std::string& bytes);

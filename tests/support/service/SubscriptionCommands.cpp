@@ -123,6 +123,7 @@ void SubscriptionCommands::Answers::OnRequest(const std::string& command, const 
     }
     const bool reconnect = command == "reconnect";
     std::string reply;
+    bool split = false;
     {
         std::lock_guard lock(m_mutex);
         const Answer answer = m_answers[command];
@@ -139,13 +140,15 @@ void SubscriptionCommands::Answers::OnRequest(const std::string& command, const 
             m_held.emplace(message, reply);
             return;
         }
-        if (answer.split) {
-            const std::size_t half = reply.size() / 2;
-            m_held.emplace(message, reply.substr(half));
-            reply.resize(half);
-        }
+        split = answer.split;
     }
-    m_host.Answer(message, reply);
+    if (!split) {
+        m_host.Answer(message, reply);
+        return;
+    }
+    std::string rest = m_host.AnswerFirstHalf(message, reply);
+    std::lock_guard lock(m_mutex);
+    m_held.emplace(message, std::move(rest));
 }
 
 bool SubscriptionCommands::Answers::ReleaseHeld() {

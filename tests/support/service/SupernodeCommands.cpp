@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "foundation/CSettingsTextWriter.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
@@ -276,11 +277,9 @@ void SupernodeCommands::Answers::Reply(const ServiceMessage& request, const std:
         m_host.Answer(request, reply);
         return;
     }
-    // The first part is written before the rest counts as held.
-    const std::size_t half = reply.size() / 2;
-    m_host.Answer(request, reply.substr(0, half));
+    std::string rest = m_host.AnswerFirstHalf(request, reply);
     std::lock_guard lock(m_mutex);
-    m_held.emplace(request, reply.substr(half));
+    m_held.emplace(request, std::move(rest));
 }
 
 }  // namespace test
