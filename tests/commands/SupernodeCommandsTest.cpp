@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,16 +181,22 @@ TEST_F(SupernodeCommandsTest, TheEmergenciesOfTheReplyStayWithTheJobAfterTheRepl
         SCOPED_TRACE(c.reply);
         m_commands.SetReply("get_emergencies", c.reply);
         Json::Value seen;
+        std::atomic<bool> invoked{false};
+        // The job counts as done before its callback runs: the test waits for the callback, which tells it that
+        // `seen` is written.
         struct Reader : IConsequence {
-            explicit Reader(Json::Value& seen) : seen(seen) {}
+            Reader(Json::Value& seen, std::atomic<bool>& invoked) : seen(seen), invoked(invoked) {}
             void Invoke(const std::shared_ptr<CNetworkJob>& job, int) override {
                 seen = std::dynamic_pointer_cast<CNetworkGetChannelEmergencies>(job)->GetEmergencies();
+                invoked = true;
             }
             Json::Value& seen;
+            std::atomic<bool>& invoked;
         };
-        auto job = std::make_shared<CNetworkGetChannelEmergencies>(&m_client, L"news", std::make_unique<Reader>(seen));
+        auto job = std::make_shared<CNetworkGetChannelEmergencies>(&m_client, L"news",
+                                                                   std::make_unique<Reader>(seen, invoked));
         Post(job);
-        ASSERT_TRUE(WaitForLink([&] { return job->IsDone(); }));
+        ASSERT_TRUE(WaitForLink([&] { return invoked.load(); }));
         EXPECT_EQ(job->GetResult(), 0);
         EXPECT_EQ(seen.isNull(), c.null);
         EXPECT_EQ(job->GetEmergencies().size(), c.count);
