@@ -105,7 +105,11 @@ TEST_F(MessageManagerThreadsTest, AllThreadsAtOnceLoseAndRepeatNothing) {
     worker.join();
 
     // What is left drains and ends: every outgoing message is retired once, every incoming one finished, and no
-    // history ended twice.
+    // history ended twice. A message still draining at sign-out is dropped unreported, so the drain ends first.
+    for (int step = 0; step < 1000 && m_manager->HasOutgoing(); ++step) {
+        AdvanceBy(20);
+        m_manager->BackgroundStep();
+    }
     m_manager->ResetAll();
     AdvanceBy(20001);
     m_manager->BackgroundStep();
