@@ -115,6 +115,7 @@ void CProtocolParser::ParseHeaderIfComplete() {
     if (bodyOffset + static_cast<std::size_t>(m_header.cl) > m_limit) {
         LogGlobal(kLogError, L"(PP) CProtocolParser: cl %d beyond the buffer limit %d", m_header.cl, m_limit);
         m_failed = true;
+        m_oversized = true;
         return;
     }
     m_bodyOffset = bodyOffset;
@@ -237,6 +238,7 @@ void CProtocolParser::Reset() {
     m_tailOffset = 0;
     m_beyond = 0;
     m_failed = false;
+    m_oversized = false;
     m_done = false;
     m_inflated.clear();
     m_shortfall = 0;

@@ -41,6 +41,9 @@ public:
 
     bool IsDone() const { return m_done; }
     bool IsFailed() const { return m_failed; }
+    // Failed on a header whose envelope cannot fit the buffer at its growth limit: the bytes that follow are that
+    // envelope's body, so no later envelope is to be looked for in them.
+    bool IsOversized() const { return m_oversized; }
     // A key text is present and ocl is not 0.
     bool IsEncrypted() const { return m_header.key.length > 0 && m_header.ocl != 0; }
 
@@ -118,6 +121,7 @@ private:
     std::size_t m_tailOffset = 0;
     std::size_t m_beyond = 0;
     bool m_failed = false;
+    bool m_oversized = false;
     bool m_done = false;
     EnvelopeHeader m_header;
     CInflateStream m_inflateStream;

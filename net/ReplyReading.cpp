@@ -49,7 +49,8 @@ bool HasArrived(CConnection& connection) {
 void net::AccountReplyBytes(CProtocolParser& parser, std::size_t size, const std::function<void(bool)>& onFailure) {
     parser.SetWritten(size);
     while (parser.IsFailed()) {
-        const std::size_t kept = parser.SkipGarbage();
+        // An oversized envelope stays failed: a reply that cannot be held whole ends the read.
+        const std::size_t kept = parser.IsOversized() ? 0 : parser.SkipGarbage();
         if (onFailure) {
             onFailure(kept > 0);
         }
@@ -61,7 +62,7 @@ void net::AccountReplyBytes(CProtocolParser& parser, std::size_t size, const std
 }
 
 bool net::TakeArrivedReply(CProtocolParser& parser, CConnection& connection) {
-    while (!parser.IsDone() && HasArrived(connection)) {
+    while (!parser.IsDone() && !parser.IsFailed() && HasArrived(connection)) {
         SharedBytes bytes;
         std::size_t size = 0;
         if (connection.Read(bytes, size, true) != ConnectionResult::Success || !bytes || size == 0 ||

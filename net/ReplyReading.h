@@ -16,13 +16,14 @@ namespace net {
 
 // Accounts `size` bytes that were written behind the parser's fill; while that leaves the parser failed, goes on
 // at the next envelope's magic line (a reply tunnelled through an HTTP proxy begins with the proxy's response
-// header). `onFailure`, when given, hears of every failure whether a later envelope was found.
+// header), except after an envelope too long for the parser's limit, which leaves the parser failed. `onFailure`, when
+// given, hears of every failure whether a later envelope was found.
 void AccountReplyBytes(CProtocolParser& parser, std::size_t size, const std::function<void(bool recovered)>& onFailure);
 
 // For a job that steps without blocking after starting a read that does not wait: takes into the parser what has
 // arrived so far (the bytes on a TCP connection, the reply that the supernode link handed to a connection over it),
-// until the envelope is whole. Never waits. False when a read failed, the peer closed, or no room could be made; the
-// parser then tells whether the envelope is whole or failed.
+// until the envelope is whole or the parser failed. Never waits. False when a read failed, the peer closed, or no room
+// could be made; the parser then tells whether the envelope is whole or failed.
 bool TakeArrivedReply(CProtocolParser& parser, CConnection& connection);
 
 }  // namespace net
