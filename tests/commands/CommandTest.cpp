@@ -1,5 +1,7 @@
 #include "tests/commands/CommandTest.h"
 
+#include <random>
+
 #include "foundation/NetworkAddressText.h"
 #include "net/CNetworkDispatcher.h"
 #include "platform/system/Json.h"
@@ -13,6 +15,24 @@ Json::Value ParsedJson(const std::string& text) {
     Json::Value value;
     EXPECT_TRUE(plat::ParseJson(text, value, nullptr, plat::JsonSyntax::kStrict)) << text;
     return value;
+}
+
+std::string IncompressibleBytes(std::size_t length) {
+    std::mt19937 random(1);
+    std::string bytes(length, '\0');
+    for (auto& byte : bytes) {
+        byte = static_cast<char>(random());
+    }
+    return bytes;
+}
+
+std::string IncompressibleText(std::size_t length) {
+    constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
+    std::string text = IncompressibleBytes(length);
+    for (auto& c : text) {
+        c = kLetters[static_cast<unsigned char>(c) % kLetters.size()];
+    }
+    return text;
 }
 
 class CommandTest::Recorder : public IConsequence {

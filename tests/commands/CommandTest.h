@@ -23,6 +23,10 @@ namespace test {
 
 // The JSON value of a text that must parse strictly (a test failure otherwise).
 Json::Value ParsedJson(const std::string& text);
+// `length` bytes that deflate to a little more than their length, as the service's replies are deflated.
+std::string IncompressibleBytes(std::size_t length);
+// `length` letters and digits, safe inside a JSON text, that deflate to no less than three quarters of their length.
+std::string IncompressibleText(std::size_t length);
 
 // The end of one command as its completion callback saw it: the code, the time on the clock, and how many media
 // keys the controller had been handed by then.

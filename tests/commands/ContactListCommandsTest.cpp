@@ -80,6 +80,20 @@ TEST_F(ContactListCommandsTest, AFetchCutOffWhileReadingIsTriedOnceMoreAndThenGi
     EXPECT_EQ(job->GetResultText(), "");
 }
 
+// The bytes behind the header of a reply too long for the buffer are its own body, not a later reply: the fetch
+// fails as soon as the header is read, without waiting for the rest or for the server to fall silent.
+TEST_F(ContactListCommandsTest, AReplyLongerThanTheBufferLimitFailsTheFetchAtOnce) {
+    const std::string list = R"({"contact_list":[")" + test::IncompressibleText(1000000) + R"("]})";
+    m_login.first.AnswerCommand(kGet, Answer::Reply, list);
+    const std::uint64_t start = Now();
+    auto job = Fetch(m_login.first.Location());
+    EXPECT_EQ(Run(job), 7);
+    EXPECT_LT(Took(start), 20000u);
+    EXPECT_EQ(job->GetResultText(), "");
+    EXPECT_EQ(Logged(L"ParseBuffer error#3: invalid parser state 1 / 0"), 1u);
+    EXPECT_EQ(Received(m_login.first, kGet).size(), 1u);
+}
+
 TEST_F(ContactListCommandsTest, ThePosterOfAFetchTriesTheNextServerForAListThatIsNoArray) {
     m_login.first.AnswerCommand(kGet, Answer::Reply, R"({"contact_list":"bob"})");
     m_login.second.AnswerCommand(kGet, Answer::Reply, R"({"contact_list":[]})");

@@ -118,6 +118,32 @@ TEST_F(PictureDownloadTest, OnlyAPictureOfTheExpectedContentTypeIsKept) {
     }
 }
 
+// A reply longer than its buffer may grow to fails the request once its header is read; the rest of it is never
+// waited for. A picture as long as the limit makes such a reply: the header and the deflated bytes are longer.
+TEST_F(PictureDownloadTest, AReplyLongerThanItsBufferLimitFailsTheDownloadAtOnce) {
+    const struct {
+        const char* name;
+        bool thumbnail;
+        std::size_t length;
+    } cases[] = {
+        {"thumbnail of 131072 bytes", true, 131072},
+        {"full picture of 4194304 bytes", false, 4194304},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.SetPicture("p1", Picture{"image/jpeg", test::IncompressibleBytes(c.length)});
+        const std::size_t lines = Logged(L"NetworkReadPicture failure: 'Failed to get the reply'");
+        const std::size_t downloads = Downloads(m_server);
+        const std::uint64_t start = Now();
+        auto job = Read("image/jpeg", c.thumbnail);
+        EXPECT_EQ(RunRead(job), 1);
+        EXPECT_LT(Now() - start, 10000u);
+        EXPECT_EQ(DataOf(*job), "");
+        EXPECT_EQ(Logged(L"NetworkReadPicture failure: 'Failed to get the reply'") - lines, 1u);
+        EXPECT_EQ(Downloads(m_server) - downloads, 1u);
+    }
+}
+
 // A full picture may not have reached the named server yet: it is asked for once more, from the next address of
 // the list, the same host on the first other picture port.
 TEST_F(PictureDownloadTest, AFullPictureNotFoundIsAskedForOnceMoreFromTheNextAddress) {
