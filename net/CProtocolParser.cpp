@@ -114,11 +114,22 @@ void CProtocolParser::ParseHeaderIfComplete() {
     // so the sum cannot wrap.
     if (bodyOffset + static_cast<std::size_t>(m_header.cl) > m_limit) {
         LogGlobal(kLogError, L"(PP) CProtocolParser: cl %d beyond the buffer limit %d", m_header.cl, m_limit);
-        m_failed = true;
-        m_oversized = true;
+        FailOversized();
+        return;
+    }
+    // Nor may its body inflate beyond the largest body: one that announces more is never taken in.
+    if (m_header.icl > EnvelopeHeader::kMaxIcl) {
+        LogGlobal(kLogError, L"(PP) CProtocolParser: icl %d beyond the limit %d", m_header.icl,
+                  EnvelopeHeader::kMaxIcl);
+        FailOversized();
         return;
     }
     m_bodyOffset = bodyOffset;
+}
+
+void CProtocolParser::FailOversized() {
+    m_failed = true;
+    m_oversized = true;
 }
 
 bool CProtocolParser::AssumMediaContent() {

@@ -41,8 +41,9 @@ public:
 
     bool IsDone() const { return m_done; }
     bool IsFailed() const { return m_failed; }
-    // Failed on a header whose envelope cannot fit the buffer at its growth limit: the bytes that follow are that
-    // envelope's body, so no later envelope is to be looked for in them.
+    // Failed on a header whose envelope cannot fit the buffer at its growth limit, or whose body would inflate
+    // beyond `EnvelopeHeader::kMaxIcl`: the bytes that follow are that envelope's body, so no later envelope is to
+    // be looked for in them.
     bool IsOversized() const { return m_oversized; }
     // A key text is present and ocl is not 0.
     bool IsEncrypted() const { return m_header.key.length > 0 && m_header.ocl != 0; }
@@ -104,6 +105,7 @@ public:
 private:
     std::size_t Grow(std::size_t n);
     void ParseHeaderIfComplete();
+    void FailOversized();
     bool AssumMediaContent();
     bool FailDecrypt();
     bool InflateInPlace(std::size_t icl);

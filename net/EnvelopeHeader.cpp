@@ -65,7 +65,6 @@ struct FlagKey {
 struct LengthKey {
     std::string_view key;
     int EnvelopeHeader::*field;
-    int maximum;
 };
 
 // The keys the reader knows; every other key is skipped, "id", "ki" and "jl" among them.
@@ -78,7 +77,7 @@ constexpr TextKey kTextKeys[] = {
 };
 constexpr RangeKey kRangeKeys[] = {{"key", &H::key}, {"to", &H::to}, {"sign", &H::sign}};
 constexpr FlagKey kFlagKeys[] = {{"ka", &H::ka}, {"c", &H::c}};
-constexpr LengthKey kLengthKeys[] = {{"cl", &H::cl, INT_MAX}, {"ocl", &H::ocl, INT_MAX}, {"icl", &H::icl, H::kMaxIcl}};
+constexpr LengthKey kLengthKeys[] = {{"cl", &H::cl}, {"ocl", &H::ocl}, {"icl", &H::icl}};
 
 template <class Entry, std::size_t N>
 const Entry* Find(const Entry (&table)[N], std::string_view key) {
@@ -101,7 +100,7 @@ public:
             m_header.*entry->field = !number || *number != 0;
         } else if (const LengthKey* entry = Find(kLengthKeys, key)) {
             const std::optional<int> number = ParseInteger(value);
-            if (!number || *number < 0 || *number > entry->maximum) {
+            if (!number || *number < 0) {
                 return false;
             }
             m_header.*entry->field = *number;

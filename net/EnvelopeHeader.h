@@ -16,7 +16,7 @@ struct BufferRange {
 struct EnvelopeHeader {
     static constexpr std::size_t kTextLimit = 256;
     static constexpr std::size_t kIdLimit = 32;
-    // The largest body length before compression that a header may announce.
+    // The largest body length before compression that a reader takes in; the header itself may announce more.
     static constexpr int kMaxIcl = 4194304;
 
     std::string ct, un, nw, ch, cid, rid, rt, cmd, res, mid, pid, dur;
@@ -43,8 +43,8 @@ HeaderScan ScanEnvelopeHeader(std::span<const std::uint8_t> bytes, std::size_t s
 
 // Reads the header lines of `bytes` into `header` (reset first) and sets `bodyOffset` to the position after
 // the closing empty line. Line breaks may be CR, LF or CR LF; blanks may stand around the ":". False for a
-// header without its closing empty line, a line holding a key alone, a negative cl, ocl or icl, an icl above
-// `kMaxIcl`, or a length too large to be one.
+// header without its closing empty line, a line holding a key alone, a negative cl, ocl or icl, or a length too
+// large to be one.
 bool ParseEnvelopeHeader(std::span<const std::uint8_t> bytes, EnvelopeHeader& header, std::size_t& bodyOffset);
 
 // Whether a text can stand as one header value: a CR, LF or NUL in it would end the line early and let the rest

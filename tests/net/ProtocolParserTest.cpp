@@ -78,6 +78,31 @@ TEST_F(ProtocolParser, MalformedHeadersFail) {
     }
 }
 
+// Only an envelope that could never be held whole is oversized: the bytes behind its header are its own body. A
+// header that is merely malformed may be followed by a real envelope.
+TEST_F(ProtocolParser, AnEnvelopeThatCouldNeverBeHeldWholeIsOversized) {
+    const struct {
+        std::string envelope;
+        bool oversized;
+    } cases[] = {
+        {"MB\nct:json\ncl:262140\n\n", true},          // a body beyond the buffer limit
+        {"MB\nct:json\nicl:4194305\ncl:0\n\n", true},  // a body inflating beyond the largest body
+        {"MB\nct:json\nicl:2147483647\ncl:10\n\n", true},
+        {"MB\nct\n\n", false},
+        {"MB\nct:json\nicl:-1\ncl:0\n\n", false},
+        {"MB\nct:json\nicl:99999999999\ncl:0\n\n", false},
+        {"XB\nct:json\ncl:0\n\n", false},
+    };
+    for (const auto& c : cases) {
+        CProtocolParser parser;
+        FeedText(parser, c.envelope);
+        EXPECT_TRUE(parser.IsFailed()) << c.envelope;
+        EXPECT_EQ(parser.IsOversized(), c.oversized) << c.envelope;
+        parser.Reset();
+        EXPECT_FALSE(parser.IsOversized()) << c.envelope;
+    }
+}
+
 TEST_F(ProtocolParser, IclUpToItsLimitIsAccepted) {
     CProtocolParser parser;
     ASSERT_TRUE(FeedText(parser, "MB\nct:json\nicl:4194304\ncl:0\n\n"));

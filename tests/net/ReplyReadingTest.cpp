@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "net/CPacketWriter.h"
 #include "net/CProtocolParser.h"
@@ -34,6 +36,26 @@ protected:
     }
 
     std::size_t Logged(const std::wstring& text) { return m_client.Log().Count(text); }
+    // A connection of its own whose peer has written `reply` and stays open while `peer` lives.
+    std::unique_ptr<CTcpConnectionWin32> ConnectionWith(const std::string& reply, test::ScopedFd& peer) {
+        auto connection = std::make_unique<CTcpConnectionWin32>(&m_client, false);
+        const CNetworkLocation location = test::LocationOf(m_listener.Address());
+        EXPECT_EQ(connection->Connect(&location), ConnectionResult::Success);
+        peer = m_listener.Accept();
+        EXPECT_TRUE(test::WriteAll(peer.Get(), reply));
+        return connection;
+    }
+    // Reads a reply with ReadAndParse (`parse`) or ReadReplyUntilDone on a thread of the layer, running `clock` until
+    // the reader returns; whether the reply was read whole.
+    static bool ReadOnLayerThread(plat::VirtualClock& clock, bool parse, CProtocolParser& parser,
+                                  CConnection& connection) {
+        auto done = test::CallOnLayerThread([&] {
+            return parse ? ReadAndParse(parser, connection, 20000, {})
+                         : ReadReplyUntilDone(parser, connection, 20000) == 0;
+        });
+        EXPECT_TRUE(test::RunUntilReturned(clock, done));
+        return done.get();
+    }
 
     test::RecordingClient m_client;
     test::LoopbackListener m_listener;
@@ -116,22 +138,61 @@ TEST_F(ReplyReadingTest, BothReadersGiveUpAHeaderLongerThanTheLimit) {
     const std::string header = "MB\nct:json\nun:" + std::string(200, 'x');
     for (const std::string& reply : {header, header + "\ncl:2147483647\n\n"}) {
         for (const bool parse : {false, true}) {
-            CTcpConnectionWin32 connection(&m_client, false);
-            const CNetworkLocation location = test::LocationOf(m_listener.Address());
-            ASSERT_EQ(connection.Connect(&location), ConnectionResult::Success);
-            const test::ScopedFd peer = m_listener.Accept();
-            ASSERT_TRUE(test::WriteAll(peer.Get(), reply));
+            test::ScopedFd peer;
+            const auto connection = ConnectionWith(reply, peer);
             CProtocolParser parser(16, kLimit);
-            auto done = test::CallOnLayerThread([&] {
-                return parse ? ReadAndParse(parser, connection, 20000, {})
-                             : ReadReplyUntilDone(parser, connection, 20000) == 0;
-            });
-            ASSERT_TRUE(test::RunUntilReturned(*clock, done));
-            EXPECT_FALSE(done.get());
+            EXPECT_FALSE(ReadOnLayerThread(*clock, parse, parser, *connection));
             EXPECT_LE(parser.GetFilled().size(), kLimit) << reply.size() << (parse ? " parsing" : " reading");
         }
     }
     EXPECT_EQ(Logged(L"R&P: failed to allocate"), 2u);
+}
+
+// The first bytes of replies that could never be held whole, each with a whole reply at the start of its body. The
+// connection stays open: a reader that took the hidden reply for a real one, or went on looking for one, would
+// succeed wrongly or wait until its time-out.
+std::vector<std::string> OversizedReplies(std::size_t limit) {
+    const std::string hidden = Envelope(R"({"hidden":1})");
+    return {
+        "MB\nct:json\ncl:" + std::to_string(hidden.size() + limit) + "\n\n" + hidden,
+        "MB\nct:json\nicl:4194305\ncl:" + std::to_string(hidden.size()) + "\n\n" + hidden,
+    };
+}
+
+TEST_F(ReplyReadingTest, BothReadersFailAtOnceOnAReplyThatCouldNeverBeHeldWhole) {
+    plat::ScopedVirtualClock clock;
+    constexpr std::size_t kLimit = 256;
+    for (const std::string& reply : OversizedReplies(kLimit)) {
+        for (const bool parse : {false, true}) {
+            SCOPED_TRACE(reply.substr(0, 30) + (parse ? " parsing" : " reading"));
+            test::ScopedFd peer;
+            const auto connection = ConnectionWith(reply, peer);
+            CProtocolParser parser(16, kLimit);
+            const std::uint64_t start = clock->TickMs();
+            EXPECT_FALSE(ReadOnLayerThread(*clock, parse, parser, *connection));
+            EXPECT_LT(clock->TickMs() - start, 20000u);
+            EXPECT_TRUE(parser.IsFailed());
+            EXPECT_FALSE(parser.IsDone());
+        }
+    }
+    EXPECT_EQ(Logged(L"R&P: parser has failed, unable to continue"), 2u);
+    EXPECT_EQ(Logged(L"R&P: parser has failed yet recovered"), 0u);
+}
+
+TEST_F(ReplyReadingTest, TakingWhatArrivedStopsAtAReplyThatCouldNeverBeHeldWhole) {
+    constexpr std::size_t kLimit = 256;
+    for (const std::string& reply : OversizedReplies(kLimit)) {
+        SCOPED_TRACE(reply.substr(0, 30));
+        test::ScopedFd peer;
+        const auto connection = ConnectionWith(reply, peer);
+        CProtocolParser parser(16, kLimit);
+        EXPECT_TRUE(test::Eventually([&] {
+            EXPECT_TRUE(net::TakeArrivedReply(parser, *connection));
+            return parser.IsFailed() || parser.IsDone();
+        }));
+        EXPECT_TRUE(parser.IsFailed());
+        EXPECT_FALSE(parser.IsDone());
+    }
 }
 
 // Doubling stops short of a limit that is no power-of-two multiple of the capacity; the rest of the way is made up
