@@ -80,18 +80,30 @@ TEST_F(ContactListCommandsTest, AFetchCutOffWhileReadingIsTriedOnceMoreAndThenGi
     EXPECT_EQ(job->GetResultText(), "");
 }
 
-// The bytes behind the header of a reply too long for the buffer are its own body, not a later reply: the fetch
-// fails as soon as the header is read, without waiting for the rest or for the server to fall silent.
-TEST_F(ContactListCommandsTest, AReplyLongerThanTheBufferLimitFailsTheFetchAtOnce) {
-    const std::string list = R"({"contact_list":[")" + test::IncompressibleText(1000000) + R"("]})";
-    m_login.first.AnswerCommand(kGet, Answer::Reply, list);
-    const std::uint64_t start = Now();
-    auto job = Fetch(m_login.first.Location());
-    EXPECT_EQ(Run(job), 7);
-    EXPECT_LT(Took(start), 20000u);
-    EXPECT_EQ(job->GetResultText(), "");
-    EXPECT_EQ(Logged(L"ParseBuffer error#3: invalid parser state 1 / 0"), 1u);
-    EXPECT_EQ(Received(m_login.first, kGet).size(), 1u);
+// The bytes behind the header of a reply that could never be held whole are its own body, not a later reply: the
+// fetch fails as soon as the header is read, without waiting for the rest or for the server to fall silent. Such a
+// reply is longer than the buffer limit, or its deflated body would inflate beyond the largest body.
+TEST_F(ContactListCommandsTest, AReplyTooLongToBeHeldFailsTheFetchAtOnce) {
+    const struct {
+        const char* name;
+        std::string list;
+    } cases[] = {
+        {"longer than the buffer limit", R"({"contact_list":[")" + test::IncompressibleText(1000000) + R"("]})"},
+        {"inflating beyond 4194304 bytes", R"({"contact_list":[")" + std::string(4194304, 'x') + R"("]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_login.first.AnswerCommand(kGet, Answer::Reply, c.list);
+        const std::size_t lines = Logged(L"ParseBuffer error#3: invalid parser state 1 / 0");
+        const std::size_t asked = Received(m_login.first, kGet).size();
+        const std::uint64_t start = Now();
+        auto job = Fetch(m_login.first.Location());
+        EXPECT_EQ(Run(job), 7);
+        EXPECT_LT(Took(start), 20000u);
+        EXPECT_EQ(job->GetResultText(), "");
+        EXPECT_EQ(Logged(L"ParseBuffer error#3: invalid parser state 1 / 0") - lines, 1u);
+        EXPECT_EQ(Received(m_login.first, kGet).size() - asked, 1u);
+    }
 }
 
 TEST_F(ContactListCommandsTest, ThePosterOfAFetchTriesTheNextServerForAListThatIsNoArray) {

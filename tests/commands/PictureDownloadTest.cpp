@@ -118,20 +118,24 @@ TEST_F(PictureDownloadTest, OnlyAPictureOfTheExpectedContentTypeIsKept) {
     }
 }
 
-// A reply longer than its buffer may grow to fails the request once its header is read; the rest of it is never
-// waited for. A picture as long as the limit makes such a reply: the header and the deflated bytes are longer.
-TEST_F(PictureDownloadTest, AReplyLongerThanItsBufferLimitFailsTheDownloadAtOnce) {
+// A reply that could never be held whole fails the request once its header is read; the rest of it is never waited
+// for. A picture as long as the limit makes a reply longer than the buffer may grow to: the header and the deflated
+// bytes are longer. A picture that deflates well but is longer than 4194304 bytes would inflate beyond the largest
+// body, whatever the buffer.
+TEST_F(PictureDownloadTest, AReplyTooLongToBeHeldFailsTheDownloadAtOnce) {
     const struct {
         const char* name;
         bool thumbnail;
-        std::size_t length;
+        std::string bytes;
     } cases[] = {
-        {"thumbnail of 131072 bytes", true, 131072},
-        {"full picture of 4194304 bytes", false, 4194304},
+        {"thumbnail of 131072 bytes", true, test::IncompressibleBytes(131072)},
+        {"full picture of 4194304 bytes", false, test::IncompressibleBytes(4194304)},
+        {"thumbnail inflating to 4194305 bytes", true, std::string(4194305, '\0')},
+        {"full picture inflating to 4194305 bytes", false, std::string(4194305, '\0')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_server.SetPicture("p1", Picture{"image/jpeg", test::IncompressibleBytes(c.length)});
+        m_server.SetPicture("p1", Picture{"image/jpeg", c.bytes});
         const std::size_t lines = Logged(L"NetworkReadPicture failure: 'Failed to get the reply'");
         const std::size_t downloads = Downloads(m_server);
         const std::uint64_t start = Now();
