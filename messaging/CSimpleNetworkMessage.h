@@ -4,13 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/SharedBytes.h"
+#include "messaging/CMessageCommonBase.h"
 #include "net/CNetworkJobWithCB.h"
-#include "session/CNetworkTarget.h"
-
-class CClient;
-class CDispatcher;
-struct DirectCandidate;
 
 namespace MESSAGING {
 class CMessageBase;
@@ -20,10 +15,8 @@ class CMessageBase;
 // supernode link in a signed envelope of its own, its reply read; a reply counts only when the recipient signed it. It
 // finishes with 0 once a location accepted, 1 when none did, and 36 when cancelled. The subclass builds the body in its
 // constructor. Stepped, and cancelled, on the job runner's thread, where the completion runs.
-class CSimpleNetworkMessage : public CNetworkJobWithCB {
+class CSimpleNetworkMessage : public CNetworkJobWithCB, public CMessageCommonBase {
 public:
-    static constexpr unsigned kReadTimeoutMs = 20000;
-
     CSimpleNetworkMessage(CClient* client, std::shared_ptr<MESSAGING::CMessageBase> message,
                           std::unique_ptr<IConsequence> callback);
 
@@ -38,21 +31,17 @@ public:
 protected:
     void SetBody(std::string body) { m_body = std::move(body); }
 
+    void LogFailure(const Item& recipient, const DirectCandidate& entry, Failure failure) override;
+
 private:
     void StepEntry(DirectCandidate& entry);
-    void Send(DirectCandidate& entry);
-    SharedBytes BuildRequest(DirectCandidate& entry);
-    void CheckSent(DirectCandidate& entry);
-    void ReadReply(DirectCandidate& entry);
-    void TakeReply(DirectCandidate& entry, const SharedBytes& bytes, std::size_t size);
+    void JudgeReply(DirectCandidate& entry);
     // Whether the reply is one JSON envelope, signed by the recipient, whose body accepts; a refusal's "error", or
     // why the reply does not count, goes to `error`.
-    bool ParseReply(const SharedBytes& bytes, std::size_t size, std::string& error);
+    bool ParseReply(const DirectCandidate& entry, std::string& error);
     void Accept(DirectCandidate& entry);
-    void Fail(DirectCandidate& entry, const wchar_t* format, const std::wstring& reason = {});
+    void Log(const DirectCandidate& entry, const wchar_t* format, const std::wstring& reason = {});
 
-    CClient* const m_client;
-    const std::shared_ptr<CDispatcher> m_socketDispatcher;
     const std::shared_ptr<BUDDY_::CItem> m_recipient;
     CNetworkTarget m_target;
     const std::shared_ptr<MESSAGING::CMessageBase> m_message;
