@@ -851,6 +851,16 @@ std::shared_ptr<CBuddy> CBuddyList::GetOwnItem() const {
     return m_ownItem;
 }
 
+std::wstring CBuddyList::GetCompanyName() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_companyName;
+}
+
+std::wstring CBuddyList::GetCompanyLogo() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_companyLogo;
+}
+
 void CBuddyList::UpdateOwnItem() {
     const std::wstring user = m_client ? Utf8ToWide(m_client->GetUsername()) : std::wstring();
     THREAD_MISC::CGuard guard(m_lock);

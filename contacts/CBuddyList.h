@@ -198,6 +198,9 @@ public:
     std::shared_ptr<CHiddenGroup> GetFavourites() const;
     CAdHocList& GetAdHocList() { return m_adHocList; }
     std::shared_ptr<CBuddy> GetOwnItem() const;
+    // The company profile's name and logo, as the last read of the list gave them.
+    std::wstring GetCompanyName() const;
+    std::wstring GetCompanyLogo() const;
     // After each read of the list: a contact named after the signed-in user becomes the own item unless the one
     // held already has that name.
     void UpdateOwnItem();

@@ -330,6 +330,13 @@ std::shared_ptr<CHistoryItem> CMessageBase::GetHistoryItem(bool* handedOver) {
     return m_historyItem;
 }
 
+void CMessageBase::SetHistoryDeliveryStatus(std::uint32_t status) {
+    const auto item = GetHistoryItem();
+    if (item && m_services.setDeliveryStatus) {
+        m_services.setDeliveryStatus(item, status);
+    }
+}
+
 bool CMessageBase::HasActiveRecipient(const Item& contact) {
     for (const Item& recipient : GetRecipients()) {
         if ((!contact || recipient == contact) && recipient->HasIncomingActivity()) {

@@ -134,6 +134,8 @@ public:
     // Keeps the item, whose id becomes the local id.
     void SetHistoryItem(const std::shared_ptr<CHistoryItem>& item, bool handedOver);
     std::shared_ptr<CHistoryItem> GetHistoryItem(bool* handedOver = nullptr);
+    // Sets the delivery status of the message's history item, when it has one; called without the lock held.
+    void SetHistoryDeliveryStatus(std::uint32_t status);
     std::vector<Item> GetRecipients();
     // One of the recipients (`contact`, or any for none) has incoming activity.
     bool HasActiveRecipient(const Item& contact = nullptr);

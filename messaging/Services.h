@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,8 @@ struct Services {
     std::function<void(const std::shared_ptr<CHistoryItem>& item, bool read)> setItemRead;
     // The item's id text, which becomes the message's local id.
     std::function<std::string(const std::shared_ptr<CHistoryItem>& item)> itemIdText;
+    // Sets an outgoing voice item's delivery status (8: sent).
+    std::function<void(const std::shared_ptr<CHistoryItem>& item, std::uint32_t status)> setDeliveryStatus;
     // Whether an outgoing voice item reports itself ready.
     std::function<bool(const std::shared_ptr<CHistoryItem>& item)> isItemReady;
 

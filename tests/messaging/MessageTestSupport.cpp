@@ -51,6 +51,9 @@ MESSAGING::Services FakeMessageServices::Wire() {
     services.setItemRead = [this](const std::shared_ptr<CHistoryItem>& item, bool read) {
         Note("setItemRead " + Of(item).id + (read ? " read" : " unread"));
     };
+    services.setDeliveryStatus = [this](const std::shared_ptr<CHistoryItem>& item, std::uint32_t status) {
+        Note("setDeliveryStatus " + Of(item).id + " " + std::to_string(status));
+    };
     services.itemIdText = [](const std::shared_ptr<CHistoryItem>& item) { return Of(item).id; };
     services.isItemReady = [](const std::shared_ptr<CHistoryItem>& item) { return Of(item).ready; };
     services.isPlaying = [this](const MESSAGING::CMessageBase* message) {

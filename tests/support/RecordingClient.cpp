@@ -39,6 +39,14 @@ std::size_t RecordingClient::Calls(const std::string& name) const {
     return std::count_if(m_journal.begin(), m_journal.end(), [&](const Call& call) { return call.name == name; });
 }
 
+void RecordingClient::ClearJournal() {
+    std::vector<Call> calls;
+    {
+        std::lock_guard lock(m_mutex);
+        calls.swap(m_journal);
+    }
+}
+
 std::vector<std::string> RecordingClient::Journal() const {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> names;

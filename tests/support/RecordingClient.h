@@ -45,6 +45,9 @@ public:
     // The names of the calls in the order they came; with `names`, only the calls of those operations.
     std::vector<std::string> Journal() const;
     std::vector<std::string> Journal(const std::set<std::string>& names) const;
+    // Forgets every call; the arguments kept go outside the client's lock, so that an object whose destructor
+    // calls the client (an outgoing message handing over its history) may go with them while the client lives.
+    void ClearJournal();
     // The arguments of the call at `position` of the whole journal.
     template <class... A>
     std::tuple<A...> ArgsAt(std::size_t position) const;

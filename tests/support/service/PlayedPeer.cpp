@@ -103,6 +103,8 @@ std::string PlayedPeer::AnswerTo(const ServiceMessage& request) {
             return ReplyEnvelope(request, R"({"status":"success"})");
         case PeerAnswer::Error:
             return ReplyEnvelope(request, R"({"error":")" + errorText + R"("})");
+        case PeerAnswer::Body:
+            return ReplyEnvelope(request, errorText);
         case PeerAnswer::NotJson:
             return ReplyEnvelope(request, "this is no JSON");
         case PeerAnswer::NoEnvelope:

@@ -30,6 +30,8 @@ enum class PeerAnswer {
     NotJson,
     // Bytes that are no envelope at all.
     NoEnvelope,
+    // An envelope whose body is the text given in place of the error text, as it stands.
+    Body,
 };
 
 // One request that reached a played peer.
