@@ -6,8 +6,8 @@
 #include "contacts/CItem.h"
 #include "foundation/Base64.h"
 #include "foundation/ProcessFlags.h"
-#include "foundation/vocabulary/CaseFold.h"
 #include "messaging/MessagingLog.h"
+#include "messaging/SignallingReply.h"
 #include "messaging/VoiceCommandBody.h"
 #include "net/CUdpConnectionWin32.h"
 #include "session/CNetworkCheckUser.h"
@@ -46,18 +46,6 @@ bool IsEnded(const CNetworkTarget& target) {
 }
 
 // A message id is decimal digits: a negative or fractional number names none.
-bool IsInteger(const Json::Value& value) {
-    return value.type() == Json::intValue || value.type() == Json::uintValue;
-}
-
-bool ReadMessageId(const Json::Value& value, std::string& id) {
-    if (!IsInteger(value) || !value.isUInt64()) {
-        return false;
-    }
-    id = std::to_string(value.asUInt64());
-    return true;
-}
-
 }  // namespace
 
 CNetworkMessageInt::CNetworkMessageInt(CClient* client, std::shared_ptr<CDispatcher> dispatcher,
@@ -196,20 +184,15 @@ void CNetworkMessageInt::JudgeReply(const Item& recipient, DirectCandidate& entr
 
 // Only a "success" accepts: a reply that neither accepts nor names an error refuses as "rejected".
 bool CNetworkMessageInt::ParseReply(const Json::Value& reply, std::string& error, std::int64_t& timestamp) {
+    const MESSAGING::SignallingReply read = MESSAGING::ReadSignallingReply(reply);
     if (m_messageId.empty()) {
-        ReadMessageId(reply["message_id"], m_messageId);
+        m_messageId = read.messageId;
     }
-    const Json::Value& status = reply["status"];
-    if (status.isString() && IsEqualNoCaseA(status.asString(), "success")) {
-        error.clear();
-        return true;
+    error = read.error;
+    if (read.hasTimestamp) {
+        timestamp = read.timestamp;
     }
-    const Json::Value& text = reply["error"];
-    error = text.isString() && !text.asString().empty() ? text.asString() : std::string("rejected");
-    if (const Json::Value& stamp = reply["timestamp"]; IsInteger(stamp) && stamp.isInt64()) {
-        timestamp = stamp.asInt64();
-    }
-    return false;
+    return read.accepted;
 }
 
 // Only the first accepting location of a recipient is reported.
