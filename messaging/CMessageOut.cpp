@@ -211,6 +211,11 @@ void CMessageOut::CancelConnect() {
     }
 }
 
+std::vector<PIECE> CMessageOut::CopySentPieces() {
+    THREAD_MISC::CGuard guard(MessageLock());
+    return {m_sentPieces.begin(), m_sentPieces.end()};
+}
+
 std::uint32_t CMessageOut::GetSentCount() {
     THREAD_MISC::CGuard guard(MessageLock());
     return m_packetCount;

@@ -4,6 +4,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "messaging/CMessageBase.h"
 
@@ -47,6 +48,8 @@ public:
     void SetConnected(bool connected) { m_connected = connected; }
     bool IsConnected() const { return m_connected; }
     std::uint32_t GetSentCount();
+    // Every piece the message was given to send, in order, for a resend.
+    std::vector<PIECE> CopySentPieces();
     std::uint32_t GetMaxDurationMs() const { return m_maxDurationMs; }
 
 private:

@@ -1,0 +1,34 @@
+#include "commands/CNetworkMessageConnectAgain.h"
+
+#include "app/CClient.h"
+#include "messaging/CMessageBase.h"
+#include "messaging/VoiceCommandBody.h"
+
+CNetworkMessageConnectAgain::CNetworkMessageConnectAgain(CClient* client, std::shared_ptr<BUDDY_::CItem> recipient,
+                                                         std::shared_ptr<MESSAGING::CMessageBase> message,
+                                                         std::unique_ptr<IConsequence> callback)
+    : CNetworkMessageBase(client, std::move(recipient), std::move(message), L"NMC-resend", std::move(callback)),
+      m_client(client) {}
+
+void CNetworkMessageConnectAgain::SetArgs(const std::string& codec, const std::string& codecHeader,
+                                          std::uint32_t duration, const std::shared_ptr<CAudioEncipher>& cipher) {
+    const auto& message = Message();
+    if (!Recipient() || !message || duration == 0) {
+        Cancel();
+        return;
+    }
+    MESSAGING::Announcement announcement;
+    announcement.recipient = Recipient();
+    announcement.messageId = message->GetMessageId();
+    announcement.uid = message->Uid();
+    announcement.eid = message->Eid();
+    announcement.codec = codec;
+    announcement.duration = duration;
+    announcement.codecHeader = codecHeader;
+    announcement.cipher = cipher;
+    if (message->IsDiscarded()) {
+        const plat::FILETIME created = message->GetCreated();
+        announcement.sts = m_client->ToServerTime(&created);
+    }
+    SetBody(MESSAGING::MessageBody(m_client, announcement));
+}
