@@ -17,15 +17,15 @@ void CNetworkMessageConnectAgain::SetArgs(const std::string& codec, const std::s
         Cancel();
         return;
     }
-    MESSAGING::Announcement announcement;
-    announcement.recipient = Recipient();
-    announcement.messageId = message->GetMessageId();
-    announcement.uid = message->Uid();
-    announcement.eid = message->Eid();
-    announcement.codec = codec;
-    announcement.duration = duration;
-    announcement.codecHeader = codecHeader;
-    announcement.cipher = cipher;
+    MESSAGING::Announcement announcement{.recipient = Recipient(),
+                                         .messageId = message->GetMessageId(),
+                                         .uid = message->Uid(),
+                                         .eid = message->Eid(),
+                                         .codec = codec,
+                                         .duration = duration,
+                                         .codecHeader = codecHeader,
+                                         .cipher = cipher,
+                                         .sts = std::nullopt};
     if (message->IsDiscarded()) {
         const plat::FILETIME created = message->GetCreated();
         announcement.sts = m_client->ToServerTime(&created);

@@ -12,6 +12,7 @@
 #include "messaging/CMessageManager.h"
 #include "messaging/CMessageOut.h"
 #include "messaging/MakeRandomIdText.h"
+#include "messaging/PieceBuffer.h"
 #include "net/CBindConsequence.h"
 #include "net/CDispatcher.h"
 #include "net/JobResult.h"
@@ -20,15 +21,6 @@ namespace {
 
 constexpr int kSignedIn = 2;
 constexpr int kAttemptFailed = 1;
-
-AudioBufferDesc BufferOf(const MESSAGING::PIECE& piece) {
-    AudioBufferDesc buffer;
-    buffer.data = piece.payload;
-    buffer.size = piece.length;
-    buffer.index = piece.index;
-    buffer.duration = piece.duration;
-    return buffer;
-}
 
 }  // namespace
 
@@ -186,7 +178,7 @@ void CResendAudioCmd::OnEnded(bool accepted) {
 
 void CResendAudioCmd::GiveNextPiece() {
     if (m_cursor < m_pieces.size()) {
-        m_replay->ProcessBuffer(BufferOf(m_pieces[m_cursor++]));
+        m_replay->ProcessBuffer(MESSAGING::BufferOf(m_pieces[m_cursor++]));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "messaging/CMessageInEndCb.h"
 #include "messaging/MessagingLog.h"
 #include "messaging/NetworkStatistics.h"
+#include "messaging/PieceBuffer.h"
 #include "platform/kernel/MulDiv.h"
 
 namespace MESSAGING {
@@ -22,17 +23,6 @@ std::uint32_t TickCount() {
 
 std::shared_ptr<CAudioFilterDeflateBase> AsDecoder(const std::shared_ptr<CAudioFilter>& filter) {
     return std::dynamic_pointer_cast<CAudioFilterDeflateBase>(filter);
-}
-
-// A stored piece as the receiving path takes it.
-AudioBufferDesc BufferOf(const PIECE& piece) {
-    AudioBufferDesc buffer;
-    buffer.data = piece.payload;
-    buffer.size = piece.length;
-    buffer.index = piece.index;
-    buffer.time = piece.time;
-    buffer.duration = piece.duration;
-    return buffer;
 }
 
 }  // namespace

@@ -102,15 +102,15 @@ std::string CNetworkMessageInt::BuildBody(const Item& recipient) const {
     if (!m_connect) {
         return MESSAGING::EndMessageBody(m_messageId, recipient, m_size);
     }
-    MESSAGING::Announcement announcement;
-    announcement.recipient = recipient;
-    announcement.messageId = m_messageId;
-    announcement.uid = m_uid;
-    announcement.eid = m_eid;
-    announcement.codec = m_codec;
-    announcement.duration = m_duration;
-    announcement.codecHeader = m_codecHeader;
-    announcement.cipher = m_cipher;
+    const MESSAGING::Announcement announcement{.recipient = recipient,
+                                               .messageId = m_messageId,
+                                               .uid = m_uid,
+                                               .eid = m_eid,
+                                               .codec = m_codec,
+                                               .duration = m_duration,
+                                               .codecHeader = m_codecHeader,
+                                               .cipher = m_cipher,
+                                               .sts = std::nullopt};
     return m_messageId.empty() ? MESSAGING::MessageSetupBody(Client(), announcement)
                                : MESSAGING::MessageBody(Client(), announcement);
 }
@@ -235,26 +235,15 @@ void CNetworkMessageInt::MoveUp() {
 }
 
 void CNetworkMessageInt::LogFailure(const Item& recipient, const DirectCandidate& entry, Failure failure) {
-    switch (failure) {
-        case Failure::InvalidLocation:
-            LogEntry(kLogError, L"Failed to send %s [%s] (invalid location) to %s %s [%s]", recipient, entry.location);
-            break;
-        case Failure::ConnectError:
-            LogEntry(kLogError, L"Failed to send %s [%s] (connect error) to %s %s [%s]", recipient, entry.location);
-            break;
-        case Failure::SendError:
-            LogEntry(kLogError, L"Failed to send %s [%s] (send error) to %s %s [%s]", recipient, entry.location);
-            break;
-        case Failure::SendFailed:
-            LogEntry(kLogError, L"Failed to send %s [%s] (send failed) to %s %s [%s]", recipient, entry.location);
-            break;
-        case Failure::ReadError:
-            LogEntry(kLogError, L"Failed to send %s [%s] (read error) to %s %s [%s]", recipient, entry.location);
-            break;
-        case Failure::ReadFailed:
-            LogEntry(kLogError, L"Failed to send %s [%s] (read failed) to %s %s [%s]", recipient, entry.location);
-            break;
-    }
+    static constexpr const wchar_t* kLines[] = {
+        L"Failed to send %s [%s] (invalid location) to %s %s [%s]",
+        L"Failed to send %s [%s] (connect error) to %s %s [%s]",
+        L"Failed to send %s [%s] (send error) to %s %s [%s]",
+        L"Failed to send %s [%s] (send failed) to %s %s [%s]",
+        L"Failed to send %s [%s] (read error) to %s %s [%s]",
+        L"Failed to send %s [%s] (read failed) to %s %s [%s]",
+    };
+    LogEntry(kLogError, kLines[static_cast<int>(failure)], recipient, entry.location);
 }
 
 void CNetworkMessageInt::LogEntry(int level, const wchar_t* format, const Item& recipient,

@@ -111,26 +111,15 @@ void CSimpleNetworkMessage::Accept(DirectCandidate& entry) {
 }
 
 void CSimpleNetworkMessage::LogFailure(const Item&, const DirectCandidate& entry, Failure failure) {
-    switch (failure) {
-        case Failure::InvalidLocation:
-            Log(entry, L"Failed to send presetup [%s] (invalid location) to %s [%s]");
-            break;
-        case Failure::ConnectError:
-            Log(entry, L"Failed to send presetup [%s] (connect error) to %s [%s]");
-            break;
-        case Failure::SendError:
-            Log(entry, L"Failed to send presetup [%s] (send error) to %s [%s]");
-            break;
-        case Failure::SendFailed:
-            Log(entry, L"Failed to send presetup [%s] (send failed) to %s [%s]");
-            break;
-        case Failure::ReadError:
-            Log(entry, L"Failed to presetup [%s] (read error) to %s [%s]");
-            break;
-        case Failure::ReadFailed:
-            Log(entry, L"Failed to send presetup [%s] (read failed) to %s [%s]");
-            break;
-    }
+    static constexpr const wchar_t* kLines[] = {
+        L"Failed to send presetup [%s] (invalid location) to %s [%s]",
+        L"Failed to send presetup [%s] (connect error) to %s [%s]",
+        L"Failed to send presetup [%s] (send error) to %s [%s]",
+        L"Failed to send presetup [%s] (send failed) to %s [%s]",
+        L"Failed to presetup [%s] (read error) to %s [%s]",
+        L"Failed to send presetup [%s] (read failed) to %s [%s]",
+    };
+    Log(entry, kLines[static_cast<int>(failure)]);
 }
 
 void CSimpleNetworkMessage::Log(const DirectCandidate& entry, const wchar_t* format, const std::wstring& reason) {

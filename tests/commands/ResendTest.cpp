@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -45,11 +44,7 @@ Json::Value Parsed(const std::string& body) {
 class ResendTest : public test::LinkTest {
 protected:
     ResendTest() {
-        m_client.SetResult("GetUsername", std::string("alice"));
-        m_client.SetResult("GetNetworkName", std::string("network"));
-        m_client.SetResult("GetRsa", test::SharedKeyPair(1024));
-        m_client.SetResult("GetSocketDispatcher", m_link);
-        m_client.SetResult("GetDispatcher", m_runner.Runner());
+        AnswerAsAlice(m_runner.Runner(), test::SharedKeyPair(1024));
         m_client.SetResult("GetMessageManager", m_manager);
         m_client.SetResult("GetSessionState", 2);
         m_client.SetResult("ToServerTime", std::int64_t{1700000000});
@@ -65,12 +60,7 @@ protected:
         EXPECT_TRUE(m_encoder->Start({}, &format));
     }
     ~ResendTest() override { m_encoder->Stop(); }
-    void SetUp() override {
-        ASSERT_TRUE(StartLink());
-        MakeUdpReliable();
-        m_link->PauseRelayKeepAlive();
-        ConnectPipe();
-    }
+    void SetUp() override { StartForPeers(); }
     void TearDown() override {
         m_client.ClearJournal();
         m_runner.Stop([this](const std::function<bool()>& done) { return CycleUntil(done, 30000); });
@@ -115,17 +105,7 @@ protected:
             },
             maxMs);
     }
-    std::vector<std::string> AtBob(const std::string& command) const {
-        std::vector<std::string> bodies;
-        std::set<std::string> seen;
-        for (const auto& arrival : m_peer.Arrivals()) {
-            if (arrival.body.find("\"command\":\"" + command + "\"") != std::string::npos &&
-                seen.insert(arrival.rid).second) {
-                bodies.push_back(arrival.body);
-            }
-        }
-        return bodies;
-    }
+    std::vector<std::string> AtBob(const std::string& command) const { return m_peer.BodiesOf(command); }
 
     std::shared_ptr<BUDDY_::CBuddyList> m_list =
         std::make_shared<BUDDY_::CBuddyList>(&m_client, test::QuietBuddyListServices());

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -32,10 +31,7 @@ constexpr std::int64_t kServerNow = 1700000000;
 class ReceiptTest : public test::LinkTest {
 protected:
     ReceiptTest() {
-        m_client.SetResult("GetUsername", std::string("alice"));
-        m_client.SetResult("GetNetworkName", std::string("network"));
-        m_client.SetResult("GetRsa", test::SharedKeyPair(1024));
-        m_client.SetResult("GetSocketDispatcher", m_link);
+        AnswerAsAlice(m_runner.Runner(), test::SharedKeyPair(1024));
         m_client.SetResult("ToServerTime", kServerNow);
         m_client.On("PostNetworkJob", [this](const std::shared_ptr<CNetworkJob>& job) {
             Keep(std::dynamic_pointer_cast<CNetworkMessageStatus>(job));
@@ -47,12 +43,7 @@ protected:
         m_service.AddPeer(m_peer);
         m_image->SetUniqueServerId("srv-1");
     }
-    void SetUp() override {
-        ASSERT_TRUE(StartLink());
-        MakeUdpReliable();
-        m_link->PauseRelayKeepAlive();
-        ConnectPipe();
-    }
+    void SetUp() override { StartForPeers(); }
     void TearDown() override {
         m_runner.Stop([this](const std::function<bool()>& done) { return CycleUntil(done, 30000); });
     }
@@ -84,16 +75,7 @@ protected:
         return m_posted;
     }
     // The receipts that reached bob, a resent request once.
-    std::vector<std::string> AtBob() const {
-        std::vector<std::string> bodies;
-        std::set<std::string> seen;
-        for (const auto& arrival : m_peer.Arrivals()) {
-            if (seen.insert(arrival.rid).second) {
-                bodies.push_back(arrival.body);
-            }
-        }
-        return bodies;
-    }
+    std::vector<std::string> AtBob() const { return m_peer.BodiesOf("receipt"); }
 
     std::shared_ptr<BUDDY_::CBuddyList> m_list =
         std::make_shared<BUDDY_::CBuddyList>(&m_client, test::QuietBuddyListServices());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,20 +17,9 @@ namespace test {
 // on virtual time; the jobs run on a job runner of their own. What crosses the service is awaited in real time.
 class SignallingFixture : public ManagerFixture {
 protected:
-    SignallingFixture() {
-        m_client.SetResult("GetUsername", std::string("alice"));
-        m_client.SetResult("GetNetworkName", std::string("network"));
-        m_client.SetResult("GetRsa", SharedKeyPair(1024));
-        m_client.SetResult("GetSocketDispatcher", m_link);
-        m_client.SetResult("GetDispatcher", m_runner.Runner());
-    }
+    SignallingFixture() { AnswerAsAlice(m_runner.Runner(), SharedKeyPair(1024)); }
 
-    void SetUp() override {
-        ASSERT_TRUE(StartLink());
-        MakeUdpReliable();
-        m_link->PauseRelayKeepAlive();
-        ConnectPipe();
-    }
+    void SetUp() override { StartForPeers(); }
     void TearDown() override {
         m_runner.Stop([this](const std::function<bool()>& done) { return CycleUntil(done, 30000); });
     }
@@ -70,18 +58,6 @@ protected:
     bool RunToEnd(const std::shared_ptr<CNetworkJob>& job, std::uint64_t maxMs = 60000) {
         Run(job);
         return CycleUntil([&] { return job->IsDone(); }, maxMs);
-    }
-    // The bodies of the requests with that command that reached `peer`, a resent one once.
-    static std::vector<std::string> Arrived(const PlayedPeer& peer, const std::string& command) {
-        std::vector<std::string> bodies;
-        std::set<std::string> seen;
-        for (const auto& arrival : peer.Arrivals()) {
-            if (arrival.body.find("\"command\":\"" + command + "\"") != std::string::npos &&
-                seen.insert(arrival.rid).second) {
-                bodies.push_back(arrival.body);
-            }
-        }
-        return bodies;
     }
 
     RunnerOnExecutor m_runner;

@@ -129,7 +129,7 @@ TEST_F(SignallingTest, AMessageReachesEveryLocationAndTheFirstAcceptanceIsReport
     EXPECT_EQ(Logged(L"Sent connect [4242] in"), 2u);
 
     for (const PlayedPeer* peer : {&first, &second}) {
-        const auto bodies = Arrived(*peer, "message");
+        const auto bodies = peer->BodiesOf("message");
         ASSERT_EQ(bodies.size(), 1u);
         EXPECT_EQ(MemberOrder(bodies[0]), (std::vector<std::string>{"command", "message_id", "uid", "eid", "to",
                                                                     "codec", "duration", "key", "codec_header"}));
@@ -157,7 +157,7 @@ TEST_F(SignallingTest, TwentyFiveRecipientsKeepAtMostTenInProgress) {
     Run(job);
     const auto arrivedTo = [&] {
         std::set<std::string> names;
-        for (const auto& body : Arrived(crowd, "message")) {
+        for (const auto& body : crowd.BodiesOf("message")) {
             names.insert(Parsed(body)["to"].asString());
         }
         return names;
@@ -192,7 +192,7 @@ TEST_F(SignallingTest, ACancelRefusesTheActiveUnreportedRecipientsOnly) {
     }
     const auto job = Connect(recipients, "4242");
     Run(job);
-    ASSERT_TRUE(CycleUntil([&] { return Arrived(crowd, "message").size() >= 10; }));
+    ASSERT_TRUE(CycleUntil([&] { return crowd.BodiesOf("message").size() >= 10; }));
     job->Cancel();
     ASSERT_TRUE(CycleUntil([&] { return job->IsDone(); }));
     const auto refused = Refusals();
@@ -247,7 +247,7 @@ TEST_F(SignallingTest, APresetupIsJudgedByItsReply) {
         }
     }
     const AudioHeaderDesc header = m_encoder->GetHeader();
-    EXPECT_EQ(Arrived(peer, "message_setup").front(),
+    EXPECT_EQ(peer.BodiesOf("message_setup").front(),
               R"({"command":"message_setup","to":"bob","uid":"u1","codec":"opus","duration":)" +
                   std::to_string(m_encoder->GetPacketDuration()) + R"(,"codec_header":")" +
                   Base64Encode(header.data.get(), header.length) + R"("})");
@@ -262,7 +262,7 @@ TEST_F(SignallingTest, APriorityConnectKeepsItsFirstAddressAndReportsWithPriorit
     ASSERT_TRUE(RunToEnd(job));
     ASSERT_EQ(Connects().size(), 1u);
     EXPECT_EQ(std::get<7>(Connects()[0]), 2);
-    EXPECT_EQ(MemberOrder(Arrived(peer, "message").at(0)),
+    EXPECT_EQ(MemberOrder(peer.BodiesOf("message").at(0)),
               (std::vector<std::string>{"command", "message_id", "uid", "to", "codec", "duration", "codec_header"}));
 }
 
@@ -305,7 +305,7 @@ TEST_F(SignallingTest, TheEndOfAMessageMarksItSentOrStartsOneResend) {
         EXPECT_EQ(Calls("OnMessageOutConnected") + Calls("OnMessageOutConnectRefused"), 0u);
         EXPECT_EQ(Calls("PostNetworkJob"), 0u);
     }
-    EXPECT_EQ(Arrived(first, "end_message").front(),
+    EXPECT_EQ(first.BodiesOf("end_message").front(),
               R"({"command":"end_message","message_id":"4242","to":"bob","size":3})");
 }
 
@@ -333,9 +333,9 @@ TEST_F(SignallingTest, APauseRefusedForAnotherReasonThanLostPacketsStartsAResend
         EXPECT_EQ(body["uid"].asString().size(), 32u);
         EXPECT_EQ(body["uid"].asString(), presetup->Uid());
     }
-    EXPECT_EQ(MemberOrder(Arrived(peer, "message_pause").front()),
+    EXPECT_EQ(MemberOrder(peer.BodiesOf("message_pause").front()),
               (std::vector<std::string>{"command", "to", "uid", "eid", "size"}));
-    EXPECT_EQ(Parsed(Arrived(peer, "message_pause").front())["size"].asInt(), 3);
+    EXPECT_EQ(Parsed(peer.BodiesOf("message_pause").front())["size"].asInt(), 3);
 }
 
 }  // namespace

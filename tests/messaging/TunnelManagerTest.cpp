@@ -27,11 +27,7 @@ using test::PeerAnswer;
 class TunnelManagerTest : public test::ManagerFixture {
 protected:
     TunnelManagerTest() {
-        m_client.SetResult("GetUsername", std::string("alice"));
-        m_client.SetResult("GetNetworkName", std::string("network"));
-        m_client.SetResult("GetRsa", test::SharedKeyPair(1024));
-        m_client.SetResult("GetSocketDispatcher", m_link);
-        m_client.SetResult("GetDispatcher", m_runner.Runner());
+        AnswerAsAlice(m_runner.Runner(), test::SharedKeyPair(1024));
         m_client.SetResult("GetCurrentSupernode", FormatAddress(m_service.UdpAddress(), 0, false, true));
         m_client.On("GetPublicKey", [this](const std::string& name) -> std::shared_ptr<Crypt::CRsa> {
             return name == "bob" ? test::PublicHalf(*m_peer.KeyPair()) : nullptr;
@@ -40,12 +36,7 @@ protected:
         m_service.AddPeer(m_peer);
     }
 
-    void SetUp() override {
-        ASSERT_TRUE(StartLink());
-        MakeUdpReliable();
-        m_link->PauseRelayKeepAlive();
-        ConnectPipe();
-    }
+    void SetUp() override { StartForPeers(); }
     void TearDown() override {
         m_runner.Stop([this](const std::function<bool()>& done) { return CycleUntil(done, 30000); });
     }

@@ -12,6 +12,7 @@
 
 #include "foundation/Clocks.h"
 #include "net/CDispatcher.h"
+#include "net/CNetworkDispatcher.h"
 #include "net/CTcpConnectionWin32.h"
 #include "platform/kernel/VirtualClock.h"
 #include "tests/support/RecordingClient.h"
@@ -19,6 +20,10 @@
 #include "tests/support/VirtualTime.h"
 #include "tests/support/service/LocalSupernode.h"
 #include "tests/support/service/ServiceEnvelopes.h"
+
+namespace Crypt {
+class CRsa;
+}
 
 namespace test {
 
@@ -112,6 +117,23 @@ protected:
         EXPECT_TRUE(m_service.WaitForPipe());
         m_link->SetPipe(connection, initial.empty() ? nullptr : BytesOf(initial));
         return connection;
+    }
+
+    // Starts the link for requests to peers the service plays: UDP usable, the relay's keep-alive paused, the pipe
+    // connected.
+    void StartForPeers() {
+        ASSERT_TRUE(StartLink());
+        MakeUdpReliable();
+        m_link->PauseRelayKeepAlive();
+        ConnectPipe();
+    }
+    // Answers the client's identity and link as a signed-in alice's, with `runner` as her job runner.
+    void AnswerAsAlice(const std::shared_ptr<CNetworkDispatcher>& runner, std::shared_ptr<Crypt::CRsa> key) {
+        m_client.SetResult("GetUsername", std::string("alice"));
+        m_client.SetResult("GetNetworkName", std::string("network"));
+        m_client.SetResult("GetRsa", std::move(key));
+        m_client.SetResult("GetSocketDispatcher", m_link);
+        m_client.SetResult("GetDispatcher", runner);
     }
 
     // Makes UDP usable: the relay, at the service's address, echoes a keep-alive, which goes out in the next cycle.

@@ -1,5 +1,7 @@
 #include "tests/support/service/PlayedPeer.h"
 
+#include <set>
+
 #include "net/CPacketWriter.h"
 #include "net/CProtocolParser.h"
 #include "net/CRsa.h"
@@ -62,6 +64,18 @@ void PlayedPeer::Reply(const ServiceMessage& request, const std::function<void(c
 std::vector<PeerArrival> PlayedPeer::Arrivals() const {
     std::lock_guard lock(m_mutex);
     return m_arrivals;
+}
+
+std::vector<std::string> PlayedPeer::BodiesOf(const std::string& command) const {
+    std::vector<std::string> bodies;
+    std::set<std::string> seen;
+    for (const auto& arrival : Arrivals()) {
+        if (arrival.body.find("\"command\":\"" + command + "\"") != std::string::npos &&
+            seen.insert(arrival.rid).second) {
+            bodies.push_back(arrival.body);
+        }
+    }
+    return bodies;
 }
 
 bool PlayedPeer::WaitForArrivals(std::size_t count) const {

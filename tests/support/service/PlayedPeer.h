@@ -70,6 +70,8 @@ public:
     void Receive(const ServiceMessage& request, const std::function<void(const std::string&)>& send);
 
     std::vector<PeerArrival> Arrivals() const;
+    // The bodies of the requests whose "command" is `command` that arrived, a resent one (same request id) once.
+    std::vector<std::string> BodiesOf(const std::string& command) const;
     // Waits in real time, up to 10 s, until `count` requests arrived.
     bool WaitForArrivals(std::size_t count) const;
 
