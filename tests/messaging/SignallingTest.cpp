@@ -69,6 +69,14 @@ protected:
         return std::make_shared<CNetworkMessageConnect>(&m_client, m_link, recipients, id, "u1", m_encoder, m_cipher,
                                                         "e1");
     }
+    // `count` contacts, r101 onwards, all at the location of `crowd`.
+    Items Crowd(PlayedPeer& crowd, int count) {
+        Items recipients;
+        for (int n = 1; n <= count; ++n) {
+            recipients.push_back(ContactAt(L"r" + std::to_wstring(100 + n), {&crowd}));
+        }
+        return recipients;
+    }
     std::vector<Connected> Connects() const { return All<Connected>("OnMessageOutConnected"); }
     std::vector<Refused> Refusals() const { return All<Refused>("OnMessageOutConnectRefused"); }
     template <class Args>
@@ -149,10 +157,7 @@ TEST_F(SignallingTest, AMessageReachesEveryLocationAndTheFirstAcceptanceIsReport
 TEST_F(SignallingTest, TwentyFiveRecipientsKeepAtMostTenInProgress) {
     PlayedPeer& crowd = Peer("crowd");
     crowd.SetAnswer(PeerAnswer::Silence);
-    Items recipients;
-    for (int n = 1; n <= 25; ++n) {
-        recipients.push_back(ContactAt(L"r" + std::to_wstring(100 + n), {&crowd}));
-    }
+    const Items recipients = Crowd(crowd, 25);
     const auto job = Connect(recipients, "4242");
     Run(job);
     const auto arrivedTo = [&] {
@@ -186,10 +191,7 @@ TEST_F(SignallingTest, TwentyFiveRecipientsKeepAtMostTenInProgress) {
 TEST_F(SignallingTest, ACancelRefusesTheActiveUnreportedRecipientsOnly) {
     PlayedPeer& crowd = Peer("crowd");
     crowd.SetAnswer(PeerAnswer::Silence);
-    Items recipients;
-    for (int n = 1; n <= 12; ++n) {
-        recipients.push_back(ContactAt(L"r" + std::to_wstring(100 + n), {&crowd}));
-    }
+    const Items recipients = Crowd(crowd, 12);
     const auto job = Connect(recipients, "4242");
     Run(job);
     ASSERT_TRUE(CycleUntil([&] { return crowd.BodiesOf("message").size() >= 10; }));
