@@ -78,6 +78,16 @@ void TwoClientFixture::SignIn() {
     EXPECT_TRUE(WaitForLink([&] { return m_bobLink->IsUdpReliable(); }));
 }
 
+void TwoClientFixture::RestartAlicesLink() {
+    ASSERT_TRUE(m_service.CloseUsersPipe("alice"));
+    StopLink();
+    ASSERT_TRUE(StartLink());
+    ConnectPipe();
+    Greet(*m_link, "alice");
+    m_service.Host().Users().NoteDatagramAddress("alice", LinkAddress());
+    MakeUdpReliable();
+}
+
 void TwoClientFixture::Greet(CDispatcher& link, const std::string& user) {
     const std::string id = "hello-" + user;
     const std::string envelope = JsonEnvelope(R"({"command":"hello"})", id, "r", user);
@@ -124,6 +134,10 @@ std::shared_ptr<MESSAGING::CMessageIn> TwoClientFixture::BobsMessage(const std::
 void TwoClientFixture::SendToBob(const std::string& body, const std::string& id) {
     std::string route = "UDP ";
     route += UdpLocationOf(LinkAddress()).text;
+    SendToBob(body, id, route);
+}
+
+void TwoClientFixture::SendToBob(const std::string& body, const std::string& id, const std::string& route) {
     const std::string envelope = PushEnvelope({body, "alice", m_aliceKey}, id, "r", route);
     const CNetworkLocation bob = TcpLocationOf(BobsAddress(), 20);
     const auto subscription = std::make_shared<RecordingSocketSubscription>();

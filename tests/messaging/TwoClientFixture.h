@@ -37,6 +37,9 @@ protected:
     // Starts both links, each with a pipe that the service knows by its user, tells the service where each user's
     // datagrams come from, and lets the service relay UDP for both.
     void SignIn();
+    // Restarts alice's link as her client does once its pipe is lost: the service ends her pipe, her link stops and
+    // starts again with a new pipe that the service knows as hers, and UDP becomes usable again.
+    void RestartAlicesLink();
     // Alice announces her message of `voice` to bob: its content key wrapped for bob, its deciphered codec header
     // and its packet duration. Bob's message once his voice side registered it, else none.
     std::shared_ptr<MESSAGING::CMessageIn> Announce(const VoicePackets& voice);
@@ -46,6 +49,8 @@ protected:
     std::shared_ptr<MESSAGING::CMessageIn> BobsMessage(const std::string& id);
     // Alice sends bob `body`, signed, her datagram address as its route.
     void SendToBob(const std::string& body, const std::string& id);
+    // The same with `route` as its route ("UDP " and an address): bob's answer goes there.
+    void SendToBob(const std::string& body, const std::string& id, const std::string& route);
     // Alice's outgoing message to bob, with the announced id.
     std::shared_ptr<MESSAGING::CMessageOut> NewOut();
     // Where alice's packets go: to the service's relay over UDP, or to bob's location named on her pipe.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,40 @@ TEST_F(TwoClientTunnelTest, MediaUnderASetUpTunnelsIdOpensItsTemplate) {
     EXPECT_EQ(fresh->GetStoredPacketCount(), 0u);
     EXPECT_EQ(BobsMessage(id), waiting) << "the handed-over message stays registered";
     ASSERT_TRUE(WaitForLink([&] { return m_bobClient.Calls("OnMessageInTunnelStart") == 1; }));
+}
+
+// Bob's answer to the setup names the message's id (a number), and the service learns from it where alice's frames
+// of that id go: her packets over UDP reach the tunnel's template, while a frame of an id nobody named goes nowhere.
+TEST_F(TwoClientTunnelTest, TheServiceRelaysTheFramesOfTheIdThatBobsSetupAnswerNamed) {
+    SignIn();
+    std::string viaService = "UDP ";
+    viaService += m_service.UdpLocation().text;
+    SendToBob(VoiceCommand("message_setup", m_voice), "setup", viaService);
+    std::shared_ptr<MESSAGING::CMessageInTunnel> tunnel;
+    ASSERT_TRUE(WaitForLink([&] { return (tunnel = BobsTunnels().FindInTunnel(m_alice, "")) != nullptr; }));
+    ASSERT_TRUE(m_service.WaitUntil([&] {
+        const auto received = m_service.Received();
+        return std::any_of(received.begin(), received.end(), [](const test::ServiceMessage& message) {
+            return message.cid == "setup" && message.userName == "bob";
+        });
+    }));
+    const auto waiting = tunnel->GetTemplate();
+
+    const auto stray = NewOut();
+    stray->SetMessageId("6160");
+    stray->SetLocation(Destination(false));
+    stray->ProcessBuffer(m_voice.packets[0]);
+    const auto message = NewOut();
+    message->SetMessageId(kTunnelId);
+    message->SetLocation(Destination(false));
+    for (std::size_t at = 0; at < kPackets; ++at) {
+        AdvanceBy(m_voice.packetMs);
+        message->ProcessBuffer(m_voice.packets[at]);
+    }
+    ASSERT_TRUE(WaitForPackets(*waiting, kPackets));
+    EXPECT_EQ(BobsMessage(kTunnelId), waiting);
+    // The service takes alice's datagrams in the order she sent them: the stray frame went before.
+    EXPECT_EQ(m_service.RelayedMedia("alice", "bob").Seen(), kPackets);
 }
 
 }  // namespace

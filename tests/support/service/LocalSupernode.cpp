@@ -26,6 +26,18 @@ std::vector<sockaddr_in> Destinations(const ServiceMessage& message) {
     return addresses;
 }
 
+// The id a reply names for the message: a whole number, or decimal digits as text; empty for none.
+std::string MessageIdOf(const Json::Value& body) {
+    const Json::Value& id = body["message_id"];
+    if (id.isUInt64()) {
+        return std::to_string(id.asUInt64());
+    }
+    const std::string text = id.isString() ? id.asString() : std::string();
+    const bool digits =
+        !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return digits ? text : std::string();
+}
+
 }  // namespace
 
 LocalSupernode::LocalSupernode(std::uint16_t port, const HostIdentity* identity)
@@ -35,6 +47,8 @@ LocalSupernode::LocalSupernode(std::uint16_t port, const HostIdentity* identity)
     m_host.On("json", [this](const ServiceMessage& message) { Relay(message); });
     m_host.On("a", [this](const ServiceMessage& message) { RelayMedia(message); });
     m_host.OnCommand("message", [this](const ServiceMessage& message) { NoteAnnouncement(message); });
+    m_host.OnCommand("message_setup", [this](const ServiceMessage& message) { NoteSetup(message); });
+    m_host.On("json", [this](const ServiceMessage& message) { NoteSetupReply(message); });
     m_host.On("snka", [this](const ServiceMessage& message) { OnKeepAlive(message); });
 }
 
@@ -125,6 +139,15 @@ void LocalSupernode::ClosePipe() {
     m_host.Close(m_host.NewestConnection());
 }
 
+bool LocalSupernode::CloseUsersPipe(const std::string& user) {
+    const auto session = m_host.Users().FindSession(user);
+    if (!session || session->connection == 0) {
+        return false;
+    }
+    m_host.Close(session->connection);
+    return true;
+}
+
 std::vector<ServiceMessage> LocalSupernode::Received() const {
     return m_host.Received();
 }
@@ -213,6 +236,37 @@ void LocalSupernode::RelayMedia(const ServiceMessage& message) {
 void LocalSupernode::NoteAnnouncement(const ServiceMessage& message) {
     for (const sockaddr_in& destination : Destinations(message)) {
         m_media.NoteAnnouncement(message, destination);
+    }
+}
+
+void LocalSupernode::NoteSetup(const ServiceMessage& message) {
+    const auto destinations = Destinations(message);
+    if (message.cid.empty() || message.userName.empty() || destinations.empty()) {
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_setups[message.cid] = {message.userName, destinations};
+}
+
+// Only the user signed in where the setup went names its id; the sender's frames of that id then go there.
+void LocalSupernode::NoteSetupReply(const ServiceMessage& message) {
+    if (!CommandOf(message).empty()) {
+        return;
+    }
+    const std::string id = MessageIdOf(BodyOf(message));
+    Setup setup;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_setups.find(message.cid);
+        if (id.empty() || found == m_setups.end()) {
+            return;
+        }
+        setup = found->second;
+    }
+    for (const sockaddr_in& destination : setup.destinations) {
+        if (m_host.Users().FindUserAt(destination) == message.userName) {
+            m_media.NoteRoute(setup.sender, id, destination);
+        }
     }
 }
 

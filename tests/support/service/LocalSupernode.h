@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -23,8 +24,9 @@ namespace test {
 // way the message came, and can be told to stay silent. An envelope on a pipe that names locations ("to:") goes on
 // to each: to the played peer there, whose answer comes back on the pipe, or to the client signed in from there.
 // Voice media goes to signed-in clients alone, through the media relay: envelopes on pipes to the locations they
-// name, compact frames over UDP where the sender's message was announced to go, each direction through a faulty
-// link of its own. "The pipe" of the one-client calls is the newest connection.
+// name, compact frames over UDP where the sender's message was announced to go (by a relayed "message", or by the
+// recipient's reply to a relayed "message_setup" that names the id), each direction through a faulty link of its
+// own. "The pipe" of the one-client calls is the newest connection.
 class PlayedPeer;
 
 class LocalSupernode {
@@ -70,6 +72,8 @@ public:
     bool WaitForPipe() const;
     // Ends the pipe from the service's side.
     void ClosePipe();
+    // Ends the pipe that `user`'s envelopes last came on; false when the user has none.
+    bool CloseUsersPipe(const std::string& user);
 
     std::vector<ServiceMessage> Received() const;
     std::size_t Count(std::string_view contentType) const;
@@ -86,6 +90,8 @@ private:
     void RelayTo(const sockaddr_in& destination, const ServiceMessage& message);
     void RelayMedia(const ServiceMessage& message);
     void NoteAnnouncement(const ServiceMessage& message);
+    void NoteSetup(const ServiceMessage& message);
+    void NoteSetupReply(const ServiceMessage& message);
     PlayedPeer* PeerAt(const sockaddr_in& address) const;
     std::string NextPushEnvelope(const PushedCommand& command, std::string& cid);
 
@@ -96,6 +102,12 @@ private:
     mutable std::mutex m_mutex;
     sockaddr_in m_client{};
     std::vector<PlayedPeer*> m_peers;
+    // The "message_setup" commands relayed, by their cid: the sender and where they went.
+    struct Setup {
+        std::string sender;
+        std::vector<sockaddr_in> destinations;
+    };
+    std::map<std::string, Setup> m_setups;
     unsigned m_pushes = 0;
     MediaRelay m_media{m_host};
     // Last, so that the host's thread ends before what its handlers use.

@@ -41,11 +41,18 @@ sockaddr_in MediaRelay::SendFrom(const sockaddr_in& source) {
 
 void MediaRelay::NoteAnnouncement(const ServiceMessage& message, const sockaddr_in& destination) {
     const Json::Value body = BodyOf(message);
-    if (message.userName.empty() || !body["message_id"].isString()) {
+    if (!body["message_id"].isString()) {
+        return;
+    }
+    NoteRoute(message.userName, body["message_id"].asString(), destination);
+}
+
+void MediaRelay::NoteRoute(const std::string& sender, const std::string& messageId, const sockaddr_in& destination) {
+    if (sender.empty()) {
         return;
     }
     std::lock_guard lock(m_mutex);
-    auto& destinations = m_routes[{message.userName, body["message_id"].asString()}];
+    auto& destinations = m_routes[{sender, messageId}];
     if (std::none_of(destinations.begin(), destinations.end(),
                      [&](const sockaddr_in& known) { return SameAddress(known, destination); })) {
         destinations.push_back(destination);

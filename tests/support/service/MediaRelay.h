@@ -38,6 +38,8 @@ public:
 
     // An announcement on its way to `destination`: the sender's frames of that message id follow it there.
     void NoteAnnouncement(const ServiceMessage& message, const sockaddr_in& destination);
+    // `sender`'s frames of message `messageId` go to `destination` as well: the recipient there named the id.
+    void NoteRoute(const std::string& sender, const std::string& messageId, const sockaddr_in& destination);
     // A media envelope on a pipe, for the client signed in at `destination`.
     void RelayEnvelope(const ServiceMessage& message, const sockaddr_in& destination);
     // A media frame that came as a datagram.
