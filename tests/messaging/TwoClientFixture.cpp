@@ -78,9 +78,12 @@ void TwoClientFixture::SignIn() {
     EXPECT_TRUE(WaitForLink([&] { return m_bobLink->IsUdpReliable(); }));
 }
 
-void TwoClientFixture::RestartAlicesLink() {
+void TwoClientFixture::RestartAlicesLink(const std::function<void()>& whileStopped) {
     ASSERT_TRUE(m_service.CloseUsersPipe("alice"));
     StopLink();
+    if (whileStopped) {
+        whileStopped();
+    }
     ASSERT_TRUE(StartLink());
     ConnectPipe();
     Greet(*m_link, "alice");

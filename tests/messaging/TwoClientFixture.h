@@ -37,9 +37,10 @@ protected:
     // Starts both links, each with a pipe that the service knows by its user, tells the service where each user's
     // datagrams come from, and lets the service relay UDP for both.
     void SignIn();
-    // Restarts alice's link as her client does once its pipe is lost: the service ends her pipe, her link stops and
-    // starts again with a new pipe that the service knows as hers, and UDP becomes usable again.
-    void RestartAlicesLink();
+    // Restarts alice's link as her client does once its pipe is lost: the service ends her pipe, her link stops,
+    // `whileStopped` runs, and the link starts again with a new pipe that the service knows as hers, and UDP becomes
+    // usable again.
+    void RestartAlicesLink(const std::function<void()>& whileStopped = {});
     // Alice announces her message of `voice` to bob: its content key wrapped for bob, its deciphered codec header
     // and its packet duration. Bob's message once his voice side registered it, else none.
     std::shared_ptr<MESSAGING::CMessageIn> Announce(const VoicePackets& voice);
