@@ -16,6 +16,7 @@
 #include "messaging/CMessageManager.h"
 #include "messaging/CMessageOut.h"
 #include "net/CRsa.h"
+#include "tests/commands/SignedInResender.h"
 #include "tests/contacts/QuietBuddyListServices.h"
 #include "tests/session/RunnerOnExecutor.h"
 #include "tests/support/LinkTestSupport.h"
@@ -45,13 +46,7 @@ class ResendTest : public test::LinkTest {
 protected:
     ResendTest() {
         AnswerAsAlice(m_runner.Runner(), test::SharedKeyPair(1024));
-        m_client.SetResult("GetMessageManager", m_manager);
-        m_client.SetResult("GetSessionState", 2);
-        m_client.SetResult("ToServerTime", std::int64_t{1700000000});
-        m_client.On("PostNetworkJob", [this](const std::shared_ptr<CNetworkJob>& job) {
-            m_runner.Runner()->AddJob(job);
-            return true;
-        });
+        test::AnswerAsSignedInResender(m_client, m_manager, m_runner.Runner());
         m_bob->SetLocations({m_peer.UdpLocation(5)});
         m_bob->SetPublicKey(test::PublicHalf(*m_peer.KeyPair()));
         m_service.AddPeer(m_peer);

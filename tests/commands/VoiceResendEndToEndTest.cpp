@@ -9,6 +9,7 @@
 #include "commands/CPostOffice.h"
 #include "foundation/HexMd5.h"
 #include "messaging/CMessageManager.h"
+#include "tests/commands/SignedInResender.h"
 #include "tests/messaging/SignedInVoiceFixture.h"
 
 namespace {
@@ -21,13 +22,7 @@ using MESSAGING::CMessageOut;
 class ResendRoad : public test::SignedInVoiceFixture {
 protected:
     explicit ResendRoad(std::size_t packets) : SignedInVoiceFixture(packets), m_packets(packets) {
-        m_client.SetResult("GetMessageManager", m_manager);
-        m_client.SetResult("GetSessionState", 2);
-        m_client.SetResult("ToServerTime", std::int64_t{1700000000});
-        m_client.On("PostNetworkJob", [this](const std::shared_ptr<CNetworkJob>& job) {
-            m_runner.Runner()->AddJob(job);
-            return true;
-        });
+        test::AnswerAsSignedInResender(m_client, m_manager, m_runner.Runner());
     }
     void TearDown() override {
         SignedInVoiceFixture::TearDown();
