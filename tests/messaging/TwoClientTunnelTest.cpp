@@ -30,6 +30,18 @@ protected:
     }
 
     CMessageTunnelManager& BobsTunnels() { return *m_bobManager->GetTunnels(); }
+    // Alice's message of `id` to bob, every packet sent to `destination` one packet duration apart.
+    std::shared_ptr<MESSAGING::CMessageOut> Speak(const std::string& id, const CNetworkLocation& destination) {
+        auto message = NewOut();
+        message->SetMessageId(id);
+        message->SetLocation(destination);
+        for (const AudioBufferDesc& packet : m_voice.packets) {
+            AdvanceBy(m_voice.packetMs);
+            message->ProcessBuffer(packet);
+        }
+        EXPECT_EQ(message->GetSentCount(), m_voice.packets.size());
+        return message;
+    }
 
     test::VoicePackets m_voice;
     test::PlaybackRoad m_road{m_client, m_bobList, m_alice, *m_clock, m_bobFake};
@@ -47,14 +59,7 @@ TEST_F(TwoClientTunnelTest, MediaUnderASetUpTunnelsIdOpensItsTemplate) {
     const std::string id = kTunnelId;
     EXPECT_EQ(BobsMessage(id), nullptr) << "announced, not yet live";
 
-    const auto message = NewOut();
-    message->SetMessageId(id);
-    message->SetLocation(Destination(true));
-    for (std::size_t at = 0; at < kPackets; ++at) {
-        AdvanceBy(m_voice.packetMs);
-        message->ProcessBuffer(m_voice.packets[at]);
-    }
-    EXPECT_EQ(message->GetSentCount(), kPackets);
+    const auto message = Speak(id, Destination(true));
     ASSERT_TRUE(WaitForPackets(*waiting, kPackets));
     EXPECT_EQ(BobsMessage(id), waiting) << "registered as a live message";
     EXPECT_TRUE(waiting->IsLive());
@@ -91,13 +96,7 @@ TEST_F(TwoClientTunnelTest, TheServiceRelaysTheFramesOfTheIdThatBobsSetupAnswerN
     stray->SetMessageId("6160");
     stray->SetLocation(Destination(false));
     stray->ProcessBuffer(m_voice.packets[0]);
-    const auto message = NewOut();
-    message->SetMessageId(kTunnelId);
-    message->SetLocation(Destination(false));
-    for (std::size_t at = 0; at < kPackets; ++at) {
-        AdvanceBy(m_voice.packetMs);
-        message->ProcessBuffer(m_voice.packets[at]);
-    }
+    const auto message = Speak(kTunnelId, Destination(false));
     ASSERT_TRUE(WaitForPackets(*waiting, kPackets));
     EXPECT_EQ(BobsMessage(kTunnelId), waiting);
     // The service takes alice's datagrams in the order she sent them: the stray frame went before.
