@@ -31,7 +31,7 @@ protected:
 
     // Bob has alice's message, which she spoke whole, with every fifth packet lost on its way.
     std::shared_ptr<CMessageOut> SpeakThroughLoss() {
-        SignInBoth();
+        SignInAll();
         test::FaultPlan plan;
         for (unsigned ordinal = 0; ordinal < m_packets; ordinal += 5) {
             plan.lose.insert(ordinal);
@@ -107,6 +107,7 @@ TEST_P(VoiceResendEndToEndTest, TheReplayBringsBobEveryPacketAndMarksTheItemDeli
     EXPECT_TRUE(BobHoldsTheReplay());
     EXPECT_EQ(m_aliceFake.Count("setDeliveryStatus out 8"), 1u);
     EXPECT_EQ(m_client.Calls("OnMessageOutUndelivered"), 1u) << "the replay is not reported again";
+    ExpectCarolHeardNothing();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, VoiceResendEndToEndTest, ::testing::Values(1, 5, 100),
@@ -134,6 +135,7 @@ TEST_F(VoiceResendRestartTest, AReplayCutByALinkRestartFailsAndALaterOneDelivers
     EXPECT_TRUE(BobHoldsTheReplay());
     EXPECT_EQ(m_aliceFake.Count("setDeliveryStatus out 8"), 1u);
     EXPECT_EQ(m_client.Calls("OnMessageOutUndelivered"), 1u);
+    ExpectCarolHeardNothing();
 }
 
 }  // namespace

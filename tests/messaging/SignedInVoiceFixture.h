@@ -19,7 +19,8 @@ namespace test {
 // are the real signalling jobs, on a job runner of her own, to bob's location behind the service on her pipe; bob's
 // client node and message manager take them and answer by datagram to the route she names. Bob's controller, played
 // by the fixture, accepts every message (`m_onAccepted` may give it a road); alice's media goes over UDP through the
-// service's relay, which learns its way from her announcement on its way to bob.
+// service's relay, which learns its way from her announcement on its way to bob. Carol, a third client signed in to the
+// same service with a client node of her own, is in nobody's message and must hear none of it.
 class SignedInVoiceFixture : public TwoClientFixture {
 protected:
     explicit SignedInVoiceFixture(std::size_t packets) : TwoClientFixture(true) {
@@ -30,8 +31,12 @@ protected:
         const CAudioFormat format(16, 1, kSpeechRate);
         EXPECT_TRUE(m_encoder->Start({}, &format));
         AnswerAsAlice(m_runner.Runner(), m_aliceKey);
+        m_carolLink->SetNetworkName("network");
+        m_carolClient.SetResult("GetUsername", std::string("carol"));
+        m_carolClient.SetResult("GetRsa", m_carolKey);
     }
     ~SignedInVoiceFixture() override {
+        StopLink(*m_carolLink);
         m_encoder->Stop();
         SetBusinessEdition(false);
     }
@@ -40,10 +45,11 @@ protected:
         m_runner.Stop([this](const std::function<bool()>& done) { return CycleUntil(done, 30000); });
     }
 
-    // Both signed in; alice knows bob's key and his location behind the service, and names her link's address as
+    // All three signed in; alice knows bob's key and his location behind the service, and names her link's address as
     // the route of the answers.
-    void SignInBoth() {
+    void SignInAll() {
         SignIn();
+        SignInOther(*m_carolLink, m_carolClient, "carol", m_carolNode);
         m_bob->SetPublicKey(PublicHalf(*m_bobKey));
         m_bob->SetLocations({TcpLocationOf(BobsAddress(), 20)});
         NameOwnRoute();
@@ -81,9 +87,21 @@ protected:
         return message;
     }
 
+    // Carol was signed in all along, and neither the signalling nor the media reached her.
+    void ExpectCarolHeardNothing() {
+        const auto session = m_service.Host().Users().FindSession("carol");
+        EXPECT_TRUE(session && session->connection != 0);
+        EXPECT_EQ(m_service.RelayedMedia("alice", "carol").Seen(), 0u);
+        EXPECT_EQ(m_carolClient.Log().Count(L"Received "), 0u);
+    }
+
     VoicePackets m_voice;
     std::shared_ptr<CAudioFilterOpusInflateWin32> m_encoder = std::make_shared<CAudioFilterOpusInflateWin32>(&m_client);
     RunnerOnExecutor m_runner;
+    const std::shared_ptr<Crypt::CRsa> m_carolKey = SharedKeyPair(1024);
+    RecordingClient m_carolClient;
+    CClientNode m_carolNode{&m_carolClient, CClientNode::Services{}};
+    std::shared_ptr<CDispatcher> m_carolLink = m_carolNode.GetDispatcher();
 };
 
 }  // namespace test

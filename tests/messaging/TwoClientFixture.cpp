@@ -57,25 +57,30 @@ TwoClientFixture::~TwoClientFixture() {
 
 void TwoClientFixture::SignIn() {
     ASSERT_TRUE(StartLink());
-    SocketServerStart start = Parameters();
-    start.userName = "bob";
-    start.subscription = &m_bobNode;
-    ASSERT_TRUE(m_bobLink->Start(start));
-    ASSERT_TRUE(m_clock->WaitUntilIdle());
     ConnectPipe();
-    auto bobsPipe = std::make_shared<CTcpConnectionWin32>(&m_bobClient, false);
-    const CNetworkLocation service = TcpLocationOf(m_service.TcpAddress(), 0);
-    ASSERT_EQ(bobsPipe->Connect(&service), ConnectionResult::Success);
-    m_bobLink->SetPipe(bobsPipe, nullptr);
     Greet(*m_link, "alice");
-    Greet(*m_bobLink, "bob");
     // Where each user's datagrams come from, as the service learns it from the first one that names the user.
     m_service.Host().Users().NoteDatagramAddress("alice", LinkAddress());
-    m_service.Host().Users().NoteDatagramAddress("bob", BobsAddress());
     MakeUdpReliable();
-    m_bobLink->RestartRlKeepAlive(m_service.UdpLocation());
+    SignInOther(*m_bobLink, m_bobClient, "bob", m_bobNode);
+}
+
+void TwoClientFixture::SignInOther(CDispatcher& link, RecordingClient& client, const std::string& user,
+                                   CConnectionSubscription& subscription) {
+    SocketServerStart start = Parameters();
+    start.userName = user;
+    start.subscription = &subscription;
+    ASSERT_TRUE(link.Start(start));
+    ASSERT_TRUE(m_clock->WaitUntilIdle());
+    auto pipe = std::make_shared<CTcpConnectionWin32>(&client, false);
+    const CNetworkLocation service = TcpLocationOf(m_service.TcpAddress(), 0);
+    ASSERT_EQ(pipe->Connect(&service), ConnectionResult::Success);
+    link.SetPipe(pipe, nullptr);
+    Greet(link, user);
+    m_service.Host().Users().NoteDatagramAddress(user, AddressOf(link));
+    link.RestartRlKeepAlive(m_service.UdpLocation());
     AdvanceBy(20);
-    EXPECT_TRUE(WaitForLink([&] { return m_bobLink->IsUdpReliable(); }));
+    EXPECT_TRUE(WaitForLink([&] { return link.IsUdpReliable(); }));
 }
 
 void TwoClientFixture::RestartAlicesLink(const std::function<void()>& whileStopped) {
@@ -163,8 +168,12 @@ bool TwoClientFixture::WaitForPackets(MESSAGING::CMessageIn& message, std::uint3
 }
 
 sockaddr_in TwoClientFixture::BobsAddress() {
+    return AddressOf(*m_bobLink);
+}
+
+sockaddr_in TwoClientFixture::AddressOf(CDispatcher& link) {
     sockaddr_in address = LinkAddress();
-    address.sin_port = htons(m_bobLink->GetUdpPort());
+    address.sin_port = htons(link.GetUdpPort());
     return address;
 }
 

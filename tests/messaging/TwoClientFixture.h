@@ -37,6 +37,10 @@ protected:
     // Starts both links, each with a pipe that the service knows by its user, tells the service where each user's
     // datagrams come from, and lets the service relay UDP for both.
     void SignIn();
+    // Starts `link` as the link of another signed-in `user`, handing what it receives to `subscription`: a pipe that
+    // the service knows as the user's, the user's datagram address known to the service, UDP usable.
+    void SignInOther(CDispatcher& link, RecordingClient& client, const std::string& user,
+                     CConnectionSubscription& subscription);
     // Restarts alice's link as her client does once its pipe is lost: the service ends her pipe, her link stops,
     // `whileStopped` runs, and the link starts again with a new pipe that the service knows as hers, and UDP becomes
     // usable again.
@@ -60,6 +64,8 @@ protected:
     bool WaitForPackets(MESSAGING::CMessageIn& message, std::uint32_t count);
     // Bob's link's address on loopback, where the service sends his datagrams.
     sockaddr_in BobsAddress();
+    // A link's address on loopback.
+    sockaddr_in AddressOf(CDispatcher& link);
     std::size_t BobLogged(const std::wstring& text) { return m_bobClient.Log().Count(text); }
 
     const std::shared_ptr<Crypt::CRsa> m_aliceKey = SharedKeyPair(1024);

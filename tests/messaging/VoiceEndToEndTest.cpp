@@ -27,7 +27,7 @@ protected:
 // The announcement is accepted once, as a message of a known id; every packet reaches bob's message and plays on his
 // speaker; bob's answer to the end marks alice's sent item delivered, and his message ends once.
 TEST_F(VoiceEndToEndTest, OneMessageIsAnnouncedPlayedAtBobAndMarkedDelivered) {
-    SignInBoth();
+    SignInAll();
     ASSERT_TRUE(RunToEnd(Connect()));
     ASSERT_EQ(m_client.Calls("OnMessageOutConnected"), 1u);
     const auto connected = m_client.LastArgs<std::shared_ptr<BUDDY_::CItem>, std::shared_ptr<CAudioFilter>,
@@ -62,6 +62,7 @@ TEST_F(VoiceEndToEndTest, OneMessageIsAnnouncedPlayedAtBobAndMarkedDelivered) {
     received->Finish();
     m_road.PullUntilEnded(*received, 3000);
     m_road.ExpectEndedOnceAndPlayedOut(*received, kPackets * m_voice.packetMs);
+    ExpectCarolHeardNothing();
 }
 
 }  // namespace
