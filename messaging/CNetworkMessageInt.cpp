@@ -45,7 +45,6 @@ bool IsEnded(const CNetworkTarget& target) {
     return target.GetState() == CNetworkTarget::kFailed || target.GetState() == CNetworkTarget::kFinished;
 }
 
-// A message id is decimal digits: a negative or fractional number names none.
 }  // namespace
 
 CNetworkMessageInt::CNetworkMessageInt(CClient* client, std::shared_ptr<CDispatcher> dispatcher,
