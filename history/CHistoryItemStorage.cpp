@@ -1,8 +1,19 @@
 #include "history/CHistoryItemStorage.h"
 
+#include "history/CAudioInHistoryItem.h"
+#include "history/CAudioOutHistoryItem.h"
 #include "history/CHistoryItem.h"
+#include "history/HistoryUserName.h"
+#include "history/SharedItemLock.h"
 
 CHistoryItemStorage::CHistoryItemStorage() = default;
+
+CHistoryItemStorage::CHistoryItemStorage(CClient* controller, const std::wstring& userName,
+                                         std::filesystem::path folder)
+    : m_controller(controller),
+      m_fileUserName(history::FileUserName(userName)),
+      m_dataUserName(history::DataUserName(userName)),
+      m_folder(std::move(folder)) {}
 
 CHistoryItemStorage::~CHistoryItemStorage() = default;
 
@@ -118,4 +129,14 @@ void CHistoryItemStorage::FindByEmergencyId(const std::string&, HistoryItemList&
 
 bool CHistoryItemStorage::IsDatabaseAccessible() {
     return true;
+}
+
+std::shared_ptr<CAudioInHistoryItem> CHistoryItemStorage::NewAudioInItem() const {
+    return std::make_shared<CAudioInHistoryItem>(&history::SharedItemLock());
+}
+
+std::shared_ptr<CAudioOutHistoryItem> CHistoryItemStorage::NewAudioOutItem(std::string codec,
+                                                                           std::string creationText) const {
+    return std::make_shared<CAudioOutHistoryItem>(&history::SharedItemLock(), std::move(codec),
+                                                  std::move(creationText));
 }

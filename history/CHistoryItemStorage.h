@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,9 @@
 #include "history/AudioPayload.h"
 #include "platform/kernel/Time.h"
 
+class CAudioInHistoryItem;
+class CAudioOutHistoryItem;
+class CClient;
 class CHistoryItem;
 class CRecentItem;
 
@@ -99,6 +103,29 @@ public:
     virtual void FindByEmergencyId(const std::string& emergencyId, HistoryItemList& items);
     virtual bool IsDatabaseAccessible();
 
+    // The item factories: new voice items that share the item lock of the process (SharedItemLock), which outlives
+    // every store, as an item may outlive the store that made it.
+    // A received voice item to be filled by the incoming path.
+    std::shared_ptr<CAudioInHistoryItem> NewAudioInItem() const;
+    // A sent voice message that starts now.
+    std::shared_ptr<CAudioOutHistoryItem> NewAudioOutItem(std::string codec, std::string creationText) const;
+
 protected:
+    // A store without a user (test stores).
     CHistoryItemStorage();
+    // The store of `userName`'s history in `folder`.
+    CHistoryItemStorage(CClient* controller, const std::wstring& userName, std::filesystem::path folder);
+
+    CClient* Controller() const { return m_controller; }
+    // The user name forms of the file names (HistoryUserName.h): the database, its payload folder and the legacy
+    // answered file take the first, the legacy item and payload files the second.
+    const std::string& FileUserName() const { return m_fileUserName; }
+    const std::string& DataUserName() const { return m_dataUserName; }
+    const std::filesystem::path& Folder() const { return m_folder; }
+
+private:
+    CClient* m_controller = nullptr;
+    std::string m_fileUserName;
+    std::string m_dataUserName;
+    std::filesystem::path m_folder;
 };

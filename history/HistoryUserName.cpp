@@ -5,23 +5,28 @@
 namespace {
 
 constexpr std::size_t kLongest = 50;
-constexpr std::wstring_view kLeftOut = L"/\\|:<>\"?* '";
+constexpr std::wstring_view kLeftOutOfFileNames = L"/\\|:<>\"?* '";
+constexpr std::wstring_view kLeftOutOfDataNames = L"/\\|:<>\"?*";
 
-bool IsKept(wchar_t character) {
-    return character >= L' ' && kLeftOut.find(character) == std::wstring_view::npos;
-}
-
-}  // namespace
-
-std::string history::FileUserName(std::wstring_view userName) {
+std::string UserNameWithout(std::wstring_view userName, std::wstring_view leftOut) {
     std::wstring name;
     for (const wchar_t character : userName) {
         if (name.size() > kLongest) {
             break;
         }
-        if (IsKept(character)) {
+        if (character >= L' ' && leftOut.find(character) == std::wstring_view::npos) {
             name.push_back(character);
         }
     }
     return WideToUtf8(name);
+}
+
+}  // namespace
+
+std::string history::FileUserName(std::wstring_view userName) {
+    return UserNameWithout(userName, kLeftOutOfFileNames);
+}
+
+std::string history::DataUserName(std::wstring_view userName) {
+    return UserNameWithout(userName, kLeftOutOfDataNames);
 }

@@ -31,4 +31,23 @@ TEST(FileUserName, KeepsAtMost51Characters) {
     EXPECT_EQ(history::FileUserName(std::wstring(30, L' ') + std::wstring(80, L'y')), std::string(51, 'y'));
 }
 
+// The legacy item and payload files were named by the second form, which keeps blanks and apostrophes.
+TEST(DataUserName, KeepsBlanksAndApostrophesWhereTheFileFormDropsThem) {
+    struct Case {
+        std::wstring name;
+        std::string data;
+        std::string file;
+    };
+    const Case cases[] = {
+        {L"Jo O'Neil", "Jo O'Neil", "JoONeil"},
+        {L"a/b\\c|d:e<f>g\"h?i*j", "abcdefghij", "abcdefghij"},
+        {std::wstring(L"tab\tand\0null", 12), "tabandnull", "tabandnull"},
+        {std::wstring(60, L' ') + L"x", std::string(51, ' '), "x"},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(history::DataUserName(test.name), test.data);
+        EXPECT_EQ(history::FileUserName(test.name), test.file);
+    }
+}
+
 }  // namespace
