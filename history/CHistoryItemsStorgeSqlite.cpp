@@ -8,9 +8,9 @@
 #include "foundation/ClientLog.h"
 #include "foundation/SystemInfo.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "history/CHistoryItemStorageJson.h"
 #include "history/CProtectedDB.h"
 #include "history/CStorageAccess.h"
-#include "history/HistoryUserName.h"
 #include "history/IntegrityCheck.h"
 #include "history/RecentsRepair.h"
 #include "history/RecoveryLadder.h"
@@ -57,18 +57,22 @@ std::filesystem::path PayloadFolderPath(const HistoryFolder& folder, const std::
 CHistoryItemsStorgeSqlite::CHistoryItemsStorgeSqlite(CClient* client, const std::wstring& userName,
                                                      std::filesystem::path historyFolder,
                                                      std::function<void()> reloadHistory)
-    : m_client(client),
+    : CHistoryItemStorage(client, userName, std::move(historyFolder)),
+      m_client(client),
       m_logger(ConfiguredLogger(client)),
       m_reloadHistory(std::move(reloadHistory)),
-      m_fileUserName(history::FileUserName(userName)),
-      m_folder(std::move(historyFolder), m_logger),
+      m_folder(Folder(), m_logger),
       m_files(m_folder, client),
       m_schema(m_logger, ProgramVersionNumber()),
       m_payloads(CAudioCacheStore::kDefaultCapacity,
-                 PayloadFolderPath(m_folder, WithSuffix(m_fileUserName, kPayloadFolderSuffix)), m_folder.IsOpen(),
+                 PayloadFolderPath(m_folder, WithSuffix(FileUserName(), kPayloadFolderSuffix)), m_folder.IsOpen(),
                  m_logger, &plat::GetVolumeFileSystemName),
-      m_databaseName(WithSuffix(m_fileUserName, kDatabaseSuffix)) {
-    MakePayloadFolder(WithSuffix(m_fileUserName, kPayloadFolderSuffix));
+      m_databaseName(WithSuffix(FileUserName(), kDatabaseSuffix)) {
+    MakePayloadFolder(WithSuffix(FileUserName(), kPayloadFolderSuffix));
+    if (!m_folder.HoldsFile(m_databaseName) && m_folder.HoldsFile(CHistoryDataStorage::FileName(DataUserName()))) {
+        m_legacyStore = std::make_unique<CHistoryItemStorageJson>(client, userName, m_folder,
+                                                                  history::ReadStoreSettings(client).maxHistorySize);
+    }
     MakeInMemoryPrimary();
 }
 
@@ -133,7 +137,10 @@ void CHistoryItemsStorgeSqlite::Load(int) {
     if (!CheckedInitialize()) {
         return;
     }
-    // The one-time import of the legacy history files comes here, once their store exists.
+    if (m_legacyStore) {
+        ImportLegacyHistory();
+        m_legacyStore.reset();
+    }
     if (!history::ReadStoreSettings(m_client).enableHistory) {
         m_historyDisabled = true;
         m_payloads.SetWriteFiles(false);

@@ -17,6 +17,7 @@
 #include "history/StorageDatabases.h"
 
 class CClient;
+class CHistoryItemStorageJson;
 class CLogger;
 class CProtectedDB;
 class CStorageAccess;
@@ -27,10 +28,12 @@ struct LadderResult;
 // opened the file it runs on an empty in-memory database; with history off, during maintenance and when the file
 // cannot be had at all, on an in-memory database (a copy of the recents). Used from the history manager's worker,
 // the user interface and the maintenance worker: every operation holds the store lock shared, opening and
-// switching databases hold it exclusively.
+// switching databases hold it exclusively. A new database of a folder that holds the legacy payload file
+// "<user>'s HistoryData" takes in the legacy history once, at Load.
 class CHistoryItemsStorgeSqlite : public CHistoryItemStorage {
 public:
-    // `historyFolder` is made (mode 0700) when missing. `reloadHistory` is called on the maintenance worker after a
+    // `historyFolder` is made (mode 0700) when missing. The legacy files are read with the ring size of the setting
+    // `MaxHistorySize`. `reloadHistory` is called on the maintenance worker after a
     // restore, for the history manager to read the whole history anew.
     CHistoryItemsStorgeSqlite(CClient* client, const std::wstring& userName, std::filesystem::path historyFolder,
                               std::function<void()> reloadHistory);
@@ -102,6 +105,11 @@ private:
     bool IsPrimaryFile();
     bool IsFileDatabaseCurrent();
 
+    // The legacy import (CHistoryItemsStorgeSqliteImport.cpp).
+    void ImportLegacyHistory();
+    void ImportAnsweredOverrides();
+    void ImportLegacyItems(const HistoryItemList& items);
+
     // Reads (CHistoryItemsStorgeSqliteReads.cpp).
     using Binder = std::function<void(Kompex::SQLiteStatement& statement)>;
     // The items of `sql` with the values `bind` binds, appended to `items`.
@@ -130,8 +138,6 @@ private:
     CClient* m_client;
     CLogger* m_logger;
     std::function<void()> m_reloadHistory;
-    // The user name as the file names carry it.
-    const std::string m_fileUserName;
     HistoryFolder m_folder;
     HistoryDatabaseFiles m_files;
     CHistorySchema m_schema;
@@ -146,4 +152,6 @@ private:
     bool m_temporaryFile = false;
     std::atomic<bool> m_historyDisabled = false;
     MaintenanceWorker m_maintenance;
+    // Made at construction for a new database beside legacy files; released once they are imported.
+    std::unique_ptr<CHistoryItemStorageJson> m_legacyStore;
 };

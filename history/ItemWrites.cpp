@@ -11,7 +11,8 @@
 
 namespace {
 
-bool InsertRow(CProtectedDB& database, THREAD_MISC::CLock& insertLock, CLogger* logger, const CHistoryItem& item) {
+bool InsertRow(CProtectedDB& database, THREAD_MISC::CLock& insertLock, CLogger* logger, const CHistoryItem& item,
+               const wchar_t* failure) {
     THREAD_MISC::CGuard guard(insertLock);
     Kompex::SQLiteStatement& insert = database.InsertStatement();
     const history::StatementCleanup cleanup(insert);
@@ -20,7 +21,7 @@ bool InsertRow(CProtectedDB& database, THREAD_MISC::CLock& insertLock, CLogger* 
         insert.Step();
         return true;
     } catch (const Kompex::SQLiteException& error) {
-        history::LogSqliteError(logger, L"SQLite can't add new history item; RC %d, Info: %s", error);
+        history::LogSqliteError(logger, failure, error);
         return false;
     }
 }
@@ -42,8 +43,8 @@ void InsertRecipients(CStorageAccess& access, CLogger* logger, const CHistoryIte
 }  // namespace
 
 bool history::InsertItem(CStorageAccess& access, THREAD_MISC::CLock& insertLock, CLogger* logger,
-                         const std::shared_ptr<CHistoryItem>& item) {
-    if (!InsertRow(access.Db(), insertLock, logger, *item)) {
+                         const std::shared_ptr<CHistoryItem>& item, const wchar_t* failure) {
+    if (!InsertRow(access.Db(), insertLock, logger, *item, failure)) {
         return false;
     }
     if (item->HasAdditionalRecipients()) {

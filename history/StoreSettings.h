@@ -12,6 +12,8 @@ struct StoreSettings {
     bool exclusiveDbAccess;
     // Voice kept per contact, in hours (at least 1).
     std::uint32_t contactHistoryHours;
+    // Bytes: the size of the legacy payload file's ring.
+    std::uint32_t maxHistorySize;
 };
 
 StoreSettings ReadStoreSettings(CClient* client);
