@@ -49,11 +49,8 @@ void history::ParseAnsweredItems(std::string_view text, AnsweredStore& answered)
 }
 
 void ReadAnsweredItems(AnsweredStore& answered, const HistoryFolder& folder, const std::string& name) {
-    LegacyFile file;
-    std::string text;
-    if (!folder.IsOpen() || !file.Open(folder.Descriptor(), name) || file.Size() > history::kLongestAnsweredFile ||
-        !file.ReadAt(0, file.Size(), text)) {
-        return;
+    if (std::string text;
+        history::ReadWholeLegacyFile(folder.Descriptor(), name, history::kLongestAnsweredFile, text)) {
+        history::ParseAnsweredItems(text, answered);
     }
-    history::ParseAnsweredItems(text, answered);
 }

@@ -28,11 +28,9 @@ void CHistoryItemStorageJson::Unlock() {
 }
 
 void CHistoryItemStorageJson::Load(int) {
-    LegacyFile file;
     std::string text;
-    if (!m_historyFolder.IsOpen() ||
-        !file.Open(m_historyFolder.Descriptor(), history::LegacyItemFileName(DataUserName())) ||
-        !file.ReadAt(0, file.Size(), text)) {
+    if (!history::ReadWholeLegacyFile(m_historyFolder.Descriptor(), history::LegacyItemFileName(DataUserName()),
+                                      UINT64_MAX, text)) {
         return;
     }
     HistoryItemList items = history::ParseLegacyItems(text);

@@ -29,3 +29,8 @@ bool LegacyFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::string&
     }
     return true;
 }
+
+bool history::ReadWholeLegacyFile(int folder, const std::string& name, std::uint64_t longest, std::string& text) {
+    LegacyFile file;
+    return file.Open(folder, name) && file.Size() <= longest && file.ReadAt(0, file.Size(), text);
+}

@@ -27,3 +27,11 @@ private:
     std::unique_ptr<std::FILE, Closer> m_file;
     std::uint64_t m_size = 0;
 };
+
+namespace history {
+
+// The whole legacy file `name` of the open folder `folder` (-1 for none) into `text`; false when it cannot be
+// read or is longer than `longest` bytes.
+bool ReadWholeLegacyFile(int folder, const std::string& name, std::uint64_t longest, std::string& text);
+
+}  // namespace history
