@@ -56,11 +56,12 @@ void CheckPayloadFile(const std::string& file, std::uint32_t limit, std::uint32_
         fuzz::Fail("a payload range outside the ring or the file",
                    std::to_string(offset) + "+" + std::to_string(length));
     }
+    // The folder first, so that it is made private (mode 0700) as the history's own; the file then goes into it.
     static const std::filesystem::path folderPath = fuzz::Root() / "History";
-    const std::filesystem::path path = fuzz::WriteFile(
-        folderPath / "f's HistoryData", std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
-    ::chmod(path.c_str(), 0600);
     const HistoryFolder folder(folderPath, nullptr);
+    const std::filesystem::path path = fuzz::WriteFile(
+        "History/f's HistoryData", std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    ::chmod(path.c_str(), 0600);
     CHistoryDataStorage storage(folder, "f", limit);
     const std::uint32_t writeOffset = storage.Open();
     if (limit >= history::kPayloadRingStart && (writeOffset < history::kPayloadRingStart || writeOffset > limit)) {
