@@ -9,10 +9,7 @@ bool PutClipboardText(HWND owner, const std::wstring& text) {
         return false;
     }
     EmptyClipboard();
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
-    GlobalUnlock(memory);
-    const bool stored = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    const bool stored = SetClipboardData(CF_UNICODETEXT, ClipboardTextBlock(text)) != nullptr;
     CloseClipboard();
     return stored;
 }
@@ -28,6 +25,13 @@ std::optional<std::wstring> TakeClipboardText(HWND owner) {
     }
     CloseClipboard();
     return text;
+}
+
+HGLOBAL ClipboardTextBlock(const std::wstring& text) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+    GlobalUnlock(memory);
+    return memory;
 }
 
 }  // namespace plat
