@@ -71,6 +71,26 @@ LRESULT Icon(HWND hwnd, WPARAM kind, LPARAM icon, bool set) {
     return previous;
 }
 
+// A child lets its parent decide first; then the client area shows the class's cursor.
+LRESULT OnSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    const HWND parent = (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;
+    if (parent && SendMessage(parent, WM_SETCURSOR, wParam, lParam)) {
+        return 1;
+    }
+    if (LOWORD(lParam) != HTCLIENT) {
+        return 0;
+    }
+    HCURSOR cursor = nullptr;
+    {
+        std::lock_guard lock(detail::KernelMutex());
+        if (auto window = detail::FindWindow(hwnd)) {
+            cursor = window->classCursor;
+        }
+    }
+    SetCursor(cursor ? cursor : LoadCursor(IDC_ARROW));
+    return 1;
+}
+
 void SetRedraw(HWND hwnd, bool redraw) {
     std::lock_guard lock(detail::KernelMutex());
     if (auto window = detail::FindWindow(hwnd)) {
@@ -120,6 +140,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             const HWND parent = (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;
             return parent ? SendMessage(parent, message, wParam, lParam) : 0;
         }
+        case WM_SETCURSOR:
+            return OnSetCursor(hwnd, wParam, lParam);
         case WM_MOUSEACTIVATE: {
             // A child lets its parent decide first.
             const HWND parent = (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;

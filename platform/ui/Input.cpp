@@ -18,7 +18,6 @@
 namespace plat {
 namespace {
 
-constexpr LPARAM HTCLIENT = 1;
 constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
 
 // The keys as the user holds them now, which the mouse messages' key flags and the choice of WM_SYSKEYDOWN read.
@@ -138,6 +137,11 @@ void OnInputRetrieved(const MSG& msg) {
         } else if (button) {
             keys[button] = IsButtonDown(msg.message) ? (keys[button] | 0x80) : (keys[button] & 0x01);
         }
+    }
+    if (IsMouseMessage(msg.message) && !GetCapture()) {
+        // Before the window hears of the mouse, it says what the pointer is to look like over it.
+        SendMessage(msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg.hwnd),
+                    MAKELPARAM(HTCLIENT, static_cast<int>(msg.message)));
     }
     if (!IsButtonDown(msg.message)) {
         return;

@@ -136,6 +136,7 @@ HWND CreateWindowEx(DWORD exStyle, const wchar_t* className, const wchar_t* wind
         window->classStyle = found->second.wndClass.style;
         window->proc = found->second.wndClass.lpfnWndProc;
         window->classBrush = found->second.wndClass.hbrBackground;
+        window->classCursor = found->second.wndClass.hCursor;
         // Overlapped windows always have a caption; the window becomes visible only once it is created.
         window->style = (style & ~WS_VISIBLE) | ((style & (WS_CHILD | WS_POPUP)) ? 0 : WS_CAPTION | WS_CLIPSIBLINGS);
         window->exStyle = exStyle;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowStyles.h"
 
@@ -16,6 +17,8 @@ struct WNDCLASS {
     int cbWndExtra = 0;
     // Erases the background by default; a system colour index plus one names that colour's brush.
     HBRUSH hbrBackground = nullptr;
+    // The pointer's shape over the client area; null shows the arrow, as the system's classes do.
+    HCURSOR hCursor = nullptr;
     const wchar_t* lpszClassName = nullptr;
 };
 

@@ -51,6 +51,7 @@ struct Window {
     bool hiddenWithOwner = false;  // hidden because its owner was minimised; shown again when it is restored
     bool destroying = false;
     HBRUSH classBrush = nullptr;            // what WM_ERASEBKGND paints by default
+    HCURSOR classCursor = nullptr;          // what WM_SETCURSOR shows by default
     std::optional<RegionData> shape;        // SetWindowRgn's region, in window coordinates
     WORD uiState = 0;                       // the keyboard cues hidden (UISF_ flags)
     std::shared_ptr<BitmapObject> surface;  // a top-level window's pixels, window and children

@@ -10,6 +10,7 @@
 
 #include "platform/input/XConnection.h"
 #include "platform/kernel/Diagnostics.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/DesktopChanges.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/InputState.h"
@@ -67,7 +68,7 @@ std::vector<PresentedWindow> WantedWindows() {
         const RECT& r = minimized || iconPlace ? window->normalRect : window->rect;
         if (r.right > r.left && r.bottom > r.top) {
             wanted.push_back({hwnd, r, window->style, window->exStyle, window->text, window->owner, minimized,
-                              window->icons, window->trackSize});
+                              window->icons, window->trackSize, detail::SystemCursorOf(GetCursor())});
         }
     }
     return wanted;

@@ -2,12 +2,14 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "foundation/vocabulary/TextConvert.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/WindowIcon.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/X11Window.h"
@@ -25,6 +27,18 @@ void SetAtoms(const X11Setup& setup, ::Window id, Atom property, const std::vect
 }
 
 }  // namespace
+
+void ShowCursorShape(const X11Setup& setup, ::Window id, int systemCursor) {
+    const unsigned glyph = systemCursor == IDC_WAIT ? XC_watch : systemCursor == IDC_NO ? XC_circle : XC_left_ptr;
+    if (systemCursor == 0) {
+        XUndefineCursor(setup.display, id);
+        return;
+    }
+    // The window keeps the cursor it was given; ours can go at once.
+    const ::Cursor cursor = XCreateFontCursor(setup.display, glyph);
+    XDefineCursor(setup.display, id, cursor);
+    XFreeCursor(setup.display, cursor);
+}
 
 void DescribeWindow(const X11Setup& setup, ::Window id, DWORD exStyle) {
     Atom protocols[] = {setup.deleteWindow};

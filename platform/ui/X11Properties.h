@@ -23,6 +23,8 @@ void DescribeWindow(const X11Setup& setup, ::Window id, DWORD exStyle);
 void SetTitle(const X11Setup& setup, ::Window id, const std::wstring& title);
 // _NET_WM_ICON from the pixels of the window's big and small icons (WM_SETICON); removed when it has none.
 void SetIcons(const X11Setup& setup, ::Window id, const std::array<LPARAM, 2>& icons);
+// The pointer over the window shows the X cursor that stands for the system cursor (IDC_ARROW, ...); 0 the parent's.
+void ShowCursorShape(const X11Setup& setup, ::Window id, int systemCursor);
 
 // WM_NORMAL_HINTS: the place and size are the program's own, within these sizes where given.
 struct SizeLimits {

@@ -48,6 +48,7 @@ X11Window::X11Window(const X11Setup& setup, const PresentedWindow& window)
     m_limits = LimitsOf(window);
     SetSizeHints(setup, m_id, m_limits);
     SetIcons(setup, m_id, window.icons);
+    ShowCursorShape(setup, m_id, window.cursor);
     if (window.minimized) {
         StartIconic(setup, m_id);
     }
@@ -92,6 +93,9 @@ void X11Window::Update(const PresentedWindow& window, ::Window owner, bool hold)
     }
     if (window.icons != m_state.icons) {
         SetIcons(m_setup, m_id, window.icons);
+    }
+    if (window.cursor != m_state.cursor) {
+        ShowCursorShape(m_setup, m_id, window.cursor);
     }
     const bool above = window.exStyle & WS_EX_TOPMOST;
     if (m_mapped && above != ((m_state.exStyle & WS_EX_TOPMOST) != 0) && !BypassesManager(window)) {

@@ -28,6 +28,7 @@ struct PresentedWindow {
     bool minimized = false;
     std::array<LPARAM, 2> icons{};  // big and small
     std::optional<TrackSize> trackSize;
+    int cursor = 0;  // the system cursor the pointer shows over it, 0 for the display's own
 };
 
 // The names and visual the presenter's windows share.
