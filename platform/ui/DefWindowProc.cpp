@@ -7,6 +7,8 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/PresenterLink.h"
+#include "platform/ui/ScrollBar.h"
+#include "platform/ui/ScrollBarTracking.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowTable.h"
@@ -78,7 +80,8 @@ LRESULT OnSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         return 1;
     }
     if (LOWORD(lParam) != HTCLIENT) {
-        return 0;
+        SetCursor(LoadCursor(IDC_ARROW));  // the frame's parts, its scroll bars
+        return 1;
     }
     HCURSOR cursor = nullptr;
     {
@@ -132,6 +135,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
                 SetFocus(hwnd);
+            }
+            return 0;
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+            if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+                detail::TrackScrollBar(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ,
+                                       POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             }
             return 0;
         case WM_MOUSEWHEEL:

@@ -10,6 +10,7 @@
 #include "platform/ui/InputState.h"
 #include "platform/ui/KeyTranslation.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/ScrollBarFrame.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/ThreadQueues.h"
 #include "platform/ui/WindowTable.h"
@@ -33,6 +34,17 @@ bool IsButtonDown(UINT message) {
 
 bool IsMouseMessage(UINT message) {
     return message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
+}
+
+constexpr UINT kNonClientOffset = WM_MOUSEMOVE - WM_NCMOUSEMOVE;
+
+bool IsNonClientMouseMessage(UINT message) {
+    return message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK;
+}
+
+// The client message a mouse message stands for, for a non-client one the one over the client area.
+UINT AsClientMessage(UINT message) {
+    return IsNonClientMouseMessage(message) ? message + kNonClientOffset : message;
 }
 
 // The virtual key of a mouse button message, 0 for a move.
@@ -138,12 +150,13 @@ void OnInputRetrieved(const MSG& msg) {
             keys[button] = IsButtonDown(msg.message) ? (keys[button] | 0x80) : (keys[button] & 0x01);
         }
     }
-    if (IsMouseMessage(msg.message) && !GetCapture()) {
+    const WORD hit = IsNonClientMouseMessage(msg.message) ? static_cast<WORD>(msg.wParam) : HTCLIENT;
+    if (IsMouseMessage(AsClientMessage(msg.message)) && !GetCapture()) {
         // Before the window hears of the mouse, it says what the pointer is to look like over it.
         SendMessage(msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg.hwnd),
-                    MAKELPARAM(HTCLIENT, static_cast<int>(msg.message)));
+                    MAKELPARAM(hit, static_cast<int>(msg.message)));
     }
-    if (!IsButtonDown(msg.message)) {
+    if (!IsButtonDown(AsClientMessage(msg.message))) {
         return;
     }
     const HWND root = GetAncestor(msg.hwnd, GA_ROOT);
@@ -151,7 +164,7 @@ void OnInputRetrieved(const MSG& msg) {
         return;
     }
     const LRESULT answer = SendMessage(msg.hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
-                                       MAKELPARAM(HTCLIENT, static_cast<int>(msg.message)));
+                                       MAKELPARAM(hit, static_cast<int>(msg.message)));
     if (answer != MA_NOACTIVATE && answer != MA_NOACTIVATEANDEAT) {
         ActivateWindow(root, WA_CLICKACTIVE);
     }
@@ -180,13 +193,15 @@ bool InjectMouse(UINT message, POINT screen) {
     if (IsButtonDown(message)) {
         message = WithDoubleClick(*target, message, screen);
     }
+    const DWORD time = static_cast<DWORD>(GetClock().TickMs());
+    // Over a scroll bar the window hears of the mouse as non-client input, unless it holds the capture.
+    if (const WORD hit = captured ? 0 : detail::ScrollBarHit(*target, screen)) {
+        return detail::PostInput(
+            *target, MSG{target->hwnd, message - kNonClientOffset, hit, MAKELPARAM(screen.x, screen.y), time, screen});
+    }
     const RECT client = detail::ClientRectOnScreen(*target);
-    const MSG msg{target->hwnd,
-                  message,
-                  MouseKeyFlags(),
-                  MAKELPARAM(screen.x - client.left, screen.y - client.top),
-                  static_cast<DWORD>(GetClock().TickMs()),
-                  screen};
+    const MSG msg{target->hwnd, message, MouseKeyFlags(), MAKELPARAM(screen.x - client.left, screen.y - client.top),
+                  time,         screen};
     return detail::PostInput(*target, msg);
 }
 

@@ -99,6 +99,13 @@ constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_NCPAINT = 0x0085;
+// The mouse messages over a window's scroll bars, WM_NCMOUSEMOVE + (client message - WM_MOUSEMOVE): wParam the hit
+// (HTVSCROLL, HTHSCROLL), lParam the pointer's screen position.
+constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_NCLBUTTONUP = 0x00A2;
+constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
+constexpr UINT WM_NCMBUTTONDBLCLK = 0x00A9;
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
@@ -188,8 +195,11 @@ constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
 
-// Where the mouse is on a window (WM_MOUSEACTIVATE, WM_SETCURSOR): every mouse message here is for the client area.
+// Where the mouse is on a window (WM_MOUSEACTIVATE, WM_SETCURSOR, the non-client mouse messages' wParam): the
+// client area or a scroll bar; the rest of a frame counts as client area.
 constexpr WORD HTCLIENT = 1;
+constexpr WORD HTHSCROLL = 6;
+constexpr WORD HTVSCROLL = 7;
 
 // WM_MOUSEACTIVATE answers.
 constexpr LRESULT MA_ACTIVATE = 1;

@@ -6,6 +6,7 @@
 #include "platform/gdi/Rectangles.h"
 #include "platform/gdi/Shapes.h"
 #include "platform/ui/Activation.h"
+#include "platform/ui/ScrollBarFrame.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowSurface.h"
 
@@ -53,8 +54,11 @@ void PaintCaption(const Frame& frame, const RECT& inside) {
     }
 }
 
+// The edges go around the client area and its scroll bars.
 void PaintClientEdge(const Frame& frame) {
     RECT r = frame.client;
+    r.right += (frame.style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    r.bottom += (frame.style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
     if (frame.exStyle & WS_EX_CLIENTEDGE) {
         InflateRect(&r, GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
         DrawEdge(frame.dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
@@ -96,6 +100,7 @@ void PaintFrame(HWND hwnd) {
     PaintCaption(frame, PaintOuter(frame));
     PaintClientEdge(frame);
     ReleaseWindowDc(hwnd, frame.dc);
+    PaintScrollBars(hwnd);
 }
 
 }  // namespace plat::detail

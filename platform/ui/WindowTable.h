@@ -13,6 +13,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/RegionData.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/ui/ScrollBarLayout.h"
 #include "platform/ui/Window.h"
 
 namespace plat::detail {
@@ -56,6 +57,7 @@ struct Window {
     WORD uiState = 0;                       // the keyboard cues hidden (UISF_ flags)
     std::shared_ptr<BitmapObject> surface;  // a top-level window's pixels, window and children
     std::optional<TrackSize> trackSize;     // unknown until the window was asked
+    std::array<ScrollState, 2> scroll{};    // the frame's bars, SB_HORZ and SB_VERT
 };
 
 std::shared_ptr<Window> FindWindow(HWND hwnd);
