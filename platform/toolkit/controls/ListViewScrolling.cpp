@@ -1,10 +1,12 @@
 #include "platform/toolkit/controls/ListViewScrolling.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
 
@@ -12,6 +14,25 @@ namespace plat::detail {
 namespace {
 
 constexpr int kWheelRows = 3;
+
+// The bar shows the rows as its range, a page of them as its page and the top row as its position; it appears while
+// the rows do not fit.
+void UpdateScrollBar(HWND hwnd, const ListViewData& data) {
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = data.Count() - 1;
+    info.nPage = static_cast<UINT>(std::max(0, data.CountPerPage(ClientHeightOf(hwnd), StyleOf(hwnd))));
+    info.nPos = data.top;
+    SetScrollInfo(hwnd, SB_VERT, &info, true);
+}
+
+// The row the thumb stands at: the message carries 16 bits of it, the bar the whole.
+int ThumbRow(HWND hwnd, WPARAM wParam) {
+    SCROLLINFO info;
+    info.fMask = SIF_TRACKPOS;
+    GetScrollInfo(hwnd, SB_VERT, &info);
+    return LOWORD(static_cast<std::uintptr_t>(info.nTrackPos)) == HIWORD(wParam) ? info.nTrackPos : HIWORD(wParam);
+}
 
 }  // namespace
 
@@ -22,15 +43,8 @@ LONG ClientHeightOf(HWND hwnd) {
 }
 
 void Relayout(HWND hwnd, ListViewData& data) {
-    const DWORD style = StyleOf(hwnd);
-    const LONG height = ClientHeightOf(hwnd);
-    data.ClampTop(height, style);
-    const bool needed = data.Count() > data.CountPerPage(height, style);
-    if (needed != ((style & WS_VSCROLL) != 0)) {
-        SetWindowLongPtr(hwnd, GWL_STYLE, needed ? style | WS_VSCROLL : style & ~WS_VSCROLL);
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    data.ClampTop(ClientHeightOf(hwnd), StyleOf(hwnd));
+    UpdateScrollBar(hwnd, data);
     InvalidateRect(hwnd, nullptr, true);
 }
 
@@ -39,6 +53,7 @@ void ScrollToRow(HWND hwnd, ListViewData& data, int top) {
     data.top = top;
     data.ClampTop(ClientHeightOf(hwnd), StyleOf(hwnd));
     if (data.top != before) {
+        UpdateScrollBar(hwnd, data);
         InvalidateRect(hwnd, nullptr, true);
     }
 }
@@ -47,6 +62,7 @@ void ScrollIntoView(HWND hwnd, ListViewData& data, int index) {
     const int before = data.top;
     data.EnsureVisible(index, ClientHeightOf(hwnd), StyleOf(hwnd));
     if (data.top != before) {
+        UpdateScrollBar(hwnd, data);
         InvalidateRect(hwnd, nullptr, true);
     }
 }
@@ -71,7 +87,7 @@ void OnVScroll(HWND hwnd, ListViewData& data, WPARAM wParam) {
             break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION:
-            ScrollToRow(hwnd, data, HIWORD(wParam));
+            ScrollToRow(hwnd, data, ThumbRow(hwnd, wParam));
             break;
         case SB_TOP:
             ScrollToRow(hwnd, data, 0);

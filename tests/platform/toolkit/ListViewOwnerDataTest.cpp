@@ -14,6 +14,8 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Painting.h"
+#include "platform/ui/ScrollBar.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowTree.h"
@@ -220,6 +222,53 @@ TEST(ListViewScrollingWheel, AWheelTurnOfTheUserScrollsTheFocusedList) {
     ASSERT_TRUE(InjectWheel(-2 * WHEEL_DELTA, {screen.x + 500, screen.y}));
     test::Pump();
     EXPECT_EQ(list.Send(LVM_GETTOPINDEX), 6);
+}
+
+SCROLLINFO BarOf(HWND list) {
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(list, SB_VERT, &info);
+    return info;
+}
+
+// The list's own bar shows the rows, a page and the top row, and the user scrolls with it: its thumb reaches rows
+// past what the message's 16 bits hold, its arrow moves a row.
+TEST(ListViewScrollBar, TheBarShowsTheRowsAndScrollsTheListWhenUsed) {
+    ListViewHost list(LVS_OWNERDRAWFIXED, 100000);
+    SCROLLINFO bar = BarOf(list.List());
+    EXPECT_EQ(bar.nMax, 99999);
+    EXPECT_EQ(bar.nPage, 5u);
+    EXPECT_EQ(bar.nPos, 0);
+    SetFocus(list.List());
+    list.Press(VK_END);
+    ASSERT_EQ(list.Send(LVM_GETTOPINDEX), 99995);
+    EXPECT_EQ(BarOf(list.List()).nPos, 99995);
+    list.Press(VK_HOME);
+    const std::vector<int> selected = list.Selected();
+
+    RECT client;
+    GetClientRect(list.List(), &client);
+    POINT origin{0, 0};
+    ClientToScreen(list.List(), &origin);
+    const LONG barX = origin.x + client.right + GetSystemMetrics(SM_CXVSCROLL) / 2;
+    const LONG thumbY = origin.y + GetSystemMetrics(SM_CXVSCROLL) + 3;
+    InjectMouse(WM_LBUTTONDOWN, {barX, thumbY});
+    const POINT downArrow{barX, origin.y + client.bottom - 3};
+    InjectMouse(WM_MOUSEMOVE, downArrow);
+    InjectMouse(WM_LBUTTONUP, downArrow);
+    test::Pump();
+    EXPECT_EQ(list.Send(LVM_GETTOPINDEX), 99995);
+    EXPECT_EQ(BarOf(list.List()).nPos, 99995);
+
+    const POINT upArrow{barX, origin.y + 3};
+    InjectMouse(WM_LBUTTONDOWN, upArrow);
+    InjectMouse(WM_LBUTTONUP, upArrow);
+    test::Pump();
+    EXPECT_EQ(list.Send(LVM_GETTOPINDEX), 99994);
+    EXPECT_EQ(list.Selected(), selected) << "a click on the bar selects no row";
+
+    list.Send(LVM_SETITEMCOUNT, 3, 0);
+    EXPECT_FALSE(GetWindowLongPtr(list.List(), GWL_STYLE) & WS_VSCROLL) << "three rows fit";
 }
 
 // A list of its own drawing with the focus: rows with an image, selected with full-row highlight and the focus
