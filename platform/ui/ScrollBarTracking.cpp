@@ -42,7 +42,8 @@ public:
     // Presses the part under the pointer; false when it is on no part that scrolls.
     bool Press(POINT screen) {
         const Snapshot snapshot = Take(screen);
-        m_part = ScrollPartAt(snapshot.layout, snapshot.point);
+        // A disabled bar (nothing to scroll) takes the press without a word.
+        m_part = Scrollable(snapshot.state) ? ScrollPartAt(snapshot.layout, snapshot.point) : ScrollPart::Outside;
         if (m_part == ScrollPart::Outside) {
             return false;
         }

@@ -233,6 +233,13 @@ TEST_F(ScrollBar, AClickOnEachPartSendsItsCodeAndTheEnd) {
         EXPECT_EQ(GetCapture(), nullptr);
     }
     EXPECT_TRUE(m_clientMouse.empty()) << "the bar is not the client area";
+    m_scrolled.clear();
+    SCROLLINFO nothingToScroll{.fMask = SIF_ALL | SIF_DISABLENOSCROLL, .nMax = 9, .nPage = 10};
+    SetScrollInfo(hwnd, SB_VERT, &nothingToScroll, true);
+    InjectMouse(WM_LBUTTONDOWN, {kBarX, 210});
+    InjectMouse(WM_LBUTTONUP, {kBarX, 210});
+    test::PumpMessages();
+    EXPECT_TRUE(m_scrolled.empty()) << "a disabled bar sends nothing";
     InjectMouse(WM_LBUTTONDOWN, {100, 100});
     test::PumpMessages();
     EXPECT_EQ(m_clientMouse, std::vector<UINT>{WM_LBUTTONDOWN});
