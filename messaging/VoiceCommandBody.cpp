@@ -10,6 +10,7 @@
 #include "foundation/ProcessFlags.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "messaging/BusinessMembers.h"
 #include "net/CNetworkLocation.h"
 #include "net/CRsa.h"
 #include "session/JsonTextArray.h"
@@ -77,31 +78,6 @@ void AddTail(foundation::JsonObjectWriter& writer, CClient* client, const Announ
     AddEchoLocations(writer, client, announcement);
 }
 
-// The signed-in account's display name when it has a full name or a job title, else an empty text.
-std::string AuthorFullName(const std::shared_ptr<BUDDY_::CBuddyList>& list) {
-    const auto own = list ? list->GetOwnItem() : nullptr;
-    if (!own || (own->GetFullName().empty() && own->GetJobTitle().empty())) {
-        return {};
-    }
-    return WideToUtf8(own->GetDisplayName());
-}
-
-void AddBusinessMembers(foundation::JsonObjectWriter& writer, CClient* client, const Announcement& announcement) {
-    if (!IsBusinessEdition() || !announcement.recipient) {
-        return;
-    }
-    const auto list = client->GetBuddyList();
-    if (announcement.recipient->IsMultiUser()) {
-        writer.AddText("author_full_name", AuthorFullName(list));
-    }
-    const auto* buddy = dynamic_cast<const BUDDY_::CBuddy*>(announcement.recipient.get());
-    if (!list || !buddy || !buddy->GetCrosslink()) {
-        return;
-    }
-    writer.AddText("company_name", WideToUtf8(list->GetCompanyName()));
-    AddUnlessEmpty(writer, "company_logo", WideToUtf8(list->GetCompanyLogo()));
-}
-
 }  // namespace
 
 std::string MessageSetupBody(CClient* client, const Announcement& announcement) {
@@ -125,7 +101,7 @@ std::string MessageBody(CClient* client, const Announcement& announcement) {
     if (announcement.sts) {
         writer.AddInteger("sts", *announcement.sts);
     }
-    AddBusinessMembers(writer, client, announcement);
+    AddBusinessMembers(writer, client, announcement.recipient);
     AddTail(writer, client, announcement);
     return writer.Text();
 }
