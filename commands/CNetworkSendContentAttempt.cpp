@@ -71,7 +71,7 @@ void CNetworkSendContentAttempt::Send(const std::shared_ptr<CConnection>& connec
         // Content never travels in the clear where the recipient expects it enciphered.
         LogToClient(m_client, kLogError, L"%s: no public key for %s, not sent [%s]", GetName(), RecipientName(),
                     session::LocationLogText(m_location));
-        m_failed = true;
+        GiveUp();
         return;
     }
     if (!m_contentKey.empty()) {
@@ -79,8 +79,13 @@ void CNetworkSendContentAttempt::Send(const std::shared_ptr<CConnection>& connec
     }
     if (!commands::SendRequest(*connection, writer, m_body)) {
         LogToClient(m_client, kLogError, L"Cant send cmd '%s'", session::RequestLogText(m_body));
-        m_failed = true;
+        GiveUp();
     }
+}
+
+void CNetworkSendContentAttempt::GiveUp() {
+    Abandon();
+    m_failed = true;
 }
 
 std::shared_ptr<Crypt::CRsa> CNetworkSendContentAttempt::EncipheringKey(bool& needed) const {

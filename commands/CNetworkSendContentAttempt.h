@@ -71,6 +71,8 @@ private:
     // The key that enciphers the body; empty when none is needed (`needed` clear) or none can be had.
     std::shared_ptr<Crypt::CRsa> EncipheringKey(bool& needed) const;
     std::wstring RecipientName() const;
+    // Fails the request unsent.
+    void GiveUp();
 
     const Family& m_family;
     CClient* const m_client;

@@ -52,6 +52,9 @@ protected:
     // read; bytes for which the parser has no room are dropped.
     void ReceiveReply();
 
+    // Ends the request without a report, as a command does that decides in Send not to send: further steps do
+    // nothing until Reset.
+    void Abandon() { m_finished = true; }
     void SetConnection(std::shared_ptr<CConnection> connection) { m_connection = std::move(connection); }
     const std::shared_ptr<CConnection>& GetConnection() const { return m_connection; }
     CProtocolParser& GetParser() { return m_parser; }
