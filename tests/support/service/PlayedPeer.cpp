@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "foundation/Base64.h"
 #include "net/CPacketWriter.h"
 #include "net/CProtocolParser.h"
 #include "net/CRsa.h"
@@ -40,6 +41,19 @@ void PlayedPeer::SignWith(std::shared_ptr<Crypt::CRsa> signer) {
     m_signer = std::move(signer);
 }
 
+void PlayedPeer::Hold() {
+    std::lock_guard lock(m_mutex);
+    m_holding = true;
+}
+
+void PlayedPeer::Release() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_holding = false;
+    }
+    m_changed.Changed();
+}
+
 // Records the request before answering it, so that whoever got the answer finds the request recorded.
 void PlayedPeer::Receive(const ServiceMessage& request, const std::function<void(const std::string&)>& send) {
     Record(request);
@@ -56,9 +70,15 @@ void PlayedPeer::Record(const ServiceMessage& request) {
 }
 
 void PlayedPeer::Reply(const ServiceMessage& request, const std::function<void(const std::string&)>& send) {
-    if (const std::string answer = AnswerTo(request); !answer.empty()) {
-        send(answer);
+    const std::string answer = AnswerTo(request);
+    if (answer.empty()) {
+        return;
     }
+    m_changed.WaitUntil([this] {
+        std::lock_guard lock(m_mutex);
+        return !m_holding;
+    });
+    send(answer);
 }
 
 std::vector<PeerArrival> PlayedPeer::Arrivals() const {
@@ -82,6 +102,19 @@ bool PlayedPeer::WaitForArrivals(std::size_t count) const {
     return m_changed.WaitUntil([&] { return Arrivals().size() >= count; });
 }
 
+std::vector<std::uint8_t> PlayedPeer::UnwrappedKey(const CProtocolParser& parser) const {
+    std::vector<std::uint8_t> wrapped;
+    const std::string_view text = parser.GetKey();
+    if (!parser.IsEncrypted() || !Base64DecodeToBuffer(text.data(), text.size(), wrapped)) {
+        return {};
+    }
+    std::vector<std::uint8_t> key(static_cast<std::size_t>(m_keyPair->KeySize()));
+    const int length = m_keyPair->DecryptUsingPrivate(wrapped.data(), static_cast<int>(wrapped.size()), key.data(),
+                                                      static_cast<int>(key.size()), Crypt::CRsa::kPkcs1Padding);
+    key.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return key;
+}
+
 PeerArrival PlayedPeer::Decipher(const ServiceMessage& request) const {
     PeerArrival arrival;
     arrival.viaPipe = request.viaPipe;
@@ -92,6 +125,8 @@ PeerArrival PlayedPeer::Decipher(const ServiceMessage& request) const {
         return arrival;
     }
     arrival.enciphered = parser.IsEncrypted();
+    arrival.compressed = parser.GetIcl() != 0;
+    arrival.contentKey = UnwrappedKey(parser);
     if ((arrival.enciphered && !parser.DecryptContent(m_keyPair.get())) ||
         (parser.GetIcl() != 0 && !parser.Inflate())) {
         return arrival;

@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "net/CNetworkLocation.h"
 #include "tests/support/service/ServiceHost.h"
 #include "tests/support/service/ServiceMessage.h"
+
+class CProtocolParser;
 
 namespace Crypt {
 class CRsa;
@@ -39,6 +42,9 @@ struct PeerArrival {
     // Relayed through the supernode's pipe rather than sent to the peer's own location.
     bool viaPipe = false;
     bool enciphered = false;
+    bool compressed = false;
+    // The key that enciphered the body, unwrapped with the peer's key; empty for a plain body.
+    std::vector<std::uint8_t> contentKey;
     // The body deciphered with the peer's key; empty when it could not be.
     std::string body;
     // The request's id, which a resent request repeats.
@@ -65,6 +71,9 @@ public:
     void SetAnswerTo(const std::string& command, PeerAnswer answer, std::string errorText = {});
     // The key that signs the answers from now on; null leaves them unsigned.
     void SignWith(std::shared_ptr<Crypt::CRsa> signer);
+    // From now on the answers wait, each on the thread that would send it, until Release (or for 10 s at most).
+    void Hold();
+    void Release();
 
     // Takes a request that reached the peer; `send` carries the answer back the way the request came.
     void Receive(const ServiceMessage& request, const std::function<void(const std::string&)>& send);
@@ -79,6 +88,7 @@ private:
     void Record(const ServiceMessage& request);
     void Reply(const ServiceMessage& request, const std::function<void(const std::string&)>& send);
     PeerArrival Decipher(const ServiceMessage& request) const;
+    std::vector<std::uint8_t> UnwrappedKey(const CProtocolParser& parser) const;
     // The answer to `request`; empty for silence.
     std::string AnswerTo(const ServiceMessage& request);
     std::string ReplyEnvelope(const ServiceMessage& request, const std::string& body);
@@ -95,6 +105,7 @@ private:
     std::shared_ptr<Crypt::CRsa> m_signer;
     unsigned m_replies = 0;
     std::vector<PeerArrival> m_arrivals;
+    bool m_holding = false;
     ChangeSignal m_changed;
     // Last, so that the host's thread ends before what its handlers use.
     ServiceHost m_host;
