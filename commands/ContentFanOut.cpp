@@ -133,7 +133,8 @@ std::vector<CNetworkLocation> ContentFanOut::ChooseAddresses(std::wstring& logTe
         }
     }
     for (const CNetworkLocation& address : addresses) {
-        logText += session::LocationLogText(address) + L";";
+        logText += session::LocationLogText(address);
+        logText += L";";
     }
     return addresses;
 }

@@ -42,10 +42,12 @@ protected:
     std::wstring DirectLine(const std::vector<int>& ranks, const std::vector<int>& copied) {
         std::wstring line = L"Begin message sending directly at ";
         for (const int rank : ranks) {
-            line += session::LocationLogText(PeerOfRank(rank).UdpLocation(rank)) + L";";
+            line += session::LocationLogText(PeerOfRank(rank).UdpLocation(rank));
+            line += L";";
         }
         for (const int rank : copied) {
-            line += session::LocationLogText(TcpCopy(PeerOfRank(rank).UdpLocation(rank))) + L";";
+            line += session::LocationLogText(TcpCopy(PeerOfRank(rank).UdpLocation(rank)));
+            line += L";";
         }
         return line;
     }

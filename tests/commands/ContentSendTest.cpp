@@ -27,14 +27,18 @@ commands::Services FakeOutgoingHistory::Services(bool withManager) {
         };
         services.addOutgoingCallAlert = [this](const auto& recipient, const std::wstring& text, const std::string& eid,
                                                int level, bool) {
-            return Add("alert " + std::to_string(level), recipient, text, eid);
+            std::string kind = "alert ";
+            kind += std::to_string(level);
+            return Add(std::move(kind), recipient, text, eid);
         };
     }
     services.uniqueServerId = [this](const std::shared_ptr<CHistoryItem>& item) {
         std::lock_guard lock(m_mutex);
         for (std::size_t at = 0; at < m_added.size(); ++at) {
             if (m_added[at].item == item) {
-                return "uid-" + std::to_string(at + 1);
+                std::string uid = "uid-";
+                uid += std::to_string(at + 1);
+                return uid;
             }
         }
         return std::string();
