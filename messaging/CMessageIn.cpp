@@ -75,7 +75,7 @@ void CMessageIn::ProcessBuffer(AudioBufferDesc received) {
     }
     const std::shared_ptr<CAudioFilter> decoder = GetChainHead();
     if (decoder && m_live && arrival.stored) {
-        FeedLatePacket(decoder, buffer);
+        FeedLatePacket(decoder, buffer, arrival.behindCursor);
     }
     CheckReadiness(decoder, buffer);
 }
@@ -107,7 +107,7 @@ CMessageIn::Arrival CMessageIn::StoreLocked(const AudioBufferDesc& buffer) {
         m_totalDuration += buffer.duration;
         ++m_packetCount;
         slot = PIECE{buffer.data, buffer.size, buffer.duration, index, buffer.time};
-        return {false, true};
+        return {false, true, index < m_cursor};
     }
     LogMessaging(Controller(), kLogError,
                  L"Message [%s]: failed to store audio packet%d : Buffer.data [%d], size %d, storage size %d",
@@ -132,8 +132,10 @@ void CMessageIn::LogStrangePacket(std::uint32_t index, std::uint32_t stored, boo
                  m_packetCount, stored, index, std::wstring(dropped ? L"rejected" : L"accepted"));
 }
 
-// A packet that arrives after the feed has passed its position still reaches the jitter buffer.
-void CMessageIn::FeedLatePacket(const std::shared_ptr<CAudioFilter>& decoder, const AudioBufferDesc& buffer) {
+// A packet that arrives after the feed has passed its position still reaches the jitter buffer. Whether it had
+// passed is judged when the packet is stored: judged later, a feed that took the packet meanwhile plays it twice.
+void CMessageIn::FeedLatePacket(const std::shared_ptr<CAudioFilter>& decoder, const AudioBufferDesc& buffer,
+                                bool behindCursor) {
     if (!IsPlaying()) {
         return;
     }
@@ -141,7 +143,7 @@ void CMessageIn::FeedLatePacket(const std::shared_ptr<CAudioFilter>& decoder, co
         LogMessaging(Controller(), kLogError, L"Active real msg [%s] hasn't started the codec", W(GetMessageId()));
         return;
     }
-    if (!m_paused && buffer.index < GetCursor()) {
+    if (!m_paused && behindCursor) {
         decoder->ProcessBuffer({buffer.data, buffer.size, buffer.index, buffer.time, 0, &kPacketFormat, nullptr});
     }
 }

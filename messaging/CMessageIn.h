@@ -74,12 +74,14 @@ private:
     struct Arrival {
         bool drop = false;
         bool stored = false;
+        // The feed had passed the packet's position when it was stored: only the late feed can still play it.
+        bool behindCursor = false;
     };
     // Steps 4 to 7 of the receiving path, under the lock.
     Arrival StoreLocked(const AudioBufferDesc& buffer);
     bool GrowsTooFar(std::uint32_t index, std::uint32_t stored);
     void LogStrangePacket(std::uint32_t index, std::uint32_t stored, bool dropped);
-    void FeedLatePacket(const std::shared_ptr<CAudioFilter>& decoder, const AudioBufferDesc& buffer);
+    void FeedLatePacket(const std::shared_ptr<CAudioFilter>& decoder, const AudioBufferDesc& buffer, bool behindCursor);
     void CheckReadiness(const std::shared_ptr<CAudioFilter>& decoder, const AudioBufferDesc& buffer);
     std::shared_ptr<ISoundBufferPlayCallback> FeedDecoderLocked(CAudioFilter& decoder);
     // The early holder's pieces but its last, under both locks.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/CAudioEncipher.h"
@@ -271,6 +272,33 @@ TEST_F(MessageInTest, ALatePacketGoesStraightIntoThePlayingDecoder) {
     m_decoder->ready = false;
     Store(*message, {4});
     EXPECT_EQ(Logged(L"Active real msg [42] hasn't started the codec"), 1u);
+}
+
+// The player may take a packet between its arrival being stored and the late feed's look at it: a packet stored
+// ahead of the feed is the feed's, never fed again as a late one.
+TEST_F(MessageInTest, APacketTheFeedTakesWhileItArrivesIsFedOnce) {
+    // Shared with the hook, which the message still asks from its destructor, after this test's locals are gone.
+    const auto pullOnArrival = std::make_shared<bool>(false);
+    const auto pulled = std::make_shared<std::weak_ptr<CMessageIn>>();
+    MESSAGING::Services services = m_fake.Wire();
+    services.isPlaying = [pullOnArrival, pulled, isPlaying = services.isPlaying](const MESSAGING::CMessageBase* asked) {
+        if (const auto message = pulled->lock(); message && std::exchange(*pullOnArrival, false)) {
+            message->Pull();
+        }
+        return isPlaying(asked);
+    };
+    const auto message = std::make_shared<CMessageIn>(&m_client, services, m_sender, nullptr, true);
+    *pulled = message;
+    message->SetMessageId("42");
+    message->SetPacketDuration(20);
+    message->SetChainHead(m_decoder);
+    Play(message);
+    Store(*message, {0});
+    message->Pull();
+    *pullOnArrival = true;
+    Store(*message, {1});
+    ASSERT_EQ(m_decoder->received.size(), 2u);
+    EXPECT_EQ(m_decoder->received[1].index, 1u);
 }
 
 // A replay carries its end on its last packet; a live message ends only once it is finished, and only once.
