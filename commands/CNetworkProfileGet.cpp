@@ -107,8 +107,9 @@ void CNetworkProfileGet::Send(const std::shared_ptr<CConnection>& connection) {
 void CNetworkProfileGet::OnReply(CProtocolParser& parser) {
     Json::Value parsed;
     const int code = ParseBuffer(m_client, parser, parsed) == 0 ? ReadReply(parsed) : kFailed;
-    Finish(code);
+    // The views are refreshed before the request counts as done, so that whoever waits for it sees them current.
     RefreshViews();
+    Finish(code);
 }
 
 int CNetworkProfileGet::ReadReply(const Json::Value& reply) {
