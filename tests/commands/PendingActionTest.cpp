@@ -347,12 +347,13 @@ TEST_F(PendingActionTest, UnderProtocolVersionOneARemovalGoesTheOlderWayAndKeeps
     }));
     const auto loadServer = test::WithCommand(m_login.first.Host().Received(), "channel_unsubscribe");
     EXPECT_EQ(loadServer.back().body, R"({"command":"channel_unsubscribe","name":"news"})");
-    std::vector<std::string> unsubscribed;
+    // The channel is unsubscribed only once the load server took it off, so the two requests come in either order.
+    std::set<std::string> unsubscribed;
     for (const ServiceMessage& request : Requests("part_unsubscribe")) {
-        unsubscribed.push_back(request.body);
+        unsubscribed.insert(request.body);
     }
-    EXPECT_EQ(unsubscribed, (std::vector<std::string>{R"({"command":"part_unsubscribe","channels":["news"]})",
-                                                      R"({"command":"part_unsubscribe","users":["bob"]})"}));
+    EXPECT_EQ(unsubscribed, (std::set<std::string>{R"({"command":"part_unsubscribe","channels":["news"]})",
+                                                   R"({"command":"part_unsubscribe","users":["bob"]})"}));
     EXPECT_TRUE(Requests("remove_contact").empty());
     Tick(60);
     EXPECT_EQ(m_client.Calls("ShowContactNotification"), 0u);
