@@ -52,6 +52,8 @@ public:
     // In set order.
     HistoryRecipientSet GetAdditionalRecipients() const;
     const std::string& GetCreationText() const { return m_creationText; }
+    // True for the first call only: the history manager queues a sent voice item once.
+    bool TestAndSetQueued() { return !m_queued.exchange(true); }
 
 private:
     void ReadJsonRecipient(const Json::Value& element);
@@ -62,6 +64,7 @@ private:
     HistoryRecipient m_primary;
     std::string m_creationText;
     std::atomic<int> m_reachedCount = 0;
+    std::atomic<bool> m_queued = false;
     // Read from a row that named several recipients, until they are loaded.
     bool m_recipientsToLoad = false;
 };
