@@ -1,0 +1,65 @@
+#include "history/HistoryServices.h"
+
+#include "history/CHistoryItem.h"
+#include "history/CHistoryManager.h"
+#include "history/NodeContentHistory.h"
+#include "history/NodeVoiceHistory.h"
+
+namespace history {
+
+namespace {
+
+// A call on the current manager; nothing without one.
+template <class Call>
+auto OnManager(const ManagerSource& manager, const Call& call) {
+    return [manager, call](auto&&... args) {
+        if (const auto current = manager()) {
+            return call(*current, args...);
+        }
+        return decltype(call(*manager(), args...))();
+    };
+}
+
+}  // namespace
+
+void WireMessagingHistory(MESSAGING::Services& services, const ManagerSource& manager) {
+    using Message = std::shared_ptr<MESSAGING::CMessageBase>;
+    using Item = std::shared_ptr<CHistoryItem>;
+    services.beginInMessage = OnManager(
+        manager, [](CHistoryManager& history, const Message& message) { return history.BeginInMessage(message); });
+    services.endInMessage = OnManager(manager, [](CHistoryManager& history, const Message& message, const Item& item) {
+        history.EndInMessage(item, message);
+    });
+    services.markIdleEnd = OnManager(manager, [](CHistoryManager& history, const Item& item, const Message& message) {
+        history.MarkInItemFailed(item, message);
+    });
+    // The store keeps the history in memory alone while history is off, so the flag changes nothing here.
+    services.endOutMessage =
+        OnManager(manager, [](CHistoryManager& history, const Item& item, MESSAGING::CMessageBase& /*message*/,
+                              bool /*historyEnabled*/) { history.EndOutMessage(item); });
+    services.onOutPacket =
+        OnManager(manager, [](CHistoryManager& history, const Item& item) { history.OnOutPacket(item); });
+    services.setItemRead = OnManager(
+        manager, [](CHistoryManager& history, const Item& item, bool read) { history.SetItemRead(item, read); });
+    services.itemIdText = [](const Item& item) { return item ? item->GetHistoryId() : std::string(); };
+    services.setDeliveryStatus = [](const Item& item, std::uint32_t status) {
+        if (item) {
+            item->SetDeliveryStatus(status);
+        }
+    };
+    services.isItemReady = [](const Item& item) { return item && item->AllRecipientsReached(); };
+}
+
+void WireCommandsHistory(commands::Services& services, const ManagerSource& manager) {
+    services.addChannelEvent =
+        OnManager(manager, [](CHistoryManager& history, const std::shared_ptr<BUDDY_::CItem>& item, int code) {
+            history.AddChannelEvent(item, std::wstring(), std::wstring(), code, 0, 0);
+        });
+}
+
+void WireNodeHistory(CClientNode::Services& services, CClient* controller, const ManagerSource& manager) {
+    services.history = std::make_shared<NodeVoiceHistory>(manager);
+    services.contentHistory = std::make_shared<NodeContentHistory>(controller, manager);
+}
+
+}  // namespace history
