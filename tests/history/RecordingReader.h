@@ -27,12 +27,16 @@ public:
     void OnItemAdded(const std::shared_ptr<CHistoryItem>& item) override { Note("added", Id(item)); }
     void OnItemUpdated(const std::shared_ptr<CHistoryItem>& item) override { Note("updated", Id(item)); }
     void OnDeliveryStatus(const std::string& serverId, bool incoming, std::uint32_t status) override {
-        Note("status", serverId + (incoming ? " in " : " out ") + std::to_string(status));
+        std::string args = serverId;
+        args += incoming ? " in " : " out ";
+        args += std::to_string(status);
+        Note("status", args);
     }
     void OnItemsChanged(const std::shared_ptr<CHistoryItem>& item, const HistoryItemList& items) override {
         std::string ids = Id(item);
         for (const auto& listed : items) {
-            ids += " " + Id(listed);
+            ids += ' ';
+            ids += Id(listed);
         }
         Note("changed", ids);
     }
@@ -51,7 +55,14 @@ public:
 protected:
     virtual void Note(const std::string& name, const std::string& args) {
         std::lock_guard lock(m_mutex);
-        m_journal.push_back(name + (m_label.empty() ? "" : " " + m_label) + " " + args);
+        std::string line = name;
+        if (!m_label.empty()) {
+            line += ' ';
+            line += m_label;
+        }
+        line += ' ';
+        line += args;
+        m_journal.push_back(line);
     }
 
 private:

@@ -32,8 +32,11 @@ Parsed Parse(const Bytes& payload) {
     logger.AddDevice(sink);
     Parsed parsed;
     parsed.ok = history::ParseVoicePayload(payload, &logger, [&](bool header, std::span<const std::uint8_t> bytes) {
-        parsed.records.push_back((header ? "h" : "p") + std::to_string(bytes.size()) + ":" +
-                                 std::to_string(bytes.empty() ? 0 : bytes[0]));
+        std::string record = header ? "h" : "p";
+        record += std::to_string(bytes.size());
+        record += ':';
+        record += std::to_string(bytes.empty() ? 0 : bytes[0]);
+        parsed.records.push_back(record);
     });
     for (const auto& entry : sink->Entries()) {
         if (entry.level == 2) {
