@@ -49,7 +49,6 @@ std::shared_ptr<CSocketServer> LinkOf(CClient* client) {
 CNetworkMessageStatus::CNetworkMessageStatus(CClient* client, std::shared_ptr<BUDDY_::CItem> sender,
                                              std::shared_ptr<CHistoryItem> item, int kind, int status, Done onDone)
     : CNetworkDirectConv(client, LinkOf(client), sender, L"MessageStatus"),
-      m_client(client),
       m_sender(std::move(sender)),
       m_item(std::move(item)),
       m_kind(kind),
@@ -62,7 +61,6 @@ CNetworkMessageStatus::CNetworkMessageStatus(CClient* client, std::shared_ptr<BU
 
 CNetworkMessageStatus::CNetworkMessageStatus(CClient* client, const CNetworkMessageStatus& receipt)
     : CNetworkDirectConv(client, LinkOf(client), receipt.m_sender, L"MessageStatus"),
-      m_client(client),
       m_sender(receipt.m_sender),
       m_item(receipt.m_item),
       m_kind(receipt.m_kind),

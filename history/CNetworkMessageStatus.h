@@ -35,7 +35,6 @@ public:
 private:
     void BuildBody();
 
-    CClient* const m_client;
     const std::shared_ptr<BUDDY_::CItem> m_sender;
     const std::shared_ptr<CHistoryItem> m_item;
     const int m_kind;
