@@ -18,6 +18,15 @@ RegionData::RegionData(const RECT& rect) {
     m_region = cairo_region_create_rectangle(&r);
 }
 
+RegionData::RegionData(const std::vector<RECT>& rects) {
+    std::vector<cairo_rectangle_int_t> parts;
+    parts.reserve(rects.size());
+    for (const RECT& rect : rects) {
+        parts.push_back(ToCairo(rect));
+    }
+    m_region = cairo_region_create_rectangles(parts.data(), static_cast<int>(parts.size()));
+}
+
 RegionData::RegionData(const RegionData& other) : m_region(cairo_region_copy(other.m_region)) {}
 
 RegionData& RegionData::operator=(const RegionData& other) {
@@ -67,12 +76,25 @@ void RegionData::Translate(int dx, int dy) {
     cairo_region_translate(m_region, dx, dy);
 }
 
-void RegionData::AddToPath(cairo_t* cr) const {
+bool RegionData::operator==(const RegionData& other) const {
+    return cairo_region_equal(m_region, other.m_region);
+}
+
+std::vector<RECT> RegionData::Rectangles() const {
     const int count = cairo_region_num_rectangles(m_region);
+    std::vector<RECT> rects;
+    rects.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         cairo_rectangle_int_t r;
         cairo_region_get_rectangle(m_region, i, &r);
-        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        rects.push_back(ToRect(r));
+    }
+    return rects;
+}
+
+void RegionData::AddToPath(cairo_t* cr) const {
+    for (const RECT& r : Rectangles()) {
+        cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
 }
 

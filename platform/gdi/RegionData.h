@@ -5,6 +5,8 @@
 
 #include <cairo.h>
 
+#include <vector>
+
 #include "platform/gdi/Region.h"
 
 namespace plat::detail {
@@ -13,6 +15,8 @@ class RegionData {
 public:
     RegionData();
     explicit RegionData(const RECT& rect);
+    // The union of the rectangles.
+    explicit RegionData(const std::vector<RECT>& rects);
     RegionData(const RegionData& other);
     RegionData& operator=(const RegionData& other);
     ~RegionData();
@@ -26,6 +30,9 @@ public:
     void Unite(const RegionData& other);
     void Subtract(const RegionData& other);
     void Translate(int dx, int dy);
+    bool operator==(const RegionData& other) const;
+    // The region's rectangles, banded: by rows from the top, each row from the left.
+    std::vector<RECT> Rectangles() const;
     // Adds every rectangle of the region to the cairo path.
     void AddToPath(cairo_t* cr) const;
 

@@ -57,7 +57,7 @@ HBITMAP RenderWindow(HWND hwnd) {
         if (!window) {
             return nullptr;
         }
-        source = detail::WindowDc(*window, true, nullptr);
+        source = detail::ShownSurfaceDc(*window);
     }
     // Only what the screen would show of the window is copied; the rest stays clear.
     HDC target = CreateCompatibleDC(nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/DcState.h"
 #include "platform/ui/PresenterLink.h"
+#include "platform/ui/WindowStyles.h"
 
 namespace plat::detail {
 namespace {
@@ -45,16 +46,25 @@ RegionData VisibleArea(const Window& window, bool whole) {
     return area;
 }
 
-}  // namespace
-
-HDC WindowDc(Window& window, bool whole, HFONT font) {
+// A context on the window's area of its top-level window's surface, reaching `visible` (on the screen).
+HDC SurfaceDc(Window& window, bool whole, RegionData visible, HFONT font) {
     auto root = FindWindow(RootOf(window.hwnd));
     const RECT rootRect = WindowRectOnScreen(*root);
     const RECT area = whole ? WindowRectOnScreen(window) : ClientRectOnScreen(window);
-    RegionData visible = VisibleArea(window, whole);
     visible.Translate(-area.left, -area.top);
     return CreateWindowDc(SurfaceOf(*root), POINT{area.left - rootRect.left, area.top - rootRect.top},
                           std::move(visible), font);
+}
+
+}  // namespace
+
+HDC WindowDc(Window& window, bool whole, HFONT font) {
+    const bool layered = FindWindow(RootOf(window.hwnd))->exStyle & WS_EX_LAYERED;
+    return SurfaceDc(window, whole, layered ? RegionData() : VisibleArea(window, whole), font);
+}
+
+HDC ShownSurfaceDc(Window& window) {
+    return SurfaceDc(window, true, VisibleArea(window, true), nullptr);
 }
 
 void ReleaseWindowDc(HWND hwnd, HDC dc) {
