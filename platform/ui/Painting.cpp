@@ -5,6 +5,7 @@
 #include "platform/kernel/Thread.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/PresenterLink.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowSurface.h"
 
@@ -86,6 +87,8 @@ int SetWindowRgn(HWND hwnd, HRGN region, bool redraw) {
         }
     }
     DeleteObject(region);
+    // The display shapes the window, whether or not it is painted again (a layered window is not).
+    detail::NotifyWindowsChanged();
     if (redraw) {
         InvalidateRect(hwnd, nullptr, true);
     }

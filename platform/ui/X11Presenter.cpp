@@ -1,7 +1,9 @@
 #include "platform/ui/X11Presenter.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
 
 #include <atomic>
 #include <map>
@@ -37,6 +39,23 @@ bool IsTrueColour(Visual* visual, int depth) {
            visual->blue_mask == kRgbMasks[2];
 }
 
+// A visual whose pixels carry alpha in their top byte, as a layered window's premultiplied pixels do; null where the
+// screen has none.
+Visual* AlphaVisual(Display* display) {
+    XVisualInfo info{};
+    if (!XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &info) ||
+        !IsTrueColour(info.visual, info.depth)) {
+        return nullptr;
+    }
+    return info.visual;
+}
+
+bool HasShapes(Display* display) {
+    int events = 0;
+    int errors = 0;
+    return XShapeQueryExtension(display, &events, &errors);
+}
+
 // Whether the server can read the presenter's shared memory (MIT-SHM, and the same host and user).
 bool CanShareMemory(detail::XConnection& connection, const detail::X11Setup& setup) {
     if (!XShmQueryExtension(setup.display)) {
@@ -68,7 +87,7 @@ std::vector<PresentedWindow> WantedWindows() {
         const RECT& r = minimized || iconPlace ? window->normalRect : window->rect;
         if (r.right > r.left && r.bottom > r.top) {
             wanted.push_back({hwnd, r, window->style, window->exStyle, window->text, window->owner, minimized,
-                              window->icons, window->trackSize, detail::SystemCursorOf(GetCursor())});
+                              window->icons, window->trackSize, detail::SystemCursorOf(GetCursor()), window->shape});
         }
     }
     return wanted;
@@ -463,6 +482,8 @@ std::unique_ptr<X11Presenter> X11Presenter::Start() {
         setup.display = display;
         setup.visual = DefaultVisual(display, DefaultScreen(display));
         setup.depth = DefaultDepth(display, DefaultScreen(display));
+        setup.alphaVisual = AlphaVisual(display);
+        setup.shapes = HasShapes(display);
         setup.protocols = Intern(display, "WM_PROTOCOLS");
         setup.deleteWindow = Intern(display, "WM_DELETE_WINDOW");
         setup.name = Intern(display, "_NET_WM_NAME");

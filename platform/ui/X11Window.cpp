@@ -21,16 +21,24 @@ unsigned Extent(LONG from, LONG to) {
     return static_cast<unsigned>(std::max(to - from, LONG{1}));
 }
 
-::Window Create(const X11Setup& setup, const PresentedWindow& window) {
+bool Layered(const PresentedWindow& window) {
+    return window.exStyle & WS_EX_LAYERED;
+}
+
+Visual* VisualOf(const X11Setup& setup, const PresentedWindow& window) {
+    return Layered(window) && setup.alphaVisual ? setup.alphaVisual : setup.visual;
+}
+
+::Window Create(const X11Setup& setup, const PresentedWindow& window, Visual* visual, int depth) {
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
-    attributes.colormap = XCreateColormap(setup.display, DefaultRootWindow(setup.display), setup.visual, AllocNone);
+    attributes.colormap = XCreateColormap(setup.display, DefaultRootWindow(setup.display), visual, AllocNone);
     attributes.event_mask = kEvents;
     attributes.override_redirect = BypassesManager(window) ? True : False;
     const RECT& r = window.rect;
     return XCreateWindow(setup.display, DefaultRootWindow(setup.display), r.left, r.top, Extent(r.left, r.right),
-                         Extent(r.top, r.bottom), 0, setup.depth, InputOutput, setup.visual,
+                         Extent(r.top, r.bottom), 0, depth, InputOutput, visual,
                          CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWOverrideRedirect, &attributes);
 }
 
@@ -38,7 +46,9 @@ unsigned Extent(LONG from, LONG to) {
 
 X11Window::X11Window(const X11Setup& setup, const PresentedWindow& window)
     : m_setup(setup),
-      m_id(Create(setup, window)),
+      m_visual(VisualOf(setup, window)),
+      m_depth(m_visual == setup.visual ? setup.depth : 32),
+      m_id(Create(setup, window, m_visual, m_depth)),
       m_gc(XCreateGC(setup.display, m_id, 0, nullptr)),
       m_state(window),
       m_wanted(window),
@@ -51,6 +61,10 @@ X11Window::X11Window(const X11Setup& setup, const PresentedWindow& window)
     ShowCursorShape(setup, m_id, window.cursor);
     if (window.minimized) {
         StartIconic(setup, m_id);
+    }
+    if (setup.shapes) {
+        m_shapes.emplace(setup.display, m_id, Layered(window), m_visual == setup.visual);
+        m_shapes->SetRegion(window.shape);
     }
 }
 
@@ -96,6 +110,9 @@ void X11Window::Update(const PresentedWindow& window, ::Window owner, bool hold)
     }
     if (window.cursor != m_state.cursor) {
         ShowCursorShape(m_setup, m_id, window.cursor);
+    }
+    if (m_shapes) {
+        m_shapes->SetRegion(window.shape);
     }
     const bool above = window.exStyle & WS_EX_TOPMOST;
     if (m_mapped && above != ((m_state.exStyle & WS_EX_TOPMOST) != 0) && !BypassesManager(window)) {
@@ -195,12 +212,15 @@ void X11Window::Show(const std::shared_ptr<FrameBuffer>& frame, const std::optio
     if (!frame) {
         return;
     }
-    if (!m_image || m_image->Frame() != frame) {
-        m_image =
-            std::make_unique<X11Image>(m_setup.display, m_setup.visual, m_setup.depth, frame, m_setup.sharedMemory);
+    const bool fresh = !m_image || m_image->Frame() != frame;
+    if (fresh) {
+        m_image = std::make_unique<X11Image>(m_setup.display, m_visual, m_depth, frame, m_setup.sharedMemory);
         MarkExposed({0, 0, frame->Width(), frame->Height()});
     } else if (changed) {
         MarkExposed(*changed);
+    }
+    if (m_shapes && (fresh || changed)) {
+        m_shapes->SetPixels(*frame);
     }
     if (!m_pending || m_image->Busy()) {
         return;

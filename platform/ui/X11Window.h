@@ -14,6 +14,7 @@
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/X11Image.h"
 #include "platform/ui/X11Properties.h"
+#include "platform/ui/X11Shapes.h"
 
 namespace plat::detail {
 
@@ -28,7 +29,8 @@ struct PresentedWindow {
     bool minimized = false;
     std::array<LPARAM, 2> icons{};  // big and small
     std::optional<TrackSize> trackSize;
-    int cursor = 0;  // the system cursor the pointer shows over it, 0 for the display's own
+    int cursor = 0;                   // the system cursor the pointer shows over it, 0 for the display's own
+    std::optional<RegionData> shape;  // its region, in window coordinates
 };
 
 // The names and visual the presenter's windows share.
@@ -36,8 +38,10 @@ struct X11Setup {
     Display* display = nullptr;
     Visual* visual = nullptr;
     int depth = 0;
-    bool sharedMemory = false;  // MIT-SHM is there
-    int completion = -1;        // the event type of its completed puts
+    Visual* alphaVisual = nullptr;  // a 32-bit true-colour visual with alpha, where the screen has one
+    bool shapes = false;            // the SHAPE extension is there
+    bool sharedMemory = false;      // MIT-SHM is there
+    int completion = -1;            // the event type of its completed puts
     Atom protocols = 0;
     Atom deleteWindow = 0;
     Atom name = 0;
@@ -54,7 +58,8 @@ struct X11Setup {
 // The X window of one top-level window, showing its frame. Popups without a caption (menus, tooltips, drop-downs)
 // bypass the window manager (override-redirect). It is made unmapped, so that what the window manager reads
 // (the owner's hint among it) is in place when it is first mapped; a minimised window stays, iconified. Lives on
-// the presenter's thread.
+// the presenter's thread. A layered window shows its alpha through a visual with alpha; where the screen has none,
+// it is cut to its pixels that are not wholly transparent.
 class X11Window {
 public:
     X11Window(const X11Setup& setup, const PresentedWindow& window);
@@ -102,6 +107,8 @@ private:
     SizeLimits LimitsOf(const PresentedWindow& window) const;
 
     const X11Setup& m_setup;
+    Visual* const m_visual;
+    const int m_depth;
     const ::Window m_id;
     GC m_gc;
     PresentedWindow m_state;
@@ -117,6 +124,7 @@ private:
     ::Window m_parent;
     std::optional<RECT> m_pending;  // to be put from the frame
     std::unique_ptr<X11Image> m_image;
+    std::optional<X11Shapes> m_shapes;  // where the server has the SHAPE extension
 };
 
 }  // namespace plat::detail

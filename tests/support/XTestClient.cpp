@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 
 #include "tests/support/XErrorTrap.h"
 #include "tests/support/XWindowTitles.h"
@@ -72,6 +73,52 @@ std::vector<std::uint32_t> XTestClient::Screenshot(int x, int y, int width, int 
     }
     XDestroyImage(image);
     return pixels;
+}
+
+std::vector<std::uint32_t> XTestClient::WindowPixels(const std::string& utf8Title) {
+    std::vector<std::uint32_t> pixels;
+    const Window found = TopLevelTitled(m_display, utf8Title);
+    XWindowAttributes attributes{};
+    if (!found || !XGetWindowAttributes(m_display, found, &attributes)) {
+        return pixels;
+    }
+    XImage* image = XGetImage(m_display, found, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) {
+        return pixels;
+    }
+    const std::uint32_t mask = attributes.depth == 32 ? 0xFFFFFFFF : 0xFFFFFF;
+    for (int row = 0; row < attributes.height; ++row) {
+        for (int column = 0; column < attributes.width; ++column) {
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & mask);
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+int XTestClient::WindowDepth(const std::string& utf8Title) {
+    const Window found = TopLevelTitled(m_display, utf8Title);
+    XWindowAttributes attributes{};
+    return found && XGetWindowAttributes(m_display, found, &attributes) ? attributes.depth : 0;
+}
+
+std::vector<plat::RECT> XTestClient::WindowShape(const std::string& utf8Title, bool input) {
+    std::vector<plat::RECT> rects;
+    const Window found = TopLevelTitled(m_display, utf8Title);
+    if (!found) {
+        return rects;
+    }
+    int count = 0;
+    int ordering = 0;
+    XRectangle* shape = XShapeGetRectangles(m_display, found, input ? ShapeInput : ShapeBounding, &count, &ordering);
+    for (int i = 0; i < count; ++i) {
+        rects.push_back({shape[i].x, shape[i].y, shape[i].x + shape[i].width, shape[i].y + shape[i].height});
+    }
+    if (shape) {
+        XFree(shape);
+    }
+    return rects;
 }
 
 bool XTestClient::CloseWindowTitled(const std::string& utf8Title) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Messages.h"
+
 struct _XDisplay;
 
 namespace test {
@@ -40,6 +42,14 @@ public:
     void TapKeycode(unsigned keycode);
     // The screen's pixels in a rectangle, rows top down, 0x00RRGGBB each.
     std::vector<std::uint32_t> Screenshot(int x, int y, int width, int height);
+    // The pixels of the top-level window titled `utf8Title` as the server holds them, rows top down, with their
+    // alpha in the top byte where its visual has it (else 0); empty when no such window is there.
+    std::vector<std::uint32_t> WindowPixels(const std::string& utf8Title);
+    // The depth of that window's visual, 0 when no such window is there.
+    int WindowDepth(const std::string& utf8Title);
+    // The rectangles of that window's bounding shape (or, with `input`, its input shape), in window coordinates: the
+    // whole window for one that has no shape.
+    std::vector<plat::RECT> WindowShape(const std::string& utf8Title, bool input);
     // Asks the top-level window titled `utf8Title` (_NET_WM_NAME) to close, as a window manager's close button
     // does (WM_DELETE_WINDOW); false when no such window is there.
     bool CloseWindowTitled(const std::string& utf8Title);
