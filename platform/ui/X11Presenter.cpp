@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,10 @@ bool IsTrueColour(Visual* visual, int depth) {
            visual->blue_mask == kRgbMasks[2];
 }
 
+Atom Intern(Display* display, const char* name) {
+    return XInternAtom(display, name, False);
+}
+
 // A visual whose pixels carry alpha in their top byte, as a layered window's premultiplied pixels do; null where the
 // screen has none.
 Visual* AlphaVisual(Display* display) {
@@ -48,6 +53,13 @@ Visual* AlphaVisual(Display* display) {
         return nullptr;
     }
     return info.visual;
+}
+
+// The selection a compositing manager of the screen holds while it runs.
+Atom CompositorSelection(Display* display) {
+    std::string name = "_NET_WM_CM_S";
+    name += std::to_string(DefaultScreen(display));
+    return Intern(display, name.c_str());
 }
 
 bool HasShapes(Display* display) {
@@ -65,10 +77,6 @@ bool CanShareMemory(detail::XConnection& connection, const detail::X11Setup& set
     return probe && probe->SegmentId() >= 0 && connection.RunChecked([&](Display*) {
         detail::X11Image image(setup.display, setup.visual, setup.depth, probe, true);
     });
-}
-
-Atom Intern(Display* display, const char* name) {
-    return XInternAtom(display, name, False);
 }
 
 // The top-level windows the display is to show, topmost first: visible and of some size (a minimised one at the
@@ -483,6 +491,7 @@ std::unique_ptr<X11Presenter> X11Presenter::Start() {
         setup.visual = DefaultVisual(display, DefaultScreen(display));
         setup.depth = DefaultDepth(display, DefaultScreen(display));
         setup.alphaVisual = AlphaVisual(display);
+        setup.compositor = CompositorSelection(display);
         setup.shapes = HasShapes(display);
         setup.protocols = Intern(display, "WM_PROTOCOLS");
         setup.deleteWindow = Intern(display, "WM_DELETE_WINDOW");

@@ -25,8 +25,12 @@ bool Layered(const PresentedWindow& window) {
     return window.exStyle & WS_EX_LAYERED;
 }
 
+// Without a compositing manager the server shows a window's alpha as nothing more than a darker colour.
 Visual* VisualOf(const X11Setup& setup, const PresentedWindow& window) {
-    return Layered(window) && setup.alphaVisual ? setup.alphaVisual : setup.visual;
+    if (!Layered(window) || !setup.alphaVisual) {
+        return setup.visual;
+    }
+    return XGetSelectionOwner(setup.display, setup.compositor) != None ? setup.alphaVisual : setup.visual;
 }
 
 ::Window Create(const X11Setup& setup, const PresentedWindow& window, Visual* visual, int depth) {

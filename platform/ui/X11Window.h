@@ -39,6 +39,7 @@ struct X11Setup {
     Visual* visual = nullptr;
     int depth = 0;
     Visual* alphaVisual = nullptr;  // a 32-bit true-colour visual with alpha, where the screen has one
+    Atom compositor = 0;            // the selection a compositing manager of the screen holds
     bool shapes = false;            // the SHAPE extension is there
     bool sharedMemory = false;      // MIT-SHM is there
     int completion = -1;            // the event type of its completed puts
@@ -58,8 +59,9 @@ struct X11Setup {
 // The X window of one top-level window, showing its frame. Popups without a caption (menus, tooltips, drop-downs)
 // bypass the window manager (override-redirect). It is made unmapped, so that what the window manager reads
 // (the owner's hint among it) is in place when it is first mapped; a minimised window stays, iconified. Lives on
-// the presenter's thread. A layered window shows its alpha through a visual with alpha; where the screen has none,
-// it is cut to its pixels that are not wholly transparent.
+// the presenter's thread. A layered window shows its alpha through a visual with alpha while a compositing manager
+// runs (which blends it); else it is cut to its pixels that are not wholly transparent. The choice is made as the
+// X window is made.
 class X11Window {
 public:
     X11Window(const X11Setup& setup, const PresentedWindow& window);

@@ -121,6 +121,12 @@ std::vector<plat::RECT> XTestClient::WindowShape(const std::string& utf8Title, b
     return rects;
 }
 
+void XTestClient::OwnSelection(const std::string& name) {
+    const Window owner = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(m_display, XInternAtom(m_display, name.c_str(), False), owner, CurrentTime);
+    XSync(m_display, False);
+}
+
 bool XTestClient::CloseWindowTitled(const std::string& utf8Title) {
     const Window found = TopLevelTitled(m_display, utf8Title);
     if (!found) {

@@ -50,6 +50,9 @@ public:
     // The rectangles of that window's bounding shape (or, with `input`, its input shape), in window coordinates: the
     // whole window for one that has no shape.
     std::vector<plat::RECT> WindowShape(const std::string& utf8Title, bool input);
+    // Takes the selection `name` with a window of this client's own, as a compositing manager takes its screen's
+    // (_NET_WM_CM_S0); it holds it until the client closes.
+    void OwnSelection(const std::string& name);
     // Asks the top-level window titled `utf8Title` (_NET_WM_NAME) to close, as a window manager's close button
     // does (WM_DELETE_WINDOW); false when no such window is there.
     bool CloseWindowTitled(const std::string& utf8Title);

@@ -107,14 +107,36 @@ TEST_F(X11Shaping, AWindowsRegionIsItsShapeUntilItIsTakenAway) {
     EXPECT_TRUE(HasShape("Shaped", false, {{0, 0, 20, 10}}));
 }
 
-// A layered window on a screen with a visual with alpha (the server's default) and without one (no Composite).
-class X11Layered : public X11Shaping, public ::testing::WithParamInterface<bool> {
-protected:
-    X11Layered()
-        : X11Shaping(GetParam() ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "Composite"}) {}
+// The screens a layered window is shown on: with a visual with alpha and a compositing manager (a stand-in that
+// holds its selection), the same without the manager, and with no such visual (no Composite).
+struct LayeredScreen {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    bool compositor;
+    bool blended;  // whether the window shows its alpha rather than being cut to its pixels
+};
 
-    // Where the display has the window's alpha, the window's bounds stay whole; else they are `shown` too.
-    Rects Bounds(const Rects& whole, const Rects& shown) const { return GetParam() ? whole : shown; }
+class X11Layered : public X11Shaping, public ::testing::WithParamInterface<LayeredScreen> {
+protected:
+    X11Layered() : X11Shaping(GetParam().serverOptions) {}
+
+    void SetUp() override {
+        if (m_display.IsRunning() && GetParam().compositor) {
+            m_compositor = std::make_unique<test::XTestClient>();
+            m_compositor->OwnSelection("_NET_WM_CM_S0");
+        }
+        X11Shaping::SetUp();
+    }
+
+    void TearDown() override {
+        X11Shaping::TearDown();
+        m_compositor.reset();
+    }
+
+    // Where the display blends the window's alpha, the window's bounds stay whole; else they are `shown` too.
+    Rects Bounds(const Rects& whole, const Rects& shown) const { return GetParam().blended ? whole : shown; }
+
+    std::unique_ptr<test::XTestClient> m_compositor;
 };
 
 TEST_P(X11Layered, ShowsItsPixelsWithTheirAlphaOrCutToThem) {
@@ -125,11 +147,11 @@ TEST_P(X11Layered, ShowsItsPixelsWithTheirAlphaOrCutToThem) {
     GivePixels(hwnd, 4, picture);
     EXPECT_TRUE(HasShape("Layered", true, {{0, 0, 2, 2}})) << "the pointer passes through the transparent pixels";
     EXPECT_TRUE(HasShape("Layered", false, Bounds({{0, 0, 4, 2}}, {{0, 0, 2, 2}})));
-    EXPECT_EQ(m_reader->WindowDepth("Layered"), GetParam() ? 32 : 24);
+    EXPECT_EQ(m_reader->WindowDepth("Layered"), GetParam().blended ? 32 : 24);
     const std::vector<std::uint32_t> held = m_reader->WindowPixels("Layered");
     ASSERT_EQ(held.size(), picture.size());
     for (std::size_t i : {0, 1, 4, 5}) {
-        EXPECT_EQ(held[i], GetParam() ? picture[i] : picture[i] & 0xFFFFFF) << "pixel " << i;
+        EXPECT_EQ(held[i], GetParam().blended ? picture[i] : picture[i] & 0xFFFFFF) << "pixel " << i;
     }
 
     // Its region bounds it as well, and new pixels move the shapes.
@@ -141,7 +163,10 @@ TEST_P(X11Layered, ShowsItsPixelsWithTheirAlphaOrCutToThem) {
     EXPECT_TRUE(HasShape("Layered", false, Bounds({{1, 0, 4, 2}}, {{3, 0, 4, 1}})));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, X11Layered, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "WithAlpha" : "WithoutAlpha"; });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, X11Layered,
+    ::testing::Values(LayeredScreen{"Composited", {}, true, true}, LayeredScreen{"WithoutCompositor", {}, false, false},
+                      LayeredScreen{"WithoutAlphaVisual", {"-extension", "Composite"}, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
