@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,10 @@ struct LayeredScreen {
     bool compositor;
     bool blended;  // whether the window shows its alpha rather than being cut to its pixels
 };
+
+void PrintTo(const LayeredScreen& screen, std::ostream* out) {
+    *out << screen.name;
+}
 
 class X11Layered : public X11Shaping, public ::testing::WithParamInterface<LayeredScreen> {
 protected:
