@@ -36,6 +36,7 @@ public:
     // The picture, once the request finished with 0.
     const SharedBytes& GetData() const { return m_data; }
     std::size_t GetDataSize() const { return m_data ? m_data->size() : 0; }
+    bool IsThumbnail() const { return m_thumbnail; }
 
     // The addresses tried: `server`, then its host on each picture port other than its own.
     static std::deque<std::string> AddressList(const std::string& server);

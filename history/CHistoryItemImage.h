@@ -58,6 +58,10 @@ public:
     // The received command that asked for the review of a waiting picture.
     void SetOriginalCommand(std::string command);
     const history::ImageReview& GetReview() const { return m_review; }
+    // The bytes of the full picture (`thumbnail` false) or of the thumbnail, as a transfer or a load from the
+    // picture files left them; empty when none are held.
+    std::string& Bytes(bool thumbnail) { return thumbnail ? m_thumbnail : m_picture; }
+    const std::string& Bytes(bool thumbnail) const { return thumbnail ? m_thumbnail : m_picture; }
     // The item's time in whole seconds since 1970.
     std::uint32_t GetTimeSeconds() const;
     plat::FILETIME GetSentTime() const { return m_sentTime; }
@@ -74,4 +78,6 @@ private:
     history::ItemPeer m_peer;
     bool m_channel = false;
     history::ImageReview m_review;
+    std::string m_picture;
+    std::string m_thumbnail;
 };
