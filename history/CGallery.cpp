@@ -283,12 +283,7 @@ void CGallery::SendReceipt(const std::shared_ptr<BUDDY_::CItem>& sender, const s
     if (!sender || !item) {
         return;
     }
-    CClient* const controller = m_controller;
-    PostJob(std::make_shared<CNetworkMessageStatus>(
-        controller, sender, item, CNetworkMessageStatus::kImage, status,
-        [controller](const std::shared_ptr<CNetworkMessageStatus>& receipt, bool accepted) {
-            history::ResendReceipt(controller, receipt, accepted);
-        }));
+    PostJob(history::MakeReceipt(m_controller, sender, item, CNetworkMessageStatus::kImage, status));
 }
 
 void CGallery::PostJob(const std::shared_ptr<CNetworkJob>& job) {

@@ -109,15 +109,10 @@ void CHistoryManager::SendReceipt(const std::shared_ptr<BUDDY_::CItem>& sender,
         item->GetUniqueServerId().empty() || !m_controller) {
         return;
     }
-    CClient* const controller = m_controller;
-    auto receipt = std::make_shared<CNetworkMessageStatus>(
-        controller, sender, item, kind, status,
-        [controller](const std::shared_ptr<CNetworkMessageStatus>& job, bool accepted) {
-            history::ResendReceipt(controller, job, accepted);
-        });
+    auto receipt = history::MakeReceipt(m_controller, sender, item, kind, status);
     if (kind == CNetworkMessageStatus::kLocation) {
-        controller->PostNetworkJob(receipt);
-    } else if (const auto dispatcher = controller->GetDispatcher()) {
+        m_controller->PostNetworkJob(receipt);
+    } else if (const auto dispatcher = m_controller->GetDispatcher()) {
         dispatcher->AddJob(receipt);
     }
 }

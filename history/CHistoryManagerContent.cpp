@@ -107,7 +107,7 @@ std::shared_ptr<CHistoryItem> CHistoryManager::AddEmergencyEvent(const std::shar
     return item;
 }
 
-// The picture receipt of a viewed image belongs to the shared-image transfers, which are not built.
+// A received picture marked read tells its sender that it was viewed.
 void CHistoryManager::SetItemRead(const std::shared_ptr<CHistoryItem>& item, bool read) {
     if (!item || item->IsRead() == read) {
         return;
@@ -118,6 +118,9 @@ void CHistoryManager::SetItemRead(const std::shared_ptr<CHistoryItem>& item, boo
     if (const auto contact = list ? list->FindByKey(item->GetContactId()) : nullptr) {
         if (read) {
             list->RemoveHistoryMessageRef(contact, item->GetHistoryId());
+            if (item->IsImage() && item->IsIncoming()) {
+                SendReceipt(contact, item, CNetworkMessageStatus::kImage, CNetworkMessageStatus::kViewed);
+            }
         } else {
             list->AddNewMessageRef(contact, item->GetHistoryId());
         }

@@ -1,6 +1,7 @@
 #include "app/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
+#include "history/CGallery.h"
 #include "history/CHistoryItemImage.h"
 #include "history/CHistoryItemStorage.h"
 #include "history/CHistoryManager.h"
@@ -181,11 +182,16 @@ void CHistoryManager::ReplayItem(const std::shared_ptr<CHistoryItem>& item,
     }
 }
 
-// Pictures are loaded by the shared-image transfers, which are not built: a picture replays as a failure.
+// A picture's replay is the load of its files by the gallery.
 bool CHistoryManager::LoadReplayContent(CMessageFromHistory& message) {
     const auto item = message.GetPlayedItem();
-    if (!item || item->IsImage()) {
+    if (!item) {
         return false;
+    }
+    if (item->IsImage()) {
+        const auto gallery = m_controller ? m_controller->GetGallery() : nullptr;
+        const auto image = std::dynamic_pointer_cast<CHistoryItemImage>(item);
+        return gallery && image && gallery->LoadImage(image, false);
     }
     const AudioPayload payload = m_store->GetAudioPayload(item);
     const std::span<const std::uint8_t> bytes =

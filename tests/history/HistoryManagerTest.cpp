@@ -7,6 +7,8 @@
 
 #include "contacts/CBuddy.h"
 #include "foundation/CUserSettingsWin32.h"
+#include "history/CGallery.h"
+#include "history/CHistoryItemImage.h"
 #include "history/CLocationHistoryItem.h"
 #include "history/CMessageFromHistory.h"
 #include "history/CNetworkMessageStatus.h"
@@ -14,6 +16,7 @@
 #include "messaging/CMessageBase.h"
 #include "platform/kernel/Sync.h"
 #include "tests/history/HistoryManagerFixture.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/VirtualTime.h"
 
 namespace {
@@ -244,6 +247,47 @@ TEST_F(HistoryManagerTest, TheReceiptRuleAndItsOneSecondTry) {
     EXPECT_TRUE(second->IsRetry());
     second->OnFinished(false, {});
     EXPECT_EQ(PostedJobs().size(), 2u);
+}
+
+// A picture's replay loads its files through the current gallery; one without files, or without a gallery, fails.
+TEST_F(HistoryManagerTest, APictureReplaysFromTheGalleryAndAViewedOneIsToldToItsSender) {
+    StartManager();
+    test::TempFolder settings;
+    const auto gallery = std::make_shared<CGallery>(&m_client, settings.Path().wstring(), commands::Services{});
+    const auto picture = [&] {
+        auto image = std::make_shared<CHistoryItemImage>(true, *m_bob, L"bob", L"Bob", plat::FILETIME{1},
+                                                         plat::FILETIME{1}, "image/jpeg", CHistoryItemImage::kCamera);
+        image->SetUniqueServerId("pic-7");
+        return image;
+    };
+    const auto stored = picture();
+    stored->Bytes(true) = "thumbnail";
+    stored->Bytes(false) = "picture";
+    ASSERT_TRUE(gallery->SaveImageFiles(*stored));
+    stored->Bytes(true).clear();
+    stored->Bytes(false).clear();
+
+    m_manager->QueueReplay(stored);
+    m_manager->QueueReplay(picture());
+    ASSERT_TRUE(Until([&] { return m_reader->Replays().size() == 2; }));
+    m_client.SetResult("GetGallery", gallery);
+    m_manager->QueueReplay(stored);
+    m_manager->QueueReplay(picture());
+    ASSERT_TRUE(Until([&] { return m_reader->Replays().size() == 4; }));
+    EXPECT_EQ(JournalAfter("replay failed"), (Strings{"replay failed", "replay ok", "replay failed"}));
+    EXPECT_EQ(stored->Bytes(false), "picture");
+
+    // Marking the received picture read sends the receipt through the job runner; a sent picture has none.
+    m_list->Reset(true);
+    m_list->AddItem(m_bob);
+    const auto sent = std::make_shared<CHistoryItemImage>(false, *m_bob, L"alice", L"Alice", plat::FILETIME{1},
+                                                          plat::FILETIME{1}, "image/jpeg", CHistoryItemImage::kCamera);
+    sent->SetUniqueServerId("pic-8");
+    sent->SetRead(false);
+    for (const auto& item : {std::shared_ptr<CHistoryItemImage>(sent), stored}) {
+        m_manager->SetItemRead(item, true);
+    }
+    EXPECT_EQ(m_client.Calls("GetDispatcher"), 1u);
 }
 
 TEST_F(HistoryManagerTest, TheManagersEndDetachesTheRecentsListeners) {
