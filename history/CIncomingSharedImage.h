@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,7 +43,6 @@ public:
     // Whether a retry is scheduled and the tick `now` is past its due time.
     bool IsRetryDue(std::uint64_t now) const;
     std::uint64_t GetRetryDue() const { return m_retryDue; }
-    int GetAttempts() const { return m_attempts; }
     const std::shared_ptr<BUDDY_::CItem>& GetSender() const { return m_sender; }
     const std::string& GetPictureId() const { return m_pictureId; }
 
@@ -63,5 +63,6 @@ private:
     bool m_notFound = false;
     int m_attempts = 0;
     bool m_retryScheduled = false;
-    std::uint64_t m_retryDue = 0;
+    // Read by the gallery's viewers on other threads.
+    std::atomic<std::uint64_t> m_retryDue = 0;
 };

@@ -270,4 +270,26 @@ TEST_F(SharedImageTransferTest, ACompletionAfterTheTransferIsGoneDoesNothing) {
     EXPECT_EQ(m_client.Calls("OnHistoryItemChanged"), 0u);
 }
 
+// A review names the picture by its sender, without regard to case, its id and its server id.
+TEST_F(SharedImageTransferTest, AReviewReachesTheTransferItNamesAndTellsTheViewer) {
+    HoldJobs();
+    const auto item = Receive(m_dispatch);
+    const struct {
+        const wchar_t* name;
+        const char* pictureId;
+        const char* serverId;
+        bool found;
+    } cases[] = {
+        {L"bob", "p1", "p1", false},
+        {L"dispatch", "p2", "p1", false},
+        {L"dispatch", "p1", "p2", false},
+        {L"DISPATCH", "p1", "p1", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(m_gallery->ApplyReview(c.name, c.pictureId, c.serverId, 2, L"moderator"), c.found);
+    }
+    EXPECT_EQ(item->GetReview().State(), 2);
+    EXPECT_EQ(m_client.Calls("OnSharedImageProgress"), 1u);
+}
+
 }  // namespace
