@@ -139,13 +139,15 @@ std::vector<CNetworkLocation> ContentFanOut::ChooseAddresses(std::wstring& logTe
     return addresses;
 }
 
+// The item's result and its owner are told before the job counts as done, so that whoever waits for the job sees
+// them.
 void ContentFanOut::End(bool delivered) {
+    OnDone(delivered);
     if (delivered) {
         FinishOk();
     } else {
         Finish(kNoLocationAccepted);
     }
-    OnDone(delivered);
 }
 
 void ContentFanOut::OnDone(bool delivered) {
