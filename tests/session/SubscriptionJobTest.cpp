@@ -411,10 +411,9 @@ TEST_F(ReconnectTest, AReconnectUnansweredFor20000MsTimesOutAndDropsTheSupernode
     Answer("reconnect", Reply::Silence);
     const std::string current = m_client.GetCurrentSupernode();
     ASSERT_TRUE(CNetworkReconnect::Start(&m_client, "lc1", true, false));
-    // The clock leaps past the limit while the job waits for its first reply, as a machine too loaded to run the
-    // job's steps on time would: the time-out ends it, not the count of attempts, which needs every step on time.
+    // The job's thread runs its steps later than their time, as a loaded machine would.
     ASSERT_TRUE(test::AdvanceUntil(
-        *m_clock, [&] { return Finished(); }, CNetworkReconnect::kTimeoutMs + 1, 30000));
+        *m_clock, [&] { return Finished(); }, 100, 30000));
     EXPECT_EQ(Logged(L"NetworkReconnect error: timeout"), 1u);
     EXPECT_EQ(Logged(L"Reconnect to supernode " + Utf8ToWide(current) + L" has failed."), 1u);
     EXPECT_TRUE(m_supernodes->GetCurrentList().empty());
