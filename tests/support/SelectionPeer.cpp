@@ -49,7 +49,10 @@ bool WaitForEvent(Display* display, int type, XEvent& event) {
 }  // namespace
 
 SelectionPeer::SelectionPeer()
-    : m_owner(XOpenDisplay(nullptr)), m_reader(XOpenDisplay(nullptr)), m_wake(eventfd(0, EFD_CLOEXEC)) {
+    : m_owner(XOpenDisplay(nullptr)),
+      m_reader(XOpenDisplay(nullptr)),
+      m_ownerErrors(m_owner),
+      m_wake(eventfd(0, EFD_CLOEXEC)) {
     if (!IsRunning()) {
         return;
     }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/input/XErrorCounter.h"
 #include "tests/support/ScopedFd.h"
 
 struct _XDisplay;
@@ -50,6 +51,9 @@ private:
 
     _XDisplay* m_owner = nullptr;
     _XDisplay* m_reader = nullptr;
+    // An answer may reach a requestor's window after the requestor destroyed it, as between any two programs; the
+    // error that follows must not end the test program.
+    plat::detail::XErrorCounter m_ownerErrors;
     unsigned long m_ownerWindow = 0;
     unsigned long m_readerWindow = 0;
     ScopedFd m_wake;
