@@ -18,6 +18,7 @@
 #include "history/HistoryServices.h"
 #include "session/CClientNode.h"
 #include "tests/commands/CommandTest.h"
+#include "tests/history/KeptJobs.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestKeys.h"
 #include "tests/support/service/ContentPushes.h"
@@ -117,20 +118,12 @@ protected:
     // Keeps every job the gallery posts from now on, unrun.
     void HoldJobs() {
         m_client.On("PostNetworkJob", [held = m_held](const std::shared_ptr<CNetworkJob>& job) {
-            std::lock_guard lock(held->mutex);
-            held->jobs.push_back(job);
+            held->Keep(job);
             return true;
         });
     }
     std::vector<std::shared_ptr<CNetworkPictureRemove>> HeldRemovals() const {
-        std::lock_guard lock(m_held->mutex);
-        std::vector<std::shared_ptr<CNetworkPictureRemove>> removals;
-        for (const auto& job : m_held->jobs) {
-            if (auto removal = std::dynamic_pointer_cast<CNetworkPictureRemove>(job)) {
-                removals.push_back(removal);
-            }
-        }
-        return removals;
+        return m_held->Of<CNetworkPictureRemove>();
     }
     // A picture the user shares with `recipient`, whose thumbnail's upload the server gave the id `id`.
     std::shared_ptr<COutgoingSharedImage> Shared(const std::shared_ptr<BUDDY_::CItem>& recipient,
@@ -154,11 +147,8 @@ protected:
     test::TempFolder m_settings;
     mutable std::mutex m_mutex;
     std::shared_ptr<CGallery> m_gallery;
-    struct Held {
-        std::mutex mutex;
-        std::vector<std::shared_ptr<CNetworkJob>> jobs;
-    };
-    const std::shared_ptr<Held> m_held = std::make_shared<Held>();
+    // Shared with the client's handler, which the runner may call until the base class stops it.
+    const std::shared_ptr<history_test::KeptJobs> m_held = std::make_shared<history_test::KeptJobs>();
     test::PlayedPeer m_peer{"bob", test::SharedKeyPair(2048)};
     std::shared_ptr<BUDDY_::CBuddy> m_bob = m_list->NewBuddy(L"bob");
     CClientNode m_node{&m_client, NodeServices()};
