@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/kernel/BlockedThreads.h"
 #include "platform/kernel/EventObject.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Sync.h"
@@ -37,7 +38,8 @@ struct Selection {
 
 // Tells `event` that the poller sets it once `s` shows `events` (or that it no longer does), so that a thread waiting
 // for it while the socket is ready already counts as about to run: the poller's thread is outside the layer, and a
-// virtual clock must not move past a connect or an arrival that has happened.
+// virtual clock must not move past a connect or an arrival that has happened. A watch that ends may have kept a
+// waiter that blocked again meanwhile from counting as idle: whoever waits for idleness looks again.
 void MarkWatched(WSAEVENT event, SOCKET s, short events, bool watched) {
     std::lock_guard lock(detail::KernelMutex());
     if (const auto object = detail::GetObject<detail::EventObject>(event)) {
@@ -45,6 +47,7 @@ void MarkWatched(WSAEVENT event, SOCKET s, short events, bool watched) {
             object->Watch(s, events);
         } else {
             object->EndWatch(events);
+            detail::BlockedChanged().notify_all();
         }
     }
 }
