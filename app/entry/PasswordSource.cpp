@@ -62,8 +62,9 @@ StartCredentials ReadStartCredentials(const SwitchList& switches, std::istream& 
         return Refuse("No password on standard input");
     }
     if (hasFile && !ReadPasswordFile(passwordFile, password)) {
-        return Refuse("The password file " + passwordFile +
-                      " is not a regular file of yours that only you can read (mode 0600)");
+        std::string message = "The password file ";
+        message.append(passwordFile).append(" is not a regular file of yours that only you can read (mode 0600)");
+        return Refuse(std::move(message));
     }
     if (password.ends_with('\r')) {
         password.pop_back();

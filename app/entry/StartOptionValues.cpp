@@ -24,7 +24,9 @@ po::options_description OptionTable() {
 // "/instance=work" reads as the long option "--instance=work"; short options and paths keep their slash.
 std::string RewriteSlashOption(const std::string& argument) {
     if (argument.size() > 3 && argument[0] == '/' && argument[1] >= 'a' && argument[1] <= 'z') {
-        return "--" + argument.substr(1);
+        std::string option = "--";
+        option.append(argument, 1);
+        return option;
     }
     return argument;
 }

@@ -5,10 +5,10 @@
 namespace {
 
 std::string Normalised(const std::string& argument) {
-    if (argument.starts_with('/') || argument.starts_with('-')) {
-        return "-" + argument.substr(1);
-    }
-    return "-" + argument;
+    // Appended rather than concatenated: GCC 12's optimiser warns falsely about "-" + text.
+    std::string normalised = "-";
+    normalised.append(argument, argument.starts_with('/') || argument.starts_with('-') ? 1 : 0);
+    return normalised;
 }
 
 }  // namespace
