@@ -198,13 +198,13 @@ TEST_F(SharedImageTransferTest, AFailedDownloadIsRetried7644MsLaterThenUpTo60000
 TEST_F(SharedImageTransferTest, ADownloadedPictureIsStoredAndReceivedOnce) {
     m_server.SetPicture("p1", Picture{"image/jpeg", "JPEG bytes"});
     const auto item = Receive(m_dispatch);
-    ASSERT_TRUE(WaitForLink([&] { return m_client.Calls("OnHistoryItemChanged") == 1; }));
+    // The receipt is posted right after the controller is told, on the download's thread.
+    ASSERT_TRUE(WaitForLink([&] { return m_client.Calls("OnHistoryItemChanged") == 1 && !ReceiptBodies().empty(); }));
     EXPECT_EQ(item->Bytes(true), "JPEG bytes");
     EXPECT_EQ(item->Bytes(false), "JPEG bytes");
     EXPECT_TRUE(m_gallery->HasImageFile(*item));
     EXPECT_EQ(m_client.LastArgs<std::shared_ptr<CHistoryItem>>("OnHistoryItemChanged"),
               std::make_tuple(std::shared_ptr<CHistoryItem>(item)));
-    ASSERT_FALSE(ReceiptBodies().empty());
     EXPECT_NE(ReceiptBodies().front().find(R"("status":"received")"), std::string::npos) << ReceiptBodies().front();
     EXPECT_EQ(item->GetRetryDue(), 0u);
 }
