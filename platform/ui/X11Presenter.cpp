@@ -21,6 +21,7 @@
 #include "platform/ui/PresentedFrames.h"
 #include "platform/ui/Presenter.h"
 #include "platform/ui/PresenterLink.h"
+#include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/X11ForeignChild.h"
 #include "platform/ui/X11Keyboard.h"
@@ -191,8 +192,15 @@ public:
 
     void WindowsChanged() override { QueueSync(); }
 
+    // A layered window's pixels are read on the presenter's thread for its shape: it is shown from a copy.
     void SurfaceChanged(HWND root, const BitmapObject& surface, const RECT& changed) override {
-        m_frames.Update(root, surface, changed);
+        bool layered = false;
+        {
+            std::lock_guard lock(detail::KernelMutex());
+            auto window = detail::FindWindow(root);
+            layered = window && (window->exStyle & WS_EX_LAYERED);
+        }
+        m_frames.Update(root, surface, changed, m_setup.sharedMemory && !layered);
         QueueSync();
     }
 
