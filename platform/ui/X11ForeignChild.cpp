@@ -1,15 +1,16 @@
 #include "platform/ui/X11ForeignChild.h"
 
-#include <X11/Xatom.h>
-
 #include <algorithm>
+#include <vector>
+
+#include "platform/ui/X11Properties.h"
 
 namespace plat::detail {
 namespace {
 
 constexpr long kEmbeddedNotify = 0;  // the XEmbed message telling a window it was embedded
 constexpr long kProtocolVersion = 0;
-constexpr unsigned long kInfoMapped = 1;  // the _XEMBED_INFO flag asking the embedder to map the window
+constexpr long kInfoMapped = 1;  // the _XEMBED_INFO flag asking the embedder to map the window
 
 unsigned Extent(LONG from, LONG to) {
     return static_cast<unsigned>(std::max(to - from, LONG{1}));
@@ -96,35 +97,15 @@ void X11ForeignChild::Embed(::Window client) {
     m_client = client;
     XSelectInput(m_display, client, PropertyChangeMask);
     Resize();
-    XEvent notice{};
-    notice.xclient.type = ClientMessage;
-    notice.xclient.window = client;
-    notice.xclient.message_type = m_xembed;
-    notice.xclient.format = 32;
-    notice.xclient.data.l[0] = CurrentTime;
-    notice.xclient.data.l[1] = kEmbeddedNotify;
-    notice.xclient.data.l[3] = static_cast<long>(m_id);
-    notice.xclient.data.l[4] = kProtocolVersion;
-    XSendEvent(m_display, client, False, NoEventMask, &notice);
+    SendClientMessage(m_display, client, client, m_xembed,
+                      {CurrentTime, kEmbeddedNotify, 0, static_cast<long>(m_id), kProtocolVersion}, NoEventMask);
     FollowInfo();
 }
 
 // The embedded window asks to be shown or hidden through its _XEMBED_INFO; one without it is shown.
 void X11ForeignChild::FollowInfo() {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    bool mapped = true;
-    if (XGetWindowProperty(m_display, m_client, m_info, 0, 2, False, AnyPropertyType, &type, &format, &count,
-                           &remaining, &data) == Success &&
-        data && format == 32 && count == 2) {
-        mapped = reinterpret_cast<const unsigned long*>(data)[1] & kInfoMapped;
-    }
-    if (data) {
-        XFree(data);
-    }
+    const std::vector<long> info = PropertyItems(m_display, m_client, m_info, m_info);
+    const bool mapped = info.size() < 2 || (info[1] & kInfoMapped);
     mapped ? XMapWindow(m_display, m_client) : XUnmapWindow(m_display, m_client);
 }
 
