@@ -207,9 +207,7 @@ public:
     unsigned long ForeignChild(HWND hwnd) override {
         unsigned long id = 0;
         m_connection->Run([&](Display*) {
-            if (!m_slots.count(hwnd)) {
-                m_slots.emplace(hwnd, nullptr);
-            }
+            m_slots.try_emplace(hwnd);
             Sync();
             auto it = m_slots.find(hwnd);
             id = it != m_slots.end() && it->second ? it->second->Id() : 0;
@@ -279,8 +277,7 @@ private:
         }
     }
 
-    // A slot goes with its window or its top-level window's X window; one whose top-level window is shown
-    // anew (another X window) is not made again.
+    // A slot goes with its window, or once its top-level window is not presented (a later call makes a new one).
     void PlaceSlots(const std::vector<SlotPlace>& places) {
         for (const SlotPlace& place : places) {
             auto entry = m_slots.find(place.hwnd);
@@ -289,7 +286,7 @@ private:
             }
             auto& slot = entry->second;
             auto top = m_windows.find(place.root);
-            if (top == m_windows.end() || (slot && slot->Parent() != top->second->Id())) {
+            if (top == m_windows.end()) {
                 m_slots.erase(entry);
             } else if (slot) {
                 slot->Place(place.rect, place.shown);
