@@ -41,11 +41,11 @@ std::shared_ptr<FrameBuffer> SharedMemoryOf(const BitmapObject& surface) {
 
 }  // namespace
 
-void PresentedFrames::Update(HWND root, const BitmapObject& surface, const RECT& changed, bool share) {
+void PresentedFrames::Update(HWND root, const BitmapObject& surface, const RECT& changed) {
     std::lock_guard lock(m_mutex);
     Entry& entry = m_entries[root];
     RECT part = Clamp(changed, surface.width, surface.height);
-    const std::shared_ptr<FrameBuffer> shared = share ? SharedMemoryOf(surface) : nullptr;
+    const std::shared_ptr<FrameBuffer> shared = entry.shareable ? SharedMemoryOf(surface) : nullptr;
     const bool fresh = shared ? entry.frame != shared
                               : !entry.frame || entry.shared || entry.frame->Width() != surface.width ||
                                     entry.frame->Height() != surface.height;
@@ -62,6 +62,11 @@ void PresentedFrames::Update(HWND root, const BitmapObject& surface, const RECT&
         Copy(surface, part, entry.frame->Pixels());
     }
     entry.changed = entry.changed ? Union(*entry.changed, part) : part;
+}
+
+void PresentedFrames::Share(HWND root, bool share) {
+    std::lock_guard lock(m_mutex);
+    m_entries[root].shareable = share;
 }
 
 void PresentedFrames::Use(HWND root, const FrameUser& use) {

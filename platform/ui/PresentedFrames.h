@@ -23,11 +23,13 @@ public:
     using FrameUser =
         std::function<void(const std::shared_ptr<FrameBuffer>& frame, const std::optional<RECT>& changed)>;
 
-    // On the window's thread: `changed` of the surface (window coordinates) is to be shown. With `share` (the server
-    // reads shared memory, and no other reader of the pixels is on the presenter's thread) a surface in shared memory
-    // is the frame; else the part is copied into the window's frame, which is made anew, whole, when the surface's
-    // size changed.
-    void Update(HWND root, const BitmapObject& surface, const RECT& changed, bool share);
+    // On the window's thread: `changed` of the surface (window coordinates) is to be shown. A surface in shared
+    // memory that may be shared is the frame; else the part is copied into the window's frame, which is made anew,
+    // whole, when the surface's size changed.
+    void Update(HWND root, const BitmapObject& surface, const RECT& changed);
+    // On the presenter's thread: whether the server may read the window's surface where it lies (it reads shared
+    // memory, and nothing on the presenter's thread reads the window's pixels). Until said, and after Forget, not.
+    void Share(HWND root, bool share);
     // On the presenter's thread: the window's frame (null when it has none) and what changed in it since the last
     // call.
     void Use(HWND root, const FrameUser& use);
@@ -37,6 +39,7 @@ private:
     struct Entry {
         std::shared_ptr<FrameBuffer> frame;
         std::optional<RECT> changed;
+        bool shareable = false;
         bool shared = false;  // the frame is the surface's own memory
     };
 

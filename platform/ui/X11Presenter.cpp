@@ -192,15 +192,8 @@ public:
 
     void WindowsChanged() override { QueueSync(); }
 
-    // A layered window's pixels are read on the presenter's thread for its shape: it is shown from a copy.
     void SurfaceChanged(HWND root, const BitmapObject& surface, const RECT& changed) override {
-        bool layered = false;
-        {
-            std::lock_guard lock(detail::KernelMutex());
-            auto window = detail::FindWindow(root);
-            layered = window && (window->exStyle & WS_EX_LAYERED);
-        }
-        m_frames.Update(root, surface, changed, m_setup.sharedMemory && !layered);
+        m_frames.Update(root, surface, changed);
         QueueSync();
     }
 
@@ -316,6 +309,8 @@ private:
         }
         auto window = std::make_unique<X11Window>(m_setup, wanted);
         window->SetContext(m_keyboard->OpenContext(window->Id()));
+        // A layered window's pixels are read on this thread for its shape: it is shown from a copy.
+        m_frames.Share(wanted.hwnd, m_setup.sharedMemory && !(wanted.exStyle & WS_EX_LAYERED));
         return m_windows.emplace(wanted.hwnd, std::move(window)).first->second.get();
     }
 

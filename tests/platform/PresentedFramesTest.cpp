@@ -46,12 +46,13 @@ protected:
 
 // The server reads a shared surface where it lies: nothing is copied, and the changed parts are still told.
 TEST_F(PresentedFramesTest, ASurfaceInSharedMemoryIsItsOwnFrame) {
-    m_frames.Update(m_root, m_surface, {1, 0, 2, 1}, true);
+    m_frames.Share(m_root, true);
+    m_frames.Update(m_root, m_surface, {1, 0, 2, 1});
     Shown first = Take();
     EXPECT_EQ(first.frame, m_memory);
     EXPECT_EQ(first.changed, (RECT{0, 0, kWidth, kHeight})) << "a new frame is shown whole";
-    m_frames.Update(m_root, m_surface, {1, 0, 2, 1}, true);
-    m_frames.Update(m_root, m_surface, {3, 1, 9, 9}, true);
+    m_frames.Update(m_root, m_surface, {1, 0, 2, 1});
+    m_frames.Update(m_root, m_surface, {3, 1, 9, 9});
     Shown second = Take();
     EXPECT_EQ(second.frame, m_memory);
     EXPECT_EQ(second.changed, (RECT{1, 0, kWidth, kHeight}));
@@ -60,10 +61,12 @@ TEST_F(PresentedFramesTest, ASurfaceInSharedMemoryIsItsOwnFrame) {
 // A surface that may not be shared (its pixels are read on the presenter's thread, or the server cannot read shared
 // memory) is copied into a frame of the presenter's, also after it was shared; and shared again after that.
 TEST_F(PresentedFramesTest, ASurfaceThatMayNotBeSharedIsCopied) {
-    m_frames.Update(m_root, m_surface, {0, 0, kWidth, kHeight}, true);
+    m_frames.Share(m_root, true);
+    m_frames.Update(m_root, m_surface, {0, 0, kWidth, kHeight});
     Take();
+    m_frames.Share(m_root, false);
     m_surface.PixelData()[5] = 0x11223344;
-    m_frames.Update(m_root, m_surface, {1, 1, 2, 2}, false);
+    m_frames.Update(m_root, m_surface, {1, 1, 2, 2});
     const Shown copied = Take();
     ASSERT_TRUE(copied.frame);
     EXPECT_NE(copied.frame, m_memory);
@@ -71,14 +74,25 @@ TEST_F(PresentedFramesTest, ASurfaceThatMayNotBeSharedIsCopied) {
     EXPECT_EQ(copied.changed, (RECT{0, 0, kWidth, kHeight}));
 
     m_surface.PixelData()[6] = 0x55667788;
-    m_frames.Update(m_root, m_surface, {2, 1, 3, 2}, false);
+    m_frames.Update(m_root, m_surface, {2, 1, 3, 2});
     const Shown again = Take();
     EXPECT_EQ(again.frame, copied.frame);
     EXPECT_EQ(again.frame->Pixels()[6], 0x55667788u);
     EXPECT_EQ(again.changed, (RECT{2, 1, 3, 2}));
 
-    m_frames.Update(m_root, m_surface, {0, 0, 1, 1}, true);
+    m_frames.Share(m_root, true);
+    m_frames.Update(m_root, m_surface, {0, 0, 1, 1});
     EXPECT_EQ(Take().frame, m_memory);
+}
+
+// What the presenter forgets is not shared until it says so again: its first paint comes before that.
+TEST_F(PresentedFramesTest, AWindowIsSharedOnlyOnceThePresenterSaysSo) {
+    m_frames.Update(m_root, m_surface, {0, 0, 1, 1});
+    EXPECT_NE(Take().frame, m_memory);
+    m_frames.Share(m_root, true);
+    m_frames.Forget(m_root);
+    m_frames.Update(m_root, m_surface, {0, 0, 1, 1});
+    EXPECT_NE(Take().frame, m_memory);
 }
 
 }  // namespace
