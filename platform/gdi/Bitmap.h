@@ -1,11 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/gdi/BitmapInfo.h"
 
 namespace plat {
+
+// Memory of its own that holds a bitmap's pixels in place of its vector: a top-level window's surface that the
+// display reads where it lies. Its rows are those of the bitmap, without padding.
+class PixelMemory {
+public:
+    virtual ~PixelMemory() = default;
+    virtual std::uint32_t* Pixels() = 0;
+};
 
 // A bitmap of the layer: its size and 32-bit pixels, each a 0xAARRGGBB word (B, G, R, A in memory). Rows run from
 // the top, or from the bottom for a bottom-up DIB section. Drawing treats the words as premultiplied, as
@@ -19,6 +28,11 @@ struct BitmapObject {
     // A 24-bit DIB section: its bits are B, G, R bytes in rows padded to four bytes, which is what its owner
     // reads and writes; drawing works on `pixels` (opaque), copied from the bits before and back after.
     std::vector<std::uint8_t> packed{};
+    // Where set, the pixels lie there and `pixels` is empty; a copy of the bitmap shares them.
+    std::shared_ptr<PixelMemory> memory{};
+
+    std::uint32_t* PixelData() { return memory ? memory->Pixels() : pixels.data(); }
+    const std::uint32_t* PixelData() const { return memory ? memory->Pixels() : pixels.data(); }
 };
 using HBITMAP = BitmapObject*;
 

@@ -3,7 +3,7 @@
 namespace plat::detail {
 
 cairo_surface_t* SurfaceOver(BitmapObject& bitmap, bool opaque) {
-    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bitmap.pixels.data()),
+    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bitmap.PixelData()),
                                                opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, bitmap.width,
                                                bitmap.height, bitmap.width * 4);
 }

@@ -37,7 +37,7 @@ void SetPixels(HWND hwnd, HDC source, POINT from, const BLENDFUNCTION& blend) {
         target = detail::ShownSurfaceDc(*window);
     }
     BitmapObject& surface = *target->windowSurface;
-    std::fill(surface.pixels.begin(), surface.pixels.end(), 0u);
+    std::fill_n(surface.PixelData(), std::size_t(surface.width) * std::size_t(surface.height), 0u);
     AlphaBlend(target, 0, 0, surface.width, surface.height, source, from.x, from.y, surface.width, surface.height,
                blend);
     detail::ReleaseWindowDc(hwnd, target);

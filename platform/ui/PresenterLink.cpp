@@ -36,4 +36,9 @@ void NotifySurfaceChanged(HWND root, const BitmapObject& surface, const RECT& ch
     }
 }
 
+unsigned long RequestForeignChild(HWND hwnd) {
+    std::shared_lock lock(LinkMutex());
+    return g_link ? g_link->ForeignChild(hwnd) : 0;
+}
+
 }  // namespace plat::detail

@@ -19,11 +19,15 @@ public:
     // The pixels of `root` (a top-level window) changed within `changed` (window coordinates). Called on the
     // window's own thread, the only one that draws on its surface.
     virtual void SurfaceChanged(HWND root, const BitmapObject& surface, const RECT& changed) = 0;
+    // The X window of `hwnd`'s foreign-child slot, made now where its top-level window is shown; 0 where it is not.
+    virtual unsigned long ForeignChild(HWND hwnd) = 0;
 };
 
 // While set, the link hears every notice; setting another (or none) returns once no notice is in progress.
 void SetPresenterLink(PresenterLink* link);
 void NotifyWindowsChanged();
 void NotifySurfaceChanged(HWND root, const BitmapObject& surface, const RECT& changed);
+// The link's answer, 0 without a link.
+unsigned long RequestForeignChild(HWND hwnd);
 
 }  // namespace plat::detail

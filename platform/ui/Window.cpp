@@ -9,6 +9,7 @@
 #include "platform/ui/DefaultHandling.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/PresenterLink.h"
 #include "platform/ui/ThreadQueues.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowTable.h"
@@ -210,11 +211,20 @@ bool DestroyWindow(HWND hwnd) {
     }
     SendMessage(hwnd, WM_NCDESTROY, 0, 0);
 
-    std::lock_guard lock(detail::KernelMutex());
-    if (auto queue = detail::QueueOf(GetCurrentThreadId())) {
-        std::erase_if(queue->timers, [&](const detail::Timer& timer) { return timer.hwnd == hwnd; });
+    bool slotted = false;  // the display ends the window's foreign-child slot
+    {
+        std::lock_guard lock(detail::KernelMutex());
+        if (auto queue = detail::QueueOf(GetCurrentThreadId())) {
+            std::erase_if(queue->timers, [&](const detail::Timer& timer) { return timer.hwnd == hwnd; });
+        }
+        if (auto window = detail::FindWindow(hwnd)) {
+            slotted = window->foreignChild;
+        }
+        detail::RemoveWindow(hwnd);
     }
-    detail::RemoveWindow(hwnd);
+    if (slotted) {
+        detail::NotifyWindowsChanged();
+    }
     return true;
 }
 

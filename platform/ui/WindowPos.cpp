@@ -214,6 +214,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     bool wasActive = false;
     bool topLevel = false;
+    bool slotted = false;  // the display places the window's foreign-child slot
     {
         std::lock_guard lock(detail::KernelMutex());
         auto window = detail::FindWindow(hwnd);
@@ -221,10 +222,11 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             return false;
         }
         topLevel = !window->parent;
+        slotted = window->foreignChild;
         wasActive = Apply(*window, pos) && detail::Input().active == hwnd;
     }
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-    if (topLevel) {
+    if (topLevel || slotted) {
         detail::NotifyWindowsChanged();
     }
     if (wasActive) {

@@ -1,20 +1,33 @@
 #include "platform/ui/WindowSurface.h"
 
 #include "platform/gdi/DcState.h"
+#include "platform/ui/FrameBuffer.h"
+#include "platform/ui/Presenter.h"
 #include "platform/ui/PresenterLink.h"
 #include "platform/ui/WindowStyles.h"
 
 namespace plat::detail {
 namespace {
 
+// While a presenter shows the windows, a surface lies in memory that the display's server can read where it lies,
+// so that showing what was drawn takes no copy.
+std::shared_ptr<BitmapObject> NewSurface(LONG width, LONG height) {
+    const bool sized = width >= 1 && height >= 1 && std::size_t(width) * std::size_t(height) <= kMaxBitmapPixels;
+    if (sized && PresenterAttached()) {
+        if (auto memory = FrameBuffer::Make(width, height)) {
+            return std::make_shared<BitmapObject>(BitmapObject{width, height, {}, false, {}, std::move(memory)});
+        }
+    }
+    HBITMAP bitmap = NewBitmap(width, height);
+    // A window of no size still gets a context, which draws nowhere.
+    return bitmap ? std::shared_ptr<BitmapObject>(bitmap) : std::make_shared<BitmapObject>(BitmapObject{1, 1, {0}});
+}
+
 std::shared_ptr<BitmapObject> SurfaceOf(Window& root) {
     const LONG width = root.rect.right - root.rect.left;
     const LONG height = root.rect.bottom - root.rect.top;
     if (!root.surface || root.surface->width != width || root.surface->height != height) {
-        HBITMAP bitmap = NewBitmap(width, height);
-        // A window of no size still gets a context, which draws nowhere.
-        root.surface =
-            bitmap ? std::shared_ptr<BitmapObject>(bitmap) : std::make_shared<BitmapObject>(BitmapObject{1, 1, {0}});
+        root.surface = NewSurface(width, height);
     }
     return root.surface;
 }

@@ -58,6 +58,7 @@ struct Window {
     std::shared_ptr<BitmapObject> surface;  // a top-level window's pixels, window and children
     std::optional<TrackSize> trackSize;     // unknown until the window was asked
     std::array<ScrollState, 2> scroll{};    // the frame's bars, SB_HORZ and SB_VERT
+    bool foreignChild = false;              // has a foreign-child slot, which the display places with it
 };
 
 std::shared_ptr<Window> FindWindow(HWND hwnd);

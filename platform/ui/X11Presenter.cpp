@@ -21,7 +21,9 @@
 #include "platform/ui/PresentedFrames.h"
 #include "platform/ui/Presenter.h"
 #include "platform/ui/PresenterLink.h"
+#include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTable.h"
+#include "platform/ui/X11ForeignChild.h"
 #include "platform/ui/X11Keyboard.h"
 #include "platform/ui/X11Screen.h"
 #include "platform/ui/X11Window.h"
@@ -30,6 +32,7 @@ namespace plat {
 namespace {
 
 using detail::PresentedWindow;
+using detail::X11ForeignChild;
 using detail::X11Window;
 
 constexpr unsigned long kRgbMasks[] = {0xFF0000, 0x00FF00, 0x0000FF};
@@ -101,6 +104,28 @@ std::vector<PresentedWindow> WantedWindows() {
     return wanted;
 }
 
+// Where a window with a foreign-child slot lies: its client area in its top-level window's coordinates.
+struct SlotPlace {
+    HWND hwnd = nullptr;
+    HWND root = nullptr;  // null once the window is gone
+    RECT rect;
+    bool shown = false;
+};
+
+SlotPlace PlaceOfSlot(HWND hwnd) {
+    auto window = detail::FindWindow(hwnd);
+    if (!window) {
+        return {hwnd, nullptr, RECT{}, false};
+    }
+    const HWND root = detail::RootOf(hwnd);
+    const RECT client = detail::ClientRectOnScreen(*window);
+    const RECT origin = detail::WindowRectOnScreen(*detail::FindWindow(root));
+    return {hwnd, root,
+            RECT{client.left - origin.left, client.top - origin.top, client.right - origin.left,
+                 client.bottom - origin.top},
+            detail::IsShown(*window)};
+}
+
 UINT ButtonMessage(unsigned button, bool down) {
     switch (button) {
         case Button1:
@@ -156,6 +181,7 @@ public:
         detail::SetPresenterLink(nullptr);
         m_connection->RemoveHandler(m_handler);
         m_connection->Run([this](Display*) {
+            m_slots.clear();
             while (!m_windows.empty()) {
                 Remove(m_windows.begin()->first);
             }
@@ -171,6 +197,17 @@ public:
         QueueSync();
     }
 
+    unsigned long ForeignChild(HWND hwnd) override {
+        unsigned long id = 0;
+        m_connection->Run([&](Display*) {
+            m_slots.try_emplace(hwnd);
+            Sync();
+            auto it = m_slots.find(hwnd);
+            id = it != m_slots.end() && it->second ? it->second->Id() : 0;
+        });
+        return id;
+    }
+
 private:
     // Many notices in a row make one pass over the windows.
     void QueueSync() {
@@ -182,11 +219,15 @@ private:
     void Sync() {
         m_syncQueued.store(false);
         std::vector<PresentedWindow> wanted;
+        std::vector<SlotPlace> slots;
         HWND active = nullptr;
         HWND capture = nullptr;
         {
             std::lock_guard lock(detail::KernelMutex());
             wanted = WantedWindows();
+            for (const auto& entry : m_slots) {
+                slots.push_back(PlaceOfSlot(entry.first));
+            }
             active = detail::Input().active;
             capture = detail::RootOf(detail::Input().capture);
         }
@@ -207,6 +248,7 @@ private:
             window->Map();
         }
         Restack(stacking);
+        PlaceSlots(slots);
         for (auto& [hwnd, window] : m_windows) {
             X11Window& shown = *window;
             m_frames.Use(hwnd, [&shown](const auto& frame, const auto& changed) { shown.Show(frame, changed); });
@@ -225,6 +267,25 @@ private:
         if (stacking != m_stacking) {
             XRestackWindows(m_setup.display, stacking.data(), static_cast<int>(stacking.size()));
             m_stacking.swap(stacking);
+        }
+    }
+
+    // A slot goes with its window, or once its top-level window is not presented (a later call makes a new one).
+    void PlaceSlots(const std::vector<SlotPlace>& places) {
+        for (const SlotPlace& place : places) {
+            auto entry = m_slots.find(place.hwnd);
+            if (entry == m_slots.end()) {
+                continue;  // gone with its top-level window's X window this pass
+            }
+            auto& slot = entry->second;
+            auto top = m_windows.find(place.root);
+            if (top == m_windows.end()) {
+                m_slots.erase(entry);
+            } else if (slot) {
+                slot->Place(place.rect, place.shown);
+            } else {
+                slot = std::make_unique<X11ForeignChild>(m_setup, top->second->Id(), place.rect, place.shown);
+            }
         }
     }
 
@@ -248,6 +309,8 @@ private:
         }
         auto window = std::make_unique<X11Window>(m_setup, wanted);
         window->SetContext(m_keyboard->OpenContext(window->Id()));
+        // A layered window's pixels are read on this thread for its shape: it is shown from a copy.
+        m_frames.Share(wanted.hwnd, m_setup.sharedMemory && !(wanted.exStyle & WS_EX_LAYERED));
         return m_windows.emplace(wanted.hwnd, std::move(window)).first->second.get();
     }
 
@@ -267,6 +330,9 @@ private:
             XUngrabPointer(m_setup.display, CurrentTime);
             m_grabbed = nullptr;
         }
+        // The slots' embedded windows leave before the X window that holds them goes.
+        std::erase_if(m_slots,
+                      [&](const auto& slot) { return slot.second && slot.second->Parent() == it->second->Id(); });
         m_keyboard->CloseContext(it->second->Context());
         m_windows.erase(it);
         m_frames.Forget(hwnd);
@@ -316,6 +382,11 @@ private:
         }
         if (m_screen->OnEvent(event)) {
             return;
+        }
+        for (auto& slot : m_slots) {
+            if (slot.second && slot.second->OnEvent(event)) {
+                return;
+            }
         }
         if (event.type == MappingNotify) {
             // The keys' keysyms changed (another layout, a remapped key): look them up anew.
@@ -473,9 +544,10 @@ private:
     std::unique_ptr<detail::X11Keyboard> m_keyboard;
     std::unique_ptr<detail::X11Screen> m_screen;
     std::map<HWND, std::unique_ptr<X11Window>> m_windows;
-    std::vector<::Window> m_stacking;  // as last restacked, topmost first
-    HWND m_active = nullptr;           // as the window system had it at the last pass
-    HWND m_focused = nullptr;          // the window with the display's focus
+    std::map<HWND, std::unique_ptr<X11ForeignChild>> m_slots;  // by the window that has the slot; null until made
+    std::vector<::Window> m_stacking;                          // as last restacked, topmost first
+    HWND m_active = nullptr;                                   // as the window system had it at the last pass
+    HWND m_focused = nullptr;                                  // the window with the display's focus
     HWND m_grabbed = nullptr;
 };
 

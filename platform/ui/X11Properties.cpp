@@ -105,16 +105,20 @@ void StartIconic(const X11Setup& setup, ::Window id) {
 }
 
 void AskAbove(const X11Setup& setup, ::Window id, bool above) {
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = id;
-    request.xclient.message_type = setup.state;
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = above ? kStateAdd : kStateRemove;
-    request.xclient.data.l[1] = static_cast<long>(setup.above);
-    request.xclient.data.l[3] = kNormalApplication;
-    XSendEvent(setup.display, DefaultRootWindow(setup.display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    SendClientMessage(setup.display, DefaultRootWindow(setup.display), id, setup.state,
+                      {above ? kStateAdd : kStateRemove, static_cast<long>(setup.above), 0, kNormalApplication, 0},
+                      SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+void SendClientMessage(Display* display, ::Window target, ::Window about, Atom type, const std::array<long, 5>& items,
+                       long mask) {
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = about;
+    message.xclient.message_type = type;
+    message.xclient.format = 32;
+    std::copy(items.begin(), items.end(), message.xclient.data.l);
+    XSendEvent(display, target, False, mask, &message);
 }
 
 bool ShownIconic(const X11Setup& setup, ::Window id) {

@@ -42,6 +42,11 @@ void AskAbove(const X11Setup& setup, ::Window id, bool above);
 // Whether the window manager shows the window iconified (WM_STATE, _NET_WM_STATE_HIDDEN).
 bool ShownIconic(const X11Setup& setup, ::Window id);
 
+// Sends a client message of 32-bit items about `about` to `target`, for the clients that select `mask` on it (none:
+// for the target's owner alone).
+void SendClientMessage(Display* display, ::Window target, ::Window about, Atom type, const std::array<long, 5>& items,
+                       long mask);
+
 // A window's property of `type` and `format` (8: bytes, 32: items each in a long, as Xlib gives them) and the count
 // of its items; null without one of that kind.
 struct XFreeDeleter {
