@@ -77,7 +77,8 @@ void CClientCore::TickSignedOut() {
         return;
     }
     NotifySignInDialog(m_session.lastSignInError, true);
-    if (GetTickCount64Ms() + kAutoSignInLeadMs > m_session.nextAutoSignIn) {
+    // At the lead itself too: ticks a whole second apart reach the time 29 s after it was set 30 s ahead.
+    if (GetTickCount64Ms() + kAutoSignInLeadMs >= m_session.nextAutoSignIn) {
         SignIn(GetAccountName(), GetAccountPassword(), true);
     }
 }

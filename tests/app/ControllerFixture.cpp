@@ -25,7 +25,10 @@ bool ControllerFixture::OnLayer(const std::function<void()>& body) {
 
 void ControllerFixture::ReleaseController() {
     if (m_controller) {
-        EXPECT_TRUE(OnLayer([this] { m_controller.reset(); }));
+        EXPECT_TRUE(OnLayer([this] {
+            m_controller->StopNetworkAndExecutors();
+            m_controller.reset();
+        }));
     }
 }
 

@@ -52,7 +52,7 @@ protected:
     // Runs `body` on a thread of the layer while the clock moves whenever every thread is idle, so that the waits
     // of a teardown end; false when it did not end within ten virtual minutes.
     bool OnLayer(const std::function<void()>& body);
-    // Releases the controller as the main window's destructor does.
+    // Stops and releases the controller as the main window's destructor does.
     void ReleaseController();
 
     IsolatedRoot m_root;
