@@ -31,7 +31,7 @@ bool RegisterFrameClass() {
         if (frame == nullptr) {
             return plat::DefWindowProc(window, message, wParam, lParam);
         }
-        return frame->HandleMessage(message, wParam, lParam);
+        return frame->HandleMessage(window, message, wParam, lParam);
     };
     windowClass.lpszClassName = kWindowClass;
     return plat::RegisterClass(&windowClass);
@@ -48,9 +48,9 @@ CHeadlessFrame::~CHeadlessFrame() {
     CancelSignIn();
     RequestWorkerStop();
     StopNetworkAndExecutors();
-    if (m_window != nullptr && plat::IsWindow(m_window)) {
-        plat::SetWindowLongPtr(m_window, plat::GWLP_USERDATA, 0);
-        plat::DestroyWindow(m_window);
+    if (const plat::HWND window = m_window.exchange(nullptr); window != nullptr && plat::IsWindow(window)) {
+        plat::SetWindowLongPtr(window, plat::GWLP_USERDATA, 0);
+        plat::DestroyWindow(window);
     }
 }
 
@@ -58,14 +58,15 @@ bool CHeadlessFrame::Create(const std::wstring& userName, const std::wstring& pa
     if (!RegisterFrameClass()) {
         return false;
     }
-    m_window = plat::CreateWindowEx(0, kWindowClass, L"", 0, 0, 0, 0, 0, plat::HWND_MESSAGE, 0, nullptr);
-    if (m_window == nullptr) {
+    const plat::HWND window = plat::CreateWindowEx(0, kWindowClass, L"", 0, 0, 0, 0, 0, plat::HWND_MESSAGE, 0, nullptr);
+    if (window == nullptr) {
         return false;
     }
-    plat::SetWindowLongPtr(m_window, plat::GWLP_USERDATA, reinterpret_cast<plat::LONG_PTR>(this));
+    plat::SetWindowLongPtr(window, plat::GWLP_USERDATA, reinterpret_cast<plat::LONG_PTR>(this));
+    m_window = window;
     Init();
     SignInAtStart(userName, passwordHash);
-    plat::SetTimer(m_window, kTickTimer, kTickMs, nullptr);
+    plat::SetTimer(window, kTickTimer, kTickMs, nullptr);
     return true;
 }
 
@@ -94,7 +95,8 @@ int CHeadlessFrame::Run() {
     return static_cast<int>(msg.wParam);
 }
 
-plat::LRESULT CHeadlessFrame::HandleMessage(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+plat::LRESULT CHeadlessFrame::HandleMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam,
+                                            plat::LPARAM lParam) {
     switch (message) {
         case plat::WM_TIMER:
             if (wParam == kTickTimer) {
@@ -112,14 +114,14 @@ plat::LRESULT CHeadlessFrame::HandleMessage(plat::UINT message, plat::WPARAM wPa
         case plat::WM_CLOSE:
             // Without windows to minimise, closing ends the frame.
             RequestWorkerStop();
-            plat::DestroyWindow(m_window);
+            plat::DestroyWindow(window);
             return 0;
         case plat::WM_DESTROY:
             m_window = nullptr;
             plat::PostQuitMessage(0);
             return 0;
         default:
-            return plat::DefWindowProc(m_window, message, wParam, lParam);
+            return plat::DefWindowProc(window, message, wParam, lParam);
     }
 }
 

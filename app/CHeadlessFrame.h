@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -40,7 +41,7 @@ public:
     std::wstring GetSystemInformationText() override;
 
     // The window procedure's body, on the UI thread.
-    plat::LRESULT HandleMessage(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+    plat::LRESULT HandleMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 
 private:
     void SignInAtStart(const std::wstring& userName, const std::wstring& passwordHash);
@@ -48,7 +49,8 @@ private:
     void OnExit();
     void TakeFinishedHives();
 
-    plat::HWND m_window = nullptr;
+    // Read by the worker and the job runner when they hand something to the UI thread.
+    std::atomic<plat::HWND> m_window{nullptr};
     bool m_exiting = false;
     // Seconds until the window closes by force after Exit; -1 while not counting.
     int m_exitCountdown = -1;

@@ -60,7 +60,6 @@ public:
     bool IsExitRequested() const { return m_session.exitRequested; }
     bool IsAutoAwayEnabled() const { return m_autoAwayEnabled; }
     std::shared_ptr<CUserActivityDetector> GetActivityDetector() const { return m_activity; }
-    CClientNode& GetClientNode() { return *m_clientNode; }
     // How long the worker waits now, from its current wait and the message manager's housekeeping.
     plat::DWORD WorkerWait(plat::DWORD wait);
     void SetNextAutoSignInTime(std::uint64_t tick) { m_session.nextAutoSignIn = tick; }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "app/controller/CUserActivityDetector.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "session/CSnManager.h"
 #include "tests/app/ControllerFixture.h"
+#include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/VirtualTime.h"
 
 namespace test {
@@ -106,6 +109,33 @@ TEST_F(ControllerSetupTest, TheStoredSupernodeTextsReachTheSupernodeList) {
     ASSERT_EQ(nodes.size(), 2u);
     EXPECT_EQ(nodes[0].text, "127.0.0.1:5000");
     EXPECT_EQ(nodes[1].text, "127.0.0.2:5001");
+}
+
+TEST_F(ControllerSetupTest, TheRadioGatewayDefaultsChooseAmongTheListedDevices) {
+    ScopedAudioSystems systems({"null"});
+    MakeController().Init();
+    EXPECT_TRUE(m_controller->GetSettings()->SetOrvanGatewayDefaults(L"COM3"));
+    EXPECT_EQ(Logged(L"Test playback device Null device"), 1u);
+    EXPECT_EQ(Logged(L"Test recording device Null device"), 1u);
+    EXPECT_EQ(Logged(L"USB audio codec playback device not found"), 1u) << "the null device is no codec";
+}
+
+TEST_F(ControllerSetupTest, AutoAwayTakesItsMinutesFromTheSettingsExceptAsARadioGateway) {
+    struct Case {
+        const char* settings;
+        std::uint64_t timeoutMs;
+        bool enabled;
+    };
+    for (const Case& c :
+         {Case{R"({"AutoawayEnabled": true, "Autoaway": 5})", 300000, true},
+          Case{R"({"AutoawayEnabled": false, "Autoaway": 5})", 300000, false},
+          Case{R"({"AutoawayEnabled": true, "Autoaway": 5, "SetGatewayMode": true})", 777600000ull * 1000, false}}) {
+        WriteSettings(c.settings);
+        MakeController().Init();
+        EXPECT_EQ(m_controller->GetActivityDetector()->GetTimeout(), c.timeoutMs) << c.settings;
+        EXPECT_EQ(m_controller->IsAutoAwayEnabled(), c.enabled) << c.settings;
+        ReleaseController();
+    }
 }
 
 TEST_F(ControllerSetupTest, TeardownStopsTheWorkerAndTheRunners) {

@@ -16,11 +16,13 @@
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/VirtualClock.h"
 #include "platform/net/ScopedNetInterfaces.h"
+#include "platform/system/Resources.h"
 #include "session/CSnManager.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogSink.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/VirtualTime.h"
 
 namespace test {
@@ -101,16 +103,28 @@ protected:
         ASSERT_TRUE(settings->Save(L""));
     }
     // The local service as a program of its own; the server configuration that names its login server and key.
-    std::string StartService() {
+    // With `tlsName`, its login server speaks TLS with a certificate for that name from the trusted authority, and
+    // the configuration names the realm "talvik.test".
+    std::string StartService(const std::string& tlsName = {}) {
         const auto config = m_root / "service.json";
+        std::string tls;
+        if (!tlsName.empty()) {
+            const TlsIdentity identity = TestCertificateAuthority::Trusted().Issue(tlsName);
+            WriteFileBytes(m_root / "cert.pem", identity.CertificatePem());
+            WriteFileBytes(m_root / "key.pem", identity.PrivateKeyPem());
+            tls = R"(, "certificate_file": ")" + (m_root / "cert.pem").string() + R"(", "private_key_file": ")" +
+                  (m_root / "key.pem").string() + R"(", "logon": {"tls": true})";
+        }
         WriteFileBytes(config, R"({"network": "talvik", "dispatch_account": "dispatch",
-            "accounts": [{"name": "alice", "password": "a", "contacts": ["bob"]}, {"name": "bob", "password": "b"}]})");
+            "accounts": [{"name": "alice", "password": "a", "contacts": ["bob"]}, {"name": "bob", "password": "b"}])" +
+                                   tls + "}");
         m_service =
             std::make_unique<ChildProcess>(std::vector<std::string>{TALVIK_LOCALSERVICE, config.string(), "120"});
         const std::string login = Printed("login");
         m_supernode = Printed("supernode");
         const std::string key = Printed("login_key");
-        return R"({"network":"talvik","login":")" + login + R"(","login_key":")" + key + R"("})";
+        const std::string realm = tlsName.empty() ? "" : R"(,"realm":"talvik.test")";
+        return R"({"network":"talvik","login":")" + login + R"(","login_key":")" + key + '"' + realm + "}";
     }
     // The value printed after `name` on the program's next line; empty when the line is another.
     std::string Printed(const std::string& name) {
@@ -142,6 +156,34 @@ TEST_F(HeadlessFrameTest, AStoredAccountSignsInByItselfAtTheLocalService) {
     const auto supernodes = m_frame.load()->GetSnManager()->GetCurrentList();
     ASSERT_FALSE(supernodes.empty());
     EXPECT_EQ(supernodes.front().text, m_supernode);
+    RequestExit();
+}
+
+// The service's CA certificates are installation data: the tests' authority stands in for both.
+class HeadlessFrameTlsTest : public HeadlessFrameTest {
+protected:
+    plat::ScopedResourceOverride m_primary{"CERTIFICATE", 357, TestCertificateAuthority::Trusted().CertificatePem()};
+    plat::ScopedResourceOverride m_secondary{"CERTIFICATE", 358, TestCertificateAuthority::Trusted().CertificatePem()};
+};
+
+TEST_F(HeadlessFrameTlsTest, ALoginServerWithACertificateOfTheRealmSignsInOverTls) {
+    const std::string servers = StartService("talvik.test");
+    StoreAccount(servers, L"alice", "a");
+    ASSERT_TRUE(Start(servers));
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return m_sink->Count(L"The logon step finished, succeeded: 1") == 1; }, 60000));
+    EXPECT_TRUE(m_frame.load()->IsTlsAllowed());
+    RequestExit();
+}
+
+TEST_F(HeadlessFrameTlsTest, ACertificateForAnotherRealmIsRefused) {
+    const std::string servers = StartService("other.test");
+    StoreAccount(servers, L"alice", "a");
+    ASSERT_TRUE(Start(servers));
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return m_sink->Count(L"The logon step finished, succeeded: 0") == 1; }, 120000));
+    EXPECT_EQ(m_sink->Count(L"The logon step finished, succeeded: 1"), 0u);
+    EXPECT_EQ(m_sink->Count(L"TLS certificate common name is not acceptable: other.test. expecting talvik.test"), 1u);
     RequestExit();
 }
 
