@@ -10,6 +10,11 @@
 class CMainFrameImpl : public controller::CClientCore {
 public:
     explicit CMainFrameImpl(const std::string& serverConfigText = {}) : CClientCore(serverConfigText) {}
+    // The threads that call the frame's operations end while the frame still exists, should a derived window not
+    // have stopped them in its own destructor.
+    ~CMainFrameImpl() override { StopNetworkAndExecutors(); }
+    CMainFrameImpl(const CMainFrameImpl&) = delete;
+    CMainFrameImpl& operator=(const CMainFrameImpl&) = delete;
 
     void PostRefreshStatus() override {}
     void OnSessionStateChanged(int /*state*/) override {}
