@@ -200,7 +200,8 @@ TEST_F(HeadlessFrameTest, TheExitRequestOfAnotherProcessQuitsTheFrameAndTeardown
     EXPECT_FALSE(m_ended->load()) << "the frame runs until it is asked to end";
     RequestExit();
     ASSERT_TRUE(RunUntilEnded(60000));
-    EXPECT_TRUE(Eventually([&] { return ProcessThreads() == threads; })) << ProcessThreads() << " for " << threads;
+    // At most as many as after the first: the UI thread of the first may still have been ending when counted.
+    EXPECT_TRUE(Eventually([&] { return ProcessThreads() <= threads; })) << ProcessThreads() << " for " << threads;
 }
 
 TEST_F(HeadlessFrameTest, TheDeviceIdAndTheAdapterComeFromTheAdapterList) {
