@@ -55,15 +55,19 @@ void CIncomingSharedImage::Start() {
     for (const bool thumbnail : {true, false}) {
         if (Bytes(thumbnail).empty()) {
             (thumbnail ? m_thumbnailDone : m_pictureDone) = false;
-            PostDownload(*gallery, thumbnail);
+            gallery->PostJob(MakeDownload(thumbnail));
         }
     }
 }
 
-void CIncomingSharedImage::PostDownload(CGallery& gallery, bool thumbnail) {
-    gallery.PostJob(std::make_shared<CNetworkReadPicture>(gallery.Controller(), m_server, m_pictureId, GetContentType(),
-                                                          thumbnail, gallery.Services(),
-                                                          std::make_unique<CWeakFunctionConsequence>(m_self)));
+std::shared_ptr<CNetworkJob> CIncomingSharedImage::MakeDownload(bool thumbnail) const {
+    const auto gallery = m_gallery.lock();
+    if (!gallery) {
+        return nullptr;
+    }
+    return std::make_shared<CNetworkReadPicture>(gallery->Controller(), m_server, m_pictureId, GetContentType(),
+                                                 thumbnail, gallery->Services(),
+                                                 std::make_unique<CWeakFunctionConsequence>(m_self));
 }
 
 void CIncomingSharedImage::OnJobDone(const std::shared_ptr<CNetworkJob>& job, int code) {

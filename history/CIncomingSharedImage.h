@@ -38,6 +38,9 @@ public:
 
     // Begins (or begins again) the download of the parts not held.
     void Start();
+    // The download of the thumbnail or of the full picture, which reports its end to this transfer; none once the
+    // gallery is gone.
+    std::shared_ptr<CNetworkJob> MakeDownload(bool thumbnail) const;
     void OnJobDone(const std::shared_ptr<CNetworkJob>& job, int code) override;
 
     // Whether a retry is scheduled and the tick `now` is past its due time.
@@ -47,7 +50,6 @@ public:
     const std::string& GetPictureId() const { return m_pictureId; }
 
 private:
-    void PostDownload(CGallery& gallery, bool thumbnail);
     void OnDownloaded(CGallery& gallery, const CNetworkReadPicture& read, int code);
     void ScheduleRetry(CGallery& gallery);
 

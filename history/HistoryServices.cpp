@@ -2,7 +2,9 @@
 
 #include "history/CHistoryItem.h"
 #include "history/CHistoryManager.h"
+#include "history/CIncomingSharedImage.h"
 #include "history/NodeContentHistory.h"
+#include "history/NodeSharedImages.h"
 #include "history/NodeVoiceHistory.h"
 
 namespace history {
@@ -60,6 +62,17 @@ void WireCommandsHistory(commands::Services& services, const ManagerSource& mana
 void WireNodeHistory(CClientNode::Services& services, CClient* controller, const ManagerSource& manager) {
     services.history = std::make_shared<NodeVoiceHistory>(manager);
     services.contentHistory = std::make_shared<NodeContentHistory>(controller, manager);
+}
+
+// The transfer downloads what it was announced with, the server, id and content type the node passes on.
+void WireNodeImages(CClientNode::Services& services, const GallerySource& gallery) {
+    services.images = std::make_shared<NodeSharedImages>(gallery);
+    services.makePictureRead = [](const std::shared_ptr<CHistoryItemImage>& image, const std::string& /*server*/,
+                                  const std::string& /*id*/, const std::string& /*contentType*/,
+                                  bool thumbnail) -> std::shared_ptr<CNetworkJob> {
+        const auto transfer = std::dynamic_pointer_cast<CIncomingSharedImage>(image);
+        return transfer ? transfer->MakeDownload(thumbnail) : nullptr;
+    };
 }
 
 }  // namespace history

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/Services.h"
+#include "history/GallerySource.h"
 #include "history/ManagerSource.h"
 #include "messaging/Services.h"
 #include "session/CClientNode.h"
@@ -14,5 +15,8 @@ namespace history {
 void WireMessagingHistory(MESSAGING::Services& services, const ManagerSource& manager);
 void WireCommandsHistory(commands::Services& services, const ManagerSource& manager);
 void WireNodeHistory(CClientNode::Services& services, CClient* controller, const ManagerSource& manager);
+// Fill the client node's shared images from the current gallery; the picture downloads it starts for a received
+// image report to that image's transfer.
+void WireNodeImages(CClientNode::Services& services, const GallerySource& gallery);
 
 }  // namespace history

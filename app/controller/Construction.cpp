@@ -177,6 +177,7 @@ void CClientCore::CreateSessionObjects() {
     CClientNode::Services nodeServices;
     MESSAGING::WireNodeVoice(nodeServices, m_voice.messages);
     history::WireNodeHistory(nodeServices, this, historySource);
+    history::WireNodeImages(nodeServices, [this] { return m_content.gallery; });
     m_clientNode = std::make_unique<CClientNode>(this, std::move(nodeServices));
     m_contacts.notifications = std::make_shared<NOTIFICATIONS::CNotificationMng>();
     m_settingsGroup.dispatcher = std::make_shared<CNetworkDispatcher>();

@@ -16,7 +16,9 @@ constexpr int kBacklog = 16;
 // A peer answers as soon as its listening thread reads the request; this bounds only a stuck or stopped one.
 constexpr time_t kWaitLimitSeconds = 2;
 
-bool AddressOf(int folderFd, const std::string& name, sockaddr_un& address) {
+}  // namespace
+
+bool SocketAddressAt(int folderFd, const std::string& name, sockaddr_un& address) {
     address = {};
     address.sun_family = AF_UNIX;
     const int length =
@@ -24,11 +26,9 @@ bool AddressOf(int folderFd, const std::string& name, sockaddr_un& address) {
     return length > 0 && static_cast<std::size_t>(length) < sizeof address.sun_path;
 }
 
-}  // namespace
-
 int ListenAt(int folderFd, const std::string& name) {
     sockaddr_un address;
-    if (!AddressOf(folderFd, name, address)) {
+    if (!SocketAddressAt(folderFd, name, address)) {
         return -1;
     }
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -63,7 +63,7 @@ void LimitSocketWaits(int socket) {
 
 ExchangeResult Exchange(int folderFd, const std::string& name, char command, char& reply) {
     sockaddr_un address;
-    if (!AddressOf(folderFd, name, address)) {
+    if (!SocketAddressAt(folderFd, name, address)) {
         return ExchangeResult::NoReply;
     }
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

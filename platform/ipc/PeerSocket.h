@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/un.h>
 
 #include <optional>
 #include <string>
@@ -10,6 +11,9 @@ namespace plat::detail {
 // Unix-domain stream sockets between the processes of one user, each named inside a folder that the caller holds
 // open as `folderFd`. They are addressed as "/proc/self/fd/<folderFd>/<name>", which stays short whatever the
 // folder's path, where the folder's own path might not fit a socket address.
+
+// The address of the socket `name` in the open folder `folderFd`; false when it does not fit.
+bool SocketAddressAt(int folderFd, const std::string& name, sockaddr_un& address);
 
 // A non-blocking listening socket of mode 0600 named `name`, replacing a file of that name; -1 on failure.
 int ListenAt(int folderFd, const std::string& name);

@@ -31,6 +31,16 @@ bool IsReadable(int descriptor) {
     return ::poll(&watched, 1, 0) > 0;
 }
 
+// Whether the poller's thread is about to wake the waiter: a descriptor it waits for, or one that sets an object it
+// waits for, is ready already.
+bool IsAboutToBeWoken(const Waiter& waiter) {
+    if (IsReadable(waiter.readable)) {
+        return true;
+    }
+    return waiter.objects && std::any_of(waiter.objects->begin(), waiter.objects->end(),
+                                         [](const Waitable* object) { return object->IsAboutToBeSignalled(); });
+}
+
 // Takes a waiter off the blocked list; nothing when it was woken already.
 void Unblock(Waiter& waiter) {
     if (!waiter.blocked) {
@@ -112,7 +122,7 @@ bool AllStartedThreadsBlocked() {
     const Census& census = TheCensus();
     return census.startedBlocked == census.started &&
            std::none_of(census.blocked.begin(), census.blocked.end(),
-                        [](const Waiter* waiter) { return waiter->started && IsReadable(waiter->readable); });
+                        [](const Waiter* waiter) { return waiter->started && IsAboutToBeWoken(*waiter); });
 }
 
 std::condition_variable& BlockedChanged() {

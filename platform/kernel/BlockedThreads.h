@@ -33,7 +33,7 @@ void CountEndedThread();
 // Called first on a started thread, so that its waits count towards idleness.
 void MarkThisThreadStarted();
 // True when every thread the layer started and that has not ended is blocked and not yet woken, and none waits for a
-// descriptor that is readable already (the socket poller is about to wake it).
+// descriptor that is readable already, or for an event that the socket poller is about to set.
 bool AllStartedThreadsBlocked();
 
 // Notified whenever a thread blocks or a started thread ends.

@@ -15,6 +15,12 @@ public:
     void Set();
     void Reset() { m_state = false; }
 
+    // The socket poller sets the event once `descriptor` shows `events` (poll flags); the flags of the watches not
+    // yet fired are kept, so that a wait for the event counts as about to end once the descriptor shows one.
+    void Watch(int descriptor, short events);
+    void EndWatch(short events);
+    bool IsAboutToBeSignalled() const override;
+
     // Called by SetEvent and ResetEvent after the change, without the kernel mutex: an event shared with other
     // processes tells them here.
     virtual void Publish(bool /*state*/) {}
@@ -22,6 +28,8 @@ public:
 private:
     bool m_manualReset;
     bool m_state;
+    int m_watched = -1;
+    short m_watchedEvents = 0;
 };
 
 }  // namespace plat::detail

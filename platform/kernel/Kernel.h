@@ -18,6 +18,8 @@ namespace plat::detail {
 
 std::mutex& KernelMutex();
 
+class Waitable;
+
 // One thread's wait, on its own condition variable. The rest is what the layer knows of the wait while the thread
 // is blocked (see BlockedThreads.h).
 struct Waiter {
@@ -30,6 +32,8 @@ struct Waiter {
     // A descriptor whose readability wakes the wait from outside the layer (the socket poller's thread), -1 for none:
     // while it is readable the thread is about to run and does not count as idle.
     int readable = -1;
+    // The objects the wait watches, asked whether something outside the layer is about to signal one of them.
+    const std::vector<Waitable*>* objects = nullptr;
 };
 
 // Anything a thread can block on. All members are used with the kernel mutex held.
@@ -39,6 +43,9 @@ public:
     virtual bool IsSignalled() const = 0;
     // Called when a wait is satisfied by this object (an auto-reset event resets here).
     virtual void Consume() {}
+    // Whether a thread outside the layer (the socket poller's) is about to signal the object, its cause being there
+    // already: a thread waiting for it is about to run and does not count as idle.
+    virtual bool IsAboutToBeSignalled() const { return false; }
 
     void AddWaiter(Waiter* waiter) { m_waiters.push_back(waiter); }
     void RemoveWaiter(Waiter* waiter);

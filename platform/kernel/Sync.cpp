@@ -112,6 +112,7 @@ DWORD detail::WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, D
     }
     detail::Waiter waiter;
     waiter.readable = extra ? extra->ReadableDescriptor() : -1;
+    waiter.objects = &objects;
     detail::WaiterRegistration registration(waiter, objects);
     for (;;) {
         const DWORD index = TrySatisfy(objects, waitAll);

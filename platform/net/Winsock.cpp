@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/kernel/BlockedThreads.h"
+#include "platform/kernel/EventObject.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Sync.h"
 #include "platform/net/SocketPoller.h"
@@ -33,6 +35,22 @@ struct Selection {
     // A read watch is registered and has not fired.
     bool readArmed = false;
 };
+
+// Tells `event` that the poller sets it once `s` shows `events` (or that it no longer does), so that a thread waiting
+// for it while the socket is ready already counts as about to run: the poller's thread is outside the layer, and a
+// virtual clock must not move past a connect or an arrival that has happened. A watch that ends may have kept a
+// waiter that blocked again meanwhile from counting as idle: whoever waits for idleness looks again.
+void MarkWatched(WSAEVENT event, SOCKET s, short events, bool watched) {
+    std::lock_guard lock(detail::KernelMutex());
+    if (const auto object = detail::GetObject<detail::EventObject>(event)) {
+        if (watched) {
+            object->Watch(s, events);
+        } else {
+            object->EndWatch(events);
+            detail::BlockedChanged().notify_all();
+        }
+    }
+}
 
 std::mutex g_selectionsMutex;
 std::map<SOCKET, std::shared_ptr<Selection>> g_selections;
@@ -60,6 +78,7 @@ void EndSelection(SOCKET s) {
         watches[0] = selection->connectWatch;
         watches[1] = selection->readWatch;
     }
+    MarkWatched(selection->event, s, POLLOUT | POLLIN, false);
     for (const std::uint64_t watch : watches) {
         if (watch != 0) {
             detail::SocketPoller::Instance().Unwatch(watch);
@@ -79,6 +98,7 @@ void RecordConnect(SOCKET s, const std::shared_ptr<Selection>& selection) {
     selection->recorded.lNetworkEvents |= FD_CONNECT;
     selection->recorded.iErrorCode[FD_CONNECT_BIT] = error == 0 ? 0 : WinsockErrorFromErrno(error);
     SetEvent(selection->event);
+    MarkWatched(selection->event, s, POLLOUT, false);
 }
 
 void WatchConnect(SOCKET s) {
@@ -86,6 +106,7 @@ void WatchConnect(SOCKET s) {
     if (!selection || (selection->networkEvents & FD_CONNECT) == 0) {
         return;
     }
+    MarkWatched(selection->event, s, POLLOUT, true);
     // The watch may fire before its id is stored; the id of a fired watch is harmless to end.
     const auto watch = detail::SocketPoller::Instance().Watch(s, POLLOUT, [s, weak = std::weak_ptr(selection)](short) {
         if (const auto alive = weak.lock()) {
@@ -97,12 +118,13 @@ void WatchConnect(SOCKET s) {
 }
 
 // Runs on the poller's thread once the socket has something to read.
-void RecordRead(const std::shared_ptr<Selection>& selection) {
+void RecordRead(SOCKET s, const std::shared_ptr<Selection>& selection) {
     std::lock_guard lock(selection->mutex);
     selection->readArmed = false;
     selection->recorded.lNetworkEvents |= FD_READ;
     selection->recorded.iErrorCode[FD_READ_BIT] = 0;
     SetEvent(selection->event);
+    MarkWatched(selection->event, s, POLLIN, false);
 }
 
 // Watches for the next arrival unless a watch is already waiting, as Winsock re-enables FD_READ after a read. The
@@ -115,9 +137,10 @@ void ArmRead(SOCKET s, const std::shared_ptr<Selection>& selection) {
         }
         selection->readArmed = true;
     }
-    const auto watch = detail::SocketPoller::Instance().Watch(s, POLLIN, [weak = std::weak_ptr(selection)](short) {
+    MarkWatched(selection->event, s, POLLIN, true);
+    const auto watch = detail::SocketPoller::Instance().Watch(s, POLLIN, [s, weak = std::weak_ptr(selection)](short) {
         if (const auto alive = weak.lock()) {
-            RecordRead(alive);
+            RecordRead(s, alive);
         }
     });
     std::lock_guard lock(selection->mutex);
@@ -475,6 +498,7 @@ int WaitForSocket(SOCKET s, SocketWait what, DWORD milliseconds) {
     int ready = s < 0 ? -1 : PollNow(s, events);
     if (ready == 0 && milliseconds != 0) {
         HANDLE woken = CreateEvent(false, false);
+        MarkWatched(woken, s, events, true);
         const auto watch = detail::SocketPoller::Instance().Watch(s, events, [woken](short) { SetEvent(woken); });
         WaitForSingleObject(woken, milliseconds);
         detail::SocketPoller::Instance().Unwatch(watch);

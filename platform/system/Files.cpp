@@ -125,6 +125,50 @@ bool GetFileTimeAt(int folder, const std::string& name, std::int64_t* seconds) {
     return true;
 }
 
+bool CreateNewFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+    const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd.IsValid()) {
+        return false;
+    }
+    if (::fchmod(fd.Get(), mode) != 0 || !WriteAll(fd.Get(), bytes)) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+UniqueFd OpenUsersFile(const std::filesystem::path& path, bool privateOnly) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.IsValid() || ::fstat(fd.Get(), &info) != 0) {
+        return UniqueFd();
+    }
+    const bool others = (info.st_mode & (privateOnly ? 077 : 022)) != 0;
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || others) {
+        errno = EACCES;
+        return UniqueFd();
+    }
+    return fd;
+}
+
+bool ReadWholeFile(int fd, std::string& bytes, std::size_t limit) {
+    bytes.clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return count == 0;
+        }
+        if (bytes.size() + static_cast<std::size_t>(count) > limit) {
+            return false;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
 std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode) {
     return OpenPrivateFileAt(AT_FDCWD, path.string(), mode);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/kernel/Types.h"
+#include "platform/kernel/UniqueFd.h"
 
 namespace plat {
 
@@ -20,6 +21,19 @@ namespace plat {
 std::FILE* OpenPrivateFile(const std::filesystem::path& path, const char* mode);
 // The same for the file `name` of the open folder `folder`, so that the folder's path is never looked up again.
 std::FILE* OpenPrivateFileAt(int folder, const std::string& name, const char* mode);
+
+// Opens for reading the regular file at `path` that belongs to this process's effective user, never following a
+// link in its last part nor waiting on a pipe or device; with `privateOnly` only when nobody else may use it (mode
+// 0600 or stricter). Invalid on failure, with errno set (EACCES for a refused file).
+UniqueFd OpenUsersFile(const std::filesystem::path& path, bool privateOnly);
+// Reads the rest of the open file `fd` into `bytes`; false on a read error or when it holds more than `limit`
+// bytes.
+bool ReadWholeFile(int fd, std::string& bytes, std::size_t limit);
+
+// Creates the file `path` with `bytes` and `mode` (whatever the umask) when nothing of that name is there; an
+// existing file, link or folder is left untouched. False when nothing new was written whole (a part written is
+// removed again).
+bool CreateNewFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode);
 
 // A new empty file of mode 0600 in the open folder `folder`, named `prefix` followed by a random number and never
 // one that exists already: its descriptor (close-on-exec, open for writing) with its name in `name`, or -1.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "history/CNetworkMessageStatus.h"
 #include "history/COutgoingSharedImage.h"
 #include "tests/commands/CommandTest.h"
+#include "tests/history/KeptJobs.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/service/PictureServer.h"
 
@@ -34,14 +34,9 @@ protected:
         m_services.pictureHosts->AddUploadServer(m_server.Address());
         m_client.SetResult("GetCurrentSupernode", m_server.Address());
         m_client.On("PostNetworkJob", [this, kept = m_kept](const std::shared_ptr<CNetworkJob>& job) {
-            {
-                std::lock_guard lock(kept->mutex);
-                kept->jobs.push_back(job);
-                if (kept->held) {
-                    return true;
-                }
+            if (!kept->Keep(job)) {
+                Post(job);
             }
-            Post(job);
             return true;
         });
         m_server.SetReply("upload_image_thumb", R"({"id":"pic-1","server":")" + m_server.Address() + R"("})");
@@ -49,14 +44,7 @@ protected:
 
     template <class Job>
     std::vector<std::shared_ptr<Job>> Jobs() const {
-        std::lock_guard lock(m_kept->mutex);
-        std::vector<std::shared_ptr<Job>> jobs;
-        for (const auto& job : m_kept->jobs) {
-            if (auto typed = std::dynamic_pointer_cast<Job>(job)) {
-                jobs.push_back(typed);
-            }
-        }
-        return jobs;
+        return m_kept->Of<Job>();
     }
     template <class Job>
     bool AllDone() const {
@@ -98,18 +86,9 @@ protected:
     test::TempFolder m_settings;
     std::shared_ptr<CGallery> m_gallery =
         std::make_shared<CGallery>(&m_client, m_settings.Path().wstring(), m_services);
+    void HoldJobs() { m_kept->Hold(); }
     // The jobs posted; shared with the client's handler, which the runner may call until the base class stops it.
-    struct Kept {
-        std::mutex mutex;
-        std::vector<std::shared_ptr<CNetworkJob>> jobs;
-        // Jobs are only kept, for the test to finish them.
-        bool held = false;
-    };
-    void HoldJobs() {
-        std::lock_guard lock(m_kept->mutex);
-        m_kept->held = true;
-    }
-    const std::shared_ptr<Kept> m_kept = std::make_shared<Kept>();
+    const std::shared_ptr<history_test::KeptJobs> m_kept = std::make_shared<history_test::KeptJobs>();
 };
 
 // The dispatch account has no location, so that every announcement to it fails as worth another try.

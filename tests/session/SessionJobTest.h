@@ -10,6 +10,8 @@
 #include "foundation/NetworkAddressText.h"
 #include "net/CNetworkJob.h"
 #include "net/ParseLocation.h"
+#include "platform/kernel/Sync.h"
+#include "session/CNetworkSigninHive.h"
 #include "session/CSnManager.h"
 #include "tests/session/SupernodeExchangeTest.h"
 
@@ -56,6 +58,27 @@ protected:
     void RunJob(CNetworkJob& job) {
         OnLayer([&job] { job.Step(); });
         EXPECT_TRUE(job.IsDone());
+    }
+    // Runs a sign-in at the login servers to its end on a thread of the layer, stepping the attempts it posts as the
+    // network runner would; its result. Bounded, so that a sign-in that never ends fails the test rather than holding
+    // it.
+    int RunHive(CNetworkSigninHive& hive) {
+        std::vector<std::shared_ptr<CNetworkJob>> attempts;
+        m_client.On("PostNetworkJob", [&attempts](const std::shared_ptr<CNetworkJob>& job) {
+            attempts.push_back(job);
+            return true;
+        });
+        const std::uint64_t end = Now() + 60000;
+        OnLayer([&] {
+            while (!hive.IsDone() && Now() < end) {
+                for (const auto& attempt : attempts) {
+                    attempt->Step();
+                }
+                hive.Step();
+                plat::Sleep(20);
+            }
+        });
+        return hive.GetResult();
     }
 
     std::shared_ptr<CSnManager> m_supernodes = std::make_shared<CSnManager>();

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "net/CRsa.h"
 #include "net/ParseLocation.h"
-#include "platform/kernel/Sync.h"
-#include "session/CNetworkSigninHive.h"
 #include "session/CNetworkSupernodeSignIn.h"
 #include "tests/session/SessionJobTest.h"
 #include "tests/support/ChildProcess.h"
@@ -49,8 +46,6 @@ protected:
 
     std::unique_ptr<test::ChildProcess> m_program;
     std::string m_supernodeText;
-    // Posted and stepped on the layer's thread alone.
-    std::vector<std::shared_ptr<CNetworkJob>> m_attempts;
 };
 
 TEST_F(SigninEndToEndTest, TheHiveThenTheSupernodeSignInEndWithASubscribedLink) {
@@ -59,22 +54,7 @@ TEST_F(SigninEndToEndTest, TheHiveThenTheSupernodeSignInEndWithASubscribedLink) 
     m_client.SetResult("GetRsa", std::make_shared<Crypt::CRsa>());
     m_client.SetResult("GetLoginText", std::string("0cc175b9c0f1b6a831c399e269772661"));
     const auto hive = std::make_shared<CNetworkSigninHive>(&m_client, true, false, "", nullptr);
-    m_client.On("PostNetworkJob", [this](const std::shared_ptr<CNetworkJob>& job) {
-        m_attempts.push_back(job);
-        return true;
-    });
-    // Bounded, so that a sign-in that never ends fails the test rather than holding it.
-    const std::uint64_t end = Now() + 60000;
-    OnLayer([&] {
-        while (!hive->IsDone() && Now() < end) {
-            for (const auto& attempt : m_attempts) {
-                attempt->Step();
-            }
-            hive->Step();
-            plat::Sleep(20);
-        }
-    });
-    ASSERT_EQ(hive->GetResult(), 0) << hive->GetErrorText();
+    ASSERT_EQ(RunHive(*hive), 0) << hive->GetErrorText();
     const auto [list, full] = m_client.LastArgs<std::string, bool>("OnBuddyListReceived");
     EXPECT_NE(list.find(R"("name":"bob")"), std::string::npos) << list;
     ASSERT_FALSE(m_supernodes->GetCurrentList().empty());

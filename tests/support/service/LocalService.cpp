@@ -1,10 +1,12 @@
 #include "tests/support/service/LocalService.h"
 
 #include <iterator>
-#include "foundation/NetworkAddressText.h"
 
+#include "foundation/CSettingsTextWriter.h"
+#include "foundation/NetworkAddressText.h"
 #include "platform/system/InputFileStream.h"
 #include "platform/system/Json.h"
+#include "tests/support/service/NetworkPushes.h"
 
 namespace test {
 namespace {
@@ -45,6 +47,24 @@ LocalLoginServer::LogonScript ReadScript(const Json::Value& logon, const std::st
     return script;
 }
 
+// How a load server answers the commands its entry names.
+void ReadAnswers(LocalLoginServer& server, const Json::Value& answers) {
+    if (!answers.isObject()) {
+        return;
+    }
+    using Answer = LocalLoginServer::CommandAnswer;
+    for (const std::string& command : answers.getMemberNames()) {
+        const Json::Value& answer = answers[command];
+        if (answer.isObject()) {
+            server.AnswerCommand(command, Answer::Reply, CSettingsTextWriter::Compact(answer));
+        } else if (answer == "refuse") {
+            server.AnswerCommand(command, Answer::Refuse);
+        } else if (answer == "silence") {
+            server.AnswerCommand(command, Answer::Silence);
+        }
+    }
+}
+
 }  // namespace
 
 std::string ReadTextFile(const std::string& path) {
@@ -71,11 +91,50 @@ LocalService::LocalService(ServiceConfig config, const Json::Value& options) : m
     m_supernode->Host().SetBodyKey(m_config.KeyOf(m_config.DispatchAccount()));
     m_commands = std::make_unique<SupernodeCommands>(m_supernode->Host(), m_config);
     m_subscriptions = std::make_unique<SubscriptionCommands>(m_supernode->Host(), m_config);
+    m_presence = std::make_unique<PresenceRelay>(*m_supernode, m_config);
     m_login = std::make_unique<LocalLoginServer>(m_config, m_identity ? &*m_identity : nullptr,
                                                  PortOf(options, "login_port"));
     const Json::Value& logon = options["logon"];
     m_login->StaySilent(BoolOf(logon, "silent", false));
-    m_login->SetLogonScript(ReadScript(logon, FormatAddress(m_supernode->TcpAddress(), 0, false, true)));
+    LocalLoginServer::LogonScript script = ReadScript(logon, FormatAddress(m_supernode->TcpAddress(), 0, false, true));
+    AddLoadServers(options["load_servers"], script.servers);
+    m_login->SetLogonScript(std::move(script));
+}
+
+// The first entry is the login server's own; every further one is a server of its own, or a port that refuses
+// connections, handed out after the others.
+void LocalService::AddLoadServers(const Json::Value& entries, std::vector<std::string>& handedOut) {
+    for (Json::ArrayIndex index = 0; entries.isArray() && index < entries.size(); ++index) {
+        const Json::Value& entry = entries[index];
+        if (index == 0) {
+            ReadAnswers(*m_login, entry);
+        } else if (entry == "unreachable") {
+            const auto& port = m_unreachable.emplace_back(std::make_unique<RefusingPort>());
+            handedOut.push_back(FormatAddress(port->Address(), 0, false, true));
+        } else {
+            const auto& server = m_loadServers.emplace_back(std::make_unique<LocalLoginServer>(m_config));
+            handedOut.push_back(FormatAddress(server->TcpAddress(), 0, false, true));
+            ReadAnswers(*server, entry);
+        }
+    }
+}
+
+bool LocalService::Kick(const std::string& user) {
+    const PushedCommand status = NetworkPushes::StatusFromAnotherLocation(user, m_config.KeyOf(user), "online");
+    return !m_supernode->PushToUser(user, status).empty();
+}
+
+bool LocalService::DropPipe(const std::string& user) {
+    return m_supernode->CloseUsersPipe(user);
+}
+
+void LocalService::RefuseSubscriptions(const std::string& error) {
+    SupernodeCommands::SubscribeAnswer answer;
+    if (!error.empty()) {
+        answer.status = "error";
+        answer.error = error;
+    }
+    m_commands->SetSubscribeAnswer(answer);
 }
 
 }  // namespace test

@@ -4,9 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "tests/support/RefusingPort.h"
 #include "tests/support/service/LocalLoginServer.h"
 #include "tests/support/service/LocalSupernode.h"
+#include "tests/support/service/PresenceRelay.h"
 #include "tests/support/service/ServiceConfig.h"
 #include "tests/support/service/SubscriptionCommands.h"
 #include "tests/support/service/SupernodeCommands.h"
@@ -17,11 +20,18 @@ namespace test {
 std::string ReadTextFile(const std::string& path);
 
 // The whole local service as one program runs it: a login server and a supernode of one configuration, the
-// supernode handed out by the logon. Read from the configuration's JSON text, which may add:
+// supernode handed out by the logon, presence passed on between the signed-in accounts that list each other. Read
+// from the configuration's JSON text, which may add:
 //   {"login_port": 0, "supernode_port": 0, "certificate_file": "cert.pem", "private_key_file": "key.pem",
 //    "logon": {"init_error": "", "init_delay_ms": 0, "v": 2, "rsa": 512, "tls": false, "silent": false,
-//              "logon_status": "logged on", "logon_error": "", "buddy_list": true, "servers": []}}
-// Ports 0 take free ones; with a certificate and its key (PEM files) the login server speaks TLS as well.
+//              "logon_status": "logged on", "logon_error": "", "buddy_list": true, "servers": []},
+//    "load_servers": [{"set_buddy_list": {"error": "not stored"}}, {"get_buddy_list": {"contact_list": []}},
+//                     "unreachable"]}
+// Ports 0 take free ones; with a certificate and its key (PEM files) the login server speaks TLS as well. Each
+// entry of "load_servers" is a load server: the first the login server itself, every further one a login server of
+// its own that the logon hands out after the "servers", or, for "unreachable", a port that refuses connections. An
+// entry's members are the commands it answers: with the object as the reply body, by closing the connection
+// ("refuse") or not at all ("silence").
 class LocalService {
 public:
     // None when the text is no configuration.
@@ -29,18 +39,33 @@ public:
 
     const sockaddr_in& LoginAddress() const { return m_login->TcpAddress(); }
     const sockaddr_in& SupernodeAddress() const { return m_supernode->TcpAddress(); }
+    const sockaddr_in& SupernodeUdpAddress() const { return m_supernode->UdpAddress(); }
     // The public half of the login servers' key, bare base64.
     std::string LoginKeyText() const { return m_config.LoginKey()->ExportPublicKey(true); }
+
+    // Signs `user` out as another sign-in of the account does: the status of the account, signed with its key, goes
+    // to the user's session. False when the user has none.
+    bool Kick(const std::string& user);
+    // Ends the pipe of a signed-in `user` from the service's side; false when the user has none.
+    bool DropPipe(const std::string& user);
+    // From now on the supernode refuses every sign-in with `error` ("wrong supernode", ...); empty accepts them again.
+    void RefuseSubscriptions(const std::string& error);
 
     LocalService(ServiceConfig config, const Json::Value& options);
 
 private:
+    void AddLoadServers(const Json::Value& entries, std::vector<std::string>& handedOut);
+
     ServiceConfig m_config;
     std::optional<HostIdentity> m_identity;
     std::unique_ptr<LocalSupernode> m_supernode;
     std::unique_ptr<SupernodeCommands> m_commands;
     std::unique_ptr<SubscriptionCommands> m_subscriptions;
+    std::unique_ptr<PresenceRelay> m_presence;
     std::unique_ptr<LocalLoginServer> m_login;
+    // The load servers after the login server.
+    std::vector<std::unique_ptr<LocalLoginServer>> m_loadServers;
+    std::vector<std::unique_ptr<RefusingPort>> m_unreachable;
 };
 
 }  // namespace test

@@ -100,6 +100,12 @@ std::string LocalSupernode::PushDatagram(const PushedCommand& command, const soc
     return cid;
 }
 
+std::string LocalSupernode::PushToUser(const std::string& user, const PushedCommand& command) {
+    std::string cid;
+    const std::string envelope = NextPushEnvelope(command, cid);
+    return m_host.SendToUser(user, envelope) ? cid : std::string();
+}
+
 // Each push has ids of its own, so that its replies can be told apart; they come back to the service's UDP address
 // unless the command names a route of its own.
 std::string LocalSupernode::NextPushEnvelope(const PushedCommand& command, std::string& cid) {

@@ -65,6 +65,8 @@ public:
     // Pushes a command to the client on the pipe, or by datagram to `to`; answers the cid that its replies carry.
     std::string PushOnPipe(const PushedCommand& command);
     std::string PushDatagram(const PushedCommand& command, const sockaddr_in& to);
+    // Pushes a command to a signed-in `user`, on the user's pipe or else by datagram; empty when the user has neither.
+    std::string PushToUser(const std::string& user, const PushedCommand& command);
     // The replies that came back to the push with `cid`; each tells the way it came.
     std::size_t RepliesTo(const std::string& cid) const;
     std::vector<ServiceMessage> Replies(const std::string& cid) const;

@@ -1,0 +1,81 @@
+#include "tests/support/service/PresenceRelay.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "foundation/CSettingsTextWriter.h"
+#include "foundation/vocabulary/CaseFold.h"
+#include "tests/support/service/ServiceEnvelopes.h"
+#include "tests/support/service/ServiceMessage.h"
+
+namespace test {
+
+// The last status of each user whose presence lasts, shared by the handler the host keeps.
+class PresenceRelay::Statuses {
+public:
+    Statuses(LocalSupernode& supernode, const ServiceConfig& config) : m_supernode(supernode), m_config(config) {}
+
+    void OnStatusUpdate(const ServiceMessage& message);
+
+private:
+    bool Lists(const std::string& watcher, const std::string& user) const;
+    PushedCommand StatusOf(const std::string& user, Json::Value body) const;
+
+    LocalSupernode& m_supernode;
+    const ServiceConfig& m_config;
+    std::mutex m_mutex;
+    std::map<std::string, Json::Value> m_last;
+};
+
+PresenceRelay::PresenceRelay(LocalSupernode& supernode, const ServiceConfig& config)
+    : m_statuses(std::make_shared<Statuses>(supernode, config)) {
+    supernode.Host().OnCommand(
+        "status_update", [statuses = m_statuses](const ServiceMessage& message) { statuses->OnStatusUpdate(message); });
+}
+
+void PresenceRelay::Statuses::OnStatusUpdate(const ServiceMessage& message) {
+    const Json::Value body = BodyOf(message);
+    const std::string& user = message.userName;
+    if (user.empty() || body.isMember("redirect_to") || !body["status"].isString()) {
+        return;
+    }
+    const bool offline = IsEqualNoCaseA(body["status"].asString(), "offline");
+    bool first = false;
+    std::map<std::string, Json::Value> present;
+    {
+        std::lock_guard lock(m_mutex);
+        first = m_last.count(user) == 0;
+        if (offline) {
+            m_last.erase(user);
+        } else {
+            m_last[user] = body;
+        }
+        present = m_last;
+    }
+    for (const auto& [other, status] : present) {
+        if (other == user) {
+            continue;
+        }
+        if (Lists(other, user)) {
+            m_supernode.PushToUser(other, StatusOf(user, body));
+        }
+        if (first && !offline && Lists(user, other)) {
+            m_supernode.PushToUser(user, StatusOf(other, status));
+        }
+    }
+}
+
+bool PresenceRelay::Statuses::Lists(const std::string& watcher, const std::string& user) const {
+    const auto account = m_config.FindAccount(watcher);
+    return account && std::find(account->contacts.begin(), account->contacts.end(), user) != account->contacts.end();
+}
+
+PushedCommand PresenceRelay::Statuses::StatusOf(const std::string& user, Json::Value body) const {
+    body["username"] = user;
+    const std::string& dispatch = m_config.DispatchAccount();
+    return {CSettingsTextWriter::Compact(body), dispatch, m_config.KeyOf(dispatch)};
+}
+
+}  // namespace test
