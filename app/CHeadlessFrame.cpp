@@ -1,0 +1,199 @@
+#include "app/CHeadlessFrame.h"
+
+#include "app/controller/CUserActivityDetector.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "foundation/Clocks.h"
+#include "foundation/SystemInfo.h"
+#include "foundation/vocabulary/TextConvert.h"
+#include "net/CNetworkList.h"
+#include "net/NetworkDeviceId.h"
+#include "platform/system/Resources.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowStyles.h"
+
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"TalvikHeadlessFrame";
+constexpr plat::UINT kTickMs = 1000;
+// After Exit, the window closes at the latest this many seconds later, whatever the session does.
+constexpr int kExitCountdownSeconds = 7;
+constexpr plat::WORD kPrimaryCertificate = 357;
+constexpr plat::WORD kSecondaryCertificate = 358;
+
+bool RegisterFrameClass() {
+    plat::WNDCLASS windowClass;
+    if (plat::GetClassInfo(kWindowClass, &windowClass)) {
+        return true;
+    }
+    windowClass.lpfnWndProc = [](plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
+        auto* frame = reinterpret_cast<CHeadlessFrame*>(plat::GetWindowLongPtr(window, plat::GWLP_USERDATA));
+        if (frame == nullptr) {
+            return plat::DefWindowProc(window, message, wParam, lParam);
+        }
+        return frame->HandleMessage(window, message, wParam, lParam);
+    };
+    windowClass.lpszClassName = kWindowClass;
+    return plat::RegisterClass(&windowClass);
+}
+
+}  // namespace
+
+CHeadlessFrame::CHeadlessFrame(const std::string& serverConfigText) : CMainFrameImpl(serverConfigText) {
+    InitSettingsAndLanguage();
+}
+
+CHeadlessFrame::~CHeadlessFrame() {
+    // Nothing may report into the window from here on: the sign-in is cancelled and the worker stops.
+    CancelSignIn();
+    RequestWorkerStop();
+    StopNetworkAndExecutors();
+    if (const plat::HWND window = m_window.exchange(nullptr); window != nullptr && plat::IsWindow(window)) {
+        plat::SetWindowLongPtr(window, plat::GWLP_USERDATA, 0);
+        plat::DestroyWindow(window);
+    }
+}
+
+bool CHeadlessFrame::Create(const std::wstring& userName, const std::wstring& passwordHash) {
+    if (!RegisterFrameClass()) {
+        return false;
+    }
+    const plat::HWND window = plat::CreateWindowEx(0, kWindowClass, L"", 0, 0, 0, 0, 0, plat::HWND_MESSAGE, 0, nullptr);
+    if (window == nullptr) {
+        return false;
+    }
+    plat::SetWindowLongPtr(window, plat::GWLP_USERDATA, reinterpret_cast<plat::LONG_PTR>(this));
+    m_window = window;
+    Init();
+    SignInAtStart(userName, passwordHash);
+    plat::SetTimer(window, kTickTimer, kTickMs, nullptr);
+    return true;
+}
+
+void CHeadlessFrame::SignInAtStart(const std::wstring& userName, const std::wstring& passwordHash) {
+    const auto settings = GetSettings();
+    const bool started = !userName.empty() && !passwordHash.empty();
+    if (!settings->SettingsFileExists() && !started) {
+        return;
+    }
+    std::wstring name = userName;
+    std::wstring password = passwordHash;
+    if ((name.empty() || password.empty()) && settings->GetAutoLogin()) {
+        name = name.empty() ? settings->GetUsername() : name;
+        password = password.empty() ? settings->GetPassword() : password;
+    }
+    if (!name.empty() && !password.empty()) {
+        SignInAgain(name, password);
+    }
+}
+
+int CHeadlessFrame::Run() {
+    plat::MSG msg;
+    while (plat::GetMessage(&msg, nullptr, 0, 0) > 0) {
+        plat::DispatchMessage(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+plat::LRESULT CHeadlessFrame::HandleMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam,
+                                            plat::LPARAM lParam) {
+    switch (message) {
+        case plat::WM_TIMER:
+            if (wParam == kTickTimer) {
+                OnTick();
+            }
+            return 0;
+        case plat::WM_COMMAND:
+            if (wParam == kExitCommand) {
+                OnExit();
+            }
+            return 0;
+        case kSignInHiveDone:
+            TakeFinishedHives();
+            return 0;
+        case plat::WM_CLOSE:
+            // Without windows to minimise, closing ends the frame.
+            RequestWorkerStop();
+            plat::DestroyWindow(window);
+            return 0;
+        case plat::WM_DESTROY:
+            m_window = nullptr;
+            plat::PostQuitMessage(0);
+            return 0;
+        default:
+            return plat::DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+void CHeadlessFrame::OnTick() {
+    if (m_exitCountdown > 0 && --m_exitCountdown == 0) {
+        plat::PostMessage(m_window, plat::WM_CLOSE, 0, 0);
+    }
+    if (!m_exiting) {
+        if (const auto detector = GetActivityDetector()) {
+            detector->Check(GetTickCount64Ms());
+        }
+    }
+    DispatcherSelfCheck();
+}
+
+void CHeadlessFrame::OnExit() {
+    m_exiting = true;
+    SetExitRequested();
+    m_exitCountdown = kExitCountdownSeconds;
+    const int state = GetSessionState();
+    if (state == 1) {
+        plat::PostMessage(m_window, plat::WM_CLOSE, 0, 0);
+    } else if (state == 2) {
+        SignOut();
+    }
+}
+
+void CHeadlessFrame::OnSignInHiveDone(const std::shared_ptr<CNetworkSigninHive>& job, bool success) {
+    {
+        std::lock_guard lock(m_finishedLock);
+        m_finishedHives.emplace_back(job, success);
+    }
+    plat::PostMessage(m_window, kSignInHiveDone, 0, 0);
+}
+
+void CHeadlessFrame::TakeFinishedHives() {
+    std::deque<std::pair<std::shared_ptr<CNetworkSigninHive>, bool>> finished;
+    {
+        std::lock_guard lock(m_finishedLock);
+        finished.swap(m_finishedHives);
+    }
+    for (const auto& [job, success] : finished) {
+        OnSignInHiveFinished(job, success);
+    }
+}
+
+void CHeadlessFrame::PostExitCommand() {
+    plat::PostMessage(m_window, plat::WM_COMMAND, kExitCommand, 0);
+}
+
+bool CHeadlessFrame::HasNetworkAdapter() {
+    const CNetworkList adapters;
+    for (int i = 0; i < adapters.Count(); ++i) {
+        if (adapters.HasAddress(i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string CHeadlessFrame::GetDeviceId() {
+    return ::GetDeviceId(CNetworkList());
+}
+
+std::vector<std::uint8_t> CHeadlessFrame::LoadCertificate(bool primary) {
+    const auto bytes = plat::LoadResourceBytes("CERTIFICATE", primary ? kPrimaryCertificate : kSecondaryCertificate);
+    if (!bytes) {
+        return {};
+    }
+    return {bytes->begin(), bytes->end()};
+}
+
+std::wstring CHeadlessFrame::GetSystemInformationText() {
+    return std::wstring(GetAppShortName()) + L" " + GetModuleVersionString(true);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "app/controller/CClientCore.h"
+
+// The controller as the main window derives from it: the controller core with the window-less forms of what the
+// core asks of the main window and its dialogs. The main window overrides them; "while the main window exists"
+// reads "while the controller runs".
+class CMainFrameImpl : public controller::CClientCore {
+public:
+    explicit CMainFrameImpl(const std::string& serverConfigText = {}) : CClientCore(serverConfigText) {}
+    // The threads that call the frame's operations end while the frame still exists, should a derived window not
+    // have stopped them in its own destructor.
+    ~CMainFrameImpl() override { StopNetworkAndExecutors(); }
+    CMainFrameImpl(const CMainFrameImpl&) = delete;
+    CMainFrameImpl& operator=(const CMainFrameImpl&) = delete;
+
+    void PostRefreshStatus() override {}
+    void OnSessionStateChanged(int /*state*/) override {}
+    void NotifySignInDialog(int /*code*/, bool /*retry*/) override {}
+    void UpdateMenuState() override {}
+    void UpdateNotificationCount() override {}
+    void PostMessageNotification(int /*kind*/) override {}
+    void UpdateSignInStatus(const std::wstring& /*userName*/, int /*status*/) override {}
+    bool HasNetworkAdapter() override { return true; }
+    // Without a window the exit is only requested: the worker and the tick see it.
+    void PostExitCommand() override { SetExitRequested(); }
+    void OnSignedOutStep(bool /*failed*/, int /*reason*/) override {}
+    std::wstring GetSystemInformationText() override { return {}; }
+    void OnIdleAway() override {}
+    void OnActivityBack() override {}
+};

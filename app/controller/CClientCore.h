@@ -1,0 +1,458 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CClient.h"
+#include "app/controller/ControllerGroups.h"
+#include "foundation/CAsyncExecutor.h"
+#include "foundation/CLogger.h"
+#include "session/CClientNode.h"
+
+namespace controller {
+
+class CUserActivityDetector;
+
+// The client controller: it implements the client callback interface and owns every long-lived object of the
+// layers below. Its state lives in one record per group (ControllerGroups.h); each group's operations are in a
+// source file of their own. What the controller asks of the windows above it are the virtual frame operations
+// below, whose defaults do without windows; the main window overrides them.
+//
+// Threads: construction, InitSettingsAndLanguage, Init, the one-second tick and teardown run on the UI thread; the
+// worker loop on the first executor; the logon step on a thread of its own; the CClient operations on their
+// callers' threads.
+class CClientCore : public CClient {
+public:
+    // `serverConfigText`: the server configuration (JSON); empty reads it from the program folder or the registry.
+    explicit CClientCore(const std::string& serverConfigText = {});
+    ~CClientCore() override;
+    CClientCore(const CClientCore&) = delete;
+    CClientCore& operator=(const CClientCore&) = delete;
+
+    // Makes the branding, the settings (with the codec defaults), the picture cache and the language. Called once
+    // before Init and again when the server configuration is reloaded.
+    void InitSettingsAndLanguage();
+    // Makes the session's objects, starts the worker and the two job runners and moves the session to signed out.
+    void Init();
+    // The worker's loop on the first executor, until a stop flag is set or another process asks the program to end.
+    void WorkerLoop();
+    // The one-second tick.
+    void DispatcherSelfCheck();
+    void SaveContactListCache();
+    void CheckContactListUpdate();
+    // Stops the worker and the runners and waits for their executors to become idle; before the destructor.
+    void StopNetworkAndExecutors();
+
+    void SetSessionState(int state);
+    bool SignIn(const std::wstring& userName, const std::wstring& password, bool automatic);
+    void RunLogonStep(bool automatic);
+    void ResubscribeChannels();
+    void ApplyAutoAwaySettings();
+    void StartUpdateCheck();
+
+    // The worker stops at its next wake; set when the main window closes.
+    void RequestWorkerStop();
+    void SetExitRequested();
+    bool IsExitRequested() const { return m_session.exitRequested; }
+    bool IsAutoAwayEnabled() const { return m_autoAwayEnabled; }
+    std::shared_ptr<CUserActivityDetector> GetActivityDetector() const { return m_activity; }
+    // How long the worker waits now, from its current wait and the message manager's housekeeping.
+    plat::DWORD WorkerWait(plat::DWORD wait);
+    void SetNextAutoSignInTime(std::uint64_t tick) { m_session.nextAutoSignIn = tick; }
+    void SetAutoSignInEnabled(bool on) { m_session.autoSignIn = on; }
+    bool IsWorkerRunning() const { return m_workerRunning; }
+    // The status restored when the session becomes signed in.
+    CStatusRecord GetStoredStatus() const;
+    int GetLastSignInError() const { return m_session.lastSignInError; }
+    bool IsChannelsChanged() const { return m_session.channelsChanged; }
+    bool IsReSignInPending() const { return m_session.reSignInPending; }
+
+    CLogger* GetLog() override;
+    std::string GetUsername() override;
+    std::string GetLoginText() override;
+    std::string GetNetworkName() override;
+    std::string GetDeviceId() override;
+    void SetUsername(const std::string& userName) override;
+    std::string GetConnectionCookie() override;
+    std::wstring GetErrorText(int code) override;
+    std::wstring GetStatusName(int status) override;
+    std::wstring GetChannelStatusText(const std::shared_ptr<BUDDY_::CItem>& channel) override;
+    std::wstring GetBrandLink(int kind) override;
+    std::wstring GetReportLink() override;
+    std::wstring GetForgotPasswordLink() override;
+    std::wstring GetAbuseReportLink(bool channel) override;
+    std::string GetPushUri() override;
+    std::string GetPushTalkMessageUri() override;
+    int GetStatusCode() override;
+    void GetOwnStatusRecord(CStatusRecord& status) override;
+    void SetStatus(const CStatusRecord& status, bool send, bool remember) override;
+    int GetSessionState() override;
+    std::string GetCurrentSupernode() override;
+    bool GetOwnLocation(CNetworkLocation& location) override;
+    std::shared_ptr<Crypt::CRsa> GetRsa() override;
+    std::shared_ptr<Crypt::CRsa> GetPublicKey(const std::string& userName) override;
+    std::shared_ptr<Crypt::CRsa> GetNetworkPublicKey(const std::string& network, const std::string& userName) override;
+    std::shared_ptr<Crypt::CRsa> GetLoginServerKey(int& keySize) override;
+    void SetMediaKey(const std::string& key) override;
+    void SetIntegerOption(int value) override;
+    int GetIntegerOption() override;
+    std::vector<CNetworkLocation>* GetContentSendContext() override;
+    void SetAllowTls(bool allow) override;
+    bool IsTlsAllowed() override;
+    bool CopyOwnLocations(std::vector<CNetworkLocation>& locations) override;
+    bool HasOwnLocation(const std::vector<CNetworkLocation>& locations) override;
+    void GetOwnLocationText(std::string& text) override;
+    void FindLocations(int kind, std::vector<CNetworkLocation>& locations) override;
+    void ConnectChannel(const std::shared_ptr<BUDDY_::CItem>& channel, bool connect,
+                        const std::string& passwordHash) override;
+    std::shared_ptr<BUDDY_::CBuddyList> GetBuddyList() override;
+    std::shared_ptr<CSnManager> GetSnManager() override;
+    std::shared_ptr<MESSAGING::CMessageManager> GetMessageManager() override;
+    std::shared_ptr<CUserSettingsWin32> GetSettings() override;
+    std::shared_ptr<CNetworkDispatcher> GetDispatcher() override;
+    std::shared_ptr<CNetworkSerialDispatcher> GetSerialDispatcher() override;
+    std::shared_ptr<CHistoryManager> GetHistoryManager() override;
+    void OnStorageMaintenanceProgress(bool running, int ignored, const std::string& key) override;
+    void PlayAuxSound(const std::shared_ptr<std::vector<std::uint8_t>>& buffer) override;
+    std::shared_ptr<LNG::CLanguageMngWin32> GetLanguage() override;
+    std::shared_ptr<CCustomization> GetCustomization() override;
+    std::shared_ptr<CServers> GetServers() override;
+    void ReloadServerConfig() override;
+    CAudioDevice GetPlaybackDevice() override;
+    CAudioDevice GetRecordingDevice() override;
+    void OnMicError(bool cancelled) override;
+    CNetworkLocation* GetLogonAddressRecord() override;
+    int GetServerTimeOffset() override;
+    std::shared_ptr<CDispatcher> GetSocketDispatcher() override;
+    bool PostNetworkJob(const std::shared_ptr<CNetworkJob>& job) override;
+    void SetGatewayStatusText(int value) override;
+    int GetPortMappingState() override;
+    std::shared_ptr<BUDDY_::CItem> GetDispatchAccount() override;
+    int SetDispatchAccount(const std::shared_ptr<BUDDY_::CItem>& item, int flags) override;
+    void EmptyHookA() override;
+    void EmptyHookB() override;
+    bool SignIn(const std::wstring& userName, const std::wstring& password) override;
+    bool SignInAgain(const std::wstring& userName, const std::wstring& password) override;
+    bool SignInWithCode(const std::string& code, const CNetworkLocation& location) override;
+    bool IsSignedIn() override;
+    bool FixedQueryA() override;
+    bool SignOut() override;
+    void CheckUnknownContact(const std::string& userName, bool first, bool second) override;
+    void SetAutoLogin(bool on) override;
+    void SetAutostart(bool on) override;
+    void OnSignInDialogChanged(int ignored) override;
+    int GetStatusMessage(int code, std::wstring& text) override;
+    void SetStatusMessage(int code, const std::wstring& text) override;
+    void PrepareSignIn() override;
+    void CancelSignIn() override;
+    bool IsOfflineModeEnabled() override;
+    bool IsSignInCancelled() override;
+    void BeginSessionJob() override;
+    void EndSessionJob() override;
+    bool IsSessionJobRunning() override;
+    bool ShowContactHistory(const std::wstring& text) override;
+    bool ShowHistory(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    void CloseHistoryView() override;
+    bool ActivateContact(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    void RefreshContact(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    void RefreshAllContacts() override;
+    std::shared_ptr<CSoloManager>* GetSoloManagerRef() override;
+    void OnSoloModeChanged(bool flag) override;
+    void OnSettingsChanged() override;
+    std::shared_ptr<BUDDY_::CItem> GetActiveItem() override;
+    void UpdateUnreadReference(const std::shared_ptr<CHistoryItem>& item) override;
+    void OnVoiceItemStarted(const std::shared_ptr<CHistoryItem>& item) override;
+    bool PlayStoredMessage(const std::shared_ptr<MESSAGING::CMessageIn>& message) override;
+    bool HasQueuedMessage(const std::shared_ptr<MESSAGING::CMessageIn>& message) override;
+    bool OnSharedImageReceived(const std::shared_ptr<BUDDY_::CItem>& contact,
+                               const std::shared_ptr<CHistoryItemImage>& image, const std::wstring& key) override;
+    void UpdateActiveView() override;
+    int TrackPopupMenu(plat::HMENU menu, plat::HWND target, plat::POINT point) override;
+    int TrackSubMenu(plat::HMENU menu, int index, plat::HWND target, plat::POINT point) override;
+    std::shared_ptr<void> GetSignInObserver() override;
+    void SetSignInObserver(const std::shared_ptr<void>& observer) override;
+    int FixedQueryB() override;
+    void EmptyHookC(int value) override;
+    bool IsImageSharingActive() override;
+    void SetImageSharingActive(bool active) override;
+    bool GetViewFlag() override;
+    void SetViewFlag(bool flag) override;
+    bool IsMainWindowIconic() override;
+    bool ShowMainWindow(bool show) override;
+    void MarkChannelsChanged() override;
+    void ShowContactNotification(int kind, const std::wstring& text) override;
+    bool ShowItemNotification(int kind, const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& text,
+                              int frame) override;
+    bool AskChannelPassword(const std::shared_ptr<BUDDY_::CItem>& channel) override;
+    void EmptyHookD(std::shared_ptr<void> value) override;
+    void EmptyHookE(int first, int second) override;
+    void EmptyHookF(int value) override;
+    void OnChannelAbuseReported(bool success, const std::wstring& error) override;
+    void EmptyHookG(int a, int b, int c, int d, int e, int f, int g, int h) override;
+    void OnChannelInvite(const std::shared_ptr<BUDDY_::CItem>& inviter, const std::wstring& channelName,
+                         const std::string& passwordHash) override;
+    void OnConversationInvite(const std::shared_ptr<BUDDY_::CItem>& conversation, const std::wstring& inviter,
+                              bool invitation) override;
+    void OnSignInOk(const std::string& address, int timeOffset, bool supernode, int protocolVersion) override;
+    void OnSignedInToSupernode(bool start, bool update) override;
+    void SignInFailed(int code, const std::string& text) override;
+    void OnSignedOut(int reason, const std::string& text) override;
+    void PrepareForcedSignOut() override;
+    void OnCallAlertReceived(const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& author,
+                             const std::wstring& text, const std::wstring& fullName, std::uint32_t id,
+                             const std::string& eid, const std::string& uid, const std::string& emergencyId,
+                             std::int64_t time, std::int64_t timestamp, int level,
+                             const std::shared_ptr<CCrosslinkMsgDetails>& crosslink) override;
+    void SendCallAlert(const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& text, const std::string& extra,
+                       bool ask) override;
+    void OnTextMessageReceived(const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& author,
+                               const std::wstring& fullName, const std::wstring& text, std::uint32_t id,
+                               const std::string& eid, const std::string& uid, std::int64_t sentTime,
+                               std::int64_t timestamp, const std::shared_ptr<CCrosslinkMsgDetails>& crosslink) override;
+    void SendTextMessage(const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& text,
+                         const std::string& extra) override;
+    void ShowItemInChat(const std::shared_ptr<BUDDY_::CItem>& item, bool activate) override;
+    void OnCallAlertSent(const std::shared_ptr<BUDDY_::CItem>& contact, bool success) override;
+    void OnTextMessageSent(const std::shared_ptr<IPostage>& content) override;
+    void SendLocation(const CLocationRecord& location) override;
+    void OnLocationSent(const std::shared_ptr<IPostage>& content) override;
+    void OnLocationReceived(const std::shared_ptr<BUDDY_::CItem>& item,
+                            const std::shared_ptr<CLocationHistoryItem>& location) override;
+    void EmptyHookH() override;
+    void OnBuddyListSendFailed(int code, const std::string& text) override;
+    void OnContactListResult(int code, const std::string& text) override;
+    bool OnBuddyListGetResult(const std::shared_ptr<CNetworkJob>& request, bool success) override;
+    void RefreshContactViews() override;
+    void OnBuddyListReceived(const std::string& data, bool full) override;
+    void OnConversationChanged(const std::shared_ptr<BUDDY_::CItem>& conversation, bool refreshAll) override;
+    void OnItemChanged(const std::shared_ptr<BUDDY_::CItem>& item, bool refreshAll) override;
+    void EmptyHookI() override;
+    void OnContactUpdated(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    void OnContactExtraChanged(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    void RefreshItemViews(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    void OnMessageStateChanged(int code, const std::shared_ptr<MESSAGING::CMessageBase>& message) override;
+    void AddNotification(const std::wstring& text) override;
+    void SetLastConnectionId(const std::string& id) override;
+    void OnStatusChangeResult(const std::shared_ptr<BUDDY_::CItem>& item, const std::string& error,
+                              std::int64_t endTime) override;
+    bool FixedQueryC(int value) override;
+    void EmptyHookJ() override;
+    void PostNop() override;
+    std::shared_ptr<MESSAGING::CMessageOut> MessageOutBegin(
+        const std::vector<std::shared_ptr<BUDDY_::CItem>>& recipients, const std::shared_ptr<CAudioSource>& source,
+        const std::string& replyId, bool fanOut, std::wstring& error) override;
+    std::shared_ptr<MESSAGING::CMessageOut> MessageOutBegin(const std::shared_ptr<BUDDY_::CItem>& item,
+                                                            const std::shared_ptr<CAudioSource>& source,
+                                                            std::wstring& error) override;
+    std::shared_ptr<MESSAGING::CMessageOut> MessageOutBegin(
+        const std::vector<std::shared_ptr<BUDDY_::CItem>>& recipients, const std::shared_ptr<BUDDY_::CItem>& soloTarget,
+        const std::shared_ptr<BUDDY_::CItem>& addressed, const std::shared_ptr<BUDDY_::CItem>& subChannel,
+        const std::string& replyId, std::wstring& error) override;
+    void StopTransmit() override;
+    void OnSingleMessageOutEnd(const std::shared_ptr<MESSAGING::CMessageOut>& message) override;
+    void OnMessageOutStop(const std::shared_ptr<MESSAGING::CMessageOut>& message) override;
+    bool StopMessageById(const std::string& messageId) override;
+    void OnMessageOutConnected(const std::shared_ptr<BUDDY_::CItem>& recipient,
+                               const std::shared_ptr<CAudioFilter>& encoder,
+                               const std::shared_ptr<CAudioEncipher>& cipher, const std::string& messageId,
+                               const std::string& uid, const CNetworkLocation& location, int kind, int priority,
+                               const std::string& eid) override;
+    void OnMessageOutConnectRefused(const std::shared_ptr<BUDDY_::CItem>& recipient, const std::string& messageId,
+                                    const std::string& uid, bool needsNewId, const std::string& error,
+                                    std::int64_t serverTime) override;
+    void OnMessageOutUndelivered(const std::shared_ptr<MESSAGING::CMessageOut>& message, bool resend) override;
+    void OnMessageOutInterrupted(const std::shared_ptr<MESSAGING::CMessageOut>& message,
+                                 const std::wstring& newSpeaker) override;
+    bool OnMessagePresetup(const std::shared_ptr<MESSAGING::CMessageIn>& message, std::string& reason) override;
+    bool AcceptIncomingMessage(const std::shared_ptr<MESSAGING::CMessageIn>& message, std::string& reason) override;
+    void OnMessageInTunnelStart(const std::shared_ptr<MESSAGING::CMessageIn>& message, const std::string& uid,
+                                bool lossy) override;
+    void OnIncomingAudioStart(bool flag) override;
+    void OnIncomingAudioEnd(bool flag) override;
+    void OpenNextMessage(const std::shared_ptr<BUDDY_::CItem>& contact) override;
+    void PlayMessageNow(const std::shared_ptr<MESSAGING::CMessageIn>& message) override;
+    void StopEmergencyMessages(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    void NotifyMessageFromContact(const std::shared_ptr<MESSAGING::CMessageIn>& message) override;
+    bool StartMessageIn(const std::shared_ptr<MESSAGING::CMessageIn>& message) override;
+    void WakeWorker() override;
+    void OnNetworkConfigurationChanged() override;
+    void OnExternalAddressChanged() override;
+    void OnConnectionLost() override;
+    void OnLocationUpdateFinished(bool success) override;
+    void OnSupernodeAttached(bool sendStatus) override;
+    void RequestReSignIn() override;
+    void OnDisconnected(bool reason) override;
+    void OnReconnectRequired() override;
+    void OnReconnectFinished(bool success, bool failed, bool networkChanged, std::int64_t listVersion,
+                             std::int64_t adHocListTime) override;
+    void ResetLocationUpdate() override;
+    void AddInfoNotification(const std::wstring& text) override;
+    void OnUdpDisabled(bool sendStatus) override;
+    void OnConnectionQualityChanged() override;
+    bool IsTcpOnly() override;
+    void OnServerKeyMismatch() override;
+    void ResetSignInTimer() override;
+    void LogPerformance(const std::wstring& step) override;
+    bool PlayNotificationSound(int kind) override;
+    void FlushAuxPlayer() override;
+    bool PressTalkOnActivePage(bool press) override;
+    bool SetTransmitIndicator(bool on) override;
+    bool SetVoxSwitch(bool active, bool save) override;
+    bool StartRecording(bool on) override;
+    bool IsVoxActive() override;
+    bool HasVox() override;
+    void ResetVox() override;
+    CucooClock* GetClock() override;
+    CCallAlertQueue* GetCallAlertQueue() override;
+    void ReconfigureRadioInterfaces() override;
+    void SetGatewayLineStates(int first, int second) override;
+    bool IsGatewayMode() override;
+    void SetRadioVoxReceive(bool on, bool notify) override;
+    bool GetMixingMode() override;
+    void SetMixingMode(bool mixture) override;
+    void EmptyHookK(int value) override;
+    std::shared_ptr<CImageCache>* GetImageCacheRef() override;
+    std::shared_ptr<CImageCache> GetImageCache() override;
+    bool DownloadPicture(int result, const std::shared_ptr<CNetworkJob>& request) override;
+    void OnBuddyListBatchEnd() override;
+    void RemoveSelectedContacts() override;
+    void RemoveContact(const std::wstring& name, bool channel) override;
+    void EmptyHookL(int value) override;
+    void EmptyHookM(int first, int second) override;
+    bool OnBlockedInChannel(const std::shared_ptr<BUDDY_::CItem>& channel, const std::wstring& userName,
+                            bool blocked) override;
+    void OnModerationChanged(int a, int b, int c, int d, int e, int f, int g) override;
+    int GetPendingTalkRequestCount() override;
+    void SendProblemReport(const std::string& description, bool automatic) override;
+    void SelectChatContact(const std::shared_ptr<CHistoryItem>& item, bool activate) override;
+    std::int64_t ChatHeartbeat() override;
+    std::shared_ptr<CGallery> GetGallery() override;
+    void OnHistoryItemChanged(const std::shared_ptr<CHistoryItem>& item) override;
+    void OnSharedImageProgress(bool flag, const std::shared_ptr<CHistoryItemImage>& image) override;
+    std::shared_ptr<COutgoingSharedImage> SendImage(const std::vector<std::shared_ptr<BUDDY_::CItem>>& recipients,
+                                                    const std::wstring& path) override;
+    bool PostContent(const std::shared_ptr<IPostage>& item) override;
+    void OnContentDelivered(const std::shared_ptr<CHistoryItem>& item, bool delivered) override;
+    int GetProtocolVersion() override;
+    int GetFeatureFlags() override;
+    bool HasDispatchFeature() override;
+    int GetSupportedFeatures() override;
+    int GetClientFeatureFlags() override;
+    int GetDeviceFlags() override;
+    void OnContactMuteChanged(const std::shared_ptr<BUDDY_::CItem>& contact, bool muted) override;
+    std::shared_ptr<CPendingActionManager>* GetOptimist() override;
+    int GetConnectionRank() override;
+    void SetConnectionRank(int rank) override;
+    std::int64_t ToServerTime(const plat::FILETIME* time) override;
+    bool BringToFront(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    void OpenLink(const std::wstring& url) override;
+    void TrackException(const std::string& text, bool fatal) override;
+    void TrackEvent(const std::string& category, const std::string& action, const std::string& label,
+                    int value) override;
+    void SetWindowFlag(bool flag) override;
+    void OnContactMessagesRead(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    int ShowStorageFailure(const std::wstring& text, int code) override;
+    std::shared_ptr<CEmergencyManager> GetEmergencyManager() override;
+    void OnEmergencyStarted(const std::shared_ptr<CEmergencyData>& emergency) override;
+    int OpenEmergencyDialog(const std::shared_ptr<CEmergencyData>& emergency) override;
+    void ShowEmergency(const std::string& emergencyId) override;
+    void OnEmergencyEnded(const std::shared_ptr<CEmergencyData>& emergency, bool quiet) override;
+    void ShowEmergencyList() override;
+    std::wstring GetPromoText() override;
+    void ClosePromoBanner() override;
+    void EmptyHookN(int value) override;
+    void RecreateWindows() override;
+    void OnSoundBufferDone() override;
+    void OnSignInHiveDone(const std::shared_ptr<CNetworkSigninHive>& job, bool success) override;
+    void OnSignInHiveFinished(const std::shared_ptr<CNetworkSigninHive>& job, bool success) override;
+    bool InstallHotKey(int id, const std::shared_ptr<IHotKeyData>& key) override;
+    void SetOwnLocations(const std::vector<CNetworkLocation>& locations) override;
+    void ShowUpdateNotification(const std::wstring& text) override;
+    void OnCaptureDeviceClosing() override;
+    void OnCaptureDeviceClosed() override;
+    void OnProfilesReceived() override;
+    bool StopMessageOutTo(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    bool StopHistoryMessage(const std::shared_ptr<MESSAGING::CMessageIn>& message) override;
+    void PlayIncomingNow(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    void OnMessageInEnded(const std::shared_ptr<MESSAGING::CMessageIn>& message, const std::string& text) override;
+
+    // The frame's operations: what the controller asks of the main window and its dialogs (CMainFrameImpl gives
+    // the window-less ones).
+    virtual void PostRefreshStatus() = 0;
+    virtual void OnSessionStateChanged(int state) = 0;
+    virtual void NotifySignInDialog(int code, bool retry) = 0;
+    virtual void UpdateMenuState() = 0;
+    virtual void UpdateNotificationCount() = 0;
+    virtual void PostMessageNotification(int kind) = 0;
+    virtual void UpdateSignInStatus(const std::wstring& userName, int status) = 0;
+    // Whether a usable network adapter exists.
+    virtual bool HasNetworkAdapter() = 0;
+    // The Exit command (57665) to the main window.
+    virtual void PostExitCommand() = 0;
+    // The main window's step at the end of a sign-out.
+    virtual void OnSignedOutStep(bool failed, int reason) = 0;
+    // The first lines of the log file.
+    virtual std::wstring GetSystemInformationText() = 0;
+    // The activity detector's handlers: automatic away and back.
+    virtual void OnIdleAway() = 0;
+    virtual void OnActivityBack() = 0;
+
+    // The random number from 0 to `bound` - 1 behind the connection cookie; tests replace it.
+    virtual std::uint32_t RandomBelow(std::uint32_t bound);
+
+protected:
+    // The ten codec parameters' defaults, written where the settings hold none that is valid.
+    void ApplyCodecDefaults();
+    void CreateSessionObjects();
+    void SelectDevices();
+    void LoadStoredStatus();
+    void StartExecutors();
+    void OpenLogFile();
+    // The parts of the one-second tick, by session state.
+    void TickSelfCheck();
+    void TickSignedOut();
+    void TickSigningIn();
+    void TickSignedIn();
+    void EnterSignedOut();
+    void EnterSignedIn();
+    // SignIn's checks of the account and the network; true when they pass.
+    bool CheckAccount(const std::wstring& userName, const std::wstring& password, bool automatic);
+    // SignIn's steps once it holds the in-progress flag.
+    bool StartSignIn(const std::wstring& userName, const std::wstring& password, bool automatic);
+    void JoinLogonThread();
+    std::wstring GetAccountName() const;
+    std::wstring GetAccountPassword() const;
+    void SendNewLocations(int value, bool relocate, int extra);
+    // Posts the status update of the own status.
+    void PostOwnStatus();
+    void WireServerRealm();
+
+    CLogger m_logger;
+    const std::string m_serverConfigText;
+    // The settings, runners and shared models go last of the managers.
+    SettingsGroup m_settingsGroup;
+    ContactsGroup m_contacts;
+    DevicesGroup m_devices;
+    VoiceGroup m_voice;
+    ContentGroup m_content;
+    SessionGroup m_session;
+    std::shared_ptr<CUserActivityDetector> m_activity;
+    bool m_autoAwayEnabled = false;
+    // Not started until Init.
+    ASYNC::CAsyncExecutor m_workerExecutor;
+    ASYNC::CAsyncExecutor m_networkExecutor;
+    ASYNC::CAsyncExecutor m_serialExecutor;
+    // Destroyed before the executors.
+    std::unique_ptr<CClientNode> m_clientNode;
+    std::atomic<bool> m_workerStop{false};
+    std::atomic<bool> m_workerRunning{false};
+    plat::HANDLE m_wakeEvent = nullptr;
+    // The logon thread of the sign-in that runs; joined before the next one starts and at teardown.
+    plat::HANDLE m_logonThread = nullptr;
+};
+
+}  // namespace controller

@@ -1,0 +1,46 @@
+#include "app/controller/CClientCore.h"
+
+// The contact list's results and the contact views. What later steps of the controller build
+// answers here without effect: nothing, false, zero or empty.
+namespace controller {
+
+void CClientCore::OnBuddyListSendFailed(int /*code*/, const std::string& /*text*/) {}
+
+void CClientCore::OnContactListResult(int /*code*/, const std::string& /*text*/) {}
+
+bool CClientCore::OnBuddyListGetResult(const std::shared_ptr<CNetworkJob>& /*request*/, bool /*success*/) {
+    return false;
+}
+
+void CClientCore::RefreshContactViews() {}
+
+void CClientCore::OnBuddyListReceived(const std::string& /*data*/, bool /*full*/) {}
+
+void CClientCore::OnConversationChanged(const std::shared_ptr<BUDDY_::CItem>& /*conversation*/, bool /*refreshAll*/) {}
+
+void CClientCore::OnItemChanged(const std::shared_ptr<BUDDY_::CItem>& /*item*/, bool /*refreshAll*/) {}
+
+void CClientCore::EmptyHookI() {}
+
+void CClientCore::OnContactUpdated(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {}
+
+void CClientCore::OnContactExtraChanged(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {}
+
+void CClientCore::RefreshItemViews(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {}
+
+void CClientCore::OnMessageStateChanged(int /*code*/, const std::shared_ptr<MESSAGING::CMessageBase>& /*message*/) {}
+
+void CClientCore::AddNotification(const std::wstring& /*text*/) {}
+
+void CClientCore::OnStatusChangeResult(const std::shared_ptr<BUDDY_::CItem>& /*item*/, const std::string& /*error*/,
+                                       std::int64_t /*endTime*/) {}
+
+bool CClientCore::FixedQueryC(int /*value*/) {
+    return false;
+}
+
+void CClientCore::EmptyHookJ() {}
+
+void CClientCore::PostNop() {}
+
+}  // namespace controller

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ClientTypes.h"
+#include "foundation/CLock.h"
+#include "net/CNetworkLocation.h"
+
+class CAudioSourceMicWin32;
+class CAuxPlayer;
+class CAutoUpdate;
+class CConditionGate;
+class CGoogleAnalyticsApi;
+class CIPWatchDog;
+class CJitterBuffersManager;
+class CPostOffice;
+class CQualityOfService;
+class CRecordAmplifier;
+class CRecordDevices;
+class CReconnectManager;
+class CRenderDevices;
+class IGatewaySoundDevices;
+
+namespace BUDDY_ {
+class CChannelReconnectQueue;
+}
+
+namespace NOTIFICATIONS {
+class CNotificationMng;
+}
+
+namespace controller {
+
+// The controller's state, one record per group. The records only hold; the controller's source files act on them.
+
+// The settings, the server configuration, the branding and language, the job runners and the update checker.
+struct SettingsGroup {
+    std::shared_ptr<CServers> servers;
+    std::shared_ptr<CCustomization> customization;
+    std::shared_ptr<CUserSettingsWin32> settings;
+    std::shared_ptr<LNG::CLanguageMngWin32> language;
+    std::shared_ptr<CNetworkDispatcher> dispatcher;
+    std::shared_ptr<CNetworkSerialDispatcher> serialDispatcher;
+    std::shared_ptr<CAutoUpdate> updater;
+    std::unique_ptr<CGoogleAnalyticsApi> analytics;
+    // The server configuration that the TLS layer reads; kept alive until its successor is installed.
+    std::shared_ptr<CServers> installedRealm;
+};
+
+// The contact list and what belongs to it.
+struct ContactsGroup {
+    std::shared_ptr<BUDDY_::CBuddyList> buddyList;
+    std::shared_ptr<NOTIFICATIONS::CNotificationMng> notifications;
+    std::shared_ptr<CSoloManager> solo;
+    std::unique_ptr<BUDDY_::CChannelReconnectQueue> channelReconnect;
+    std::shared_ptr<CPendingActionManager> optimist;
+    std::shared_ptr<CImageCache> imageCache;
+};
+
+// The sound devices, the microphone, the auxiliary player and the radio-gateway's view of the devices.
+struct DevicesGroup {
+    std::shared_ptr<CRenderDevices> renderDevices;
+    std::shared_ptr<CRecordDevices> recordDevices;
+    std::shared_ptr<IGatewaySoundDevices> gatewayDevices;
+    std::shared_ptr<CAudioSourceMicWin32> mic;
+    std::shared_ptr<CAuxPlayer> auxPlayer;
+    std::shared_ptr<CRecordAmplifier> amplifier;
+    CAudioDevice playback;
+    CAudioDevice recording;
+};
+
+// Outgoing and incoming voice.
+struct VoiceGroup {
+    std::shared_ptr<MESSAGING::CMessageManager> messages;
+    std::shared_ptr<CJitterBuffersManager> jitter;
+    std::shared_ptr<CucooClock> clock;
+    std::unique_ptr<CConditionGate> gate;
+};
+
+// Content: the history, the shared images and the postage.
+struct ContentGroup {
+    std::shared_ptr<CHistoryManager> history;
+    std::shared_ptr<CGallery> gallery;
+    std::shared_ptr<CPostOffice> postOffice;
+};
+
+// The session: state, account, identity, status, flags, counters and the connection's helpers.
+struct SessionGroup {
+    std::atomic<int> state{0};
+    std::shared_ptr<Crypt::CRsa> rsa;
+    std::shared_ptr<Crypt::CRsa> loginServerKey;
+    std::shared_ptr<CSnManager> snManager;
+    std::shared_ptr<CIPWatchDog> watchdog;
+    std::shared_ptr<CQualityOfService> quality;
+    std::unique_ptr<CReconnectManager> reconnect;
+
+    // Guards the account, the identity texts and the own and stored status.
+    mutable THREAD_MISC::CLock lock;
+    bool tlsAllowed = false;
+    std::wstring userName;
+    std::wstring password;
+    std::string cookie;
+    std::string lastConnectionId;
+    // The account the session's key pair was made for; empty forces a new pair at the next logon.
+    std::string keyAccount;
+    CNetworkLocation logonAddress;
+    std::string twoFactorCode;
+    CNetworkLocation twoFactorLocation;
+    std::vector<CNetworkLocation> contentSendContext;
+    CStatusRecord ownStatus;
+    CStatusRecord storedStatus;
+    int serverTimeOffset = 0;
+
+    std::atomic<bool> exitRequested{false};
+    std::atomic<bool> reSignInPending{false};
+    std::atomic<bool> forcedSignOutPending{false};
+    std::atomic<bool> autoSignIn{false};
+    std::atomic<bool> reSignInRequested{false};
+    std::atomic<bool> signInInProgress{false};
+    std::atomic<bool> signInCancelled{false};
+    std::atomic<bool> logOpened{false};
+    std::atomic<bool> channelsChanged{false};
+    std::atomic<bool> listUpdateRequested{false};
+    std::atomic<int> lastSignInError{0};
+
+    int selfCheckCounter = 0;
+    int signInTicks = 0;
+    std::atomic<std::uint64_t> nextAutoSignIn{0};
+    std::atomic<int> connectionRank{20};
+    std::atomic<int> connectionRankOverride{0};
+    std::atomic<int> protocolVersion{1};
+    std::atomic<int> locationUpdateState{0};
+    std::atomic<int> integerOption{0x40000};
+    std::atomic<int> portMappingState{0};
+    std::atomic<std::uint64_t> performanceTick{0};
+    // The delays in seconds between automatic sign-in attempts.
+    std::array<int, 4> backOff{5, 10, 20, 30};
+};
+
+}  // namespace controller

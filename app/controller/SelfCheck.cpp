@@ -1,0 +1,148 @@
+#include "app/controller/CClientCore.h"
+#include "commands/CNetworkBuddyListGet.h"
+#include "commands/CPostOffice.h"
+#include "contacts/CBuddyList.h"
+#include "contacts/CChannelReconnectQueue.h"
+#include "contacts/CPendingActionManager.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "foundation/Clocks.h"
+#include "history/CGallery.h"
+#include "net/CBindConsequence.h"
+#include "net/CIPWatchDog.h"
+#include "net/CNetworkDispatcher.h"
+#include "session/CReconnectManager.h"
+
+namespace controller {
+
+namespace {
+
+constexpr int kInactivityLogTicks = 30;
+constexpr int kInactivityFailTicks = 60;
+// The sign-in supervision counts 3 a tick: 100 points while exiting, 200 (67 ticks) while signing in.
+constexpr int kSignInTickPoints = 3;
+constexpr int kExitingSignInPoints = 100;
+constexpr int kSignInLimitPoints = 200;
+constexpr std::uint64_t kAutoSignInLeadMs = 1000;
+
+}  // namespace
+
+void CClientCore::DispatcherSelfCheck() {
+    TickSelfCheck();
+    switch (m_session.state) {
+        case 1:
+            TickSignedOut();
+            break;
+        case 2:
+            TickSignedIn();
+            break;
+        default:
+            TickSigningIn();
+            break;
+    }
+    if (m_session.state != 1) {
+        m_session.reconnect->CheckTimeout();
+    }
+}
+
+void CClientCore::TickSelfCheck() {
+    const int state = m_session.state;
+    if ((state != 2 && state != 3) || m_clientNode->TakeDispatcherFlag()) {
+        m_session.selfCheckCounter = 0;
+        return;
+    }
+    ++m_session.selfCheckCounter;
+    if (m_session.selfCheckCounter == kInactivityLogTicks) {
+        LogTag(&m_logger, L"CONNECTION", 0, L"Dispatcher self-check: inactivity detected");
+    }
+    if (m_session.selfCheckCounter <= kInactivityFailTicks) {
+        return;
+    }
+    m_session.selfCheckCounter = 0;
+    if (state == 2) {
+        LogTag(&m_logger, L"CONNECTION", 1, L"Dispatcher self-check: instant failure, start relogin");
+        ShowContactNotification(2, L"Connection problem");
+        m_session.reSignInPending = true;
+    } else {
+        m_clientNode->SetOwnLocations({});
+    }
+}
+
+void CClientCore::TickSignedOut() {
+    m_session.signInTicks = 0;
+    if (m_session.reSignInRequested.exchange(false)) {
+        SignIn(GetAccountName(), GetAccountPassword(), true);
+        return;
+    }
+    if (!m_session.autoSignIn) {
+        return;
+    }
+    NotifySignInDialog(m_session.lastSignInError, true);
+    // At the lead itself too: ticks a whole second apart reach the time 29 s after it was set 30 s ahead.
+    if (GetTickCount64Ms() + kAutoSignInLeadMs >= m_session.nextAutoSignIn) {
+        SignIn(GetAccountName(), GetAccountPassword(), true);
+    }
+}
+
+void CClientCore::TickSigningIn() {
+    m_session.signInTicks += kSignInTickPoints;
+    if (m_session.signInTicks >= kExitingSignInPoints && m_session.exitRequested) {
+        OnSignedOutStep(false, 1);
+        return;
+    }
+    if (m_session.state != 3) {
+        return;
+    }
+    if (m_session.signInTicks >= kSignInLimitPoints || m_session.signInCancelled) {
+        SignInFailed(m_session.signInCancelled ? 28 : 1, "");
+    }
+}
+
+void CClientCore::TickSignedIn() {
+    m_session.signInTicks = 0;
+    if (m_contacts.buddyList->CheckPresenceTimeouts()) {
+        RefreshContactViews();
+    }
+    CheckContactListUpdate();
+    if (m_session.watchdog && m_session.watchdog->Poll()) {
+        OnNetworkConfigurationChanged();
+    }
+    if (m_session.channelsChanged) {
+        ResubscribeChannels();
+    }
+    m_content.gallery->RunDueRetries();
+    m_content.postOffice->Step();
+    m_contacts.channelReconnect->OnTimer();
+    m_clientNode->PurgePendingCommands();
+    if (m_session.reSignInPending && !m_session.forcedSignOutPending &&
+        SignInAgain(GetAccountName(), GetAccountPassword())) {
+        m_session.reSignInPending = false;
+        PostRefreshStatus();
+    }
+    if (m_contacts.optimist) {
+        m_contacts.optimist->OnTimer();
+    }
+    if (m_session.forcedSignOutPending.exchange(false)) {
+        m_session.reSignInPending = false;
+        StopTransmit();
+        OnSignedOut(0, "");
+        m_session.lastSignInError = 13;
+        NotifySignInDialog(13, false);
+    }
+}
+
+// The client node does not yet tell of a list that the server announced as changed; the controller's own request
+// alone triggers the fetch.
+void CClientCore::CheckContactListUpdate() {
+    if (!m_session.listUpdateRequested.exchange(false)) {
+        return;
+    }
+    Log(&m_logger, 1, L"Updated contact list is available");
+    const CNetworkBuddyListGetArgs request(this, m_contacts.buddyList->GetListHash());
+    PostNetworkJob(std::make_shared<CNetworkBuddyListGet>(
+        request, std::make_unique<CBindConsequence>([this](const std::shared_ptr<CNetworkJob>& job, bool success) {
+            OnBuddyListGetResult(job, success);
+        })));
+    ResetSignInTimer();
+}
+
+}  // namespace controller

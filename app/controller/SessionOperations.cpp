@@ -1,0 +1,125 @@
+#include "app/controller/CClientCore.h"
+#include "foundation/vocabulary/TextConvert.h"
+
+// The session's texts, sign-in and sign-out, its results and the connection's events. What later steps of the
+// controller build answers here without effect: nothing, false, zero or empty.
+namespace controller {
+
+std::string CClientCore::GetDeviceId() {
+    return {};
+}
+
+std::wstring CClientCore::GetErrorText(int /*code*/) {
+    return {};
+}
+
+std::wstring CClientCore::GetStatusName(int /*status*/) {
+    return {};
+}
+
+std::wstring CClientCore::GetChannelStatusText(const std::shared_ptr<BUDDY_::CItem>& /*channel*/) {
+    return {};
+}
+
+std::wstring CClientCore::GetBrandLink(int /*kind*/) {
+    return {};
+}
+
+std::wstring CClientCore::GetReportLink() {
+    return {};
+}
+
+std::wstring CClientCore::GetForgotPasswordLink() {
+    return {};
+}
+
+std::wstring CClientCore::GetAbuseReportLink(bool /*channel*/) {
+    return {};
+}
+
+std::string CClientCore::GetPushUri() {
+    return {};
+}
+
+std::string CClientCore::GetPushTalkMessageUri() {
+    return {};
+}
+
+bool CClientCore::SignInAgain(const std::wstring& userName, const std::wstring& password) {
+    // Signing out a running session first comes with the session control; signed out, this signs in at once.
+    if (m_session.state != 1) {
+        return false;
+    }
+    return SignIn(userName.empty() ? GetAccountName() : userName, password.empty() ? GetAccountPassword() : password,
+                  true);
+}
+
+bool CClientCore::SignInWithCode(const std::string& /*code*/, const CNetworkLocation& /*location*/) {
+    return false;
+}
+
+bool CClientCore::FixedQueryA() {
+    return false;
+}
+
+bool CClientCore::SignOut() {
+    return false;
+}
+
+void CClientCore::CheckUnknownContact(const std::string& /*userName*/, bool /*first*/, bool /*second*/) {}
+
+void CClientCore::SetAutoLogin(bool /*on*/) {}
+
+void CClientCore::SetAutostart(bool /*on*/) {}
+
+void CClientCore::OnSignInDialogChanged(int /*ignored*/) {}
+
+int CClientCore::GetStatusMessage(int /*code*/, std::wstring& /*text*/) {
+    return 0;
+}
+
+void CClientCore::SetStatusMessage(int /*code*/, const std::wstring& /*text*/) {}
+
+void CClientCore::PrepareSignIn() {}
+
+void CClientCore::BeginSessionJob() {}
+
+void CClientCore::EndSessionJob() {}
+
+bool CClientCore::IsSessionJobRunning() {
+    return false;
+}
+
+void CClientCore::OnSignInOk(const std::string& /*address*/, int /*timeOffset*/, bool /*supernode*/,
+                             int /*protocolVersion*/) {}
+
+void CClientCore::OnSignedInToSupernode(bool /*start*/, bool /*update*/) {}
+
+void CClientCore::SignInFailed(int code, const std::string& text) {
+    m_session.lastSignInError = code;
+    Log(&m_logger, 1, L"Sign-in failed: %d %s", code, Utf8ToWide(text));
+    if (m_session.state == 3) {
+        SetSessionState(1);
+    }
+}
+
+void CClientCore::OnSignedOut(int /*reason*/, const std::string& /*text*/) {}
+
+void CClientCore::OnConnectionLost() {}
+
+void CClientCore::RequestReSignIn() {}
+
+void CClientCore::OnDisconnected(bool /*reason*/) {}
+
+void CClientCore::OnReconnectRequired() {}
+
+void CClientCore::OnReconnectFinished(bool /*success*/, bool /*failed*/, bool /*networkChanged*/,
+                                      std::int64_t /*listVersion*/, std::int64_t /*adHocListTime*/) {}
+
+void CClientCore::AddInfoNotification(const std::wstring& /*text*/) {}
+
+void CClientCore::OnUdpDisabled(bool /*sendStatus*/) {}
+
+void CClientCore::OnConnectionQualityChanged() {}
+
+}  // namespace controller

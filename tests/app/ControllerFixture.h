@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CMainFrameImpl.h"
+#include "platform/kernel/VirtualClock.h"
+#include "tests/support/LogSink.h"
+#include "tests/support/TempFolder.h"
+
+namespace test {
+
+// The controller without windows, with what a test chooses for the frame's answers.
+class TestController : public CMainFrameImpl {
+public:
+    explicit TestController(const std::string& serverConfigText) : CMainFrameImpl(serverConfigText) {}
+
+    std::vector<std::uint8_t> LoadCertificate(bool /*primary*/) override { return {}; }
+    bool HasNetworkAdapter() override { return adapter; }
+    std::uint32_t RandomBelow(std::uint32_t bound) override {
+        return random >= 0 ? static_cast<std::uint32_t>(random) : CMainFrameImpl::RandomBelow(bound);
+    }
+
+    bool adapter = true;
+    // The random number behind the cookie; negative leaves it to the controller.
+    int random = -1;
+};
+
+// A controller of its own root folder, on the virtual clock, whose log lines a sink records.
+class ControllerFixture : public ::testing::Test {
+protected:
+    // The server configuration of the tests: a network without reachable servers.
+    static constexpr const char* kServers = R"({"network":"talvik"})";
+
+    ~ControllerFixture() override;
+
+    // Made and set up as the main window does, up to its Init.
+    TestController& MakeController(const std::string& servers = kServers);
+    // The settings folder the controller of `servers` uses.
+    std::filesystem::path SettingsFolder(const std::string& servers = kServers);
+    // Writes the settings file of that folder before the controller reads it.
+    void WriteSettings(const std::string& json, const std::string& servers = kServers);
+    // Moves the clock by one second and runs the controller's tick, `count` times.
+    void Ticks(int count);
+    std::size_t Logged(const std::wstring& text) const { return m_sink->Count(text); }
+    // Runs `body` on a thread of the layer while the clock moves whenever every thread is idle, so that the waits
+    // of a teardown end; false when it did not end within ten virtual minutes.
+    bool OnLayer(const std::function<void()>& body);
+    // Stops and releases the controller as the main window's destructor does.
+    void ReleaseController();
+
+    IsolatedRoot m_root;
+    plat::ScopedVirtualClock m_clock;
+    std::shared_ptr<LogSink> m_sink = std::make_shared<LogSink>();
+    std::unique_ptr<TestController> m_controller;
+};
+
+}  // namespace test

@@ -1,0 +1,219 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CHeadlessFrame.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "foundation/HexMd5.h"
+#include "foundation/vocabulary/TextConvert.h"
+#include "net/CServers.h"
+#include "platform/ipc/NamedEvent.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/VirtualClock.h"
+#include "platform/net/ScopedNetInterfaces.h"
+#include "platform/system/Resources.h"
+#include "session/CSnManager.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/LogSink.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestCertificateAuthority.h"
+#include "tests/support/VirtualTime.h"
+
+namespace test {
+namespace {
+
+constexpr const char* kServers = R"({"network":"talvik"})";
+
+// The threads of this process, as the system counts them.
+std::size_t ProcessThreads() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+// A headless frame on a UI thread of its own, which makes it, runs its message loop until it quits and releases
+// it; the test drives the clock meanwhile.
+class HeadlessFrameTest : public ::testing::Test {
+protected:
+    HeadlessFrameTest() {
+        plat::NetInterface adapter;
+        adapter.name = "eth0";
+        adapter.index = 2;
+        adapter.hardwareType = 1;
+        adapter.hardwareAddress = {0x02, 0, 0, 0, 0, 0x01};
+        in_addr address{};
+        inet_pton(AF_INET, "192.0.2.10", &address);
+        adapter.ipv4Addresses = {address};
+        m_net.SetInterfaces({adapter});
+    }
+    ~HeadlessFrameTest() override {
+        EXPECT_TRUE(RunUntil(
+            *m_clock, [this] { return m_ended->load(); }, 600000));
+    }
+
+    // Starts the UI thread with a frame of `servers`; true once its window exists and its post-create steps ran.
+    bool Start(const std::string& servers) {
+        auto ended = m_ended;
+        auto created = std::make_shared<std::atomic<bool>>(false);
+        m_ended->store(false);
+        StartLayerThread([this, servers, ended, created] {
+            {
+                CHeadlessFrame frame(servers);
+                frame.GetLog()->AddDevice(m_sink);
+                m_exitEventName = frame.GetServers()->GetNetworkEventName(L"", true);
+                m_frame = &frame;
+                const bool made = frame.Create();
+                created->store(true);
+                if (made) {
+                    frame.Run();
+                }
+                m_frame = nullptr;
+            }
+            ended->store(true);
+        });
+        return RunUntil(
+                   *m_clock, [created] { return created->load(); }, 10000) &&
+               m_frame != nullptr;
+    }
+    bool RunUntilEnded(std::uint64_t limitMs) {
+        return RunUntil(
+            *m_clock, [this] { return m_ended->load(); }, limitMs);
+    }
+    // Sets the exit-request event of the frame's network as another process of the user would, through its name.
+    void RequestExit() {
+        const plat::HANDLE event = plat::CreateNamedEvent(m_exitEventName);
+        ASSERT_NE(event, nullptr);
+        plat::SetEvent(event);
+        plat::CloseHandle(event);
+    }
+    // Stores the account in the settings of the frame of `servers`, as an earlier run of the program did.
+    static void StoreAccount(const std::string& servers, const std::wstring& name, const std::string& password) {
+        const auto settings = CHeadlessFrame(servers).GetSettings();
+        settings->SetUsername(name);
+        settings->SetPassword(Utf8ToWide(Md5Hex(password.data(), password.size())));
+        settings->SetAutoLogin(true);
+        ASSERT_TRUE(settings->Save(L""));
+    }
+    // The local service as a program of its own; the server configuration that names its login server and key.
+    // With `tlsName`, its login server speaks TLS with a certificate for that name from the trusted authority, and
+    // the configuration names the realm "talvik.test".
+    std::string StartService(const std::string& tlsName = {}) {
+        const auto config = m_root / "service.json";
+        std::string tls;
+        if (!tlsName.empty()) {
+            const TlsIdentity identity = TestCertificateAuthority::Trusted().Issue(tlsName);
+            WriteFileBytes(m_root / "cert.pem", identity.CertificatePem());
+            WriteFileBytes(m_root / "key.pem", identity.PrivateKeyPem());
+            tls = R"(, "certificate_file": ")" + (m_root / "cert.pem").string() + R"(", "private_key_file": ")" +
+                  (m_root / "key.pem").string() + R"(", "logon": {"tls": true})";
+        }
+        WriteFileBytes(config, R"({"network": "talvik", "dispatch_account": "dispatch",
+            "accounts": [{"name": "alice", "password": "a", "contacts": ["bob"]}, {"name": "bob", "password": "b"}])" +
+                                   tls + "}");
+        m_service =
+            std::make_unique<ChildProcess>(std::vector<std::string>{TALVIK_LOCALSERVICE, config.string(), "120"});
+        const std::string login = Printed("login");
+        m_supernode = Printed("supernode");
+        const std::string key = Printed("login_key");
+        const std::string realm = tlsName.empty() ? "" : R"(,"realm":"talvik.test")";
+        return R"({"network":"talvik","login":")" + login + R"(","login_key":")" + key + '"' + realm + "}";
+    }
+    // The value printed after `name` on the program's next line; empty when the line is another.
+    std::string Printed(const std::string& name) {
+        const std::string line = m_service->ReadLine();
+        return line.rfind(name + " ", 0) == 0 ? line.substr(name.size() + 1) : std::string();
+    }
+
+    IsolatedRoot m_root;
+    plat::ScopedVirtualClock m_clock;
+    plat::ScopedNetInterfaces m_net;
+    std::shared_ptr<LogSink> m_sink = std::make_shared<LogSink>();
+    std::shared_ptr<std::atomic<bool>> m_ended = std::make_shared<std::atomic<bool>>(true);
+    // Read by the test only while the UI thread waits in its loop.
+    std::atomic<CHeadlessFrame*> m_frame{nullptr};
+    std::unique_ptr<ChildProcess> m_service;
+    // Written by the UI thread before the frame counts as created.
+    std::wstring m_exitEventName;
+    std::string m_supernode;
+};
+
+TEST_F(HeadlessFrameTest, AStoredAccountSignsInByItselfAtTheLocalService) {
+    const std::string servers = StartService();
+    ASSERT_FALSE(m_supernode.empty());
+    StoreAccount(servers, L"alice", "a");
+    ASSERT_TRUE(Start(servers));
+    EXPECT_EQ(m_frame.load()->GetSessionState(), 3) << "signing in";
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return m_sink->Count(L"The logon step finished, succeeded: 1") == 1; }, 60000));
+    const auto supernodes = m_frame.load()->GetSnManager()->GetCurrentList();
+    ASSERT_FALSE(supernodes.empty());
+    EXPECT_EQ(supernodes.front().text, m_supernode);
+    RequestExit();
+}
+
+// The service's CA certificates are installation data: the tests' authority stands in for both.
+class HeadlessFrameTlsTest : public HeadlessFrameTest {
+protected:
+    plat::ScopedResourceOverride m_primary{"CERTIFICATE", 357, TestCertificateAuthority::Trusted().CertificatePem()};
+    plat::ScopedResourceOverride m_secondary{"CERTIFICATE", 358, TestCertificateAuthority::Trusted().CertificatePem()};
+};
+
+TEST_F(HeadlessFrameTlsTest, ALoginServerWithACertificateOfTheRealmSignsInOverTls) {
+    const std::string servers = StartService("talvik.test");
+    StoreAccount(servers, L"alice", "a");
+    ASSERT_TRUE(Start(servers));
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return m_sink->Count(L"The logon step finished, succeeded: 1") == 1; }, 60000));
+    EXPECT_TRUE(m_frame.load()->IsTlsAllowed());
+    RequestExit();
+}
+
+TEST_F(HeadlessFrameTlsTest, ACertificateForAnotherRealmIsRefused) {
+    const std::string servers = StartService("other.test");
+    StoreAccount(servers, L"alice", "a");
+    ASSERT_TRUE(Start(servers));
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return m_sink->Count(L"The logon step finished, succeeded: 0") == 1; }, 120000));
+    EXPECT_EQ(m_sink->Count(L"The logon step finished, succeeded: 1"), 0u);
+    EXPECT_EQ(m_sink->Count(L"TLS certificate common name is not acceptable: other.test. expecting talvik.test"), 1u);
+    RequestExit();
+}
+
+TEST_F(HeadlessFrameTest, TheExitRequestOfAnotherProcessQuitsTheFrameAndTeardownLeavesNoThread) {
+    // A first frame starts what the process keeps for good (the logger's and the layer's own threads).
+    ASSERT_TRUE(Start(kServers));
+    RequestExit();
+    ASSERT_TRUE(RunUntilEnded(60000));
+    const std::size_t threads = ProcessThreads();
+
+    ASSERT_TRUE(Start(kServers));
+    EXPECT_EQ(m_frame.load()->GetSessionState(), 1);
+    ASSERT_TRUE(RunFor(*m_clock, 5000));
+    EXPECT_FALSE(m_ended->load()) << "the frame runs until it is asked to end";
+    RequestExit();
+    ASSERT_TRUE(RunUntilEnded(60000));
+    // At most as many as after the first: the UI thread of the first may still have been ending when counted.
+    EXPECT_TRUE(Eventually([&] { return ProcessThreads() <= threads; })) << ProcessThreads() << " for " << threads;
+}
+
+TEST_F(HeadlessFrameTest, TheDeviceIdAndTheAdapterComeFromTheAdapterList) {
+    ASSERT_TRUE(Start(kServers));
+    CHeadlessFrame& frame = *m_frame.load();
+    EXPECT_TRUE(frame.HasNetworkAdapter());
+    EXPECT_EQ(frame.GetDeviceId().size(), 32u);
+    m_net.SetInterfaces({});
+    EXPECT_FALSE(frame.HasNetworkAdapter());
+    EXPECT_TRUE(frame.GetDeviceId().empty());
+    RequestExit();
+}
+
+}  // namespace
+}  // namespace test
