@@ -129,6 +129,11 @@ std::optional<SelectionPeer::Reply> SelectionPeer::Read(const std::string& targe
     return reply;
 }
 
+int SelectionPeer::Requests() {
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
 std::vector<std::string> SelectionPeer::ReadTargets() {
     std::vector<std::string> names;
     const auto reply = Read("TARGETS");
@@ -174,6 +179,7 @@ bool SelectionPeer::HandleTasks() {
 void SelectionPeer::OnRequest(const void* event) {
     const auto& request = *static_cast<const XSelectionRequestEvent*>(event);
     std::lock_guard lock(m_mutex);
+    ++m_requests;
     if (!m_answers) {
         return;
     }

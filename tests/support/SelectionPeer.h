@@ -41,6 +41,8 @@ public:
     bool OtherOwns();
     // The owner's answer to a request for `target`: nothing when it refused, or after a generous real-time bound.
     std::optional<Reply> Read(const std::string& target);
+    // How many requests the owner has had, answered or not.
+    int Requests();
     // The names of the targets the owner offers (its answer to TARGETS), empty when it gave none.
     std::vector<std::string> ReadTargets();
 
@@ -61,6 +63,7 @@ private:
     std::string m_target;  // guarded by m_mutex, as the two below
     Reply m_reply;
     bool m_answers = true;
+    int m_requests = 0;
     bool m_take = false;  // the serving thread is to take the selection
     bool m_stop = false;
     std::thread m_thread;

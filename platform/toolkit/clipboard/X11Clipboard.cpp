@@ -95,10 +95,13 @@ private:
         XFlush(m_display);
     }
 
+    // The first answer ends the wait. An owner that answers a request it had left unanswered sends a second
+    // notice for our one property, which then finds the property gone: it must not undo the text taken.
     void Answer(std::uint64_t request, std::optional<std::wstring> text) {
         std::lock_guard lock(m_mutex);
         if (request == m_request) {
             m_text = std::move(text);
+            ++m_request;
             SetEvent(m_answered);
         }
     }

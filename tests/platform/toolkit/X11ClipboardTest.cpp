@@ -98,7 +98,10 @@ TEST_F(X11ClipboardTexts, AnotherProgramsTextIsTakenWhenItIsTextWithinTheBound) 
 
 TEST_F(X11ClipboardTexts, AProgramThatDoesNotAnswerGivesNoTextOnceTheWaitIsOver) {
     Take("UTF8_STRING", {"UTF8_STRING", 8, "never sent"}, false);
+    const int before = m_peer->Requests();
     auto read = test::CallOnLayerThread([] { return TakeClipboardText(nullptr); });
+    // The other program must have let the request pass before it answers again: a late answer to it is not the test.
+    ASSERT_TRUE(test::Eventually([&] { return m_peer->Requests() > before; }));
     EXPECT_TRUE(test::HoldsOnlyAfter(
         *m_clock, [&] { return read.IsReady(); }, 1500));
     EXPECT_EQ(read.get(), std::nullopt);
