@@ -61,14 +61,18 @@ protected:
     }
     // Whether the worker has seen the held packet: it then wakes every 200 ms.
     bool SeesHeldPacket() { return Sleep() == 200; }
+    // Holds a packet unseen and expects the worker to wake next after `ms`, not a millisecond earlier.
+    void ExpectNextWakeAfter(std::uint64_t ms) {
+        HoldUnseen();
+        ASSERT_TRUE(RunFor(*m_clock, ms - 1));
+        EXPECT_FALSE(SeesHeldPacket());
+        ASSERT_TRUE(RunFor(*m_clock, 1));
+        EXPECT_TRUE(SeesHeldPacket());
+    }
 };
 
 TEST_F(ControllerWorkerWakeTest, AnIdleWorkerSleepsTenSeconds) {
-    HoldUnseen();
-    ASSERT_TRUE(RunFor(*m_clock, 9999));
-    EXPECT_FALSE(SeesHeldPacket());
-    ASSERT_TRUE(RunFor(*m_clock, 1));
-    EXPECT_TRUE(SeesHeldPacket());
+    ExpectNextWakeAfter(10000);
 }
 
 // Woken between its steps, the worker sleeps only to the end of the current step, so no wait is ever longer than
@@ -76,11 +80,7 @@ TEST_F(ControllerWorkerWakeTest, AnIdleWorkerSleepsTenSeconds) {
 TEST_F(ControllerWorkerWakeTest, AWakeBetweenStepsSleepsOnlyToTheStepsEnd) {
     ASSERT_TRUE(RunFor(*m_clock, 4000));
     m_controller->WakeWorker();
-    HoldUnseen();
-    ASSERT_TRUE(RunFor(*m_clock, 5999));
-    EXPECT_FALSE(SeesHeldPacket());
-    ASSERT_TRUE(RunFor(*m_clock, 1));
-    EXPECT_TRUE(SeesHeldPacket());
+    ExpectNextWakeAfter(6000);
 }
 
 // An early packet of a message not known yet is held for ten idle seconds; the worker looks after it every 200 ms.
