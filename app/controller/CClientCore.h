@@ -51,6 +51,8 @@ public:
     bool SignIn(const std::wstring& userName, const std::wstring& password, bool automatic);
     void RunLogonStep(bool automatic);
     void ResubscribeChannels();
+    // Starts the client node and its first subscription at a supernode, after a successful logon.
+    void SubscribeAtSupernode();
     void ApplyAutoAwaySettings();
     void StartUpdateCheck();
 

@@ -265,6 +265,10 @@ void CClientCore::StopNetworkAndExecutors() {
         }
         executor->Stop(true);
     }
+    // No job uses the link any more: its threads end before the controller they report to is released.
+    if (m_clientNode) {
+        m_clientNode->Stop();
+    }
 }
 
 void CClientCore::RequestWorkerStop() {

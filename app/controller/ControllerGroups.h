@@ -123,6 +123,8 @@ struct SessionGroup {
     std::atomic<bool> reSignInRequested{false};
     std::atomic<bool> signInInProgress{false};
     std::atomic<bool> signInCancelled{false};
+    // Set by the supernode job on its thread; the tick takes it and moves the session to signed in.
+    std::atomic<bool> supernodeSignedIn{false};
     std::atomic<bool> logOpened{false};
     std::atomic<bool> channelsChanged{false};
     std::atomic<bool> listUpdateRequested{false};

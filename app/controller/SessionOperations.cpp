@@ -1,5 +1,6 @@
 #include "app/controller/CClientCore.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "session/CNetworkSupernodeSignIn.h"
 
 // The session's texts, sign-in and sign-out, its results and the connection's events. What later steps of the
 // controller build answers here without effect: nothing, false, zero or empty.
@@ -93,7 +94,18 @@ bool CClientCore::IsSessionJobRunning() {
 void CClientCore::OnSignInOk(const std::string& /*address*/, int /*timeOffset*/, bool /*supernode*/,
                              int /*protocolVersion*/) {}
 
-void CClientCore::OnSignedInToSupernode(bool /*start*/, bool /*update*/) {}
+void CClientCore::OnSignedInToSupernode(bool /*start*/, bool update) {
+    if (!update) {
+        m_session.supernodeSignedIn = true;
+    }
+}
+
+void CClientCore::SubscribeAtSupernode() {
+    m_session.supernodeSignedIn = false;
+    if (m_clientNode->Start(m_session.quality.get())) {
+        PostNetworkJob(std::make_shared<CNetworkSupernodeSignIn>(this, m_clientNode->GetDispatcher(), true));
+    }
+}
 
 void CClientCore::SignInFailed(int code, const std::string& text) {
     m_session.lastSignInError = code;

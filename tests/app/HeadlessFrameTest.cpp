@@ -156,6 +156,10 @@ TEST_F(HeadlessFrameTest, AStoredAccountSignsInByItselfAtTheLocalService) {
     const auto supernodes = m_frame.load()->GetSnManager()->GetCurrentList();
     ASSERT_FALSE(supernodes.empty());
     EXPECT_EQ(supernodes.front().text, m_supernode);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return m_frame.load()->GetSessionState() == 2; }, 60000))
+        << "subscribed at the supernode";
+    EXPECT_EQ(m_sink->Count(L"Connected to supernode ["), 1u);
     RequestExit();
 }
 
