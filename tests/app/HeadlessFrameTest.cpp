@@ -156,8 +156,17 @@ TEST_F(HeadlessFrameTest, AStoredAccountSignsInByItselfAtTheLocalService) {
     const auto supernodes = m_frame.load()->GetSnManager()->GetCurrentList();
     ASSERT_FALSE(supernodes.empty());
     EXPECT_EQ(supernodes.front().text, m_supernode);
-    ASSERT_TRUE(RunUntil(
-        *m_clock, [this] { return m_frame.load()->GetSessionState() == 2; }, 60000))
+    // The service answers the subscription in real time: a clock leaping ahead whenever the frame's threads are idle
+    // would time the subscription out before the answer came, so the clock keeps pace with real time here.
+    ASSERT_TRUE(test::Eventually(
+        [this] {
+            if (m_frame.load()->GetSessionState() == 2) {
+                return true;
+            }
+            m_clock->Advance(1);
+            return false;
+        },
+        30000))
         << "subscribed at the supernode";
     EXPECT_EQ(m_sink->Count(L"Connected to supernode ["), 1u);
     RequestExit();

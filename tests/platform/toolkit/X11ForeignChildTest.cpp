@@ -112,7 +112,7 @@ protected:
 TEST_F(X11Embedding, AnEmbeddedWindowIsToldAndFillsTheChildsClientArea) {
     Plug();
     EXPECT_TRUE(PlugUntil([](const auto& state) { return Covers(state, OnScreen(kChild)); }));
-    EXPECT_TRUE(m_plug->Embedded());
+    EXPECT_TRUE(PlugUntil([&](const auto&) { return m_plug->Embedded(); })) << "the notice may follow the placing";
     EXPECT_EQ(ForeignChildSlot(m_child), m_plug->Now().parent) << "one slot while it lives";
     EXPECT_TRUE(test::Eventually([&] { return ShowsColour(OnScreen(kChild)); }));
 }
