@@ -123,6 +123,11 @@ void CAsyncNetworkMessage::StepSend(std::uint64_t now) {
         m_state = State::Receiving;
         m_phaseDeadline = now + kPhaseMs;
         m_connection->SetTimeout(m_extraTime);
+        // The read starts without waiting: a reply through the link is then handed to the connection as it comes,
+        // and the steps that follow only take what has arrived.
+        SharedBytes none;
+        std::size_t size = 0;
+        m_connection->Read(none, size, false);
     }
 }
 
@@ -143,8 +148,13 @@ void CAsyncNetworkMessage::StepReceive() {
     }
 }
 
+// A reply through the link is there once the connection holds it; a read that found none would wait for it, holding
+// the runner's thread, and every other job with it, for as long as the reply's time-out.
 void CAsyncNetworkMessage::ReceiveReply() {
-    while (!m_parser.IsDone() && !m_parser.IsFailed() && m_connection->CheckReadReady()) {
+    const auto arrived = [this] {
+        return m_connection->IsTcp() ? m_connection->CheckReadReady() : m_connection->HasPendingData();
+    };
+    while (!m_parser.IsDone() && !m_parser.IsFailed() && arrived()) {
         SharedBytes buffer;
         std::size_t size = 0;
         if (m_connection->Read(buffer, size, true) != ConnectionResult::Success) {
