@@ -109,6 +109,8 @@ struct SessionGroup {
     // The account the session's key pair was made for; empty forces a new pair at the next logon.
     std::string keyAccount;
     CNetworkLocation logonAddress;
+    std::wstring pendingUserName;
+    std::wstring pendingPassword;
     std::string twoFactorCode;
     CNetworkLocation twoFactorLocation;
     std::vector<CNetworkLocation> contentSendContext;
@@ -123,8 +125,10 @@ struct SessionGroup {
     std::atomic<bool> reSignInRequested{false};
     std::atomic<bool> signInInProgress{false};
     std::atomic<bool> signInCancelled{false};
-    // Set by the supernode job on its thread; the tick takes it and moves the session to signed in.
-    std::atomic<bool> supernodeSignedIn{false};
+    // The account to sign in with once the running session has signed out.
+    std::atomic<bool> accountSwitchPending{false};
+    // Whether the client was out of radio-gateway mode at its last logon.
+    std::atomic<bool> gatewayModeAtLogon{false};
     std::atomic<bool> logOpened{false};
     std::atomic<bool> channelsChanged{false};
     std::atomic<bool> listUpdateRequested{false};
@@ -142,6 +146,8 @@ struct SessionGroup {
     std::atomic<std::uint64_t> performanceTick{0};
     // The delays in seconds between automatic sign-in attempts.
     std::array<int, 4> backOff{5, 10, 20, 30};
+    // The entry of `backOff` the next retry takes; past the end the last entry holds.
+    std::atomic<std::size_t> backOffPosition{0};
 };
 
 }  // namespace controller

@@ -92,10 +92,6 @@ void CClientCore::TickSigningIn() {
     if (m_session.state != 3) {
         return;
     }
-    if (m_session.supernodeSignedIn.exchange(false)) {
-        SetSessionState(2);
-        return;
-    }
     if (m_session.signInTicks >= kSignInLimitPoints || m_session.signInCancelled) {
         SignInFailed(m_session.signInCancelled ? 28 : 1, "");
     }
