@@ -1,4 +1,3 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +10,7 @@
 #include "foundation/vocabulary/TextConvert.h"
 #include "platform/net/ScopedNetInterfaces.h"
 #include "tests/app/ControllerFixture.h"
+#include "tests/support/TestAdapter.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/service/LocalService.h"
 
@@ -33,15 +33,7 @@ class ControllerSignInTest : public ControllerFixture {
 protected:
     ControllerSignInTest() : ControllerSignInTest(kAccounts) {}
     explicit ControllerSignInTest(const std::string& service) : m_service(LocalService::Create(service)) {
-        plat::NetInterface adapter;
-        adapter.name = "eth0";
-        adapter.index = 2;
-        adapter.hardwareType = 1;
-        adapter.hardwareAddress = {0x02, 0, 0, 0, 0, 0x01};
-        in_addr address{};
-        inet_pton(AF_INET, "127.0.0.1", &address);
-        adapter.ipv4Addresses = {address};
-        m_net.SetInterfaces({adapter});
+        m_net.SetInterfaces({TestAdapter("127.0.0.1")});
         MakeController(Servers()).Init();
     }
     // The controller goes before the service that its sign-out talks to.
