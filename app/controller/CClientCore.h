@@ -428,6 +428,7 @@ protected:
     // The per-user objects of a logon: the user's history and empty content queues.
     void MakeHistoryManager();
     void ReplaceContentObjects();
+    std::shared_ptr<CPostOffice> GetPostOffice() const;
     void CompleteSignIn();
     // The delay of the next automatic retry, advancing through the back-off list.
     int NextBackOffSeconds();

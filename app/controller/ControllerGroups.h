@@ -84,6 +84,8 @@ struct VoiceGroup {
 
 // Content: the history, the shared images and the postage.
 struct ContentGroup {
+    // A logon and a sign-out replace the three while other threads use them.
+    mutable THREAD_MISC::CLock lock;
     std::shared_ptr<CHistoryManager> history;
     std::shared_ptr<CGallery> gallery;
     std::shared_ptr<CPostOffice> postOffice;

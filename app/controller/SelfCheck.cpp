@@ -109,8 +109,8 @@ void CClientCore::TickSignedIn() {
     if (m_session.channelsChanged) {
         ResubscribeChannels();
     }
-    m_content.gallery->RunDueRetries();
-    m_content.postOffice->Step();
+    GetGallery()->RunDueRetries();
+    GetPostOffice()->Step();
     m_contacts.channelReconnect->OnTimer();
     m_clientNode->PurgePendingCommands();
     if (m_session.reSignInPending && !m_session.forcedSignOutPending &&

@@ -86,18 +86,30 @@ void CClientCore::OnSignInOk(const std::string& address, int timeOffset, bool su
 
 void CClientCore::MakeHistoryManager() {
     MESSAGING::Services replay;
-    history::WireMessagingHistory(replay, [this] { return m_content.history; });
-    // The store of the previous user closes before the next one opens the same folder.
-    m_content.history.reset();
-    m_content.history = std::make_shared<CHistoryManager>(
+    history::WireMessagingHistory(replay, [this] { return GetHistoryManager(); });
+    std::shared_ptr<CHistoryManager> previous;
+    {
+        THREAD_MISC::CGuard guard(m_content.lock);
+        previous.swap(m_content.history);
+    }
+    // Outside the lock, since its worker may ask for the manager: the previous user's store closes before the next
+    // one opens the same folder.
+    previous.reset();
+    auto next = std::make_shared<CHistoryManager>(
         this, GetAccountName(), HistoryFolderOf(m_settingsGroup.settings->GetSettingsFolder()), replay);
+    THREAD_MISC::CGuard guard(m_content.lock);
+    m_content.history = std::move(next);
 }
 
 void CClientCore::ReplaceContentObjects() {
     commands::Services services;
-    history::WireCommandsHistory(services, [this] { return m_content.history; });
-    m_content.gallery = std::make_shared<CGallery>(this, m_settingsGroup.settings->GetSettingsFolder(), services);
-    m_content.postOffice = std::make_shared<CPostOffice>(this);
+    history::WireCommandsHistory(services, [this] { return GetHistoryManager(); });
+    auto gallery = std::make_shared<CGallery>(this, m_settingsGroup.settings->GetSettingsFolder(), services);
+    auto postOffice = std::make_shared<CPostOffice>(this);
+    // The previous ones go with the locals, after the lock.
+    THREAD_MISC::CGuard guard(m_content.lock);
+    std::swap(m_content.gallery, gallery);
+    std::swap(m_content.postOffice, postOffice);
 }
 
 void CClientCore::OnSignedInToSupernode(bool reconnect, bool kept) {
