@@ -51,8 +51,6 @@ public:
     bool SignIn(const std::wstring& userName, const std::wstring& password, bool automatic);
     void RunLogonStep(bool automatic);
     void ResubscribeChannels();
-    // Starts the client node and its first subscription at a supernode, after a successful logon.
-    void SubscribeAtSupernode();
     void ApplyAutoAwaySettings();
     void StartUpdateCheck();
 
@@ -70,6 +68,7 @@ public:
     // The status restored when the session becomes signed in.
     CStatusRecord GetStoredStatus() const;
     int GetLastSignInError() const { return m_session.lastSignInError; }
+    std::uint64_t GetNextAutoSignInTime() const;
     bool IsChannelsChanged() const { return m_session.channelsChanged; }
     bool IsReSignInPending() const { return m_session.reSignInPending; }
 
@@ -200,7 +199,7 @@ public:
     void OnConversationInvite(const std::shared_ptr<BUDDY_::CItem>& conversation, const std::wstring& inviter,
                               bool invitation) override;
     void OnSignInOk(const std::string& address, int timeOffset, bool supernode, int protocolVersion) override;
-    void OnSignedInToSupernode(bool start, bool update) override;
+    void OnSignedInToSupernode(bool reconnect, bool kept) override;
     void SignInFailed(int code, const std::string& text) override;
     void OnSignedOut(int reason, const std::string& text) override;
     void PrepareForcedSignOut() override;
@@ -426,6 +425,19 @@ protected:
     // SignIn's steps once it holds the in-progress flag.
     bool StartSignIn(const std::wstring& userName, const std::wstring& password, bool automatic);
     void JoinLogonThread();
+    // The per-user objects of a logon: the user's history and empty content queues.
+    void MakeHistoryManager();
+    void ReplaceContentObjects();
+    std::shared_ptr<CPostOffice> GetPostOffice() const;
+    void CompleteSignIn();
+    // The delay of the next automatic retry, advancing through the back-off list.
+    int NextBackOffSeconds();
+    // What every failed or ended session gives back: the port mapping, the quality meter, the notices.
+    void ResetSession();
+    void ClearLogonAddress();
+    // The account in force, written to the settings file.
+    void StoreAccount();
+    void SignInPendingAccount();
     std::wstring GetAccountName() const;
     std::wstring GetAccountPassword() const;
     void SendNewLocations(int value, bool relocate, int extra);

@@ -170,14 +170,14 @@ void CClientCore::CreateSessionObjects() {
         });
     m_session.snManager = std::make_shared<CSnManager>();
     m_session.snManager->SetSupernodes(net::ParseSuperNodes(m_settingsGroup.settings->GetSuperNodes(), &m_logger));
-    const history::ManagerSource historySource = [this] { return m_content.history; };
+    const history::ManagerSource historySource = [this] { return GetHistoryManager(); };
     MESSAGING::Services messageServices;
     history::WireMessagingHistory(messageServices, historySource);
     m_voice.messages = std::make_shared<MESSAGING::CMessageManager>(this, messageServices);
     CClientNode::Services nodeServices;
     MESSAGING::WireNodeVoice(nodeServices, m_voice.messages);
     history::WireNodeHistory(nodeServices, this, historySource);
-    history::WireNodeImages(nodeServices, [this] { return m_content.gallery; });
+    history::WireNodeImages(nodeServices, [this] { return GetGallery(); });
     m_clientNode = std::make_unique<CClientNode>(this, std::move(nodeServices));
     m_contacts.notifications = std::make_shared<NOTIFICATIONS::CNotificationMng>();
     m_settingsGroup.dispatcher = std::make_shared<CNetworkDispatcher>();

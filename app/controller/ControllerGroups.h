@@ -84,6 +84,8 @@ struct VoiceGroup {
 
 // Content: the history, the shared images and the postage.
 struct ContentGroup {
+    // A logon and a sign-out replace the three while other threads use them.
+    mutable THREAD_MISC::CLock lock;
     std::shared_ptr<CHistoryManager> history;
     std::shared_ptr<CGallery> gallery;
     std::shared_ptr<CPostOffice> postOffice;
@@ -109,6 +111,8 @@ struct SessionGroup {
     // The account the session's key pair was made for; empty forces a new pair at the next logon.
     std::string keyAccount;
     CNetworkLocation logonAddress;
+    std::wstring pendingUserName;
+    std::wstring pendingPassword;
     std::string twoFactorCode;
     CNetworkLocation twoFactorLocation;
     std::vector<CNetworkLocation> contentSendContext;
@@ -123,8 +127,10 @@ struct SessionGroup {
     std::atomic<bool> reSignInRequested{false};
     std::atomic<bool> signInInProgress{false};
     std::atomic<bool> signInCancelled{false};
-    // Set by the supernode job on its thread; the tick takes it and moves the session to signed in.
-    std::atomic<bool> supernodeSignedIn{false};
+    // The account to sign in with once the running session has signed out.
+    std::atomic<bool> accountSwitchPending{false};
+    // Whether the client was out of radio-gateway mode at its last logon.
+    std::atomic<bool> gatewayModeAtLogon{false};
     std::atomic<bool> logOpened{false};
     std::atomic<bool> channelsChanged{false};
     std::atomic<bool> listUpdateRequested{false};
@@ -142,6 +148,8 @@ struct SessionGroup {
     std::atomic<std::uint64_t> performanceTick{0};
     // The delays in seconds between automatic sign-in attempts.
     std::array<int, 4> backOff{5, 10, 20, 30};
+    // The entry of `backOff` the next retry takes; past the end the last entry holds.
+    std::atomic<std::size_t> backOffPosition{0};
 };
 
 }  // namespace controller

@@ -122,6 +122,7 @@ std::shared_ptr<CNetworkSerialDispatcher> CClientCore::GetSerialDispatcher() {
 }
 
 std::shared_ptr<CHistoryManager> CClientCore::GetHistoryManager() {
+    THREAD_MISC::CGuard guard(m_content.lock);
     return m_content.history;
 }
 
@@ -178,7 +179,13 @@ std::shared_ptr<CImageCache> CClientCore::GetImageCache() {
 }
 
 std::shared_ptr<CGallery> CClientCore::GetGallery() {
+    THREAD_MISC::CGuard guard(m_content.lock);
     return m_content.gallery;
+}
+
+std::shared_ptr<CPostOffice> CClientCore::GetPostOffice() const {
+    THREAD_MISC::CGuard guard(m_content.lock);
+    return m_content.postOffice;
 }
 
 std::shared_ptr<CPendingActionManager>* CClientCore::GetOptimist() {

@@ -92,10 +92,6 @@ void CClientCore::TickSigningIn() {
     if (m_session.state != 3) {
         return;
     }
-    if (m_session.supernodeSignedIn.exchange(false)) {
-        SetSessionState(2);
-        return;
-    }
     if (m_session.signInTicks >= kSignInLimitPoints || m_session.signInCancelled) {
         SignInFailed(m_session.signInCancelled ? 28 : 1, "");
     }
@@ -113,8 +109,8 @@ void CClientCore::TickSignedIn() {
     if (m_session.channelsChanged) {
         ResubscribeChannels();
     }
-    m_content.gallery->RunDueRetries();
-    m_content.postOffice->Step();
+    GetGallery()->RunDueRetries();
+    GetPostOffice()->Step();
     m_contacts.channelReconnect->OnTimer();
     m_clientNode->PurgePendingCommands();
     if (m_session.reSignInPending && !m_session.forcedSignOutPending &&

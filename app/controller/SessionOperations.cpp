@@ -1,6 +1,5 @@
 #include "app/controller/CClientCore.h"
-#include "foundation/vocabulary/TextConvert.h"
-#include "session/CNetworkSupernodeSignIn.h"
+#include "foundation/CConditionGate.h"
 
 // The session's texts, sign-in and sign-out, its results and the connection's events. What later steps of the
 // controller build answers here without effect: nothing, false, zero or empty.
@@ -46,24 +45,11 @@ std::string CClientCore::GetPushTalkMessageUri() {
     return {};
 }
 
-bool CClientCore::SignInAgain(const std::wstring& userName, const std::wstring& password) {
-    // Signing out a running session first comes with the session control; signed out, this signs in at once.
-    if (m_session.state != 1) {
-        return false;
-    }
-    return SignIn(userName.empty() ? GetAccountName() : userName, password.empty() ? GetAccountPassword() : password,
-                  true);
-}
-
 bool CClientCore::SignInWithCode(const std::string& /*code*/, const CNetworkLocation& /*location*/) {
     return false;
 }
 
 bool CClientCore::FixedQueryA() {
-    return false;
-}
-
-bool CClientCore::SignOut() {
     return false;
 }
 
@@ -91,37 +77,15 @@ bool CClientCore::IsSessionJobRunning() {
     return false;
 }
 
-void CClientCore::OnSignInOk(const std::string& /*address*/, int /*timeOffset*/, bool /*supernode*/,
-                             int /*protocolVersion*/) {}
-
-void CClientCore::OnSignedInToSupernode(bool /*start*/, bool update) {
-    if (!update) {
-        m_session.supernodeSignedIn = true;
-    }
-}
-
-void CClientCore::SubscribeAtSupernode() {
-    m_session.supernodeSignedIn = false;
-    if (m_clientNode->Start(m_session.quality.get())) {
-        PostNetworkJob(std::make_shared<CNetworkSupernodeSignIn>(this, m_clientNode->GetDispatcher(), true));
-    }
-}
-
-void CClientCore::SignInFailed(int code, const std::string& text) {
-    m_session.lastSignInError = code;
-    Log(&m_logger, 1, L"Sign-in failed: %d %s", code, Utf8ToWide(text));
-    if (m_session.state == 3) {
-        SetSessionState(1);
-    }
-}
-
-void CClientCore::OnSignedOut(int /*reason*/, const std::string& /*text*/) {}
-
 void CClientCore::OnConnectionLost() {}
 
 void CClientCore::RequestReSignIn() {}
 
-void CClientCore::OnDisconnected(bool /*reason*/) {}
+void CClientCore::OnDisconnected(bool /*reason*/) {
+    StopTransmit();
+    m_voice.gate->SetCondition1(false);
+    m_session.reSignInPending = true;
+}
 
 void CClientCore::OnReconnectRequired() {}
 

@@ -151,15 +151,6 @@ void CClientCore::OnSignInHiveDone(const std::shared_ptr<CNetworkSigninHive>& jo
     OnSignInHiveFinished(job, success);
 }
 
-void CClientCore::OnSignInHiveFinished(const std::shared_ptr<CNetworkSigninHive>& /*job*/, bool success) {
-    // Only a successful logon moves the session on, to its subscription at the supernode; the sign-in supervision
-    // of the tick ends a sign-in that fails or does not finish.
-    Log(&m_logger, 1, L"The logon step finished, succeeded: %d", success ? 1 : 0);
-    if (success) {
-        SubscribeAtSupernode();
-    }
-}
-
 bool CClientCore::InstallHotKey(int /*id*/, const std::shared_ptr<IHotKeyData>& /*key*/) {
     return false;
 }

@@ -55,7 +55,7 @@ TEST_F(ControllerConnectionTest, ANetworkChangeMovesASignedInSessionToSigningInA
 TEST_F(ControllerConnectionTest, AForcedSignOutClearsTheReSignInAndTheConnectionId) {
     MakeController().Init();
     m_controller->SetSessionState(2);
-    Ticks(61);
+    m_controller->OnDisconnected(true);
     ASSERT_TRUE(m_controller->IsReSignInPending());
     m_controller->PrepareForcedSignOut();
     EXPECT_FALSE(m_controller->IsReSignInPending());

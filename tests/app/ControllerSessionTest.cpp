@@ -46,8 +46,8 @@ TEST_F(ControllerSessionTest, SignInRefusesWhatCannotBeAnAccountAndLeavesTheSess
         EXPECT_EQ(m_controller->GetLastSignInError(), c.error) << c.name.size();
         EXPECT_EQ(m_controller->GetSessionState(), 1);
     }
-    EXPECT_EQ(Logged(L"Sign-in failed: 5 Empty username"), 4u);
-    EXPECT_EQ(Logged(L"Sign-in failed: 34 No internet connection"), 1u);
+    EXPECT_EQ(Logged(L"]/Empty username"), 4u);
+    EXPECT_EQ(Logged(L"]/No internet connection"), 2u);
 }
 
 TEST_F(ControllerSessionTest, AnEchoSignInChangesNothingButTheStoredAccount) {
@@ -94,7 +94,8 @@ TEST_F(ControllerSessionTest, SixtyInactiveTicksLogOnceAndTheSixtyFirstStartsThe
     Ticks(1);
     EXPECT_EQ(Logged(L"Dispatcher self-check: instant failure, start relogin"), 1u);
     EXPECT_EQ(Logged(L"Connection problem"), 1u);
-    EXPECT_TRUE(m_controller->IsReSignInPending());
+    EXPECT_EQ(m_controller->GetSessionState(), 4) << "signing out to sign in again";
+    EXPECT_FALSE(m_controller->IsReSignInPending()) << "taken by the sign-out";
 }
 
 TEST_F(ControllerSessionTest, ASignInThatDoesNotFinishFailsWithOneAtTheSixtySeventhTick) {

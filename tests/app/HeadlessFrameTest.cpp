@@ -1,4 +1,3 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,6 +21,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogSink.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestAdapter.h"
 #include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/VirtualTime.h"
 
@@ -43,17 +43,7 @@ std::size_t ProcessThreads() {
 // it; the test drives the clock meanwhile.
 class HeadlessFrameTest : public ::testing::Test {
 protected:
-    HeadlessFrameTest() {
-        plat::NetInterface adapter;
-        adapter.name = "eth0";
-        adapter.index = 2;
-        adapter.hardwareType = 1;
-        adapter.hardwareAddress = {0x02, 0, 0, 0, 0, 0x01};
-        in_addr address{};
-        inet_pton(AF_INET, "192.0.2.10", &address);
-        adapter.ipv4Addresses = {address};
-        m_net.SetInterfaces({adapter});
-    }
+    HeadlessFrameTest() { m_net.SetInterfaces({TestAdapter("192.0.2.10")}); }
     ~HeadlessFrameTest() override {
         EXPECT_TRUE(RunUntil(
             *m_clock, [this] { return m_ended->load(); }, 600000));

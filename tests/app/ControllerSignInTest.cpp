@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "foundation/CUserSettingsWin32.h"
+#include "foundation/Clocks.h"
+#include "foundation/HexMd5.h"
+#include "foundation/NetworkAddressText.h"
+#include "foundation/vocabulary/TextConvert.h"
+#include "platform/net/ScopedNetInterfaces.h"
+#include "tests/app/ControllerFixture.h"
+#include "tests/support/TestAdapter.h"
+#include "tests/support/VirtualTime.h"
+#include "tests/support/service/LocalService.h"
+
+namespace test {
+namespace {
+
+// Alice and bob list each other.
+constexpr const char* kAccounts = R"({"network": "talvik", "dispatch_account": "dispatch",
+    "accounts": [{"name": "alice", "password": "a", "contacts": ["bob"]},
+                 {"name": "bob", "password": "b", "contacts": ["alice"]}]})";
+
+constexpr std::uint64_t kLimitMs = 120000;
+
+std::wstring PasswordText(const std::string& password) {
+    return Utf8ToWide(Md5Hex(password.data(), password.size()));
+}
+
+// A controller with an adapter of its own against the local service in this process.
+class ControllerSignInTest : public ControllerFixture {
+protected:
+    ControllerSignInTest() : ControllerSignInTest(kAccounts) {}
+    explicit ControllerSignInTest(const std::string& service) : m_service(LocalService::Create(service)) {
+        m_net.SetInterfaces({TestAdapter("127.0.0.1")});
+        MakeController(Servers()).Init();
+    }
+    // The controller goes before the service that its sign-out talks to.
+    ~ControllerSignInTest() override { ReleaseController(); }
+
+    std::string Servers() const {
+        return R"({"network":"talvik","login":")" + FormatAddress(m_service->LoginAddress(), 0, false, true) +
+               R"(","login_key":")" + m_service->LoginKeyText() + "\"}";
+    }
+    // Starts the sign-in of `name` and runs the clock until it has ended one way or the other.
+    bool SignInAs(const std::wstring& name, const std::string& password) {
+        EXPECT_TRUE(m_controller->SignIn(name, PasswordText(password), false));
+        return RunUntilState([this] { return m_controller->GetSessionState() != 3; });
+    }
+    bool RunUntilState(const std::function<bool()>& done) { return RunUntil(*m_clock, done, kLimitMs); }
+    int State() const { return m_controller->GetSessionState(); }
+
+    plat::ScopedNetInterfaces m_net;
+    std::unique_ptr<LocalService> m_service;
+};
+
+TEST_F(ControllerSignInTest, ASignInReachesSignedInWithTheUsersHistoryAndTheStoredStatus) {
+    EXPECT_FALSE(m_controller->GetHistoryManager());
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(Logged(L"SignIn ok"), 1u);
+    EXPECT_TRUE(m_controller->GetHistoryManager());
+    EXPECT_TRUE(m_controller->GetGallery());
+    EXPECT_TRUE(*m_controller->GetOptimist());
+    EXPECT_EQ(m_controller->GetStatusCode(), 2);
+    EXPECT_EQ(m_controller->GetLastSignInError(), 0);
+}
+
+TEST_F(ControllerSignInTest, AWrongPasswordFailsWithTwoAndIsNotTriedAgain) {
+    m_controller->SetAutoSignInEnabled(true);
+    ASSERT_TRUE(SignInAs(L"alice", "wrong"));
+    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(m_controller->GetLastSignInError(), 2);
+    EXPECT_FALSE(m_controller->GetHistoryManager());
+    Ticks(60);
+    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(Logged(L"SignInFailed: ["), 1u) << "no second attempt";
+}
+
+TEST_F(ControllerSignInTest, RetriedFailuresWaitFiveTenTwentyThenThirtySecondsUntilASupernodeAcceptsTheSignIn) {
+    for (const int delay : {5, 10, 20, 30, 30}) {
+        m_controller->SetSessionState(3);
+        m_controller->SignInFailed(1, "");
+        EXPECT_EQ(m_controller->GetNextAutoSignInTime(), GetTickCount64Ms() + delay * 1000u) << delay;
+        EXPECT_EQ(m_controller->GetLastSignInError(), 1);
+        EXPECT_EQ(State(), 1);
+    }
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
+    ASSERT_EQ(State(), 2);
+    m_controller->SignInFailed(1, "");
+    EXPECT_EQ(m_controller->GetNextAutoSignInTime(), GetTickCount64Ms() + 5000u) << "rewound by the success";
+}
+
+TEST_F(ControllerSignInTest, TheTickSignsInAgainWhenTheRetryIsDue) {
+    m_controller->SetAutoSignInEnabled(true);
+    ASSERT_TRUE(m_controller->SignIn(L"alice", PasswordText("a"), false));
+    m_controller->SignInFailed(1, "");
+    ASSERT_EQ(State(), 1);
+    Ticks(3);
+    EXPECT_EQ(State(), 1);
+    Ticks(1);
+    EXPECT_NE(State(), 1) << "one second ahead of the five";
+    ASSERT_TRUE(RunUntilState([this] { return State() == 2; }));
+}
+
+TEST_F(ControllerSignInTest, ACancelledSignInFailsWithTwentyEightWhateverTheCode) {
+    m_controller->SetSessionState(3);
+    m_controller->CancelSignIn();
+    m_controller->SignInFailed(1, "");
+    EXPECT_EQ(m_controller->GetLastSignInError(), 28);
+    EXPECT_FALSE(m_controller->IsSignInCancelled()) << "the next sign-in starts uncancelled";
+}
+
+TEST_F(ControllerSignInTest, OnlyTheWrongSupernodeIsTriedAgainAtOnceAndAHostFailureWithoutOtherHostsWaitsAsAnyOther) {
+    struct Case {
+        int code;
+        const char* text;
+        std::uint64_t delayMs;
+    };
+    for (const Case& c : {Case{9, "wrong supernode", 0}, Case{9, "Failed to locate available supernode", 5000},
+                          Case{1, "wrong supernode", 10000}, Case{8, "", 20000}}) {
+        m_controller->SetSessionState(3);
+        m_controller->SignInFailed(c.code, c.text);
+        EXPECT_EQ(m_controller->GetNextAutoSignInTime(), GetTickCount64Ms() + c.delayMs) << c.code << c.text;
+    }
+}
+
+TEST_F(ControllerSignInTest, ASupernodeThatRefusesTheSignInEndsItWithNineAndARetry) {
+    m_service->RefuseSubscriptions("wrong supernode");
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
+    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(m_controller->GetLastSignInError(), 9);
+    EXPECT_EQ(m_controller->GetNextAutoSignInTime(), GetTickCount64Ms() + 5000u);
+}
+
+TEST_F(ControllerSignInTest, SignOutEndsTheSessionAndStoresTheAccount) {
+    EXPECT_FALSE(m_controller->SignOut()) << "nothing to sign out of";
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
+    ASSERT_EQ(State(), 2);
+    EXPECT_TRUE(m_controller->SignOut());
+    EXPECT_EQ(State(), 4);
+    ASSERT_TRUE(RunUntilState([this] { return State() == 1; }));
+    EXPECT_EQ(m_controller->GetStatusCode(), 0);
+    EXPECT_EQ(m_controller->GetLastSignInError(), 0);
+    EXPECT_EQ(m_controller->GetStoredStatus().code, 2);
+    EXPECT_EQ(m_controller->GetSettings()->GetUsername(), L"alice");
+    Ticks(40);
+    EXPECT_EQ(State(), 1) << "a sign-out is not retried";
+}
+
+TEST_F(ControllerSignInTest, SignInAgainWhileSignedInSwitchesTheAccountOnceTheSignOutHasCompleted) {
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
+    ASSERT_EQ(State(), 2);
+    EXPECT_TRUE(m_controller->SignInAgain(L"bob", PasswordText("b")));
+    EXPECT_EQ(State(), 4);
+    EXPECT_EQ(m_controller->GetUsername(), "alice") << "still alice's session until it has ended";
+    ASSERT_TRUE(RunUntilState([this] { return State() == 2 && m_controller->GetUsername() == "bob"; }));
+    EXPECT_EQ(Logged(L"SignIn ok"), 2u);
+}
+
+TEST_F(ControllerSignInTest, ASignOutWithAReasonIsReportedAsThatFailure) {
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
+    m_controller->OnSignedOut(13, "kicked");
+    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(m_controller->GetLastSignInError(), 13);
+    EXPECT_EQ(Logged(L"]/kicked"), 1u);
+}
+
+}  // namespace
+}  // namespace test
