@@ -163,7 +163,8 @@ TEST_F(TimedMessageQueueTest, KeepNewestPerSenderLeavesEachSendersLastMessageInP
     EXPECT_EQ(Expired(), 1u);
 }
 
-// Every live message leaves exactly once and every dead entry is logged once, however the threads interleave.
+// Every kept message leaves exactly once, and every dropped one either leaves while it still exists or is logged
+// once as expired, however the threads interleave.
 TEST_F(TimedMessageQueueTest, ThreadsMayPushTrimAndPopAtOnce) {
     constexpr int kMessages = 200;
     std::vector<Message> kept;
@@ -171,11 +172,20 @@ TEST_F(TimedMessageQueueTest, ThreadsMayPushTrimAndPopAtOnce) {
         kept.push_back(Make(i % 2 == 0 ? L"alice" : L"bob", std::to_string(i)));
         Store(*kept.back());
     }
-    std::atomic<int> popped{0};
+    std::atomic<int> keptPopped{0};
+    std::atomic<int> droppedPopped{0};
+    const auto count = [&](const Message& message) {
+        if (message) {
+            ++(message->GetMessageId() == "dropped" ? droppedPopped : keptPopped);
+        }
+    };
     std::thread pusher([&] {
         for (int i = 0; i < kMessages; ++i) {
             m_queue.Push(kept[i]);
-            m_queue.Push(Make(L"carol", "gone"));
+            // Its only owner lets go once it is queued; with a packet stored it is never finished.
+            Message dropped = Make(L"carol", "dropped");
+            Store(*dropped);
+            m_queue.Push(dropped);
         }
     });
     std::thread trimmer([&] {
@@ -186,15 +196,17 @@ TEST_F(TimedMessageQueueTest, ThreadsMayPushTrimAndPopAtOnce) {
     });
     std::thread popper([&] {
         for (int i = 0; i < kMessages; ++i) {
-            popped += m_queue.PopFront() ? 1 : 0;
+            count(m_queue.PopFront());
         }
     });
     pusher.join();
     trimmer.join();
     popper.join();
-    popped += static_cast<int>(Drain().size());
-    EXPECT_EQ(popped, kMessages);
-    EXPECT_EQ(Expired(), static_cast<std::size_t>(kMessages));
+    while (const Message message = m_queue.PopFront()) {
+        count(message);
+    }
+    EXPECT_EQ(keptPopped, kMessages);
+    EXPECT_EQ(Expired() + static_cast<std::size_t>(droppedPopped.load()), static_cast<std::size_t>(kMessages));
 }
 
 }  // namespace
