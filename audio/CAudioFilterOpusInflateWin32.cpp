@@ -5,26 +5,13 @@
 #include <opus/opus.h>
 
 #include "audio/CodecBytes.h"
+#include "audio/CodecSampleRate.h"
 #include "foundation/ClientLog.h"
 
 namespace {
 
 constexpr std::uint32_t kFrameMs = 20;
 constexpr std::uint32_t kLargePacketFrameMs = 5;
-
-std::uint32_t RateForRank(int connectionRank) {
-    if (connectionRank == 100) {
-        return 24000;
-    }
-    return connectionRank < 20 ? 8000 : 16000;
-}
-
-std::uint32_t RateForSetting(int samplesPerSecond) {
-    if (samplesPerSecond >= 24000) {
-        return 24000;
-    }
-    return samplesPerSecond < 16000 ? 8000 : 16000;
-}
 
 }  // namespace
 
@@ -38,10 +25,8 @@ bool CAudioFilterOpusInflateWin32::Configure(bool largePackets, bool, int connec
                                              const CodecSettings& settings) {
     m_bitrate = 0;
     m_largePackets = largePackets;
-    std::uint32_t rate = RateForRank(connectionRank);
-    if (settings.codecSamplesPerSecond != 0) {
-        rate = RateForSetting(settings.codecSamplesPerSecond);
-    }
+    const std::uint32_t rate =
+        audio::CodecSampleRate(connectionRank, static_cast<std::uint32_t>(settings.codecSamplesPerSecond));
     if (settings.codecBitrate != 0) {
         m_bitrate = settings.codecBitrate;
     }
