@@ -177,6 +177,9 @@ public:
     bool IsDiscarded() const { return m_discarded; }
     bool IsQueued() const { return m_queued; }
     void SetQueued(bool on) { m_queued = on; }
+    // Put aside before its first start: the queue's turn prepares and starts it afresh.
+    bool IsDeferredStart() const { return m_deferredStart; }
+    void SetDeferredStart(bool on) { m_deferredStart = on; }
     std::uint32_t GetCursor();
     std::uint32_t GetStoredCount();
     std::uint32_t GetTotalDuration();
@@ -214,6 +217,7 @@ protected:
     std::atomic<bool> m_historyHandedOver{false};
     std::atomic<bool> m_discarded{false};
     std::atomic<bool> m_queued{false};
+    std::atomic<bool> m_deferredStart{false};
     Store m_store;
     AudioHeaderDesc m_header;
     std::uint32_t m_cursor = 0;

@@ -72,6 +72,15 @@ public:
     bool IsChannelsChanged() const { return m_session.channelsChanged; }
     bool IsReSignInPending() const { return m_session.reSignInPending; }
 
+    // Starts the first queued incoming message that may still play; true when one started. On the UI thread.
+    bool StartNextQueuedMessage();
+    // The first conversation of the message's recipients is muted.
+    bool IsMessageMuted(const std::shared_ptr<MESSAGING::CMessageIn>& message);
+    CTimedMessageQueue& GetMessageQueue() { return *m_incoming.queue; }
+    GatewayStatistics GetGatewayStatistics() const;
+    std::shared_ptr<CRadioEventProvider> GetRadioOutput() const;
+    std::shared_ptr<CRadioEventProvider> GetRadioInput() const;
+
     CLogger* GetLog() override;
     std::string GetUsername() override;
     std::string GetLoginText() override;
@@ -401,6 +410,8 @@ public:
     // The activity detector's handlers: automatic away and back.
     virtual void OnIdleAway() = 0;
     virtual void OnActivityBack() = 0;
+    // The history window is shown and replays a stored message.
+    virtual bool IsHistoryPlaying() = 0;
 
     // The random number from 0 to `bound` - 1 behind the connection cookie; tests replace it.
     virtual std::uint32_t RandomBelow(std::uint32_t bound);
@@ -444,6 +455,23 @@ protected:
     // Posts the status update of the own status.
     void PostOwnStatus();
     void WireServerRealm();
+    // Incoming voice: whether a started message plays now, the playback chain, and the queue's turn.
+    bool PlaysNow(const std::shared_ptr<MESSAGING::CMessageIn>& message);
+    bool MayWait(const std::shared_ptr<MESSAGING::CMessageIn>& message);
+    bool IsAllowedBySolo(const std::shared_ptr<MESSAGING::CMessageIn>& message);
+    bool TakeTokenOrQueue(const std::shared_ptr<MESSAGING::CMessageIn>& message, std::shared_ptr<std::uint8_t>& token);
+    void StartPlayback(const std::shared_ptr<MESSAGING::CMessageIn>& message,
+                       const std::shared_ptr<std::uint8_t>& token);
+    bool BuildPlaybackChain(const std::shared_ptr<MESSAGING::CMessageIn>& message);
+    void PlayNoticeSound(const std::shared_ptr<MESSAGING::CMessageIn>& message);
+    bool QualifiesFromQueue(const std::shared_ptr<MESSAGING::CMessageIn>& message);
+    bool StartDeferredMessage(const std::shared_ptr<MESSAGING::CMessageIn>& message,
+                              std::shared_ptr<std::uint8_t> token);
+    bool PrepareDeferredMessage(const std::shared_ptr<MESSAGING::CMessageIn>& message);
+    void ClearRefreshPending();
+    void RemoveUnreadReference(const std::shared_ptr<MESSAGING::CMessageIn>& message);
+    std::shared_ptr<CRadioEventProvider> MakeRadioInterface(int kind);
+    void ReleaseCaptureChain();
 
     CLogger m_logger;
     const std::string m_serverConfigText;
@@ -452,6 +480,8 @@ protected:
     ContactsGroup m_contacts;
     DevicesGroup m_devices;
     VoiceGroup m_voice;
+    IncomingGroup m_incoming;
+    RadioGroup m_radio;
     ContentGroup m_content;
     SessionGroup m_session;
     std::shared_ptr<CUserActivityDetector> m_activity;

@@ -1,20 +1,27 @@
 #include <openssl/rand.h>
 
 #include "app/controller/CClientCore.h"
+#include "app/controller/CTimedMessageQueue.h"
 #include "app/controller/CUserActivityDetector.h"
+#include "app/controller/CodecFactory.h"
 #include "app/controller/GatewaySoundDevices.h"
+#include "audio/CAudioChain.h"
 #include "audio/CAudioSourceMicWin32.h"
 #include "audio/CAuxPlayer.h"
 #include "audio/CJitterBuffersManager.h"
+#include "audio/CRadioEventProvider.h"
 #include "audio/CRecordAmplifier.h"
 #include "audio/CRecordDevices.h"
 #include "audio/CRenderDevices.h"
+#include "audio/CSpeexPreprocessor.h"
+#include "audio/CVox.h"
 #include "commands/CNetworkChannelGetSubscribersEx.h"
 #include "commands/CNetworkProfileGet.h"
 #include "commands/CPostOffice.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannelReconnectQueue.h"
 #include "contacts/CImageCache.h"
+#include "contacts/CNotification.h"
 #include "contacts/CNotificationMng.h"
 #include "contacts/CSoloManager.h"
 #include "foundation/CConditionGate.h"
@@ -58,6 +65,7 @@ CClientCore::CClientCore(const std::string& serverConfigText)
       m_networkExecutor(&m_logger),
       m_serialExecutor(&m_logger) {
     m_voice.gate = std::make_unique<CConditionGate>(this);
+    m_incoming.queue = std::make_unique<CTimedMessageQueue>(this);
     m_settingsGroup.servers = std::make_shared<CServers>(&m_logger, m_serverConfigText);
     m_contacts.channelReconnect = std::make_unique<BUDDY_::CChannelReconnectQueue>(this);
     m_wakeEvent = plat::CreateEvent(false, false);
@@ -148,6 +156,7 @@ void CClientCore::Init() {
     ApplyAutoAwaySettings();
     StartUpdateCheck();
     m_session.connectionRankOverride = m_settingsGroup.settings->GetForceHQVR() ? 100 : 0;
+    m_incoming.codecs = std::make_unique<CodecFactory>(this, m_voice.jitter, m_session.connectionRankOverride);
     m_voice.gate->SetCondition4(m_settingsGroup.settings->GetVoxEnabled());
 }
 

@@ -115,8 +115,6 @@ void CClientCore::TrackException(const std::string& /*text*/, bool /*fatal*/) {}
 void CClientCore::TrackEvent(const std::string& /*category*/, const std::string& /*action*/,
                              const std::string& /*label*/, int /*value*/) {}
 
-void CClientCore::SetWindowFlag(bool /*flag*/) {}
-
 void CClientCore::OnContactMessagesRead(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {}
 
 int CClientCore::ShowStorageFailure(const std::wstring& /*text*/, int /*code*/) {

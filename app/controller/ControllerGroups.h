@@ -11,6 +11,7 @@
 #include "foundation/CLock.h"
 #include "net/CNetworkLocation.h"
 
+class CAudioChain;
 class CAudioSourceMicWin32;
 class CAuxPlayer;
 class CAutoUpdate;
@@ -21,9 +22,12 @@ class CJitterBuffersManager;
 class CPostOffice;
 class CQualityOfService;
 class CRecordAmplifier;
+class CRadioEventProvider;
 class CRecordDevices;
 class CReconnectManager;
 class CRenderDevices;
+class CSpeexPreprocessor;
+class CVox;
 class IGatewaySoundDevices;
 
 namespace BUDDY_ {
@@ -31,10 +35,14 @@ class CChannelReconnectQueue;
 }
 
 namespace NOTIFICATIONS {
+class CNotification;
 class CNotificationMng;
-}
+}  // namespace NOTIFICATIONS
 
 namespace controller {
+
+class CodecFactory;
+class CTimedMessageQueue;
 
 // The controller's state, one record per group. The records only hold; the controller's source files act on them.
 
@@ -80,6 +88,47 @@ struct VoiceGroup {
     std::shared_ptr<CJitterBuffersManager> jitter;
     std::shared_ptr<CucooClock> clock;
     std::unique_ptr<CConditionGate> gate;
+};
+
+// Incoming voice: the messages waiting for their turn, the decoders, and what playback decides by.
+struct IncomingGroup {
+    std::unique_ptr<CTimedMessageQueue> queue;
+    std::unique_ptr<CodecFactory> codecs;
+    // Every message plays at once while set (CClient::SetWindowFlag).
+    std::atomic<bool> playAll{false};
+    // A message from a listed contact has been announced.
+    std::atomic<bool> contactNotice{false};
+    // The main window's message notification waits for a refresh.
+    std::atomic<bool> refreshPending{false};
+    std::atomic<std::uint64_t> lastAudioActivity{0};
+};
+
+// What the windows show of the radio gateway.
+struct GatewayStatistics {
+    int transmissions = 0;
+    int receptions = 0;
+    bool transmitting = false;
+    bool receiving = false;
+    std::array<int, 2> lineStates{0, 0};
+    // The kinds of the output and the input interface: "COM", "CM108" or "VOX".
+    std::array<std::wstring, 2> kindNames;
+};
+
+// The radio interfaces, voice activation, the capture chain and the auxiliary sounds.
+struct RadioGroup {
+    // Guards the interfaces and the statistics.
+    mutable THREAD_MISC::CLock lock;
+    std::shared_ptr<CRadioEventProvider> output;
+    std::shared_ptr<CRadioEventProvider> input;
+    GatewayStatistics statistics;
+    std::shared_ptr<CVox> vox;
+    std::shared_ptr<CSpeexPreprocessor> preprocessor;
+    // Guards the capture chain of the message being sent.
+    THREAD_MISC::CLock captureLock;
+    std::shared_ptr<CAudioChain> captureChain;
+    // Kept while the microphone fails; the tick removes it once the microphone works again.
+    std::shared_ptr<NOTIFICATIONS::CNotification> micErrorNotice;
+    std::atomic<int> auxSounds{0};
 };
 
 // Content: the history, the shared images and the postage.

@@ -4,12 +4,6 @@
 // answers here without effect: nothing, false, zero or empty.
 namespace controller {
 
-bool CClientCore::PlayNotificationSound(int /*kind*/) {
-    return false;
-}
-
-void CClientCore::FlushAuxPlayer() {}
-
 bool CClientCore::PressTalkOnActivePage(bool /*press*/) {
     return false;
 }
@@ -22,27 +16,9 @@ bool CClientCore::SetVoxSwitch(bool /*active*/, bool /*save*/) {
     return false;
 }
 
-bool CClientCore::StartRecording(bool /*on*/) {
-    return false;
-}
-
-bool CClientCore::IsVoxActive() {
-    return false;
-}
-
-bool CClientCore::HasVox() {
-    return false;
-}
-
-void CClientCore::ResetVox() {}
-
 CCallAlertQueue* CClientCore::GetCallAlertQueue() {
     return nullptr;
 }
-
-void CClientCore::ReconfigureRadioInterfaces() {}
-
-void CClientCore::SetGatewayLineStates(int /*first*/, int /*second*/) {}
 
 void CClientCore::SetRadioVoxReceive(bool /*on*/, bool /*notify*/) {}
 

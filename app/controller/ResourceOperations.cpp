@@ -16,14 +16,10 @@ void CClientCore::ConnectChannel(const std::shared_ptr<BUDDY_::CItem>& /*channel
 
 void CClientCore::OnStorageMaintenanceProgress(bool /*running*/, int /*ignored*/, const std::string& /*key*/) {}
 
-void CClientCore::PlayAuxSound(const std::shared_ptr<std::vector<std::uint8_t>>& /*buffer*/) {}
-
 void CClientCore::ReloadServerConfig() {
     m_settingsGroup.servers = std::make_shared<CServers>(&m_logger, m_serverConfigText);
     InitSettingsAndLanguage();
 }
-
-void CClientCore::OnMicError(bool /*cancelled*/) {}
 
 void CClientCore::SetGatewayStatusText(int /*value*/) {}
 

@@ -34,14 +34,6 @@ void CClientCore::UpdateUnreadReference(const std::shared_ptr<CHistoryItem>& /*i
 
 void CClientCore::OnVoiceItemStarted(const std::shared_ptr<CHistoryItem>& /*item*/) {}
 
-bool CClientCore::PlayStoredMessage(const std::shared_ptr<MESSAGING::CMessageIn>& /*message*/) {
-    return false;
-}
-
-bool CClientCore::HasQueuedMessage(const std::shared_ptr<MESSAGING::CMessageIn>& /*message*/) {
-    return false;
-}
-
 bool CClientCore::OnSharedImageReceived(const std::shared_ptr<BUDDY_::CItem>& /*contact*/,
                                         const std::shared_ptr<CHistoryItemImage>& /*image*/,
                                         const std::wstring& /*key*/) {
@@ -144,8 +136,6 @@ void CClientCore::ClosePromoBanner() {}
 void CClientCore::EmptyHookN(int /*value*/) {}
 
 void CClientCore::RecreateWindows() {}
-
-void CClientCore::OnSoundBufferDone() {}
 
 void CClientCore::OnSignInHiveDone(const std::shared_ptr<CNetworkSigninHive>& job, bool success) {
     OnSignInHiveFinished(job, success);

@@ -1,0 +1,227 @@
+#include "app/controller/CClientCore.h"
+#include "app/controller/CodecFactory.h"
+#include "audio/CAudioChain.h"
+#include "audio/CAudioSourceMicWin32.h"
+#include "audio/CAuxPlayer.h"
+#include "audio/CCm108Device.h"
+#include "audio/CComPortCtrl.h"
+#include "audio/CSpeexPreprocessor.h"
+#include "audio/CVox.h"
+#include "audio/CVoxRadioEventProvider.h"
+#include "contacts/CNotificationMng.h"
+#include "foundation/CConditionGate.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "messaging/CMessageManager.h"
+
+// The audio around the microphone and the radio gateway: voice activation, the radio interfaces, notification
+// sounds and the auxiliary player's callbacks.
+namespace controller {
+
+namespace {
+
+constexpr int kKindCom = 1;
+constexpr int kKindCm108 = 2;
+constexpr std::size_t kKindNameLength = 15;
+constexpr int kStatusHeadphones = 5;
+// The message manager's state while the microphone waits for the auxiliary sounds to end.
+constexpr std::uint32_t kStateAwaitingSounds = 2;
+// Notification sounds play their first block only.
+constexpr int kNoticeSeconds = 5;
+
+std::wstring KindName(int kind) {
+    const std::wstring name = kind == kKindCom ? L"COM" : kind == kKindCm108 ? L"CM108" : L"VOX";
+    return name.substr(0, kKindNameLength);
+}
+
+}  // namespace
+
+void CClientCore::PlayAuxSound(const std::shared_ptr<std::vector<std::uint8_t>>& buffer) {
+    if (!buffer || buffer->empty() || !m_devices.auxPlayer) {
+        return;
+    }
+    auto data = std::shared_ptr<std::uint8_t[]>(new std::uint8_t[buffer->size()]);
+    std::copy(buffer->begin(), buffer->end(), data.get());
+    ++m_radio.auxSounds;
+    m_devices.auxPlayer->PlayData(data, static_cast<std::uint32_t>(buffer->size()));
+}
+
+bool CClientCore::PlayNotificationSound(int kind) {
+    if (IsGatewayMode() || !m_devices.auxPlayer) {
+        return false;
+    }
+    const std::wstring path = m_settingsGroup.settings->GetSoundPath(kind);
+    return !path.empty() && m_devices.auxPlayer->PlayFile(path, kNoticeSeconds);
+}
+
+void CClientCore::FlushAuxPlayer() {
+    if (m_devices.auxPlayer) {
+        m_devices.auxPlayer->PushEmptyBuffer();
+    }
+}
+
+void CClientCore::ReleaseCaptureChain() {
+    std::shared_ptr<CAudioChain> chain;
+    {
+        THREAD_MISC::CGuard guard(m_radio.captureLock);
+        chain = std::move(m_radio.captureChain);
+    }
+    if (chain) {
+        chain->Clear();
+    }
+}
+
+bool CClientCore::StartRecording(bool on) {
+    m_devices.mic->SetDestination({});
+    ReleaseCaptureChain();
+    if (!on) {
+        m_devices.mic->Stop();
+        m_radio.preprocessor.reset();
+        m_radio.vox.reset();
+        return true;
+    }
+    if (!m_radio.vox) {
+        m_radio.vox = std::make_shared<CVox>(this, std::weak_ptr<IMessageTraffic>());
+    }
+    const CAudioFormat format(16, 1, m_incoming.codecs->GetCodecSampleRate(GetConnectionRank()));
+    m_radio.vox->Start({}, &format);
+    if (!m_radio.preprocessor) {
+        m_radio.preprocessor = std::make_shared<CSpeexPreprocessor>();
+    }
+    m_radio.preprocessor->Start(m_radio.vox, &format);
+    if (m_devices.mic->Start(m_radio.preprocessor, &format)) {
+        return true;
+    }
+    LogTag(&m_logger, L"RECORDING", 2, L"Mic start failure!");
+    m_voice.gate->SetCondition2(false);
+    OnMicError(false);
+    return false;
+}
+
+void CClientCore::OnMicError(bool cancelled) {
+    LogTag(&m_logger, L"RECORDING", 2, cancelled ? L"Mic error (canc) registered" : L"Mic error registered");
+    if (cancelled) {
+        StopTransmit();
+    }
+    ReleaseCaptureChain();
+    if (m_contacts.notifications) {
+        m_radio.micErrorNotice = m_contacts.notifications->AddMicError(std::wstring());
+    }
+    m_voice.gate->SetCondition2(false);
+    UpdateNotificationCount();
+}
+
+bool CClientCore::IsVoxActive() {
+    return m_voice.gate->IsOpen();
+}
+
+bool CClientCore::HasVox() {
+    return m_radio.vox != nullptr;
+}
+
+void CClientCore::ResetVox() {
+    if (m_radio.vox) {
+        m_radio.vox->Reset();
+    }
+    m_voice.gate->SetCondition4(m_settingsGroup.settings->GetVoxEnabled());
+}
+
+std::shared_ptr<CRadioEventProvider> CClientCore::MakeRadioInterface(int kind) {
+    if (kind == kKindCom) {
+        return std::make_shared<CComPortCtrl>(this);
+    }
+    if (kind == kKindCm108) {
+        return std::make_shared<DEVICES::CCm108Device>(this);
+    }
+    return std::make_shared<CVoxRadioEventProvider>(this);
+}
+
+// The interfaces are released outside the lock: their workers end in their destructors.
+void CClientCore::ReconfigureRadioInterfaces() {
+    SetTransmitIndicator(false);
+    std::shared_ptr<CRadioEventProvider> output;
+    std::shared_ptr<CRadioEventProvider> input;
+    {
+        THREAD_MISC::CGuard guard(m_radio.lock);
+        output = std::move(m_radio.output);
+        input = std::move(m_radio.input);
+    }
+    output.reset();
+    input.reset();
+    if (!IsSignedIn()) {
+        return;
+    }
+    CRadioPortSettings tx;
+    CRadioPortSettings rx;
+    m_settingsGroup.settings->GetRadioSettings(tx, rx);
+    output = MakeRadioInterface(tx.keying);
+    input = rx.keying == tx.keying ? output : MakeRadioInterface(rx.keying);
+    THREAD_MISC::CGuard guard(m_radio.lock);
+    m_radio.statistics.lineStates = {0, 0};
+    m_radio.output = std::move(output);
+    m_radio.input = std::move(input);
+    m_radio.statistics.kindNames = {KindName(tx.keying), KindName(rx.keying)};
+}
+
+void CClientCore::SetGatewayLineStates(int first, int second) {
+    THREAD_MISC::CGuard guard(m_radio.lock);
+    m_radio.statistics.lineStates = {first, second};
+}
+
+GatewayStatistics CClientCore::GetGatewayStatistics() const {
+    THREAD_MISC::CGuard guard(m_radio.lock);
+    return m_radio.statistics;
+}
+
+std::shared_ptr<CRadioEventProvider> CClientCore::GetRadioOutput() const {
+    THREAD_MISC::CGuard guard(m_radio.lock);
+    return m_radio.output;
+}
+
+std::shared_ptr<CRadioEventProvider> CClientCore::GetRadioInput() const {
+    THREAD_MISC::CGuard guard(m_radio.lock);
+    return m_radio.input;
+}
+
+// From the message manager's playback thread.
+void CClientCore::OnIncomingAudioStart(bool flag) {
+    if (!flag || !IsGatewayMode()) {
+        return;
+    }
+    if (const auto output = GetRadioOutput()) {
+        output->OnTransmission(true);
+    }
+    THREAD_MISC::CGuard guard(m_radio.lock);
+    ++m_radio.statistics.receptions;
+    m_radio.statistics.receiving = true;
+}
+
+void CClientCore::OnIncomingAudioEnd(bool flag) {
+    if (!flag || !IsGatewayMode()) {
+        return;
+    }
+    if (const auto output = GetRadioOutput()) {
+        output->OnTransmission(false);
+    }
+    THREAD_MISC::CGuard guard(m_radio.lock);
+    m_radio.statistics.receiving = false;
+}
+
+// The end of an auxiliary sound: once none is left while the microphone waits for them, it listens again.
+void CClientCore::OnSoundBufferDone() {
+    const int left = --m_radio.auxSounds;
+    if (left > 0 || !m_voice.messages || m_voice.messages->GetState() != kStateAwaitingSounds) {
+        return;
+    }
+    if (GetStatusCode() != kStatusHeadphones) {
+        m_devices.auxPlayer->SetSpeakerOption(true);
+    }
+    const auto& mic = m_devices.mic;
+    if (const auto destination = mic ? mic->GetDestination() : nullptr) {
+        const CAudioFormat format = mic->GetFormat();
+        if (!mic->Start(destination, &format)) {
+            OnMicError(true);
+        }
+    }
+}
+
+}  // namespace controller
