@@ -55,7 +55,10 @@ bool IsMutedInChannel(MESSAGING::CMessageIn& message) {
 void CClientCore::StartPlayback(const std::shared_ptr<MESSAGING::CMessageIn>& message,
                                 const std::shared_ptr<std::uint8_t>& token) {
     const auto& manager = m_voice.messages;
-    manager->StartWithToken(token, message, GetMixingMode());
+    // Without a token the manager would take the playback from whoever plays: the message waits instead.
+    if (token) {
+        manager->StartWithToken(token, message, GetMixingMode());
+    }
     if (!manager->IsPlaying(message.get())) {
         return;
     }

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/controller/CTimedMessageQueue.h"
+#include "contacts/CBuddy.h"
+#include "contacts/CSoloManager.h"
+#include "messaging/CMessageIn.h"
+#include "messaging/CMessageManager.h"
+#include "tests/app/IncomingVoiceFixture.h"
+
+namespace test {
+namespace {
+
+using ControllerIncomingVoiceTest = IncomingVoiceFixture;
+
+TEST_F(ControllerIncomingVoiceTest, ARepeatedConnectIsAcceptedOnceAndTheSameIdFromAnotherSenderIsRefused) {
+    const auto alice = Contact(L"alice");
+    const auto first = Message(alice, "42");
+    ASSERT_TRUE(Accept(first));
+    EXPECT_TRUE(Accept(Message(alice, "42"))) << "the repeated connect";
+    EXPECT_EQ(Logged(L"Connect already received"), 1u);
+    EXPECT_EQ(Logged(L"Can't receive same message twice"), 0u) << "registered once only";
+    EXPECT_EQ(m_controller->GetMessageManager()->FindMessage(alice, "42"), first);
+
+    std::string reason;
+    EXPECT_FALSE(Accept(Message(Contact(L"bob"), "42"), &reason));
+    EXPECT_EQ(Logged(L"Rejecting connect (already receiving)"), 1u);
+}
+
+TEST_F(ControllerIncomingVoiceTest, AConnectWithoutSenderOrWithAnUnknownCodecIsRefusedWithItsReason) {
+    std::string reason = "stale";
+    EXPECT_FALSE(Accept(Message(nullptr, "1"), &reason));
+    EXPECT_EQ(Logged(L"Rejecting connect (empty sender)"), 1u);
+
+    const auto message = Message(Contact(L"alice"), "2", "g729");
+    EXPECT_FALSE(Accept(message, &reason));
+    EXPECT_EQ(reason, "not implemented");
+    EXPECT_EQ(Logged(L"Rejecting connect (not implemented)"), 1u);
+    EXPECT_FALSE(message->GetChainHead());
+    EXPECT_FALSE(m_controller->GetMessageManager()->FindMessage(nullptr, "2"));
+
+    EXPECT_TRUE(Accept(Message(Contact(L"carol"), "3", "OPUS"), &reason));
+    EXPECT_EQ(reason, "");
+}
+
+TEST_F(ControllerIncomingVoiceTest, TheOwnStatusAndTransmissionDecideWhetherALiveMessagePlaysOrWaits) {
+    struct Case {
+        const char* name;
+        int status;
+        int talkRequests;
+        bool plays;
+        bool queued;
+    };
+    const Case cases[] = {
+        {"available", 2, 0, true, false},    {"headphones", 5, 0, true, false},
+        {"busy", 3, 0, false, false},        {"away", 4, 0, false, false},
+        {"transmitting", 2, 1, false, true}, {"headphones, transmitting", 5, 1, true, false},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SetOwnStatus(c.status);
+        Controller().talkRequests = c.talkRequests;
+        ++id;
+        const auto message = Message(Contact(L"speaker" + std::to_wstring(id)), std::to_string(id));
+        ASSERT_TRUE(Accept(message)) << c.name;
+        EXPECT_EQ(m_controller->StartMessageIn(message), c.queued) << c.name;
+        EXPECT_EQ(IsPlaying(message), c.plays) << c.name;
+        EXPECT_EQ(message->IsQueued(), c.queued) << c.name;
+        m_controller->GetMessageQueue().Clear();
+        m_controller->GetMessageManager()->RemoveMessageIn(message);
+    }
+}
+
+TEST_F(ControllerIncomingVoiceTest, AMessageStartedTwiceIsIgnoredTheSecondTime) {
+    Controller().talkRequests = 1;
+    const auto message = Message(Contact(L"alice"), "7");
+    ASSERT_TRUE(Accept(message));
+    EXPECT_TRUE(m_controller->StartMessageIn(message));
+    EXPECT_FALSE(m_controller->StartMessageIn(message));
+    EXPECT_EQ(m_controller->GetMessageQueue().GetCount(), 1u);
+}
+
+TEST_F(ControllerIncomingVoiceTest, AMessageWithoutPacketsOrDecoderIsNotStartedAndSaysWhy) {
+    const auto empty = Message(Contact(L"alice"), "8", "opus", 0);
+    ASSERT_TRUE(Accept(empty));
+    EXPECT_FALSE(m_controller->StartMessageIn(empty));
+    EXPECT_EQ(Logged(L"Can't start empty message [8]"), 1u);
+    EXPECT_FALSE(empty->HasTriedToStart());
+
+    const auto bare = Message(Contact(L"bob"), "9");
+    EXPECT_FALSE(m_controller->StartMessageIn(bare));
+    EXPECT_EQ(Logged(L"Can't start message [9] : codec wasn't initialized"), 1u);
+    EXPECT_FALSE(IsPlaying(bare));
+}
+
+TEST_F(ControllerIncomingVoiceTest, ALiveMessageWaitsWhileAnotherHoldsThePlaybackAndStartsInItsTurn) {
+    const auto first = Message(Contact(L"alice"), "1");
+    const auto second = Message(Contact(L"bob"), "2");
+    ASSERT_TRUE(Accept(first) && Accept(second));
+    EXPECT_FALSE(m_controller->StartMessageIn(first));
+    EXPECT_TRUE(IsPlaying(first));
+    EXPECT_TRUE(m_controller->StartMessageIn(second)) << "no token while the first plays";
+    EXPECT_TRUE(IsPlaying(first)) << "the first keeps the playback";
+    EXPECT_FALSE(m_controller->StartNextQueuedMessage()) << "the first still plays";
+
+    m_controller->GetMessageManager()->RemoveMessageIn(first);
+    EXPECT_TRUE(m_controller->StartNextQueuedMessage());
+    EXPECT_TRUE(IsPlaying(second));
+}
+
+TEST_F(ControllerIncomingVoiceTest, TheQueueSkipsMutedAndSoloRefusedSendersAndStartsThePermittedOne) {
+    const auto muted = Contact(L"muted");
+    muted->SetMuted(true, false);
+    const auto refused = Contact(L"refused");
+    const auto permitted = Contact(L"permitted");
+    (*m_controller->GetSoloManagerRef())->PromoteSolo(permitted);
+    const auto fromMuted = Message(muted, "1");
+    const auto fromRefused = Message(refused, "2");
+    const auto fromPermitted = Message(permitted, "3");
+    auto& queue = m_controller->GetMessageQueue();
+    for (const auto& message : {fromMuted, fromRefused, fromPermitted}) {
+        ASSERT_TRUE(Accept(message));
+        queue.Push(message);
+    }
+    EXPECT_TRUE(m_controller->StartNextQueuedMessage());
+    EXPECT_TRUE(IsPlaying(fromPermitted));
+    EXPECT_FALSE(IsPlaying(fromMuted) || IsPlaying(fromRefused));
+    EXPECT_EQ(queue.GetCount(), 0u) << "dropped, not put back";
+}
+
+TEST_F(ControllerIncomingVoiceTest, AQueueWhoseFrontMessageWentStartsTheNextLiveOne) {
+    auto gone = Message(Contact(L"alice"), "1");
+    const auto next = Message(Contact(L"bob"), "2");
+    ASSERT_TRUE(Accept(next));
+    auto& queue = m_controller->GetMessageQueue();
+    queue.Push(gone);
+    queue.Push(next);
+    gone.reset();
+    EXPECT_TRUE(m_controller->StartNextQueuedMessage());
+    EXPECT_EQ(Logged(L"Queued message expired!"), 1u);
+    EXPECT_TRUE(IsPlaying(next));
+}
+
+TEST_F(ControllerIncomingVoiceTest, NothingIsTakenFromTheQueueWhileTransmittingOrWhileTheHistoryReplays) {
+    const auto message = Message(Contact(L"alice"), "1");
+    ASSERT_TRUE(Accept(message));
+    m_controller->GetMessageQueue().Push(message);
+    for (const auto& [talk, history] : {std::pair{1, false}, std::pair{0, true}}) {
+        Controller().talkRequests = talk;
+        Controller().historyPlaying = history;
+        EXPECT_FALSE(m_controller->StartNextQueuedMessage());
+        EXPECT_EQ(m_controller->GetMessageQueue().GetCount(), 1u);
+    }
+    EXPECT_FALSE(IsPlaying(message));
+}
+
+// A message put aside before its first start: busy first, then available again.
+class DeferredMessageTest : public IncomingVoiceFixture {
+protected:
+    std::shared_ptr<MESSAGING::CMessageIn> Deferred(const std::shared_ptr<MESSAGING::CMessageIn>& message) {
+        message->SetDeferredStart(true);
+        m_controller->GetMessageQueue().Push(message);
+        return message;
+    }
+};
+
+TEST_F(DeferredMessageTest, AMessageThatCouldNotPlayWaitsDeferredAndStartsWhenItsTurnComes) {
+    Controller().talkRequests = 1;
+    const auto message = Message(Contact(L"alice"), "5");
+    ASSERT_TRUE(Accept(message));
+    EXPECT_TRUE(m_controller->StartMessageIn(message));
+    EXPECT_TRUE(message->IsDeferredStart());
+    Controller().talkRequests = 0;
+    EXPECT_TRUE(m_controller->StartNextQueuedMessage());
+    EXPECT_EQ(Logged(L"Starting queued message 5 from alice, finished 0, played 0, active 0"), 1u);
+    EXPECT_TRUE(IsPlaying(message));
+    EXPECT_FALSE(message->IsQueued());
+}
+
+TEST_F(DeferredMessageTest, ADeferredMessageWithEverythingPlayedLogsItsDecoderStateAndStartsNothing) {
+    const auto message = Message(Contact(L"alice"), "5");
+    ASSERT_TRUE(Accept(message));
+    message->SetCursor(message->GetStoredCount());
+    Deferred(message);
+    EXPECT_FALSE(m_controller->StartNextQueuedMessage());
+    EXPECT_EQ(Logged(L"Won't start completed queued message (CSt:1)"), 1u);
+    EXPECT_FALSE(IsPlaying(message));
+}
+
+TEST_F(DeferredMessageTest, ADeferredMessageThatCannotBePreparedIsSkippedForTheNextOne) {
+    struct Case {
+        const char* name;
+        std::string codec;
+        bool otherSenderHoldsTheId;
+        const wchar_t* logged;
+    };
+    const Case cases[] = {
+        {"id collision", "opus", true, L"Msg id collision: receiving message with same id 11 from holder and alice"},
+        {"unknown codec", "g729", false, L"Message [11] can't be prepared to start, proceed to next message..."},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = Logged(c.logged);
+        const auto holder = Message(Contact(L"holder"), "11");
+        if (c.otherSenderHoldsTheId) {
+            ASSERT_TRUE(Accept(holder)) << c.name;
+        }
+        const auto skipped = Deferred(Message(Contact(L"alice"), "11", c.codec));
+        const auto next = Message(Contact(L"bob"), "12");
+        ASSERT_TRUE(Accept(next)) << c.name;
+        m_controller->GetMessageQueue().Push(next);
+        EXPECT_TRUE(m_controller->StartNextQueuedMessage()) << c.name;
+        EXPECT_EQ(Logged(c.logged), before + 1) << c.name;
+        EXPECT_FALSE(IsPlaying(skipped)) << c.name;
+        EXPECT_TRUE(IsPlaying(next)) << c.name;
+        const auto manager = m_controller->GetMessageManager();
+        manager->RemoveMessageIn(holder);
+        manager->RemoveMessageIn(next);
+    }
+}
+
+TEST_F(ControllerIncomingVoiceTest, AStoredMessageReplaysAtOnceEvenWhileBusy) {
+    SetOwnStatus(3);
+    const auto message = Message(Contact(L"alice"), "20");
+    EXPECT_TRUE(m_controller->PlayStoredMessage(message));
+    EXPECT_FALSE(message->IsLive());
+    EXPECT_TRUE(IsPlaying(message));
+    EXPECT_FALSE(m_controller->PlayStoredMessage(Message(nullptr, "21")));
+}
+
+TEST_F(ControllerIncomingVoiceTest, OpeningAContactsNextMessagePlaysItOutOfTheQueue) {
+    const auto playing = Message(Contact(L"alice"), "1");
+    const auto bob = Contact(L"bob");
+    const auto waiting = Message(bob, "2");
+    ASSERT_TRUE(Accept(playing) && Accept(waiting));
+    m_controller->StartMessageIn(playing);
+    ASSERT_TRUE(m_controller->StartMessageIn(waiting));
+    m_controller->OpenNextMessage(bob);
+    EXPECT_TRUE(IsPlaying(waiting));
+    EXPECT_EQ(m_controller->GetMessageQueue().GetCount(), 0u);
+}
+
+}  // namespace
+}  // namespace test

@@ -1,0 +1,64 @@
+#include "tests/app/IncomingVoiceFixture.h"
+
+#include <cstring>
+#include <vector>
+
+#include "contacts/CBuddy.h"
+#include "contacts/CBuddyList.h"
+#include "messaging/CMessageIn.h"
+#include "messaging/CMessageManager.h"
+
+namespace test {
+
+IncomingVoiceFixture::IncomingVoiceFixture() {
+    m_controller = std::make_unique<VoiceController>(kServers);
+    m_controller->GetLog()->AddDevice(m_sink);
+    m_controller->InitSettingsAndLanguage();
+    m_controller->Init();
+    SetOwnStatus(2);
+}
+
+std::shared_ptr<BUDDY_::CBuddy> IncomingVoiceFixture::Contact(const std::wstring& name) {
+    auto contact = m_controller->GetBuddyList()->NewBuddy(name);
+    m_controller->GetBuddyList()->AddItem(contact);
+    return contact;
+}
+
+std::shared_ptr<MESSAGING::CMessageIn> IncomingVoiceFixture::Message(const std::shared_ptr<BUDDY_::CBuddy>& sender,
+                                                                     const std::string& id, const std::string& codec,
+                                                                     std::uint32_t packets) {
+    const auto manager = m_controller->GetMessageManager();
+    auto message =
+        std::make_shared<MESSAGING::CMessageIn>(m_controller.get(), manager->MessageServices(), sender, nullptr, true);
+    message->SetMessageId(id);
+    message->SetCodecName(codec);
+    for (std::uint32_t index = 0; index < packets; ++index) {
+        AudioBufferDesc packet;
+        const std::vector<std::uint8_t> bytes(40, static_cast<std::uint8_t>(index + 1));
+        packet.size = static_cast<std::uint32_t>(bytes.size());
+        packet.data = std::make_shared<std::uint8_t[]>(bytes.size());
+        std::memcpy(packet.data.get(), bytes.data(), bytes.size());
+        packet.index = index;
+        message->ProcessBuffer(packet);
+    }
+    return message;
+}
+
+bool IncomingVoiceFixture::Accept(const std::shared_ptr<MESSAGING::CMessageIn>& message, std::string* reason) {
+    std::string text;
+    const bool accepted = m_controller->AcceptIncomingMessage(message, text);
+    if (reason != nullptr) {
+        *reason = text;
+    }
+    return accepted;
+}
+
+void IncomingVoiceFixture::SetOwnStatus(int code) {
+    m_controller->SetStatus(CStatusRecord{L"", code}, false, false);
+}
+
+bool IncomingVoiceFixture::IsPlaying(const std::shared_ptr<MESSAGING::CMessageIn>& message) {
+    return m_controller->GetMessageManager()->IsPlaying(message.get());
+}
+
+}  // namespace test

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tests/app/ControllerFixture.h"
+
+namespace BUDDY_ {
+class CBuddy;
+}
+
+namespace MESSAGING {
+class CMessageIn;
+}
+
+namespace test {
+
+// The controller with what the outgoing side and the history window would tell it set by the test.
+class VoiceController : public TestController {
+public:
+    using TestController::TestController;
+
+    int GetPendingTalkRequestCount() override { return talkRequests; }
+    bool IsHistoryPlaying() override { return historyPlaying; }
+
+    int talkRequests = 0;
+    bool historyPlaying = false;
+};
+
+// A controller made and set up up to its Init, with the own status available, and incoming messages made as the
+// link makes them: a sender from the contact list, a codec name and stored packets.
+class IncomingVoiceFixture : public ControllerFixture {
+protected:
+    IncomingVoiceFixture();
+
+    VoiceController& Controller() { return static_cast<VoiceController&>(*m_controller); }
+    std::shared_ptr<BUDDY_::CBuddy> Contact(const std::wstring& name);
+    // A live message of `packets` stored packets from `sender`, not yet registered.
+    std::shared_ptr<MESSAGING::CMessageIn> Message(const std::shared_ptr<BUDDY_::CBuddy>& sender, const std::string& id,
+                                                   const std::string& codec = "opus", std::uint32_t packets = 3);
+    // The message accepted as the link accepts it; false when refused.
+    bool Accept(const std::shared_ptr<MESSAGING::CMessageIn>& message, std::string* reason = nullptr);
+    void SetOwnStatus(int code);
+    bool IsPlaying(const std::shared_ptr<MESSAGING::CMessageIn>& message);
+};
+
+}  // namespace test
