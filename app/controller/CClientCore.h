@@ -78,6 +78,7 @@ public:
     bool IsMessageMuted(const std::shared_ptr<MESSAGING::CMessageIn>& message);
     CTimedMessageQueue& GetMessageQueue() { return *m_incoming.queue; }
     GatewayStatistics GetGatewayStatistics() const;
+    std::shared_ptr<NOTIFICATIONS::CNotificationMng> GetNotifications() const { return m_contacts.notifications; }
     std::shared_ptr<CRadioEventProvider> GetRadioOutput() const;
     std::shared_ptr<CRadioEventProvider> GetRadioInput() const;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/app/ControllerFixture.h"
+#include "tests/support/ScopedAudioSystems.h"
 
 namespace BUDDY_ {
 class CBuddy;
@@ -28,11 +29,13 @@ public:
     bool historyPlaying = false;
 };
 
-// A controller made and set up up to its Init, with the own status available, and incoming messages made as the
-// link makes them: a sender from the contact list, a codec name and stored packets.
+// A controller on the null sound devices, made and set up up to its Init, with the own status available, and incoming
+// messages made as the link makes them: a sender from the contact list, a codec name and stored packets.
 class IncomingVoiceFixture : public ControllerFixture {
 protected:
     IncomingVoiceFixture();
+    // The controller goes while the null devices still stand.
+    ~IncomingVoiceFixture() override { ReleaseController(); }
 
     VoiceController& Controller() { return static_cast<VoiceController&>(*m_controller); }
     std::shared_ptr<BUDDY_::CBuddy> Contact(const std::wstring& name);
@@ -43,6 +46,9 @@ protected:
     bool Accept(const std::shared_ptr<MESSAGING::CMessageIn>& message, std::string* reason = nullptr);
     void SetOwnStatus(int code);
     bool IsPlaying(const std::shared_ptr<MESSAGING::CMessageIn>& message);
+
+    // The null devices stand for the sound hardware.
+    ScopedAudioSystems m_audio{{"null"}};
 };
 
 }  // namespace test

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audio/CCm108Device.h"
+#include "audio/CComPortCtrl.h"
+#include "audio/CVoxRadioEventProvider.h"
+#include "contacts/CNotificationMng.h"
+#include "foundation/CRadioPortSettings.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "tests/app/IncomingVoiceFixture.h"
+#include "tests/support/ScriptedHidraw.h"
+#include "tests/support/ScriptedSerial.h"
+
+namespace test {
+namespace {
+
+// The radio gateway's side of the controller, with scripted serial ports and hidraw devices in place of hardware.
+class ControllerRadioTest : public IncomingVoiceFixture {
+protected:
+    void Configure(int outputKind, int inputKind) {
+        CRadioPortSettings tx;
+        tx.keying = outputKind;
+        CRadioPortSettings rx;
+        rx.keying = inputKind;
+        m_controller->GetSettings()->SetRadioSettings(tx, rx);
+    }
+
+    ScopedSerial m_ports;
+    ScopedHidraw m_hidraw;
+};
+
+template <class Kind>
+bool IsA(const std::shared_ptr<CRadioEventProvider>& radio) {
+    return std::dynamic_pointer_cast<Kind>(radio) != nullptr;
+}
+
+TEST_F(ControllerRadioTest, TheRadioSettingsChooseTheInterfacesAndOneKindServesBothSides) {
+    m_controller->SetSessionState(2);
+    Configure(2, 2);
+    m_controller->ReconfigureRadioInterfaces();
+    const auto output = m_controller->GetRadioOutput();
+    EXPECT_TRUE(IsA<DEVICES::CCm108Device>(output));
+    EXPECT_EQ(m_controller->GetRadioInput(), output) << "one device for both sides";
+    EXPECT_EQ(m_controller->GetGatewayStatistics().kindNames[0], L"CM108");
+    EXPECT_EQ(m_controller->GetGatewayStatistics().kindNames[1], L"CM108");
+
+    Configure(1, 7);
+    m_controller->SetGatewayLineStates(1, 1);
+    m_controller->ReconfigureRadioInterfaces();
+    EXPECT_TRUE(IsA<CComPortCtrl>(m_controller->GetRadioOutput()));
+    EXPECT_TRUE(IsA<CVoxRadioEventProvider>(m_controller->GetRadioInput()));
+    const controller::GatewayStatistics statistics = m_controller->GetGatewayStatistics();
+    EXPECT_EQ(statistics.kindNames[0], L"COM");
+    EXPECT_EQ(statistics.kindNames[1], L"VOX");
+    EXPECT_EQ(statistics.lineStates, (std::array<int, 2>{0, 0})) << "cleared by the new interfaces";
+}
+
+TEST_F(ControllerRadioTest, WhileSignedOutReconfiguringOnlyReleasesTheInterfaces) {
+    m_controller->SetSessionState(2);
+    Configure(0, 0);
+    m_controller->ReconfigureRadioInterfaces();
+    ASSERT_TRUE(m_controller->GetRadioOutput());
+    m_controller->SetSessionState(1);
+    m_controller->ReconfigureRadioInterfaces();
+    EXPECT_FALSE(m_controller->GetRadioOutput());
+    EXPECT_FALSE(m_controller->GetRadioInput());
+}
+
+TEST_F(ControllerRadioTest, IncomingAudioKeysTheRadioOnlyInGatewayModeAndWithTheFlag) {
+    m_controller->SetSessionState(2);
+    Configure(0, 0);
+    m_controller->ReconfigureRadioInterfaces();
+    m_controller->OnIncomingAudioStart(true);
+    EXPECT_EQ(m_controller->GetGatewayStatistics().receptions, 0) << "outside gateway mode";
+
+    m_controller->GetSettings()->SetGatewayModeEnabled(true);
+    m_controller->OnIncomingAudioStart(false);
+    EXPECT_EQ(m_controller->GetGatewayStatistics().receptions, 0) << "without the flag";
+    m_controller->OnIncomingAudioStart(true);
+    EXPECT_EQ(m_controller->GetGatewayStatistics().receptions, 1);
+    EXPECT_TRUE(m_controller->GetGatewayStatistics().receiving);
+    m_controller->OnIncomingAudioEnd(true);
+    EXPECT_FALSE(m_controller->GetGatewayStatistics().receiving);
+}
+
+TEST_F(ControllerRadioTest, StoppingRecordingWhenNothingRunsSucceedsAndLeavesNoVoiceActivation) {
+    EXPECT_TRUE(m_controller->StartRecording(false));
+    EXPECT_FALSE(m_controller->HasVox());
+}
+
+TEST_F(ControllerRadioTest, RecordingStartsVoiceActivationOnTheMicrophone) {
+    EXPECT_TRUE(m_controller->StartRecording(true));
+    EXPECT_TRUE(m_controller->HasVox());
+    EXPECT_TRUE(m_controller->StartRecording(false));
+    EXPECT_FALSE(m_controller->HasVox());
+}
+
+TEST_F(ControllerRadioTest, AMicrophoneErrorIsNotedOnceAndClosesTheGate) {
+    m_controller->OnMicError(false);
+    m_controller->OnMicError(true);
+    EXPECT_EQ(Logged(L"Mic error registered"), 1u);
+    EXPECT_EQ(Logged(L"Mic error (canc) registered"), 1u);
+    EXPECT_EQ(m_controller->GetNotifications()->GetCount(), 1u) << "one notification while the microphone fails";
+    EXPECT_FALSE(m_controller->IsVoxActive());
+}
+
+TEST_F(ControllerRadioTest, NotificationSoundsPlayTheirFileOutsideGatewayModeOnly) {
+    EXPECT_FALSE(m_controller->PlayNotificationSound(1)) << "no file for the kind";
+    m_controller->GetSettings()->SetSoundPath(1, (m_root.Path() / "missing.wav").wstring());
+    EXPECT_FALSE(m_controller->PlayNotificationSound(1)) << "a file that cannot be opened";
+    m_controller->GetSettings()->SetGatewayModeEnabled(true);
+    EXPECT_FALSE(m_controller->PlayNotificationSound(1));
+}
+
+}  // namespace
+}  // namespace test
