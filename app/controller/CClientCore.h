@@ -472,6 +472,7 @@ protected:
     void ClearRefreshPending();
     void RemoveUnreadReference(const std::shared_ptr<MESSAGING::CMessageIn>& message);
     std::shared_ptr<CRadioEventProvider> MakeRadioInterface(int kind);
+    void KeyRadioForIncomingAudio(bool on);
     void ReleaseCaptureChain();
 
     CLogger m_logger;

@@ -116,7 +116,7 @@ struct GatewayStatistics {
 
 // The radio interfaces, voice activation, the capture chain and the auxiliary sounds.
 struct RadioGroup {
-    // Guards the interfaces and the statistics.
+    // Guards the interfaces, the statistics and the count of auxiliary sounds playing.
     mutable THREAD_MISC::CLock lock;
     std::shared_ptr<CRadioEventProvider> output;
     std::shared_ptr<CRadioEventProvider> input;
@@ -128,7 +128,7 @@ struct RadioGroup {
     std::shared_ptr<CAudioChain> captureChain;
     // Kept while the microphone fails; the tick removes it once the microphone works again.
     std::shared_ptr<NOTIFICATIONS::CNotification> micErrorNotice;
-    std::atomic<int> auxSounds{0};
+    int auxSounds = 0;
 };
 
 // Content: the history, the shared images and the postage.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/controller/CClientCore.h"
 #include "app/controller/CodecFactory.h"
 #include "audio/CAudioChain.h"
@@ -41,7 +43,10 @@ void CClientCore::PlayAuxSound(const std::shared_ptr<std::vector<std::uint8_t>>&
     }
     auto data = std::shared_ptr<std::uint8_t[]>(new std::uint8_t[buffer->size()]);
     std::copy(buffer->begin(), buffer->end(), data.get());
-    ++m_radio.auxSounds;
+    {
+        THREAD_MISC::CGuard guard(m_radio.lock);
+        ++m_radio.auxSounds;
+    }
     m_devices.auxPlayer->PlayData(data, static_cast<std::uint32_t>(buffer->size()));
 }
 
@@ -182,33 +187,40 @@ std::shared_ptr<CRadioEventProvider> CClientCore::GetRadioInput() const {
     return m_radio.input;
 }
 
-// From the message manager's playback thread.
-void CClientCore::OnIncomingAudioStart(bool flag) {
-    if (!flag || !IsGatewayMode()) {
+// Keys or releases the radio while incoming audio plays, in the gateway mode only.
+void CClientCore::KeyRadioForIncomingAudio(bool on) {
+    if (!IsGatewayMode()) {
         return;
     }
     if (const auto output = GetRadioOutput()) {
-        output->OnTransmission(true);
+        output->OnTransmission(on);
     }
     THREAD_MISC::CGuard guard(m_radio.lock);
-    ++m_radio.statistics.receptions;
-    m_radio.statistics.receiving = true;
+    m_radio.statistics.receptions += on ? 1 : 0;
+    m_radio.statistics.receiving = on;
+}
+
+// From the message manager's playback thread.
+void CClientCore::OnIncomingAudioStart(bool flag) {
+    if (flag) {
+        KeyRadioForIncomingAudio(true);
+    }
 }
 
 void CClientCore::OnIncomingAudioEnd(bool flag) {
-    if (!flag || !IsGatewayMode()) {
-        return;
+    if (flag) {
+        KeyRadioForIncomingAudio(false);
     }
-    if (const auto output = GetRadioOutput()) {
-        output->OnTransmission(false);
-    }
-    THREAD_MISC::CGuard guard(m_radio.lock);
-    m_radio.statistics.receiving = false;
 }
 
 // The end of an auxiliary sound: once none is left while the microphone waits for them, it listens again.
 void CClientCore::OnSoundBufferDone() {
-    const int left = --m_radio.auxSounds;
+    int left = 0;
+    {
+        THREAD_MISC::CGuard guard(m_radio.lock);
+        m_radio.auxSounds = std::max(0, m_radio.auxSounds - 1);
+        left = m_radio.auxSounds;
+    }
     if (left > 0 || !m_voice.messages || m_voice.messages->GetState() != kStateAwaitingSounds) {
         return;
     }

@@ -6,7 +6,9 @@
 #include "contacts/CBuddy.h"
 #include "contacts/CSoloManager.h"
 #include "messaging/CMessageIn.h"
+#include "messaging/CMessageInTunnel.h"
 #include "messaging/CMessageManager.h"
+#include "messaging/CMessageTunnelManager.h"
 #include "tests/app/IncomingVoiceFixture.h"
 
 namespace test {
@@ -42,6 +44,28 @@ TEST_F(ControllerIncomingVoiceTest, AConnectWithoutSenderOrWithAnUnknownCodecIsR
 
     EXPECT_TRUE(Accept(Message(Contact(L"carol"), "3", "OPUS"), &reason));
     EXPECT_EQ(reason, "");
+}
+
+TEST_F(ControllerIncomingVoiceTest, APresetupOpensTheSendersTunnelWithARandomUidAndTheNextReplacesItsMessage) {
+    const auto alice = Contact(L"alice");
+    std::string reason;
+    const auto first = Message(alice, "30");
+    ASSERT_TRUE(m_controller->OnMessagePresetup(first, reason));
+    const auto& tunnels = m_controller->GetMessageManager()->GetTunnels();
+    const auto tunnel = tunnels->FindInTunnel(alice, "30");
+    ASSERT_TRUE(tunnel);
+    EXPECT_EQ(tunnel->GetTemplate(), first);
+    EXPECT_FALSE(first->Uid().empty());
+
+    const auto second = Message(alice, "31");
+    ASSERT_TRUE(m_controller->OnMessagePresetup(second, reason));
+    EXPECT_EQ(tunnels->FindInTunnel(alice, "31")->GetTemplate(), second) << "the same tunnel, its message replaced";
+
+    EXPECT_FALSE(m_controller->OnMessagePresetup(Message(alice, "32", "g729"), reason));
+    EXPECT_EQ(reason, "not implemented");
+    EXPECT_EQ(Logged(L"Rejecting presetup (not implemented)"), 1u);
+    EXPECT_FALSE(m_controller->OnMessagePresetup(Message(nullptr, "33"), reason));
+    EXPECT_EQ(reason, "Unknown authority");
 }
 
 TEST_F(ControllerIncomingVoiceTest, TheOwnStatusAndTransmissionDecideWhetherALiveMessagePlaysOrWaits) {
