@@ -9,6 +9,7 @@
 #include "app/CHeadlessFrame.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/HexMd5.h"
+#include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CServers.h"
 #include "platform/ipc/NamedEvent.h"
@@ -17,13 +18,13 @@
 #include "platform/net/ScopedNetInterfaces.h"
 #include "platform/system/Resources.h"
 #include "session/CSnManager.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogSink.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestAdapter.h"
 #include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/VirtualTime.h"
+#include "tests/support/service/LocalService.h"
 
 namespace test {
 namespace {
@@ -92,11 +93,10 @@ protected:
         settings->SetAutoLogin(true);
         ASSERT_TRUE(settings->Save(L""));
     }
-    // The local service as a program of its own; the server configuration that names its login server and key.
-    // With `tlsName`, its login server speaks TLS with a certificate for that name from the trusted authority, and
-    // the configuration names the realm "talvik.test".
+    // The local service in this process, so that the clock counts it as busy while it answers; the server
+    // configuration that names its login server and key. With `tlsName`, its login server speaks TLS with a
+    // certificate for that name from the trusted authority, and the configuration names the realm "talvik.test".
     std::string StartService(const std::string& tlsName = {}) {
-        const auto config = m_root / "service.json";
         std::string tls;
         if (!tlsName.empty()) {
             const TlsIdentity identity = TestCertificateAuthority::Trusted().Issue(tlsName);
@@ -105,21 +105,14 @@ protected:
             tls = R"(, "certificate_file": ")" + (m_root / "cert.pem").string() + R"(", "private_key_file": ")" +
                   (m_root / "key.pem").string() + R"(", "logon": {"tls": true})";
         }
-        WriteFileBytes(config, R"({"network": "talvik", "dispatch_account": "dispatch",
+        m_service = LocalService::Create(R"({"network": "talvik", "dispatch_account": "dispatch",
             "accounts": [{"name": "alice", "password": "a", "contacts": ["bob"]}, {"name": "bob", "password": "b"}])" +
-                                   tls + "}");
-        m_service =
-            std::make_unique<ChildProcess>(std::vector<std::string>{TALVIK_LOCALSERVICE, config.string(), "120"});
-        const std::string login = Printed("login");
-        m_supernode = Printed("supernode");
-        const std::string key = Printed("login_key");
+                                         tls + "}");
+        m_supernode = FormatAddress(m_service->SupernodeAddress(), 0, false, true);
+        const std::string login = FormatAddress(m_service->LoginAddress(), 0, false, true);
         const std::string realm = tlsName.empty() ? "" : R"(,"realm":"talvik.test")";
-        return R"({"network":"talvik","login":")" + login + R"(","login_key":")" + key + '"' + realm + "}";
-    }
-    // The value printed after `name` on the program's next line; empty when the line is another.
-    std::string Printed(const std::string& name) {
-        const std::string line = m_service->ReadLine();
-        return line.rfind(name + " ", 0) == 0 ? line.substr(name.size() + 1) : std::string();
+        return R"({"network":"talvik","login":")" + login + R"(","login_key":")" + m_service->LoginKeyText() + '"' +
+               realm + "}";
     }
 
     IsolatedRoot m_root;
@@ -129,7 +122,7 @@ protected:
     std::shared_ptr<std::atomic<bool>> m_ended = std::make_shared<std::atomic<bool>>(true);
     // Read by the test only while the UI thread waits in its loop.
     std::atomic<CHeadlessFrame*> m_frame{nullptr};
-    std::unique_ptr<ChildProcess> m_service;
+    std::unique_ptr<LocalService> m_service;
     // Written by the UI thread before the frame counts as created.
     std::wstring m_exitEventName;
     std::string m_supernode;
@@ -146,17 +139,8 @@ TEST_F(HeadlessFrameTest, AStoredAccountSignsInByItselfAtTheLocalService) {
     const auto supernodes = m_frame.load()->GetSnManager()->GetCurrentList();
     ASSERT_FALSE(supernodes.empty());
     EXPECT_EQ(supernodes.front().text, m_supernode);
-    // The service answers the subscription in real time: a clock leaping ahead whenever the frame's threads are idle
-    // would time the subscription out before the answer came, so the clock keeps pace with real time here.
-    ASSERT_TRUE(test::Eventually(
-        [this] {
-            if (m_frame.load()->GetSessionState() == 2) {
-                return true;
-            }
-            m_clock->Advance(1);
-            return false;
-        },
-        30000))
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return m_frame.load()->GetSessionState() == 2; }, 60000))
         << "subscribed at the supernode";
     EXPECT_EQ(m_sink->Count(L"Connected to supernode ["), 1u);
     RequestExit();
