@@ -93,6 +93,14 @@ protected:
         settings->SetAutoLogin(true);
         ASSERT_TRUE(settings->Save(L""));
     }
+    // The settings of the frame of `servers` as the file holds them now.
+    static std::shared_ptr<CUserSettingsWin32> StoredSettings(const std::string& servers) {
+        return CHeadlessFrame(servers).GetSettings();
+    }
+    bool SignInByItself() {
+        return RunUntil(
+            *m_clock, [this] { return m_frame.load()->GetSessionState() == 2; }, 60000);
+    }
     // The local service in this process, so that the clock counts it as busy while it answers; the server
     // configuration that names its login server and key. With `tlsName`, its login server speaks TLS with a
     // certificate for that name from the trusted authority, and the configuration names the realm "talvik.test".
@@ -172,6 +180,30 @@ TEST_F(HeadlessFrameTlsTest, ACertificateForAnotherRealmIsRefused) {
     EXPECT_EQ(m_sink->Count(L"The logon step finished, succeeded: 1"), 0u);
     EXPECT_EQ(m_sink->Count(L"TLS certificate common name is not acceptable: other.test. expecting talvik.test"), 1u);
     RequestExit();
+}
+
+TEST_F(HeadlessFrameTest, ASignOutClosesTheHistoryAndSavesTheSettingsWithoutThePasswordTheUserChoseNotToKeep) {
+    for (const bool dontSave : {false, true}) {
+        SCOPED_TRACE(dontSave);
+        const std::string servers = StartService();
+        StoreAccount(servers, L"alice", "a");
+        ASSERT_TRUE(Start(servers));
+        ASSERT_TRUE(SignInByItself());
+        CHeadlessFrame& frame = *m_frame.load();
+        ASSERT_TRUE(frame.GetHistoryManager());
+        frame.GetSettings()->SetDontSavePassword(dontSave);
+        ASSERT_TRUE(frame.SignOut());
+        ASSERT_TRUE(RunUntil(
+            *m_clock, [&frame] { return frame.GetSessionState() == 1; }, 60000));
+        EXPECT_FALSE(frame.GetHistoryManager());
+        EXPECT_EQ(frame.GetSettings()->GetPassword().empty(), dontSave) << "not even kept for the sign-in's next fill";
+        const auto stored = StoredSettings(servers);
+        EXPECT_EQ(stored->GetUsername(), L"alice");
+        EXPECT_EQ(stored->GetPassword().empty(), dontSave);
+        EXPECT_FALSE(m_ended->load()) << "a sign-out alone does not end the frame";
+        RequestExit();
+        ASSERT_TRUE(RunUntilEnded(60000));
+    }
 }
 
 TEST_F(HeadlessFrameTest, TheExitRequestOfAnotherProcessQuitsTheFrameAndTeardownLeavesNoThread) {
