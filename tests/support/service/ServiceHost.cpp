@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/pem.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -205,8 +206,11 @@ void ServiceHost::Unwatch(int fd) {
     ::epoll_ctl(m_ready.Get(), EPOLL_CTL_DEL, fd, nullptr);
 }
 
+// What OpenSSL keeps for the thread goes before the thread reports its end: the layer signals the end when the
+// routine returns, before the system runs the thread's own exit handlers, and a test may end the process then.
 plat::DWORD ServiceHost::RunThread(void* host) {
     static_cast<ServiceHost*>(host)->Run();
+    OPENSSL_thread_stop();
     return 0;
 }
 
