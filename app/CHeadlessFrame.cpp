@@ -149,6 +149,18 @@ void CHeadlessFrame::OnExit() {
     }
 }
 
+void CHeadlessFrame::OnSignedOutStep(bool failed, int reason) {
+    const auto settings = GetSettings();
+    if (!failed && (reason == 0 || reason == 13) && settings->GetDontSavePassword()) {
+        settings->SetPassword(L"");
+    }
+    ReleaseHistoryManager();
+    settings->Save(L"");
+    if (m_exiting) {
+        plat::PostMessage(m_window, plat::WM_CLOSE, 0, 0);
+    }
+}
+
 void CHeadlessFrame::OnSignInHiveDone(const std::shared_ptr<CNetworkSigninHive>& job, bool success) {
     {
         std::lock_guard lock(m_finishedLock);

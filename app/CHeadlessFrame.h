@@ -14,7 +14,7 @@
 // The client without windows: the controller on a UI thread whose message-only window takes the controller's
 // hand-offs and runs the window-less steps of the main window: its post-create steps (the controller's Init, the
 // automatic sign-in, the one-second timer), its one-second tick (the exit countdown, the activity check, the
-// controller's tick) and its Exit command (sign out, then quit).
+// controller's tick), its Exit command (sign out, then quit) and its step at the end of a sign-out.
 class CHeadlessFrame : public CMainFrameImpl {
 public:
     // The logon job's end, handed from the serial runner's thread to the UI thread.
@@ -35,6 +35,9 @@ public:
 
     void OnSignInHiveDone(const std::shared_ptr<CNetworkSigninHive>& job, bool success) override;
     void PostExitCommand() override;
+    // On the thread that ended the session: the password the user chose not to keep is cleared, the history
+    // manager closes, the settings are saved and an exit that waited for the sign-out quits.
+    void OnSignedOutStep(bool failed, int reason) override;
     bool HasNetworkAdapter() override;
     std::string GetDeviceId() override;
     std::vector<std::uint8_t> LoadCertificate(bool primary) override;
@@ -51,7 +54,8 @@ private:
 
     // Read by the worker and the job runner when they hand something to the UI thread.
     std::atomic<plat::HWND> m_window{nullptr};
-    bool m_exiting = false;
+    // Set on the UI thread, read by the sign-out's end on the runner's.
+    std::atomic<bool> m_exiting{false};
     // Seconds until the window closes by force after Exit; -1 while not counting.
     int m_exitCountdown = -1;
     std::mutex m_finishedLock;

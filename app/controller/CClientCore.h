@@ -9,6 +9,7 @@
 
 #include "app/CClient.h"
 #include "app/controller/ControllerGroups.h"
+#include "app/controller/ReconnectThread.h"
 #include "foundation/CAsyncExecutor.h"
 #include "foundation/CLogger.h"
 #include "session/CClientNode.h"
@@ -453,6 +454,14 @@ protected:
     std::wstring GetAccountName() const;
     std::wstring GetAccountPassword() const;
     void SendNewLocations(int value, bool relocate, int extra);
+    // The reconnect process on a thread of its own; `relogin` when it interrupted a sign-in.
+    void StartReconnect(bool relogin);
+    // After a reconnect: asks for the contact list and the ad-hoc list when the supernode's are newer.
+    void RequestStaleLists(std::int64_t listVersion, std::int64_t adHocListTime);
+    // Asks a load server for the contact list; its result goes to OnBuddyListGetResult.
+    void RequestContactList();
+    // Lets go of the user's history manager, whose release writes what it still holds and closes the store.
+    void ReleaseHistoryManager();
     // Posts the status update of the own status.
     void PostOwnStatus();
     void WireServerRealm();
@@ -499,6 +508,8 @@ protected:
     plat::HANDLE m_wakeEvent = nullptr;
     // The logon thread of the sign-in that runs; joined before the next one starts and at teardown.
     plat::HANDLE m_logonThread = nullptr;
+    // Stopped before the runners, which its threads cancel and report into.
+    ReconnectThread m_reconnectThread;
 };
 
 }  // namespace controller

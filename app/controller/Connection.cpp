@@ -159,6 +159,7 @@ void CClientCore::SendNewLocations(int value, bool relocate, int extra) {
         return;
     }
     if (relocate) {
+        StopTransmit();
         m_voice.gate->SetCondition1(false);
         // The relocation moves the state without the work of a change of state.
         m_session.state = 3;

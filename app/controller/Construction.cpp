@@ -257,6 +257,8 @@ std::uint32_t CClientCore::RandomBelow(std::uint32_t bound) {
 void CClientCore::StopNetworkAndExecutors() {
     // The worker first, so that the wait for its executor cannot outlast a worker still sleeping out its wait.
     RequestWorkerStop();
+    // A reconnect cancels the runners and reports through them: it ends while they still run.
+    m_reconnectThread.Stop();
     if (m_settingsGroup.dispatcher) {
         m_settingsGroup.dispatcher->SetExiting();
     }

@@ -137,12 +137,18 @@ void CClientCore::CheckContactListUpdate() {
         return;
     }
     Log(&m_logger, 1, L"Updated contact list is available");
-    const CNetworkBuddyListGetArgs request(this, m_contacts.buddyList->GetListHash());
-    PostNetworkJob(std::make_shared<CNetworkBuddyListGet>(
+    RequestContactList();
+    ResetSignInTimer();
+}
+
+void CClientCore::RequestContactList() {
+    const auto& list = m_contacts.buddyList;
+    const CNetworkBuddyListGetArgs request(this, list ? list->GetListHash() : std::string());
+    // Through the load servers in turn: the request alone names no server to ask.
+    PostNetworkJob(commands::MakeLoadServerPoster<CNetworkBuddyListGet>(
         request, std::make_unique<CBindConsequence>([this](const std::shared_ptr<CNetworkJob>& job, bool success) {
             OnBuddyListGetResult(job, success);
         })));
-    ResetSignInTimer();
 }
 
 }  // namespace controller

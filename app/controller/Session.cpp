@@ -45,6 +45,10 @@ void CClientCore::SetSessionState(int state) {
     if (state == previous) {
         return;
     }
+    // Whatever ends the signed-in state, transmission ends first.
+    if (previous == 2) {
+        StopTransmit();
+    }
     if (state == 1) {
         m_contacts.channelReconnect->Clear();
     }

@@ -84,17 +84,20 @@ void CClientCore::OnSignInOk(const std::string& address, int timeOffset, bool su
     MakeHistoryManager();
 }
 
-void CClientCore::MakeHistoryManager() {
-    MESSAGING::Services replay;
-    history::WireMessagingHistory(replay, [this] { return GetHistoryManager(); });
+void CClientCore::ReleaseHistoryManager() {
     std::shared_ptr<CHistoryManager> previous;
     {
         THREAD_MISC::CGuard guard(m_content.lock);
         previous.swap(m_content.history);
     }
-    // Outside the lock, since its worker may ask for the manager: the previous user's store closes before the next
-    // one opens the same folder.
-    previous.reset();
+    // Outside the lock, since its worker may ask for the manager.
+}
+
+void CClientCore::MakeHistoryManager() {
+    MESSAGING::Services replay;
+    history::WireMessagingHistory(replay, [this] { return GetHistoryManager(); });
+    // The previous user's store closes before the next one opens the same folder.
+    ReleaseHistoryManager();
     auto next = std::make_shared<CHistoryManager>(
         this, GetAccountName(), HistoryFolderOf(m_settingsGroup.settings->GetSettingsFolder()), replay);
     THREAD_MISC::CGuard guard(m_content.lock);
@@ -270,6 +273,16 @@ void CClientCore::SignInPendingAccount() {
         password.swap(m_session.pendingPassword);
     }
     SignIn(userName, password, false);
+}
+
+bool CClientCore::SignInWithCode(const std::string& code, const CNetworkLocation& location) {
+    {
+        THREAD_MISC::CGuard guard(m_session.lock);
+        m_session.twoFactorCode = code;
+        m_session.twoFactorLocation = code.empty() ? CNetworkLocation() : location;
+    }
+    const auto& settings = m_settingsGroup.settings;
+    return SignIn(settings->GetUsername(), settings->GetPassword(), false);
 }
 
 bool CClientCore::SignInAgain(const std::wstring& userName, const std::wstring& password) {

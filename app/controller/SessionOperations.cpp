@@ -45,10 +45,6 @@ std::string CClientCore::GetPushTalkMessageUri() {
     return {};
 }
 
-bool CClientCore::SignInWithCode(const std::string& /*code*/, const CNetworkLocation& /*location*/) {
-    return false;
-}
-
 bool CClientCore::FixedQueryA() {
     return false;
 }
@@ -77,20 +73,11 @@ bool CClientCore::IsSessionJobRunning() {
     return false;
 }
 
-void CClientCore::OnConnectionLost() {}
-
-void CClientCore::RequestReSignIn() {}
-
 void CClientCore::OnDisconnected(bool /*reason*/) {
     StopTransmit();
     m_voice.gate->SetCondition1(false);
     m_session.reSignInPending = true;
 }
-
-void CClientCore::OnReconnectRequired() {}
-
-void CClientCore::OnReconnectFinished(bool /*success*/, bool /*failed*/, bool /*networkChanged*/,
-                                      std::int64_t /*listVersion*/, std::int64_t /*adHocListTime*/) {}
 
 void CClientCore::AddInfoNotification(const std::wstring& /*text*/) {}
 

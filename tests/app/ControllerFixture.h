@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -27,9 +28,26 @@ public:
         return random >= 0 ? static_cast<std::uint32_t>(random) : CMainFrameImpl::RandomBelow(bound);
     }
 
+    // A session job of the test's own counts as running besides the controller's.
+    bool IsSessionJobRunning() override { return sessionJob || CMainFrameImpl::IsSessionJobRunning(); }
+    void StopTransmit() override {
+        ++transmissionEnds;
+        CMainFrameImpl::StopTransmit();
+    }
+    void OnSignedInToSupernode(bool reconnect, bool kept) override {
+        if (reconnect && kept) {
+            ++keptSessions;
+        }
+        CMainFrameImpl::OnSignedInToSupernode(reconnect, kept);
+    }
+
     bool adapter = true;
     // The random number behind the cookie; negative leaves it to the controller.
     int random = -1;
+    std::atomic<bool> sessionJob{false};
+    std::atomic<int> transmissionEnds{0};
+    // The supernode sign-ins completed by a reconnect that kept the session.
+    std::atomic<int> keptSessions{0};
 };
 
 // A controller of its own root folder, on the virtual clock, whose log lines a sink records.

@@ -9,6 +9,7 @@
 #include "app/CHeadlessFrame.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/HexMd5.h"
+#include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CServers.h"
 #include "platform/ipc/NamedEvent.h"
@@ -17,13 +18,13 @@
 #include "platform/net/ScopedNetInterfaces.h"
 #include "platform/system/Resources.h"
 #include "session/CSnManager.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogSink.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestAdapter.h"
 #include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/VirtualTime.h"
+#include "tests/support/service/LocalService.h"
 
 namespace test {
 namespace {
@@ -92,11 +93,18 @@ protected:
         settings->SetAutoLogin(true);
         ASSERT_TRUE(settings->Save(L""));
     }
-    // The local service as a program of its own; the server configuration that names its login server and key.
-    // With `tlsName`, its login server speaks TLS with a certificate for that name from the trusted authority, and
-    // the configuration names the realm "talvik.test".
+    // The settings of the frame of `servers` as the file holds them now.
+    static std::shared_ptr<CUserSettingsWin32> StoredSettings(const std::string& servers) {
+        return CHeadlessFrame(servers).GetSettings();
+    }
+    bool SignInByItself() {
+        return RunUntil(
+            *m_clock, [this] { return m_frame.load()->GetSessionState() == 2; }, 60000);
+    }
+    // The local service in this process, so that the clock counts it as busy while it answers; the server
+    // configuration that names its login server and key. With `tlsName`, its login server speaks TLS with a
+    // certificate for that name from the trusted authority, and the configuration names the realm "talvik.test".
     std::string StartService(const std::string& tlsName = {}) {
-        const auto config = m_root / "service.json";
         std::string tls;
         if (!tlsName.empty()) {
             const TlsIdentity identity = TestCertificateAuthority::Trusted().Issue(tlsName);
@@ -105,21 +113,14 @@ protected:
             tls = R"(, "certificate_file": ")" + (m_root / "cert.pem").string() + R"(", "private_key_file": ")" +
                   (m_root / "key.pem").string() + R"(", "logon": {"tls": true})";
         }
-        WriteFileBytes(config, R"({"network": "talvik", "dispatch_account": "dispatch",
+        m_service = LocalService::Create(R"({"network": "talvik", "dispatch_account": "dispatch",
             "accounts": [{"name": "alice", "password": "a", "contacts": ["bob"]}, {"name": "bob", "password": "b"}])" +
-                                   tls + "}");
-        m_service =
-            std::make_unique<ChildProcess>(std::vector<std::string>{TALVIK_LOCALSERVICE, config.string(), "120"});
-        const std::string login = Printed("login");
-        m_supernode = Printed("supernode");
-        const std::string key = Printed("login_key");
+                                         tls + "}");
+        m_supernode = FormatAddress(m_service->SupernodeAddress(), 0, false, true);
+        const std::string login = FormatAddress(m_service->LoginAddress(), 0, false, true);
         const std::string realm = tlsName.empty() ? "" : R"(,"realm":"talvik.test")";
-        return R"({"network":"talvik","login":")" + login + R"(","login_key":")" + key + '"' + realm + "}";
-    }
-    // The value printed after `name` on the program's next line; empty when the line is another.
-    std::string Printed(const std::string& name) {
-        const std::string line = m_service->ReadLine();
-        return line.rfind(name + " ", 0) == 0 ? line.substr(name.size() + 1) : std::string();
+        return R"({"network":"talvik","login":")" + login + R"(","login_key":")" + m_service->LoginKeyText() + '"' +
+               realm + "}";
     }
 
     IsolatedRoot m_root;
@@ -129,7 +130,7 @@ protected:
     std::shared_ptr<std::atomic<bool>> m_ended = std::make_shared<std::atomic<bool>>(true);
     // Read by the test only while the UI thread waits in its loop.
     std::atomic<CHeadlessFrame*> m_frame{nullptr};
-    std::unique_ptr<ChildProcess> m_service;
+    std::unique_ptr<LocalService> m_service;
     // Written by the UI thread before the frame counts as created.
     std::wstring m_exitEventName;
     std::string m_supernode;
@@ -146,17 +147,8 @@ TEST_F(HeadlessFrameTest, AStoredAccountSignsInByItselfAtTheLocalService) {
     const auto supernodes = m_frame.load()->GetSnManager()->GetCurrentList();
     ASSERT_FALSE(supernodes.empty());
     EXPECT_EQ(supernodes.front().text, m_supernode);
-    // The service answers the subscription in real time: a clock leaping ahead whenever the frame's threads are idle
-    // would time the subscription out before the answer came, so the clock keeps pace with real time here.
-    ASSERT_TRUE(test::Eventually(
-        [this] {
-            if (m_frame.load()->GetSessionState() == 2) {
-                return true;
-            }
-            m_clock->Advance(1);
-            return false;
-        },
-        30000))
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return m_frame.load()->GetSessionState() == 2; }, 60000))
         << "subscribed at the supernode";
     EXPECT_EQ(m_sink->Count(L"Connected to supernode ["), 1u);
     RequestExit();
@@ -188,6 +180,30 @@ TEST_F(HeadlessFrameTlsTest, ACertificateForAnotherRealmIsRefused) {
     EXPECT_EQ(m_sink->Count(L"The logon step finished, succeeded: 1"), 0u);
     EXPECT_EQ(m_sink->Count(L"TLS certificate common name is not acceptable: other.test. expecting talvik.test"), 1u);
     RequestExit();
+}
+
+TEST_F(HeadlessFrameTest, ASignOutClosesTheHistoryAndSavesTheSettingsWithoutThePasswordTheUserChoseNotToKeep) {
+    for (const bool dontSave : {false, true}) {
+        SCOPED_TRACE(dontSave);
+        const std::string servers = StartService();
+        StoreAccount(servers, L"alice", "a");
+        ASSERT_TRUE(Start(servers));
+        ASSERT_TRUE(SignInByItself());
+        CHeadlessFrame& frame = *m_frame.load();
+        ASSERT_TRUE(frame.GetHistoryManager());
+        frame.GetSettings()->SetDontSavePassword(dontSave);
+        ASSERT_TRUE(frame.SignOut());
+        ASSERT_TRUE(RunUntil(
+            *m_clock, [&frame] { return frame.GetSessionState() == 1; }, 60000));
+        EXPECT_FALSE(frame.GetHistoryManager());
+        EXPECT_EQ(frame.GetSettings()->GetPassword().empty(), dontSave) << "not even kept for the sign-in's next fill";
+        const auto stored = StoredSettings(servers);
+        EXPECT_EQ(stored->GetUsername(), L"alice");
+        EXPECT_EQ(stored->GetPassword().empty(), dontSave);
+        EXPECT_FALSE(m_ended->load()) << "a sign-out alone does not end the frame";
+        RequestExit();
+        ASSERT_TRUE(RunUntilEnded(60000));
+    }
 }
 
 TEST_F(HeadlessFrameTest, TheExitRequestOfAnotherProcessQuitsTheFrameAndTeardownLeavesNoThread) {

@@ -42,6 +42,8 @@ public:
     const sockaddr_in& SupernodeUdpAddress() const { return m_supernode->UdpAddress(); }
     // The public half of the login servers' key, bare base64.
     std::string LoginKeyText() const { return m_config.LoginKey()->ExportPublicKey(true); }
+    // The login server, the first of the load servers.
+    const LocalLoginServer& Login() const { return *m_login; }
 
     // Signs `user` out as another sign-in of the account does: the status of the account, signed with its key, goes
     // to the user's session. False when the user has none.

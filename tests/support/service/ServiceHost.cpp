@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/pem.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 
@@ -10,6 +12,9 @@
 
 #include "net/CRsa.h"
 #include "net/OpenSslInit.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
+#include "platform/net/Winsock.h"
 
 namespace test {
 namespace {
@@ -56,6 +61,7 @@ ServiceHost::ServiceHost(const HostIdentity* identity, std::uint32_t host, std::
     : m_udp(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)),
       m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
       m_wake(::eventfd(0, EFD_CLOEXEC)),
+      m_ready(::epoll_create1(EPOLL_CLOEXEC)),
       m_udpAddress(BindLoopback(m_udp.Get(), host, port)),
       m_tcpAddress(BindLoopback(m_listener.Get(), host, port)),
       m_outgoing([this](const std::string& bytes, const sockaddr_in& to) { SendNow(bytes, to); }),
@@ -65,13 +71,17 @@ ServiceHost::ServiceHost(const HostIdentity* identity, std::uint32_t host, std::
         m_tls = MakeTlsContext(*identity);
     }
     ::listen(m_listener.Get(), kListenBacklog);
-    m_thread = std::thread(&ServiceHost::Run, this);
+    for (const int fd : {m_wake.Get(), m_udp.Get(), m_listener.Get()}) {
+        Watch(fd);
+    }
+    m_thread = plat::CreateThread(&ServiceHost::RunThread, this, 0, nullptr);
 }
 
 ServiceHost::~ServiceHost() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(m_wake.Get(), &one, sizeof one);
-    m_thread.join();
+    plat::WaitForSingleObject(m_thread, plat::INFINITE);
+    plat::CloseHandle(m_thread);
     m_connections.clear();
     SSL_CTX_free(m_tls);
 }
@@ -185,12 +195,33 @@ std::vector<pollfd> ServiceHost::Watched(std::vector<int>& ids) const {
     return watched;
 }
 
+void ServiceHost::Watch(int fd) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    ::epoll_ctl(m_ready.Get(), EPOLL_CTL_ADD, fd, &event);
+}
+
+void ServiceHost::Unwatch(int fd) {
+    ::epoll_ctl(m_ready.Get(), EPOLL_CTL_DEL, fd, nullptr);
+}
+
+// What OpenSSL keeps for the thread goes before the thread reports its end: the layer signals the end when the
+// routine returns, before the system runs the thread's own exit handlers, and a test may end the process then.
+plat::DWORD ServiceHost::RunThread(void* host) {
+    static_cast<ServiceHost*>(host)->Run();
+    OPENSSL_thread_stop();
+    return 0;
+}
+
+// Waits in the layer until something is readable, then takes what every descriptor has without waiting.
 void ServiceHost::Run() {
     constexpr std::size_t kFirstConnection = 3;
     for (;;) {
+        plat::WaitForObjectsOrReadable(0, nullptr, m_ready.Get(), plat::INFINITE);
         std::vector<int> ids;
         std::vector<pollfd> watched = Watched(ids);
-        if (::poll(watched.data(), watched.size(), -1) < 0) {
+        if (::poll(watched.data(), watched.size(), 0) < 0) {
             continue;
         }
         if (watched[0].revents != 0) {
@@ -227,6 +258,7 @@ void ServiceHost::Accept() {
     if (!accepted.IsValid()) {
         return;
     }
+    Watch(accepted.Get());
     {
         std::lock_guard lock(m_mutex);
         const int id = ++m_lastId;
@@ -264,7 +296,10 @@ void ServiceHost::ReadConnection(int id) {
 void ServiceHost::EndConnection(int id) {
     {
         std::lock_guard lock(m_mutex);
-        m_connections.erase(id);
+        if (const auto it = m_connections.find(id); it != m_connections.end()) {
+            Unwatch(it->second->Fd());
+            m_connections.erase(it);
+        }
     }
     m_directory.ForgetConnection(id);
     m_changed.Changed();

@@ -12,9 +12,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "platform/kernel/Types.h"
 #include "tests/support/ChangeSignal.h"
 #include "tests/support/ScopedFd.h"
 #include "tests/support/service/Directory.h"
@@ -39,7 +39,9 @@ struct HostIdentity {
 // parser, records every message, keeps its users' sessions in its directory (a connection or a datagram address
 // belongs to the user named by the "un" of what came from it) and hands each message to the handlers registered for
 // it. Datagrams pass through two faulty links, one each way. With an identity, a connection that opens with a TLS
-// handshake is served over TLS. The thread runs on real time and never waits on the program's clock.
+// handshake is served over TLS. The thread is one of the platform layer's and waits through it for anything to read,
+// so that a test on virtual time counts the service as busy while it has input unanswered: the clock does not move
+// while the service is still working out a reply. Its work itself runs on real time.
 //
 // Handlers run on the host's thread, in registration order: first those of the message's content type (raw
 // datagrams: of their first two characters, "RL", "AL" or "SN"), then, for a JSON envelope, those of its
@@ -96,7 +98,11 @@ public:
 private:
     using HandlerTable = std::map<std::string, std::vector<Handler>>;
 
+    static plat::DWORD RunThread(void* host);
     void Run();
+    // Adds `fd` to, or takes it off, what the host's thread waits for.
+    void Watch(int fd);
+    void Unwatch(int fd);
     std::vector<pollfd> Watched(std::vector<int>& ids) const;
     void ReceiveDatagram();
     void Accept();
@@ -113,6 +119,8 @@ private:
     ScopedFd m_udp;
     ScopedFd m_listener;
     ScopedFd m_wake;
+    // Readable whenever one of the watched descriptors is: the one descriptor the thread's layer wait watches.
+    ScopedFd m_ready;
     sockaddr_in m_udpAddress{};
     sockaddr_in m_tcpAddress{};
     FaultyLink m_outgoing;
@@ -127,7 +135,7 @@ private:
     int m_lastId = 0;
     std::vector<ServiceMessage> m_received;
     std::shared_ptr<Crypt::CRsa> m_bodyKey;
-    std::thread m_thread;
+    plat::HANDLE m_thread = nullptr;
 };
 
 }  // namespace test
