@@ -182,7 +182,7 @@ bool CHeadlessFrame::HasNetworkAdapter() {
     return false;
 }
 
-std::string CHeadlessFrame::GetDeviceId() {
+std::string CHeadlessFrame::GetMachineId() {
     return ::GetDeviceId(CNetworkList());
 }
 

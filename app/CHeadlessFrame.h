@@ -36,7 +36,7 @@ public:
     void OnSignInHiveDone(const std::shared_ptr<CNetworkSigninHive>& job, bool success) override;
     void PostExitCommand() override;
     bool HasNetworkAdapter() override;
-    std::string GetDeviceId() override;
+    std::string GetMachineId() override;
     std::vector<std::uint8_t> LoadCertificate(bool primary) override;
     std::wstring GetSystemInformationText() override;
 

@@ -28,6 +28,12 @@ public:
     void PostExitCommand() override { SetExitRequested(); }
     void OnSignedOutStep(bool /*failed*/, int /*reason*/) override {}
     std::wstring GetSystemInformationText() override { return {}; }
+    std::string GetMachineId() override { return {}; }
+    // Without windows there is no dialog to ask with: the alert counts as cancelled.
+    bool AskCallAlert(const std::shared_ptr<BUDDY_::CItem>& /*item*/, std::wstring& /*text*/,
+                      bool& /*repeat*/) override {
+        return false;
+    }
     void OnIdleAway() override {}
     void OnActivityBack() override {}
 };

@@ -32,9 +32,6 @@ void CClientCore::OnMessageStateChanged(int /*code*/, const std::shared_ptr<MESS
 
 void CClientCore::AddNotification(const std::wstring& /*text*/) {}
 
-void CClientCore::OnStatusChangeResult(const std::shared_ptr<BUDDY_::CItem>& /*item*/, const std::string& /*error*/,
-                                       std::int64_t /*endTime*/) {}
-
 bool CClientCore::FixedQueryC(int /*value*/) {
     return false;
 }
