@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/controller/CClientCore.h"
 
@@ -29,6 +31,7 @@ public:
     void OnSignedOutStep(bool /*failed*/, int /*reason*/) override {}
     std::wstring GetSystemInformationText() override { return {}; }
     std::string GetMachineId() override { return {}; }
+    std::vector<std::shared_ptr<BUDDY_::CItem>> GetSelectedContacts() override { return {}; }
     // Without windows there is no dialog to ask with: the alert counts as cancelled.
     bool AskCallAlert(const std::shared_ptr<BUDDY_::CItem>& /*item*/, std::wstring& /*text*/,
                       bool& /*repeat*/) override {

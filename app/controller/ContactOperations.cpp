@@ -8,10 +8,6 @@ void CClientCore::OnBuddyListSendFailed(int /*code*/, const std::string& /*text*
 
 void CClientCore::OnContactListResult(int /*code*/, const std::string& /*text*/) {}
 
-bool CClientCore::OnBuddyListGetResult(const std::shared_ptr<CNetworkJob>& /*request*/, bool /*success*/) {
-    return false;
-}
-
 void CClientCore::RefreshContactViews() {}
 
 void CClientCore::OnBuddyListReceived(const std::string& /*data*/, bool /*full*/) {}

@@ -32,8 +32,6 @@ void CClientCore::EmptyHookH() {}
 
 void CClientCore::OnBuddyListBatchEnd() {}
 
-void CClientCore::RemoveSelectedContacts() {}
-
 void CClientCore::RemoveContact(const std::wstring& /*name*/, bool /*channel*/) {}
 
 void CClientCore::EmptyHookL(int /*value*/) {}
@@ -91,8 +89,6 @@ int CClientCore::GetClientFeatureFlags() {
 int CClientCore::GetDeviceFlags() {
     return 0;
 }
-
-void CClientCore::OnContactMuteChanged(const std::shared_ptr<BUDDY_::CItem>& /*contact*/, bool /*muted*/) {}
 
 bool CClientCore::BringToFront(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {
     return false;

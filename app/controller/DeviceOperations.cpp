@@ -18,10 +18,6 @@ bool CClientCore::SetTransmitIndicator(bool /*on*/) {
     return false;
 }
 
-bool CClientCore::SetVoxSwitch(bool /*active*/, bool /*save*/) {
-    return false;
-}
-
 bool CClientCore::StartRecording(bool /*on*/) {
     return false;
 }

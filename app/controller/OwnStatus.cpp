@@ -1,13 +1,5 @@
-#include <vector>
-
 #include "app/controller/CClientCore.h"
-#include "contacts/CBuddyList.h"
 #include "foundation/CUserSettingsWin32.h"
-#include "history/CHistoryItem.h"
-#include "history/CHistoryManager.h"
-#include "messaging/CMessageBase.h"
-#include "messaging/CMessageManager.h"
-#include "session/CNetworkStatusUpdate.h"
 
 // The user's own status: the status in force, the stored one restored after sign-in, and the custom text of each
 // code. The session lock guards both records and the custom texts, since the job runners' threads (session
@@ -56,35 +48,6 @@ void CClientCore::SetStatus(const CStatusRecord& requested, bool send, bool reme
     if (remember) {
         m_settingsGroup.settings->SetLastStatus(status.code);
         UpdateSignInStatus(GetAccountName(), status.code);
-    }
-}
-
-// A status that does not listen: what plays live stops and stays unread for later.
-void CClientCore::HoldBackLiveMessages() {
-    const auto manager = m_voice.messages;
-    if (!manager) {
-        return;
-    }
-    std::vector<MESSAGING::CMessageManager::Message> playing;
-    manager->GetPlayingMessages(playing);
-    const auto list = m_contacts.buddyList;
-    const auto history = GetHistoryManager();
-    for (const auto& message : playing) {
-        if (!message || !message->IsLive()) {
-            continue;
-        }
-        manager->DeactivateMessage(message, false);
-        const auto sender = message->GetRecipient();
-        const auto item = message->GetHistoryItem();
-        if (!sender || !item) {
-            continue;
-        }
-        if (list) {
-            list->AddNewMessageRef(sender, item->GetHistoryId());
-        }
-        if (history) {
-            history->SetItemRead(item, false);
-        }
     }
 }
 
