@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CMainFrameImpl.h"
+#include "foundation/CLanguageMngWin32.h"
 #include "platform/kernel/VirtualClock.h"
 #include "tests/support/LogSink.h"
 #include "tests/support/TempFolder.h"
@@ -26,10 +30,28 @@ public:
     std::uint32_t RandomBelow(std::uint32_t bound) override {
         return random >= 0 ? static_cast<std::uint32_t>(random) : CMainFrameImpl::RandomBelow(bound);
     }
+    void PostRefreshStatus() override { ++refreshes; }
+    void ShowContactNotification(int kind, const std::wstring& text) override {
+        std::lock_guard<std::mutex> guard(m_notificationsLock);
+        m_notifications.emplace_back(kind, text);
+    }
+    std::vector<std::pair<int, std::wstring>> Notifications() const {
+        std::lock_guard<std::mutex> guard(m_notificationsLock);
+        return m_notifications;
+    }
+    // In place of the language of the settings.
+    void UseLanguage(std::shared_ptr<LNG::CLanguageMngWin32> language) {
+        m_settingsGroup.language = std::move(language);
+    }
 
     bool adapter = true;
     // The random number behind the cookie; negative leaves it to the controller.
     int random = -1;
+    std::atomic<int> refreshes{0};
+
+private:
+    mutable std::mutex m_notificationsLock;
+    std::vector<std::pair<int, std::wstring>> m_notifications;
 };
 
 // A controller of its own root folder, on the virtual clock, whose log lines a sink records.
