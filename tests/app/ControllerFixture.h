@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/CMainFrameImpl.h"
+#include "commands/CPostOffice.h"
 #include "foundation/CLanguageMngWin32.h"
 #include "platform/kernel/VirtualClock.h"
 #include "tests/support/LogSink.h"
@@ -32,12 +33,17 @@ public:
     }
     void PostRefreshStatus() override { ++refreshes; }
     void ShowContactNotification(int kind, const std::wstring& text) override {
+        CMainFrameImpl::ShowContactNotification(kind, text);
         std::lock_guard<std::mutex> guard(m_notificationsLock);
         m_notifications.emplace_back(kind, text);
     }
     std::vector<std::pair<int, std::wstring>> Notifications() const {
         std::lock_guard<std::mutex> guard(m_notificationsLock);
         return m_notifications;
+    }
+    std::size_t PostageCount() const {
+        const auto office = GetPostOffice();
+        return office ? office->Count() : 0;
     }
     // In place of the language of the settings.
     void UseLanguage(std::shared_ptr<LNG::CLanguageMngWin32> language) {

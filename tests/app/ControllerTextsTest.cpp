@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannel.h"
 #include "foundation/CCustomization.h"
@@ -213,6 +214,16 @@ TEST_F(ControllerTextsTest, TheSessionJobCounterRunsWhileAnyJobHoldsIt) {
     EXPECT_TRUE(m_controller->IsSessionJobRunning());
     m_controller->EndSessionJob();
     EXPECT_FALSE(m_controller->IsSessionJobRunning());
+}
+
+TEST_F(ControllerTextsTest, WithoutAPostageQueueTheSendersPostNothing) {
+    const auto bob = m_controller->GetBuddyList()->NewBuddy(L"bob");
+    ReleaseController();
+    MakeController(kWebServers);
+    m_controller->SendTextMessage(bob, L"hi", "");
+    m_controller->SendLocation({bob, 1, 2, 3, L"dock"});
+    m_controller->SendCallAlert(bob, L"ring", "", false);
+    EXPECT_EQ(m_controller->PostageCount(), 0u) << "no postage queue before Init";
 }
 
 }  // namespace
