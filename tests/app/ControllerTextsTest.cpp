@@ -12,6 +12,9 @@
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/Clocks.h"
 #include "foundation/PathText.h"
+#include "history/CTextMessageHistoryItem.h"
+#include "messaging/CMessageIn.h"
+#include "messaging/CMessageManager.h"
 #include "net/CServers.h"
 #include "tests/app/ControllerFixture.h"
 #include "tests/foundation/LanguageFiles.h"
@@ -187,6 +190,33 @@ TEST_F(ControllerTextsTest, SetStatusIgnoresAnEqualRecordAndMapsEveryStatusToAva
     EXPECT_EQ(status.code, 2);
     m_controller->SetStatus({L"", 0}, false, false);
     EXPECT_EQ(m_controller->GetStatusCode(), 0) << "offline stays offline";
+}
+
+// Busy and away do not listen: what plays live stops and stays unread in its sender's row; headphones listen.
+TEST_F(ControllerTextsTest, LeavingAvailableOrHeadphonesHoldsBackTheLiveMessagesThatPlay) {
+    const auto list = m_controller->GetBuddyList();
+    const auto bob = list->NewBuddy(L"bob");
+    list->AddItem(bob);
+    const auto manager = m_controller->GetMessageManager();
+    const auto play = [&](bool live) {
+        auto message =
+            std::make_shared<MESSAGING::CMessageIn>(m_controller.get(), MESSAGING::Services{}, bob, nullptr, live);
+        message->SetHistoryItem(std::make_shared<CTextMessageHistoryItem>(*bob, L""), false);
+        manager->AddPlaying(message);
+        return message;
+    };
+    m_controller->SetStatus({L"", 2}, false, false);
+    const auto live = play(true);
+    const auto recorded = play(false);
+    m_controller->SetStatus({L"", 5}, false, false);
+    EXPECT_TRUE(manager->IsPlaying(live.get())) << "headphones listen";
+    EXPECT_EQ(bob->GetNewMessageCount(), 0);
+
+    m_controller->SetStatus({L"", 3}, false, false);
+    EXPECT_FALSE(manager->IsPlaying(live.get()));
+    EXPECT_TRUE(manager->IsPlaying(recorded.get())) << "only live messages are held back";
+    EXPECT_EQ(bob->GetNewMessageCount(), 1);
+    manager->RemovePlaying(recorded);
 }
 
 TEST_F(ControllerTextsTest, CustomStatusTextsAreKeptPerCode) {
