@@ -194,7 +194,7 @@ bool CHeadlessFrame::HasNetworkAdapter() {
     return false;
 }
 
-std::string CHeadlessFrame::GetDeviceId() {
+std::string CHeadlessFrame::GetMachineId() {
     return ::GetDeviceId(CNetworkList());
 }
 

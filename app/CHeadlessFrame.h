@@ -39,7 +39,7 @@ public:
     // manager closes, the settings are saved and an exit that waited for the sign-out quits.
     void OnSignedOutStep(bool failed, int reason) override;
     bool HasNetworkAdapter() override;
-    std::string GetDeviceId() override;
+    std::string GetMachineId() override;
     std::vector<std::uint8_t> LoadCertificate(bool primary) override;
     std::wstring GetSystemInformationText() override;
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/controller/CClientCore.h"
 
@@ -28,6 +30,13 @@ public:
     void PostExitCommand() override { SetExitRequested(); }
     void OnSignedOutStep(bool /*failed*/, int /*reason*/) override {}
     std::wstring GetSystemInformationText() override { return {}; }
+    std::string GetMachineId() override { return {}; }
+    std::vector<std::shared_ptr<BUDDY_::CItem>> GetSelectedContacts() override { return {}; }
+    // Without windows there is no dialog to ask with: the alert counts as cancelled.
+    bool AskCallAlert(const std::shared_ptr<BUDDY_::CItem>& /*item*/, std::wstring& /*text*/,
+                      bool& /*repeat*/) override {
+        return false;
+    }
     void OnIdleAway() override {}
     void OnActivityBack() override {}
     bool IsHistoryPlaying() override { return false; }

@@ -7,10 +7,12 @@
 struct BrandingSettings {
     // The line of the about box under the product name.
     std::wstring legalNotice;
-    // The home page of the business edition, the abuse-report page and the support site.
+    // The home page of the business edition, the report page and the support site.
     std::wstring mainUrl;
     std::wstring reportUrl;
     std::wstring helpUrl;
+    // The service's host that takes reports of abusive channels and users, with its scheme and without a "/".
+    std::wstring abuseReportHost;
     // The map service whose place pages show the locations of the history.
     std::wstring mapUrl;
 };

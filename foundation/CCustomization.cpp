@@ -45,6 +45,10 @@ std::wstring CCustomization::GetReportUrl() const {
     return m_settings.reportUrl;
 }
 
+std::wstring CCustomization::GetAbuseReportHost() const {
+    return m_settings.abuseReportHost;
+}
+
 std::wstring CCustomization::GetHelpUrl() const {
     return m_settings.helpUrl;
 }

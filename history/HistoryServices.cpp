@@ -3,6 +3,7 @@
 #include "history/CHistoryItem.h"
 #include "history/CHistoryManager.h"
 #include "history/CIncomingSharedImage.h"
+#include "history/CLocationHistoryItem.h"
 #include "history/NodeContentHistory.h"
 #include "history/NodeSharedImages.h"
 #include "history/NodeVoiceHistory.h"
@@ -10,6 +11,10 @@
 namespace history {
 
 namespace {
+
+// The delivery status of a sent text, location or alert.
+constexpr std::uint32_t kContentDelivered = 8;
+constexpr std::uint32_t kContentFailed = 0xff0000;
 
 // A call on the current manager; nothing without one.
 template <class Call>
@@ -53,10 +58,41 @@ void WireMessagingHistory(MESSAGING::Services& services, const ManagerSource& ma
 }
 
 void WireCommandsHistory(commands::Services& services, const ManagerSource& manager) {
-    services.addChannelEvent =
-        OnManager(manager, [](CHistoryManager& history, const std::shared_ptr<BUDDY_::CItem>& item, int code) {
-            history.AddChannelEvent(item, std::wstring(), std::wstring(), code, 0, 0);
+    using Contact = std::shared_ptr<BUDDY_::CItem>;
+    using Item = std::shared_ptr<CHistoryItem>;
+    services.addChannelEvent = OnManager(manager, [](CHistoryManager& history, const Contact& item, int code) {
+        history.AddChannelEvent(item, std::wstring(), std::wstring(), code, 0, 0);
+    });
+    services.addOutgoingText =
+        OnManager(manager, [](CHistoryManager& history, const Contact& recipient, const std::wstring& text,
+                              const std::string& eid) { return history.AddOutgoingText(recipient, text, eid); });
+    services.addOutgoingLocation =
+        OnManager(manager, [](CHistoryManager& history, const Contact& recipient, double latitude, double longitude,
+                              double accuracy, const std::wstring& place, const std::string& eid) {
+            return history.AddOutgoingLocation(recipient, latitude, longitude, accuracy, place, eid);
         });
+    // The alert's body needs its item whether or not the history keeps it.
+    services.addOutgoingCallAlert = OnManager(
+        manager,
+        [](CHistoryManager& history, const Contact& recipient, const std::wstring& text, const std::string& eid,
+           int level, bool /*historyEnabled*/) { return history.AddOutgoingCallAlert(recipient, text, level, eid); });
+    services.uniqueServerId = [](const Item& item) {
+        if (!item) {
+            return std::string();
+        }
+        return item->GetUniqueServerId().empty() ? item->GetHistoryId() : item->GetUniqueServerId();
+    };
+    services.setSentResult = OnManager(manager, [](CHistoryManager& history, const Item& item, bool delivered) {
+        if (!item) {
+            return;
+        }
+        if (const auto location = std::dynamic_pointer_cast<CLocationHistoryItem>(item)) {
+            location->SetSentResult(delivered);
+        } else {
+            item->SetDeliveryStatus(delivered ? kContentDelivered : kContentFailed);
+        }
+        history.QueueItem(item);
+    });
 }
 
 void WireNodeHistory(CClientNode::Services& services, CClient* controller, const ManagerSource& manager) {

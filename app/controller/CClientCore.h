@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/CClient.h"
 #include "app/controller/ControllerGroups.h"
 #include "app/controller/ReconnectThread.h"
+#include "commands/Services.h"
 #include "foundation/CAsyncExecutor.h"
 #include "foundation/CLogger.h"
 #include "session/CClientNode.h"
@@ -409,6 +411,13 @@ public:
     virtual void OnSignedOutStep(bool failed, int reason) = 0;
     // The first lines of the log file.
     virtual std::wstring GetSystemInformationText() = 0;
+    // The id derived from the machine; empty when it has none.
+    virtual std::string GetMachineId() = 0;
+    // The items selected in the contacts window.
+    virtual std::vector<std::shared_ptr<BUDDY_::CItem>> GetSelectedContacts() = 0;
+    // The send-call-alert dialog for `item`, starting from `text` and `repeat`; true when it ends with OK, the
+    // dialog's text and repeat option then in both.
+    virtual bool AskCallAlert(const std::shared_ptr<BUDDY_::CItem>& item, std::wstring& text, bool& repeat) = 0;
     // The activity detector's handlers: automatic away and back.
     virtual void OnIdleAway() = 0;
     virtual void OnActivityBack() = 0;
@@ -464,6 +473,18 @@ protected:
     void ReleaseHistoryManager();
     // Posts the status update of the own status.
     void PostOwnStatus();
+    // Stops the live messages that play, of the sender `from` alone when given, and leaves them unread.
+    void HoldBackLiveMessages(const std::shared_ptr<BUDDY_::CItem>& from = nullptr);
+    // The history's services for the content the user sends.
+    commands::Services ContentServices();
+    std::vector<std::uint8_t> GetMediaKey() const;
+    // The subscriptions and the bookkeeping that follow the items a list reply added and removed.
+    void FollowListChanges(const std::vector<std::shared_ptr<BUDDY_::CItem>>& added,
+                           const std::vector<std::shared_ptr<BUDDY_::CItem>>& removed);
+    // The channel's status line for the server's error text `error`.
+    std::wstring ChannelStatusText(const std::shared_ptr<BUDDY_::CItem>& channel, const std::string& error);
+    // The text of `key` in `section` of the language; empty when neither it nor the built-in texts have one.
+    std::wstring LocalText(std::string_view section, std::string_view key);
     void WireServerRealm();
     // Incoming voice: whether a started message plays now, the playback chain, and the queue's turn.
     bool PlaysNow(const std::shared_ptr<MESSAGING::CMessageIn>& message);

@@ -8,10 +8,6 @@ void CClientCore::OnBuddyListSendFailed(int /*code*/, const std::string& /*text*
 
 void CClientCore::OnContactListResult(int /*code*/, const std::string& /*text*/) {}
 
-bool CClientCore::OnBuddyListGetResult(const std::shared_ptr<CNetworkJob>& /*request*/, bool /*success*/) {
-    return false;
-}
-
 void CClientCore::RefreshContactViews() {}
 
 void CClientCore::OnBuddyListReceived(const std::string& /*data*/, bool /*full*/) {}
@@ -31,9 +27,6 @@ void CClientCore::RefreshItemViews(const std::shared_ptr<BUDDY_::CItem>& /*item*
 void CClientCore::OnMessageStateChanged(int /*code*/, const std::shared_ptr<MESSAGING::CMessageBase>& /*message*/) {}
 
 void CClientCore::AddNotification(const std::wstring& /*text*/) {}
-
-void CClientCore::OnStatusChangeResult(const std::shared_ptr<BUDDY_::CItem>& /*item*/, const std::string& /*error*/,
-                                       std::int64_t /*endTime*/) {}
 
 bool CClientCore::FixedQueryC(int /*value*/) {
     return false;

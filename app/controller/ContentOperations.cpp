@@ -11,25 +11,17 @@ void CClientCore::OnCallAlertReceived(const std::shared_ptr<BUDDY_::CItem>& /*it
                                       std::int64_t /*timestamp*/, int /*level*/,
                                       const std::shared_ptr<CCrosslinkMsgDetails>& /*crosslink*/) {}
 
-void CClientCore::SendCallAlert(const std::shared_ptr<BUDDY_::CItem>& /*item*/, const std::wstring& /*text*/,
-                                const std::string& /*extra*/, bool /*ask*/) {}
-
 void CClientCore::OnTextMessageReceived(const std::shared_ptr<BUDDY_::CItem>& /*item*/, const std::wstring& /*author*/,
                                         const std::wstring& /*fullName*/, const std::wstring& /*text*/,
                                         std::uint32_t /*id*/, const std::string& /*eid*/, const std::string& /*uid*/,
                                         std::int64_t /*sentTime*/, std::int64_t /*timestamp*/,
                                         const std::shared_ptr<CCrosslinkMsgDetails>& /*crosslink*/) {}
 
-void CClientCore::SendTextMessage(const std::shared_ptr<BUDDY_::CItem>& /*item*/, const std::wstring& /*text*/,
-                                  const std::string& /*extra*/) {}
-
 void CClientCore::ShowItemInChat(const std::shared_ptr<BUDDY_::CItem>& /*item*/, bool /*activate*/) {}
 
 void CClientCore::OnCallAlertSent(const std::shared_ptr<BUDDY_::CItem>& /*contact*/, bool /*success*/) {}
 
 void CClientCore::OnTextMessageSent(const std::shared_ptr<IPostage>& /*content*/) {}
-
-void CClientCore::SendLocation(const CLocationRecord& /*location*/) {}
 
 void CClientCore::OnLocationSent(const std::shared_ptr<IPostage>& /*content*/) {}
 
@@ -39,8 +31,6 @@ void CClientCore::OnLocationReceived(const std::shared_ptr<BUDDY_::CItem>& /*ite
 void CClientCore::EmptyHookH() {}
 
 void CClientCore::OnBuddyListBatchEnd() {}
-
-void CClientCore::RemoveSelectedContacts() {}
 
 void CClientCore::RemoveContact(const std::wstring& /*name*/, bool /*channel*/) {}
 
@@ -58,8 +48,6 @@ void CClientCore::OnModerationChanged(int /*a*/, int /*b*/, int /*c*/, int /*d*/
 int CClientCore::GetPendingTalkRequestCount() {
     return 0;
 }
-
-void CClientCore::SendProblemReport(const std::string& /*description*/, bool /*automatic*/) {}
 
 void CClientCore::SelectChatContact(const std::shared_ptr<CHistoryItem>& /*item*/, bool /*activate*/) {}
 
@@ -101,8 +89,6 @@ int CClientCore::GetClientFeatureFlags() {
 int CClientCore::GetDeviceFlags() {
     return 0;
 }
-
-void CClientCore::OnContactMuteChanged(const std::shared_ptr<BUDDY_::CItem>& /*contact*/, bool /*muted*/) {}
 
 bool CClientCore::BringToFront(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {
     return false;

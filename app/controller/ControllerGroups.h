@@ -157,6 +157,10 @@ struct SessionGroup {
     std::wstring password;
     std::string cookie;
     std::string lastConnectionId;
+    // The device id sent as "did", taken once.
+    std::string deviceId;
+    // The key that enciphers the content the user sends; empty when the service gave none.
+    std::vector<std::uint8_t> mediaKey;
     // The account the session's key pair was made for; empty forces a new pair at the next logon.
     std::string keyAccount;
     CNetworkLocation logonAddress;
@@ -184,6 +188,8 @@ struct SessionGroup {
     std::atomic<bool> channelsChanged{false};
     std::atomic<bool> listUpdateRequested{false};
     std::atomic<int> lastSignInError{0};
+    // The session jobs of the server session that run now.
+    std::atomic<int> sessionJobs{0};
 
     int selfCheckCounter = 0;
     int signInTicks = 0;

@@ -12,10 +12,6 @@ bool CClientCore::SetTransmitIndicator(bool /*on*/) {
     return false;
 }
 
-bool CClientCore::SetVoxSwitch(bool /*active*/, bool /*save*/) {
-    return false;
-}
-
 CCallAlertQueue* CClientCore::GetCallAlertQueue() {
     return nullptr;
 }

@@ -35,34 +35,6 @@ std::string CClientCore::GetConnectionCookie() {
     return m_session.cookie;
 }
 
-int CClientCore::GetStatusCode() {
-    THREAD_MISC::CGuard guard(m_session.lock);
-    return m_session.ownStatus.code;
-}
-
-void CClientCore::GetOwnStatusRecord(CStatusRecord& status) {
-    THREAD_MISC::CGuard guard(m_session.lock);
-    status = m_session.ownStatus;
-}
-
-void CClientCore::SetStatus(const CStatusRecord& status, bool send, bool remember) {
-    {
-        THREAD_MISC::CGuard guard(m_session.lock);
-        m_session.ownStatus = status;
-        if (remember) {
-            m_session.storedStatus = status;
-        }
-    }
-    if (remember) {
-        m_settingsGroup.settings->SetLastStatus(status.code);
-        m_settingsGroup.settings->SetCustomStatusMessage(status.code, status.text);
-    }
-    if (send && m_session.state == 2) {
-        PostOwnStatus();
-    }
-    PostRefreshStatus();
-}
-
 int CClientCore::GetSessionState() {
     return m_session.state;
 }
@@ -164,10 +136,6 @@ std::shared_ptr<CSoloManager>* CClientCore::GetSoloManagerRef() {
 
 CucooClock* CClientCore::GetClock() {
     return m_voice.clock.get();
-}
-
-bool CClientCore::IsGatewayMode() {
-    return m_settingsGroup.settings && m_settingsGroup.settings->GetGatewayModeEnabled();
 }
 
 std::shared_ptr<CImageCache>* CClientCore::GetImageCacheRef() {

@@ -5,10 +5,6 @@
 // build answers here without effect: nothing, false, zero or empty.
 namespace controller {
 
-void CClientCore::SetMediaKey(const std::string& /*key*/) {}
-
-void CClientCore::GetOwnLocationText(std::string& /*text*/) {}
-
 void CClientCore::FindLocations(int /*kind*/, std::vector<CNetworkLocation>& /*locations*/) {}
 
 void CClientCore::ConnectChannel(const std::shared_ptr<BUDDY_::CItem>& /*channel*/, bool /*connect*/,

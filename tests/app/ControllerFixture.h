@@ -7,10 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CMainFrameImpl.h"
+#include "commands/CPostOffice.h"
+#include "foundation/CLanguageMngWin32.h"
 #include "platform/kernel/VirtualClock.h"
 #include "tests/support/LogSink.h"
 #include "tests/support/TempFolder.h"
@@ -26,6 +30,24 @@ public:
     bool HasNetworkAdapter() override { return adapter; }
     std::uint32_t RandomBelow(std::uint32_t bound) override {
         return random >= 0 ? static_cast<std::uint32_t>(random) : CMainFrameImpl::RandomBelow(bound);
+    }
+    void PostRefreshStatus() override { ++refreshes; }
+    void ShowContactNotification(int kind, const std::wstring& text) override {
+        CMainFrameImpl::ShowContactNotification(kind, text);
+        std::lock_guard<std::mutex> guard(m_notificationsLock);
+        m_notifications.emplace_back(kind, text);
+    }
+    std::vector<std::pair<int, std::wstring>> Notifications() const {
+        std::lock_guard<std::mutex> guard(m_notificationsLock);
+        return m_notifications;
+    }
+    std::size_t PostageCount() const {
+        const auto office = GetPostOffice();
+        return office ? office->Count() : 0;
+    }
+    // In place of the language of the settings.
+    void UseLanguage(std::shared_ptr<LNG::CLanguageMngWin32> language) {
+        m_settingsGroup.language = std::move(language);
     }
 
     // A session job of the test's own counts as running besides the controller's.
@@ -48,6 +70,11 @@ public:
     std::atomic<int> transmissionEnds{0};
     // The supernode sign-ins completed by a reconnect that kept the session.
     std::atomic<int> keptSessions{0};
+    std::atomic<int> refreshes{0};
+
+private:
+    mutable std::mutex m_notificationsLock;
+    std::vector<std::pair<int, std::wstring>> m_notifications;
 };
 
 // A controller of its own root folder, on the virtual clock, whose log lines a sink records.

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "contacts/CBuddy.h"
+#include "contacts/CBuddyList.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/Clocks.h"
 #include "tests/app/ServiceControllerFixture.h"
@@ -123,6 +125,18 @@ TEST_F(ControllerSignInTest, ASignOutWithAReasonIsReportedAsThatFailure) {
     EXPECT_EQ(State(), 1);
     EXPECT_EQ(m_controller->GetLastSignInError(), 13);
     EXPECT_EQ(Logged(L"]/kicked"), 1u);
+}
+
+// Headless there is no dialog to ask with: an alert that asks is not sent.
+TEST_F(ControllerSignInTest, ACallAlertThatAsksFindsNoDialogHeadlessAndCountsAsCancelled) {
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
+    const auto list = m_controller->GetBuddyList();
+    const auto bob = list->NewBuddy(L"bob");
+    list->AddItem(bob);
+    m_controller->SendCallAlert(bob, L"ring", "", true);
+    EXPECT_EQ(m_controller->PostageCount(), 0u);
+    m_controller->SendCallAlert(bob, L"ring", "", false);
+    EXPECT_EQ(m_controller->PostageCount(), 1u) << "without asking the alert is posted";
 }
 
 }  // namespace

@@ -223,14 +223,17 @@ TEST_F(HeadlessFrameTest, TheExitRequestOfAnotherProcessQuitsTheFrameAndTeardown
     EXPECT_TRUE(Eventually([&] { return ProcessThreads() <= threads; })) << ProcessThreads() << " for " << threads;
 }
 
-TEST_F(HeadlessFrameTest, TheDeviceIdAndTheAdapterComeFromTheAdapterList) {
+TEST_F(HeadlessFrameTest, TheMachineIdAndTheAdapterComeFromTheAdapterListAndTheDeviceIdIsTakenOnce) {
     ASSERT_TRUE(Start(kServers));
     CHeadlessFrame& frame = *m_frame.load();
     EXPECT_TRUE(frame.HasNetworkAdapter());
-    EXPECT_EQ(frame.GetDeviceId().size(), 32u);
+    const std::string machine = frame.GetMachineId();
+    EXPECT_EQ(machine.size(), 32u);
+    EXPECT_EQ(frame.GetDeviceId(), machine);
     m_net.SetInterfaces({});
     EXPECT_FALSE(frame.HasNetworkAdapter());
-    EXPECT_TRUE(frame.GetDeviceId().empty());
+    EXPECT_TRUE(frame.GetMachineId().empty());
+    EXPECT_EQ(frame.GetDeviceId(), machine) << "cached";
     RequestExit();
 }
 
