@@ -27,7 +27,17 @@ public:
         return random >= 0 ? static_cast<std::uint32_t>(random) : CMainFrameImpl::RandomBelow(bound);
     }
 
+    // Sees every job the controller posts on the network job runner, on the posting thread; set before the
+    // controller's threads run.
+    bool PostNetworkJob(const std::shared_ptr<CNetworkJob>& job) override {
+        if (onPost) {
+            onPost(job);
+        }
+        return CMainFrameImpl::PostNetworkJob(job);
+    }
+
     bool adapter = true;
+    std::function<void(const std::shared_ptr<CNetworkJob>& job)> onPost;
     // The random number behind the cookie; negative leaves it to the controller.
     int random = -1;
 };

@@ -5,54 +5,15 @@
 
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/Clocks.h"
-#include "foundation/HexMd5.h"
-#include "foundation/NetworkAddressText.h"
-#include "foundation/vocabulary/TextConvert.h"
-#include "platform/net/ScopedNetInterfaces.h"
-#include "tests/app/ControllerFixture.h"
-#include "tests/support/TestAdapter.h"
-#include "tests/support/VirtualTime.h"
-#include "tests/support/service/LocalService.h"
+#include "tests/app/ServiceControllerFixture.h"
 
 namespace test {
 namespace {
 
-// Alice and bob list each other.
-constexpr const char* kAccounts = R"({"network": "talvik", "dispatch_account": "dispatch",
-    "accounts": [{"name": "alice", "password": "a", "contacts": ["bob"]},
-                 {"name": "bob", "password": "b", "contacts": ["alice"]}]})";
-
-constexpr std::uint64_t kLimitMs = 120000;
-
-std::wstring PasswordText(const std::string& password) {
-    return Utf8ToWide(Md5Hex(password.data(), password.size()));
-}
-
-// A controller with an adapter of its own against the local service in this process.
-class ControllerSignInTest : public ControllerFixture {
+// A controller against the local service where alice and bob list each other.
+class ControllerSignInTest : public ServiceControllerFixture {
 protected:
-    ControllerSignInTest() : ControllerSignInTest(kAccounts) {}
-    explicit ControllerSignInTest(const std::string& service) : m_service(LocalService::Create(service)) {
-        m_net.SetInterfaces({TestAdapter("127.0.0.1")});
-        MakeController(Servers()).Init();
-    }
-    // The controller goes before the service that its sign-out talks to.
-    ~ControllerSignInTest() override { ReleaseController(); }
-
-    std::string Servers() const {
-        return R"({"network":"talvik","login":")" + FormatAddress(m_service->LoginAddress(), 0, false, true) +
-               R"(","login_key":")" + m_service->LoginKeyText() + "\"}";
-    }
-    // Starts the sign-in of `name` and runs the clock until it has ended one way or the other.
-    bool SignInAs(const std::wstring& name, const std::string& password) {
-        EXPECT_TRUE(m_controller->SignIn(name, PasswordText(password), false));
-        return RunUntilState([this] { return m_controller->GetSessionState() != 3; });
-    }
-    bool RunUntilState(const std::function<bool()>& done) { return RunUntil(*m_clock, done, kLimitMs); }
-    int State() const { return m_controller->GetSessionState(); }
-
-    plat::ScopedNetInterfaces m_net;
-    std::unique_ptr<LocalService> m_service;
+    ControllerSignInTest() : ServiceControllerFixture(kTwoAccounts) {}
 };
 
 TEST_F(ControllerSignInTest, ASignInReachesSignedInWithTheUsersHistoryAndTheStoredStatus) {

@@ -1,0 +1,35 @@
+#include "tests/app/ServiceControllerFixture.h"
+
+#include "foundation/HexMd5.h"
+#include "foundation/NetworkAddressText.h"
+#include "foundation/vocabulary/TextConvert.h"
+#include "tests/support/TestAdapter.h"
+#include "tests/support/VirtualTime.h"
+
+namespace test {
+
+std::wstring PasswordText(const std::string& password) {
+    return Utf8ToWide(Md5Hex(password.data(), password.size()));
+}
+
+ServiceControllerFixture::ServiceControllerFixture(const std::string& service)
+    : m_service(LocalService::Create(service)) {
+    m_net.SetInterfaces({TestAdapter("127.0.0.1")});
+    MakeController(Servers()).Init();
+}
+
+std::string ServiceControllerFixture::Servers() const {
+    return R"({"network":"talvik","login":")" + FormatAddress(m_service->LoginAddress(), 0, false, true) +
+           R"(","login_key":")" + m_service->LoginKeyText() + "\"}";
+}
+
+bool ServiceControllerFixture::SignInAs(const std::wstring& name, const std::string& password) {
+    EXPECT_TRUE(m_controller->SignIn(name, PasswordText(password), false));
+    return RunUntilState([this] { return m_controller->GetSessionState() != 3; });
+}
+
+bool ServiceControllerFixture::RunUntilState(const std::function<bool()>& done) {
+    return RunUntil(*m_clock, done, kLimitMs);
+}
+
+}  // namespace test
