@@ -43,6 +43,8 @@ public:
     // The one-second tick.
     void DispatcherSelfCheck();
     void SaveContactListCache();
+    // Stores the contact list at the load servers, one after another; a failure reaches OnBuddyListSendFailed.
+    void SendContactList();
     void CheckContactListUpdate();
     // Stops the worker and the runners and waits for their executors to become idle; before the destructor.
     void StopNetworkAndExecutors();
@@ -71,6 +73,7 @@ public:
     std::uint64_t GetNextAutoSignInTime() const;
     bool IsChannelsChanged() const { return m_session.channelsChanged; }
     bool IsReSignInPending() const { return m_session.reSignInPending; }
+    bool AreCallAlertsPending() const { return m_contacts.callAlertsPending; }
 
     CLogger* GetLog() override;
     std::string GetUsername() override;
@@ -444,6 +447,12 @@ protected:
     // Posts the status update of the own status.
     void PostOwnStatus();
     void WireServerRealm();
+    // What RemoveContact and OnContactMessagesRead both drop of an item.
+    void ForgetContact(const std::shared_ptr<BUDDY_::CItem>& item);
+    // A list reply's subscriptions of the items that came and went.
+    void UpdateSubscriptions(const std::vector<std::shared_ptr<BUDDY_::CItem>>& added,
+                             const std::vector<std::shared_ptr<BUDDY_::CItem>>& removed);
+    void ApplyListPolicy();
 
     CLogger m_logger;
     const std::string m_serverConfigText;

@@ -36,10 +36,6 @@ bool CClientCore::HasVox() {
 
 void CClientCore::ResetVox() {}
 
-CCallAlertQueue* CClientCore::GetCallAlertQueue() {
-    return nullptr;
-}
-
 void CClientCore::ReconfigureRadioInterfaces() {}
 
 void CClientCore::SetGatewayLineStates(int /*first*/, int /*second*/) {}

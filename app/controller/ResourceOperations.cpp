@@ -11,9 +11,6 @@ void CClientCore::GetOwnLocationText(std::string& /*text*/) {}
 
 void CClientCore::FindLocations(int /*kind*/, std::vector<CNetworkLocation>& /*locations*/) {}
 
-void CClientCore::ConnectChannel(const std::shared_ptr<BUDDY_::CItem>& /*channel*/, bool /*connect*/,
-                                 const std::string& /*passwordHash*/) {}
-
 void CClientCore::OnStorageMaintenanceProgress(bool /*running*/, int /*ignored*/, const std::string& /*key*/) {}
 
 void CClientCore::PlayAuxSound(const std::shared_ptr<std::vector<std::uint8_t>>& /*buffer*/) {}
@@ -26,14 +23,6 @@ void CClientCore::ReloadServerConfig() {
 void CClientCore::OnMicError(bool /*cancelled*/) {}
 
 void CClientCore::SetGatewayStatusText(int /*value*/) {}
-
-std::shared_ptr<BUDDY_::CItem> CClientCore::GetDispatchAccount() {
-    return {};
-}
-
-int CClientCore::SetDispatchAccount(const std::shared_ptr<BUDDY_::CItem>& /*item*/, int /*flags*/) {
-    return 0;
-}
 
 void CClientCore::EmptyHookA() {}
 

@@ -1,5 +1,6 @@
 #include "app/controller/CClientCore.h"
 #include "commands/CNetworkBuddyListGet.h"
+#include "commands/CNetworkLSCommand.h"
 #include "commands/CPostOffice.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannelReconnectQueue.h"
@@ -138,7 +139,7 @@ void CClientCore::CheckContactListUpdate() {
     }
     Log(&m_logger, 1, L"Updated contact list is available");
     const CNetworkBuddyListGetArgs request(this, m_contacts.buddyList->GetListHash());
-    PostNetworkJob(std::make_shared<CNetworkBuddyListGet>(
+    PostNetworkJob(commands::MakeLoadServerPoster<CNetworkBuddyListGet>(
         request, std::make_unique<CBindConsequence>([this](const std::shared_ptr<CNetworkJob>& job, bool success) {
             OnBuddyListGetResult(job, success);
         })));

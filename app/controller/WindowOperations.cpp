@@ -116,9 +116,6 @@ void CClientCore::EmptyHookG(int /*a*/, int /*b*/, int /*c*/, int /*d*/, int /*e
 void CClientCore::OnChannelInvite(const std::shared_ptr<BUDDY_::CItem>& /*inviter*/,
                                   const std::wstring& /*channelName*/, const std::string& /*passwordHash*/) {}
 
-void CClientCore::OnConversationInvite(const std::shared_ptr<BUDDY_::CItem>& /*conversation*/,
-                                       const std::wstring& /*inviter*/, bool /*invitation*/) {}
-
 std::shared_ptr<CEmergencyManager> CClientCore::GetEmergencyManager() {
     return {};
 }
