@@ -15,9 +15,12 @@ std::shared_ptr<CCallAlertQueue::Entry> CCallAlertQueue::Add(const ReceivedCallA
         return entry;
     }
     const std::shared_ptr<Entry>& entry = *found;
-    const plat::FILETIME first = entry->alert.sentTime;
-    entry->alert = alert;
-    entry->alert.sentTime = first;
+    ReceivedCallAlert renewed = alert;
+    renewed.sentTime = entry->alert.sentTime;
+    if (renewed.text.empty()) {
+        renewed.text = entry->alert.text;
+    }
+    entry->alert = std::move(renewed);
     entry->repeatLimit = repeatLimit;
     return entry;
 }

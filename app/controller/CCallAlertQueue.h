@@ -22,11 +22,11 @@ public:
         ReceivedCallAlert alert;
         // At most this many repeats of the alert; -1 without a limit from the settings.
         int repeatLimit = -1;
-        std::string extra;
         std::shared_ptr<CHistoryItem> historyItem;
     };
 
-    // The sender's entry, made or renewed with `alert`; the first alert's time stays with a renewed entry.
+    // The sender's entry, made or renewed with `alert`; a renewed entry keeps the first alert's time, and its text
+    // when the new alert has none.
     std::shared_ptr<Entry> Add(const ReceivedCallAlert& alert, int repeatLimit);
     void Remove(const std::shared_ptr<Entry>& entry);
     // Drops the entry of `contact` (by key).

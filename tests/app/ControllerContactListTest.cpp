@@ -2,11 +2,8 @@
 
 #include <json/value.h>
 
-#include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,17 +30,11 @@ std::string Service(const std::string& loadServers) {
 
 constexpr const char* kCarolReply = R"([{"get_buddy_list": {"contact_list": [{"name": "carol"}]}}])";
 
-// A subscription request the controller posted: its kind and the bodies it queued.
-struct Posted {
-    std::string kind;
-    std::string bodies;
-};
-
 class ControllerContactListTest : public ServiceControllerFixture {
 protected:
     explicit ControllerContactListTest(const std::string& loadServers = kCarolReply)
         : ServiceControllerFixture(Service(loadServers)) {
-        m_controller->onPost = [this](const std::shared_ptr<CNetworkJob>& job) { Record(job); };
+        RecordPostedJobs();
     }
 
     // Signs alice in with the dispatch feature on or off.
@@ -53,12 +44,7 @@ protected:
         ASSERT_EQ(m_controller->SetDispatchAccount(m_controller->GetDispatchAccount(), dispatchFeature ? 3 : 0),
                   dispatchFeature ? 1 : 0)
             << "masked with the supported 5";
-        ForgetPosted();
-    }
-
-    void ForgetPosted() {
-        std::lock_guard guard(m_lock);
-        m_posted.clear();
+        ForgetPostedJobs();
     }
 
     // Fetches the list through the load servers, the reply going to the controller as its own fetch's does.
@@ -73,36 +59,7 @@ protected:
         return RunUntilState([&done] { return done.load(); });
     }
 
-    std::vector<Posted> PostedOf(const std::string& kind) const {
-        std::lock_guard guard(m_lock);
-        std::vector<Posted> found;
-        std::copy_if(m_posted.begin(), m_posted.end(), std::back_inserter(found),
-                     [&kind](const Posted& posted) { return posted.kind == kind; });
-        return found;
-    }
-
     bool InList(const std::wstring& name) const { return m_controller->GetBuddyList()->ContainsBuddy(name); }
-
-private:
-    void Record(const std::shared_ptr<CNetworkJob>& job) {
-        const auto request = std::dynamic_pointer_cast<CNetworkSubscribeBase>(job);
-        if (!request) {
-            return;
-        }
-        Posted posted;
-        posted.kind = std::dynamic_pointer_cast<CNetworkSubscribe>(job)     ? "subscribe"
-                      : std::dynamic_pointer_cast<CNetworkUnsubscribe>(job) ? "unsubscribe"
-                      : std::dynamic_pointer_cast<CNetworkResubscribe>(job) ? "resubscribe"
-                                                                            : "other";
-        for (const std::string& body : request->GetQueue()) {
-            posted.bodies += body;
-        }
-        std::lock_guard guard(m_lock);
-        m_posted.push_back(std::move(posted));
-    }
-
-    mutable std::mutex m_lock;
-    std::vector<Posted> m_posted;
 };
 
 TEST_F(ControllerContactListTest, AListReplyWithChangesResubscribesTheWholeListOnce) {
@@ -110,31 +67,31 @@ TEST_F(ControllerContactListTest, AListReplyWithChangesResubscribesTheWholeListO
     ASSERT_TRUE(FetchList());
     EXPECT_TRUE(InList(L"carol"));
     EXPECT_FALSE(InList(L"bob"));
-    EXPECT_EQ(PostedOf("resubscribe").size(), 1u);
-    EXPECT_TRUE(PostedOf("subscribe").empty());
-    EXPECT_TRUE(PostedOf("unsubscribe").empty());
+    EXPECT_EQ(PostedBodies<CNetworkResubscribe>().size(), 1u);
+    EXPECT_TRUE(PostedBodies<CNetworkSubscribe>().empty());
+    EXPECT_TRUE(PostedBodies<CNetworkUnsubscribe>().empty());
 }
 
 TEST_F(ControllerContactListTest, WithTheDispatchFeatureAListReplySubscribesTheAddedAndUnsubscribesTheRemoved) {
     SignIn(true);
     ASSERT_TRUE(FetchList());
-    const auto subscribed = PostedOf("subscribe");
-    const auto unsubscribed = PostedOf("unsubscribe");
+    const auto subscribed = PostedBodies<CNetworkSubscribe>();
+    const auto unsubscribed = PostedBodies<CNetworkUnsubscribe>();
     ASSERT_EQ(subscribed.size(), 1u);
-    EXPECT_NE(subscribed[0].bodies.find("carol"), std::string::npos) << subscribed[0].bodies;
+    EXPECT_NE(subscribed[0].find("carol"), std::string::npos) << subscribed[0];
     ASSERT_EQ(unsubscribed.size(), 1u);
-    EXPECT_NE(unsubscribed[0].bodies.find("bob"), std::string::npos) << unsubscribed[0].bodies;
-    EXPECT_TRUE(PostedOf("resubscribe").empty());
+    EXPECT_NE(unsubscribed[0].find("bob"), std::string::npos) << unsubscribed[0];
+    EXPECT_TRUE(PostedBodies<CNetworkResubscribe>().empty());
 }
 
 TEST_F(ControllerContactListTest, AListReplyWithoutChangesSubscribesNothing) {
     SignIn(true);
     ASSERT_TRUE(FetchList());
-    ForgetPosted();
+    ForgetPostedJobs();
     ASSERT_TRUE(FetchList());
     EXPECT_TRUE(InList(L"carol"));
-    EXPECT_TRUE(PostedOf("subscribe").empty());
-    EXPECT_TRUE(PostedOf("unsubscribe").empty());
+    EXPECT_TRUE(PostedBodies<CNetworkSubscribe>().empty());
+    EXPECT_TRUE(PostedBodies<CNetworkUnsubscribe>().empty());
 }
 
 TEST_F(ControllerContactListTest, AnUnreadableListIsReportedAsThirtyTwoAndLeavesTheListAsItWas) {

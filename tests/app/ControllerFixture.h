@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "app/CMainFrameImpl.h"
@@ -64,11 +67,30 @@ protected:
     bool OnLayer(const std::function<void()>& body);
     // Stops and releases the controller as the main window's destructor does.
     void ReleaseController();
+    // From now on the jobs the controller posts on the network job runner are recorded.
+    void RecordPostedJobs();
+    void ForgetPostedJobs();
+    // For each recorded job of class `Job`, the request bodies it had queued when it was posted.
+    template <class Job>
+    std::vector<std::string> PostedBodies() const {
+        return PostedBodiesOf(typeid(Job));
+    }
+
+    std::vector<std::string> PostedBodiesOf(const std::type_info& type) const;
 
     IsolatedRoot m_root;
     plat::ScopedVirtualClock m_clock;
     std::shared_ptr<LogSink> m_sink = std::make_shared<LogSink>();
     std::unique_ptr<TestController> m_controller;
+
+private:
+    struct PostedJob {
+        std::type_index type;
+        std::string bodies;
+    };
+
+    mutable std::mutex m_postedLock;
+    std::vector<PostedJob> m_posted;
 };
 
 }  // namespace test
