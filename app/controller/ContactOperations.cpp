@@ -14,10 +14,6 @@ void CClientCore::EmptyHookI() {}
 
 void CClientCore::OnContactUpdated(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {}
 
-void CClientCore::RefreshItemViews(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {}
-
-void CClientCore::OnMessageStateChanged(int /*code*/, const std::shared_ptr<MESSAGING::CMessageBase>& /*message*/) {}
-
 void CClientCore::AddNotification(const std::wstring& /*text*/) {}
 
 void CClientCore::OnStatusChangeResult(const std::shared_ptr<BUDDY_::CItem>& /*item*/, const std::string& /*error*/,

@@ -56,10 +56,6 @@ std::shared_ptr<COutgoingSharedImage> CClientCore::SendImage(
     return {};
 }
 
-bool CClientCore::PostContent(const std::shared_ptr<IPostage>& /*item*/) {
-    return false;
-}
-
 void CClientCore::OnContentDelivered(const std::shared_ptr<CHistoryItem>& /*item*/, bool /*delivered*/) {}
 
 // The features this client offers, sent as "sf".

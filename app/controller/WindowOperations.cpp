@@ -30,8 +30,6 @@ std::shared_ptr<BUDDY_::CItem> CClientCore::GetActiveItem() {
     return {};
 }
 
-void CClientCore::UpdateUnreadReference(const std::shared_ptr<CHistoryItem>& /*item*/) {}
-
 void CClientCore::OnVoiceItemStarted(const std::shared_ptr<CHistoryItem>& /*item*/) {}
 
 bool CClientCore::PlayStoredMessage(const std::shared_ptr<MESSAGING::CMessageIn>& /*message*/) {

@@ -74,6 +74,18 @@ TEST_F(ControllerContentCallbacksTest, AReceivedTextLandsInTheHistoryAsAnUnreadM
     EXPECT_EQ(text->GetUniqueServerId(), "u1");
 }
 
+TEST_F(ControllerContentCallbacksTest, AHistoryItemReadOrUnreadAgainChangesItsSendersUnreadCount) {
+    m_controller->OnTextMessageReceived(m_bob, L"bob", L"Bob", L"hello", 1, "e1", "u1", 0, 0, nullptr);
+    const HistoryItemList items = BobsHistory(1);
+    ASSERT_EQ(items.size(), 1u);
+    items[0]->SetRead(true);
+    m_controller->UpdateUnreadReference(items[0]);
+    EXPECT_EQ(List().GetNewMessageCountOf(m_bob), 0);
+    items[0]->SetRead(false);
+    m_controller->UpdateUnreadReference(items[0]);
+    EXPECT_EQ(List().GetNewMessageCountOf(m_bob), 1);
+}
+
 TEST_F(ControllerContentCallbacksTest, AReceivedCallAlertLandsInTheHistoryAndWaitsInTheQueue) {
     AlertFromBob(L"come");
     EXPECT_TRUE(m_controller->AreCallAlertsPending());
