@@ -161,5 +161,20 @@ TEST_F(ControllerContactListLostTest, AStoreThatNoLoadServerTakesEndsWithEight) 
     EXPECT_EQ(Logged(L"BLSend - Can't connect to server"), 1u) << "the second server was tried";
 }
 
+// A logon that sends no list to a user without a cached one leaves the user with an empty list, signed in.
+class ControllerWithoutListTest : public ServiceControllerFixture {
+protected:
+    ControllerWithoutListTest()
+        : ServiceControllerFixture(R"({"network": "talvik", "dispatch_account": "dispatch",
+            "logon": {"buddy_list": false}, "accounts": [{"name": "alice", "password": "a", "contacts": ["bob"]}]})") {}
+};
+
+TEST_F(ControllerWithoutListTest, ALogonWithoutAListSignsInWithAnEmptyList) {
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(m_controller->GetLastSignInError(), 0);
+    EXPECT_EQ(Logged(L"Invalid buddylist data"), 0u);
+}
+
 }  // namespace
 }  // namespace test
