@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "contacts/CItem.h"
+#include "history/CHistoryItem.h"
 
 std::shared_ptr<CCallAlertQueue::Entry> CCallAlertQueue::Add(const ReceivedCallAlert& alert, int repeatLimit) {
     std::lock_guard guard(m_lock);
@@ -23,6 +24,11 @@ std::shared_ptr<CCallAlertQueue::Entry> CCallAlertQueue::Add(const ReceivedCallA
     entry->alert = std::move(renewed);
     entry->repeatLimit = repeatLimit;
     return entry;
+}
+
+void CCallAlertQueue::Attach(const std::shared_ptr<Entry>& entry, std::shared_ptr<CHistoryItem> historyItem) {
+    std::lock_guard guard(m_lock);
+    entry->historyItem = std::move(historyItem);
 }
 
 void CCallAlertQueue::Remove(const std::shared_ptr<Entry>& entry) {

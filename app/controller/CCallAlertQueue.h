@@ -18,6 +18,7 @@ class CItem;
 // arrive on the job runners' threads and the windows take them on the UI thread, so every operation holds the lock.
 class CCallAlertQueue {
 public:
+    // Changed only under the queue's lock.
     struct Entry {
         ReceivedCallAlert alert;
         // At most this many repeats of the alert; -1 without a limit from the settings.
@@ -28,6 +29,8 @@ public:
     // The sender's entry, made or renewed with `alert`; a renewed entry keeps the first alert's time, and its text
     // when the new alert has none.
     std::shared_ptr<Entry> Add(const ReceivedCallAlert& alert, int repeatLimit);
+    // The alert's history item, kept with its entry.
+    void Attach(const std::shared_ptr<Entry>& entry, std::shared_ptr<CHistoryItem> historyItem);
     void Remove(const std::shared_ptr<Entry>& entry);
     // Drops the entry of `contact` (by key).
     void RemoveContact(const std::shared_ptr<BUDDY_::CItem>& contact);

@@ -40,6 +40,17 @@ void CClientCore::UpdateUnreadReference(const std::shared_ptr<CHistoryItem>& ite
     }
 }
 
+bool CClientCore::IsImageSharingActive() {
+    return m_content.imageSharingActive;
+}
+
+// The status shows that pictures are being shared.
+void CClientCore::SetImageSharingActive(bool active) {
+    if (m_content.imageSharingActive.exchange(active) != active && active) {
+        PostRefreshStatus();
+    }
+}
+
 bool CClientCore::PostContent(const std::shared_ptr<IPostage>& item) {
     const auto postOffice = GetPostOffice();
     return postOffice && item && postOffice->Post(item);

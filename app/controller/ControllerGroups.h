@@ -96,6 +96,7 @@ struct ContentGroup {
     std::shared_ptr<CHistoryManager> history;
     std::shared_ptr<CGallery> gallery;
     std::shared_ptr<CPostOffice> postOffice;
+    std::atomic<bool> imageSharingActive{false};
 };
 
 // The session: state, account, identity, status, flags, counters and the connection's helpers.

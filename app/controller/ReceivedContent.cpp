@@ -38,12 +38,11 @@ void CClientCore::OnCallAlertReceived(const std::shared_ptr<BUDDY_::CItem>& item
     alert.sentTime = FileTimeOrElse(timestamp, alert.time);
     const auto entry = m_contacts.callAlerts->Add(alert, repeatLimit);
     const auto history = GetHistoryManager();
-    if (history) {
-        entry->historyItem = history->AddIncomingCallAlert(entry->alert, entry);
-    }
+    const auto stored = history ? history->AddIncomingCallAlert(alert, entry) : nullptr;
+    m_contacts.callAlerts->Attach(entry, stored);
     if (!emergencyId.empty() && IsBusinessEdition()) {
-        if (history && entry->historyItem) {
-            history->SetItemRead(entry->historyItem, true);
+        if (stored) {
+            history->SetItemRead(stored, true);
         }
         m_contacts.callAlerts->Remove(entry);
         return;

@@ -68,12 +68,6 @@ int CClientCore::FixedQueryB() {
 
 void CClientCore::EmptyHookC(int /*value*/) {}
 
-bool CClientCore::IsImageSharingActive() {
-    return false;
-}
-
-void CClientCore::SetImageSharingActive(bool /*active*/) {}
-
 bool CClientCore::GetViewFlag() {
     return false;
 }

@@ -49,6 +49,11 @@ protected:
         return items;
     }
 
+    // A contact's text names no author inside it.
+    void TextFromBob() {
+        m_controller->OnTextMessageReceived(m_bob, L"", L"Bob", L"hello", 1, "e1", "u1", 0, 0, nullptr);
+    }
+
     void AlertFromBob(const std::wstring& text, const std::string& emergencyId = {}) {
         m_controller->OnCallAlertReceived(m_bob, L"", text, L"Bob", 2, "e2", "u2", emergencyId, 0, 0, 0, nullptr);
     }
@@ -64,7 +69,7 @@ protected:
 };
 
 TEST_F(ControllerContentCallbacksTest, AReceivedTextLandsInTheHistoryAsAnUnreadMessageOfTheSender) {
-    m_controller->OnTextMessageReceived(m_bob, L"bob", L"Bob", L"hello", 1, "e1", "u1", 0, 0, nullptr);
+    TextFromBob();
     EXPECT_EQ(List().GetNewMessageCountOf(m_bob), 1);
     const HistoryItemList items = BobsHistory(1);
     ASSERT_EQ(items.size(), 1u);
@@ -75,11 +80,12 @@ TEST_F(ControllerContentCallbacksTest, AReceivedTextLandsInTheHistoryAsAnUnreadM
 }
 
 TEST_F(ControllerContentCallbacksTest, AHistoryItemReadOrUnreadAgainChangesItsSendersUnreadCount) {
-    m_controller->OnTextMessageReceived(m_bob, L"bob", L"Bob", L"hello", 1, "e1", "u1", 0, 0, nullptr);
+    TextFromBob();
     const HistoryItemList items = BobsHistory(1);
     ASSERT_EQ(items.size(), 1u);
     items[0]->SetRead(true);
     m_controller->UpdateUnreadReference(items[0]);
+
     EXPECT_EQ(List().GetNewMessageCountOf(m_bob), 0);
     items[0]->SetRead(false);
     m_controller->UpdateUnreadReference(items[0]);
@@ -109,7 +115,7 @@ TEST_F(ControllerContentCallbacksTest, AnEmergencyAlertInTheBusinessEditionIsSto
 }
 
 TEST_F(ControllerContentCallbacksTest, RemovingAContactDropsItsAlertsAndUnreadMessages) {
-    m_controller->OnTextMessageReceived(m_bob, L"bob", L"Bob", L"hello", 1, "e1", "u1", 0, 0, nullptr);
+    TextFromBob();
     AlertFromBob(L"come");
     m_controller->RemoveContact(L"bob", false);
     EXPECT_FALSE(List().ContainsBuddy(L"bob"));
@@ -124,7 +130,7 @@ TEST_F(ControllerContentCallbacksTest, RemovingANameThatIsNotListedChangesNothin
 }
 
 TEST_F(ControllerContentCallbacksTest, ReadMessagesOfAContactEndItsAlertAndUnreadReferencesButKeepIt) {
-    m_controller->OnTextMessageReceived(m_bob, L"bob", L"Bob", L"hello", 1, "e1", "u1", 0, 0, nullptr);
+    TextFromBob();
     AlertFromBob(L"come");
     BobsHistory(2);
     m_controller->OnContactMessagesRead(m_bob);
