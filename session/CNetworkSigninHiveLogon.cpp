@@ -206,7 +206,8 @@ void CNetworkSigninHive::ReadContacts(const Json::Value& reply) {
         LogToClient(m_client, kLogInfo, L"Contacts are up to date, use local copy");
     } else {
         LogToClient(m_client, kLogError, L"Contacts unavailable");
-        m_client->OnBuddyListReceived("{}", false);
+        // An empty list rather than an empty object, which the list reader refuses and a sign-in would fail on.
+        m_client->OnBuddyListReceived(R"({"contact_list":[]})", false);
     }
     const Json::Value& stamp = reply["cts"];
     const Json::Value& conversations = reply["conversations"];

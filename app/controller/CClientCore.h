@@ -46,6 +46,8 @@ public:
     // The one-second tick.
     void DispatcherSelfCheck();
     void SaveContactListCache();
+    // Stores the contact list at the load servers, one after another; a failure reaches OnBuddyListSendFailed.
+    void SendContactList();
     void CheckContactListUpdate();
     // Stops the worker and the runners and waits for their executors to become idle; before the destructor.
     void StopNetworkAndExecutors();
@@ -74,6 +76,7 @@ public:
     std::uint64_t GetNextAutoSignInTime() const;
     bool IsChannelsChanged() const { return m_session.channelsChanged; }
     bool IsReSignInPending() const { return m_session.reSignInPending; }
+    bool AreCallAlertsPending() const { return m_contacts.callAlertsPending; }
 
     // Starts the first queued incoming message that may still play; true when one started. On the UI thread.
     bool StartNextQueuedMessage();
@@ -504,6 +507,12 @@ protected:
     std::shared_ptr<CRadioEventProvider> MakeRadioInterface(int kind);
     void KeyRadioForIncomingAudio(bool on);
     void ReleaseCaptureChain();
+    // What RemoveContact and OnContactMessagesRead both drop of an item.
+    void ForgetContact(const std::shared_ptr<BUDDY_::CItem>& item);
+    // A list reply's subscriptions of the items that came and went.
+    void UpdateSubscriptions(const std::vector<std::shared_ptr<BUDDY_::CItem>>& added,
+                             const std::vector<std::shared_ptr<BUDDY_::CItem>>& removed);
+    void ApplyListPolicy();
 
     CLogger m_logger;
     const std::string m_serverConfigText;

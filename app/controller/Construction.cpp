@@ -1,5 +1,6 @@
 #include <openssl/rand.h>
 
+#include "app/controller/CCallAlertQueue.h"
 #include "app/controller/CClientCore.h"
 #include "app/controller/CTimedMessageQueue.h"
 #include "app/controller/CUserActivityDetector.h"
@@ -68,6 +69,7 @@ CClientCore::CClientCore(const std::string& serverConfigText)
     m_incoming.queue = std::make_unique<CTimedMessageQueue>(this);
     m_settingsGroup.servers = std::make_shared<CServers>(&m_logger, m_serverConfigText);
     m_contacts.channelReconnect = std::make_unique<BUDDY_::CChannelReconnectQueue>(this);
+    m_contacts.callAlerts = std::make_unique<CCallAlertQueue>();
     m_wakeEvent = plat::CreateEvent(false, false);
     m_voice.clock = std::make_shared<CucooClock>();
     m_session.reconnect = std::make_unique<CReconnectManager>(this);

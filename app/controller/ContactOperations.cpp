@@ -4,13 +4,7 @@
 // answers here without effect: nothing, false, zero or empty.
 namespace controller {
 
-void CClientCore::OnBuddyListSendFailed(int /*code*/, const std::string& /*text*/) {}
-
-void CClientCore::OnContactListResult(int /*code*/, const std::string& /*text*/) {}
-
 void CClientCore::RefreshContactViews() {}
-
-void CClientCore::OnBuddyListReceived(const std::string& /*data*/, bool /*full*/) {}
 
 void CClientCore::OnConversationChanged(const std::shared_ptr<BUDDY_::CItem>& /*conversation*/, bool /*refreshAll*/) {}
 
@@ -19,12 +13,6 @@ void CClientCore::OnItemChanged(const std::shared_ptr<BUDDY_::CItem>& /*item*/, 
 void CClientCore::EmptyHookI() {}
 
 void CClientCore::OnContactUpdated(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {}
-
-void CClientCore::OnContactExtraChanged(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {}
-
-void CClientCore::RefreshItemViews(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {}
-
-void CClientCore::OnMessageStateChanged(int /*code*/, const std::shared_ptr<MESSAGING::CMessageBase>& /*message*/) {}
 
 void CClientCore::AddNotification(const std::wstring& /*text*/) {}
 

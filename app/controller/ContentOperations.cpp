@@ -4,18 +4,6 @@
 // answers here without effect: nothing, false, zero or empty.
 namespace controller {
 
-void CClientCore::OnCallAlertReceived(const std::shared_ptr<BUDDY_::CItem>& /*item*/, const std::wstring& /*author*/,
-                                      const std::wstring& /*text*/, const std::wstring& /*fullName*/,
-                                      std::uint32_t /*id*/, const std::string& /*eid*/, const std::string& /*uid*/,
-                                      const std::string& /*emergencyId*/, std::int64_t /*time*/,
-                                      std::int64_t /*timestamp*/, int /*level*/,
-                                      const std::shared_ptr<CCrosslinkMsgDetails>& /*crosslink*/) {}
-
-void CClientCore::OnTextMessageReceived(const std::shared_ptr<BUDDY_::CItem>& /*item*/, const std::wstring& /*author*/,
-                                        const std::wstring& /*fullName*/, const std::wstring& /*text*/,
-                                        std::uint32_t /*id*/, const std::string& /*eid*/, const std::string& /*uid*/,
-                                        std::int64_t /*sentTime*/, std::int64_t /*timestamp*/,
-                                        const std::shared_ptr<CCrosslinkMsgDetails>& /*crosslink*/) {}
 
 void CClientCore::ShowItemInChat(const std::shared_ptr<BUDDY_::CItem>& /*item*/, bool /*activate*/) {}
 
@@ -32,16 +20,10 @@ void CClientCore::EmptyHookH() {}
 
 void CClientCore::OnBuddyListBatchEnd() {}
 
-void CClientCore::RemoveContact(const std::wstring& /*name*/, bool /*channel*/) {}
 
 void CClientCore::EmptyHookL(int /*value*/) {}
 
 void CClientCore::EmptyHookM(int /*first*/, int /*second*/) {}
-
-bool CClientCore::OnBlockedInChannel(const std::shared_ptr<BUDDY_::CItem>& /*channel*/,
-                                     const std::wstring& /*userName*/, bool /*blocked*/) {
-    return false;
-}
 
 void CClientCore::OnModerationChanged(int /*a*/, int /*b*/, int /*c*/, int /*d*/, int /*e*/, int /*f*/, int /*g*/) {}
 
@@ -64,22 +46,11 @@ std::shared_ptr<COutgoingSharedImage> CClientCore::SendImage(
     return {};
 }
 
-bool CClientCore::PostContent(const std::shared_ptr<IPostage>& /*item*/) {
-    return false;
-}
-
 void CClientCore::OnContentDelivered(const std::shared_ptr<CHistoryItem>& /*item*/, bool /*delivered*/) {}
 
-int CClientCore::GetFeatureFlags() {
-    return 0;
-}
-
-bool CClientCore::HasDispatchFeature() {
-    return false;
-}
-
+// The features this client offers, sent as "sf".
 int CClientCore::GetSupportedFeatures() {
-    return 0;
+    return 5;
 }
 
 int CClientCore::GetClientFeatureFlags() {
@@ -101,7 +72,6 @@ void CClientCore::TrackException(const std::string& /*text*/, bool /*fatal*/) {}
 void CClientCore::TrackEvent(const std::string& /*category*/, const std::string& /*action*/,
                              const std::string& /*label*/, int /*value*/) {}
 
-void CClientCore::OnContactMessagesRead(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {}
 
 int CClientCore::ShowStorageFailure(const std::wstring& /*text*/, int /*code*/) {
     return 0;

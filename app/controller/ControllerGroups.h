@@ -15,6 +15,7 @@ class CAudioChain;
 class CAudioSourceMicWin32;
 class CAuxPlayer;
 class CAutoUpdate;
+class CCallAlertQueue;
 class CConditionGate;
 class CGoogleAnalyticsApi;
 class CIPWatchDog;
@@ -68,6 +69,12 @@ struct ContactsGroup {
     std::unique_ptr<BUDDY_::CChannelReconnectQueue> channelReconnect;
     std::shared_ptr<CPendingActionManager> optimist;
     std::shared_ptr<CImageCache> imageCache;
+    std::unique_ptr<CCallAlertQueue> callAlerts;
+    // The supernode's dispatch account and its feature flags masked with the client's; under the session's lock.
+    std::shared_ptr<BUDDY_::CItem> dispatchAccount;
+    int featureFlags = 0;
+    // A received call alert still waits for the alert window.
+    std::atomic<bool> callAlertsPending{false};
 };
 
 // The sound devices, the microphone, the auxiliary player and the radio-gateway's view of the devices.
@@ -138,6 +145,7 @@ struct ContentGroup {
     std::shared_ptr<CHistoryManager> history;
     std::shared_ptr<CGallery> gallery;
     std::shared_ptr<CPostOffice> postOffice;
+    std::atomic<bool> imageSharingActive{false};
 };
 
 // The session: state, account, identity, status, flags, counters and the connection's helpers.

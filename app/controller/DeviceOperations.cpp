@@ -12,10 +12,6 @@ bool CClientCore::SetTransmitIndicator(bool /*on*/) {
     return false;
 }
 
-CCallAlertQueue* CClientCore::GetCallAlertQueue() {
-    return nullptr;
-}
-
 void CClientCore::SetRadioVoxReceive(bool /*on*/, bool /*notify*/) {}
 
 bool CClientCore::GetMixingMode() {

@@ -7,9 +7,6 @@ namespace controller {
 
 void CClientCore::FindLocations(int /*kind*/, std::vector<CNetworkLocation>& /*locations*/) {}
 
-void CClientCore::ConnectChannel(const std::shared_ptr<BUDDY_::CItem>& /*channel*/, bool /*connect*/,
-                                 const std::string& /*passwordHash*/) {}
-
 void CClientCore::OnStorageMaintenanceProgress(bool /*running*/, int /*ignored*/, const std::string& /*key*/) {}
 
 void CClientCore::ReloadServerConfig() {
@@ -18,14 +15,6 @@ void CClientCore::ReloadServerConfig() {
 }
 
 void CClientCore::SetGatewayStatusText(int /*value*/) {}
-
-std::shared_ptr<BUDDY_::CItem> CClientCore::GetDispatchAccount() {
-    return {};
-}
-
-int CClientCore::SetDispatchAccount(const std::shared_ptr<BUDDY_::CItem>& /*item*/, int /*flags*/) {
-    return 0;
-}
 
 void CClientCore::EmptyHookA() {}
 

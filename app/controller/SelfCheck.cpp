@@ -1,5 +1,6 @@
 #include "app/controller/CClientCore.h"
 #include "commands/CNetworkBuddyListGet.h"
+#include "commands/CNetworkLSCommand.h"
 #include "commands/CPostOffice.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannelReconnectQueue.h"

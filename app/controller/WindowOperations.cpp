@@ -30,8 +30,6 @@ std::shared_ptr<BUDDY_::CItem> CClientCore::GetActiveItem() {
     return {};
 }
 
-void CClientCore::UpdateUnreadReference(const std::shared_ptr<CHistoryItem>& /*item*/) {}
-
 void CClientCore::OnVoiceItemStarted(const std::shared_ptr<CHistoryItem>& /*item*/) {}
 
 bool CClientCore::OnSharedImageReceived(const std::shared_ptr<BUDDY_::CItem>& /*contact*/,
@@ -61,12 +59,6 @@ int CClientCore::FixedQueryB() {
 }
 
 void CClientCore::EmptyHookC(int /*value*/) {}
-
-bool CClientCore::IsImageSharingActive() {
-    return false;
-}
-
-void CClientCore::SetImageSharingActive(bool /*active*/) {}
 
 bool CClientCore::GetViewFlag() {
     return false;
@@ -107,9 +99,6 @@ void CClientCore::EmptyHookG(int /*a*/, int /*b*/, int /*c*/, int /*d*/, int /*e
 
 void CClientCore::OnChannelInvite(const std::shared_ptr<BUDDY_::CItem>& /*inviter*/,
                                   const std::wstring& /*channelName*/, const std::string& /*passwordHash*/) {}
-
-void CClientCore::OnConversationInvite(const std::shared_ptr<BUDDY_::CItem>& /*conversation*/,
-                                       const std::wstring& /*inviter*/, bool /*invitation*/) {}
 
 std::shared_ptr<CEmergencyManager> CClientCore::GetEmergencyManager() {
     return {};

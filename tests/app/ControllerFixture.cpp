@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "foundation/CUserSettingsWin32.h"
+#include "session/CNetworkSubscribeBase.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/VirtualTime.h"
 
@@ -49,6 +50,36 @@ void ControllerFixture::WriteSettings(const std::string& json, const std::string
     const auto folder = SettingsFolder(servers);
     std::filesystem::create_directories(folder);
     WriteFileBytes(folder / "talvik.config", json);
+}
+
+void ControllerFixture::RecordPostedJobs() {
+    m_controller->onPost = [this](const std::shared_ptr<CNetworkJob>& job) {
+        const CNetworkJob& posted = *job;
+        PostedJob record{typeid(posted), {}};
+        if (const auto request = std::dynamic_pointer_cast<CNetworkSubscribeBase>(job)) {
+            for (const std::string& body : request->GetQueue()) {
+                record.bodies += body;
+            }
+        }
+        std::lock_guard guard(m_postedLock);
+        m_posted.push_back(std::move(record));
+    };
+}
+
+void ControllerFixture::ForgetPostedJobs() {
+    std::lock_guard guard(m_postedLock);
+    m_posted.clear();
+}
+
+std::vector<std::string> ControllerFixture::PostedBodiesOf(const std::type_info& type) const {
+    std::lock_guard guard(m_postedLock);
+    std::vector<std::string> bodies;
+    for (const PostedJob& job : m_posted) {
+        if (job.type == std::type_index(type)) {
+            bodies.push_back(job.bodies);
+        }
+    }
+    return bodies;
 }
 
 void ControllerFixture::Ticks(int count) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -63,7 +65,17 @@ public:
         CMainFrameImpl::OnSignedInToSupernode(reconnect, kept);
     }
 
+    // Sees every job the controller posts on the network job runner, on the posting thread; set before the
+    // controller's threads run.
+    bool PostNetworkJob(const std::shared_ptr<CNetworkJob>& job) override {
+        if (onPost) {
+            onPost(job);
+        }
+        return CMainFrameImpl::PostNetworkJob(job);
+    }
+
     bool adapter = true;
+    std::function<void(const std::shared_ptr<CNetworkJob>& job)> onPost;
     // The random number behind the cookie; negative leaves it to the controller.
     int random = -1;
     std::atomic<bool> sessionJob{false};
@@ -99,11 +111,30 @@ protected:
     bool OnLayer(const std::function<void()>& body);
     // Stops and releases the controller as the main window's destructor does.
     void ReleaseController();
+    // From now on the jobs the controller posts on the network job runner are recorded.
+    void RecordPostedJobs();
+    void ForgetPostedJobs();
+    // For each recorded job of class `Job`, the request bodies it had queued when it was posted.
+    template <class Job>
+    std::vector<std::string> PostedBodies() const {
+        return PostedBodiesOf(typeid(Job));
+    }
+
+    std::vector<std::string> PostedBodiesOf(const std::type_info& type) const;
 
     IsolatedRoot m_root;
     plat::ScopedVirtualClock m_clock;
     std::shared_ptr<LogSink> m_sink = std::make_shared<LogSink>();
     std::unique_ptr<TestController> m_controller;
+
+private:
+    struct PostedJob {
+        std::type_index type;
+        std::string bodies;
+    };
+
+    mutable std::mutex m_postedLock;
+    std::vector<PostedJob> m_posted;
 };
 
 }  // namespace test

@@ -164,12 +164,13 @@ TEST_F(SigninLogonTest, LoggedOnInUpperCaseSignsIn) {
     EXPECT_EQ(m_hive->GetLocationText(), "127.0.0.1");
 }
 
-TEST_F(SigninLogonTest, WithoutAListAndWithoutACacheTheContactsAreAnEmptyObject) {
+TEST_F(SigninLogonTest, WithoutAListAndWithoutACacheTheContactsAreAnEmptyList) {
     auto script = WithSupernodes({"127.0.0.1:5000"});
     script.sendBuddyList = false;
     ASSERT_EQ(SignIn(script), 0);
     ASSERT_EQ(m_client.Calls("OnBuddyListReceived"), 1u);
-    EXPECT_EQ((m_client.LastArgs<std::string, bool>("OnBuddyListReceived")), std::make_tuple(std::string("{}"), false));
+    EXPECT_EQ((m_client.LastArgs<std::string, bool>("OnBuddyListReceived")),
+              std::make_tuple(std::string(R"({"contact_list":[]})"), false));
     EXPECT_EQ(Logged(L"Contacts unavailable"), 1u);
 }
 
