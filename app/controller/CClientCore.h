@@ -481,9 +481,6 @@ protected:
     // The history's services for the content the user sends.
     commands::Services ContentServices();
     std::vector<std::uint8_t> GetMediaKey() const;
-    // The subscriptions and the bookkeeping that follow the items a list reply added and removed.
-    void FollowListChanges(const std::vector<std::shared_ptr<BUDDY_::CItem>>& added,
-                           const std::vector<std::shared_ptr<BUDDY_::CItem>>& removed);
     // The channel's status line for the server's error text `error`.
     std::wstring ChannelStatusText(const std::shared_ptr<BUDDY_::CItem>& channel, const std::string& error);
     // The text of `key` in `section` of the language; empty when neither it nor the built-in texts have one.
