@@ -30,4 +30,5 @@ public:
     std::wstring GetSystemInformationText() override { return {}; }
     void OnIdleAway() override {}
     void OnActivityBack() override {}
+    void ReleaseTalkButton() override {}
 };

@@ -2,6 +2,8 @@
 
 #include "app/controller/CClientCore.h"
 #include "app/controller/CUserActivityDetector.h"
+#include "app/controller/CaptureEnd.h"
+#include "app/controller/CodecFactory.h"
 #include "app/controller/GatewaySoundDevices.h"
 #include "audio/CAudioSourceMicWin32.h"
 #include "audio/CAuxPlayer.h"
@@ -148,6 +150,7 @@ void CClientCore::Init() {
     ApplyAutoAwaySettings();
     StartUpdateCheck();
     m_session.connectionRankOverride = m_settingsGroup.settings->GetForceHQVR() ? 100 : 0;
+    m_voice.codecs = std::make_unique<CodecFactory>(this, m_voice.jitter, m_session.connectionRankOverride);
     m_voice.gate->SetCondition4(m_settingsGroup.settings->GetVoxEnabled());
 }
 
@@ -174,6 +177,7 @@ void CClientCore::CreateSessionObjects() {
     MESSAGING::Services messageServices;
     history::WireMessagingHistory(messageServices, historySource);
     m_voice.messages = std::make_shared<MESSAGING::CMessageManager>(this, messageServices);
+    m_transmit.end = std::make_shared<CaptureEnd>(m_voice.messages);
     CClientNode::Services nodeServices;
     MESSAGING::WireNodeVoice(nodeServices, m_voice.messages);
     history::WireNodeHistory(nodeServices, this, historySource);

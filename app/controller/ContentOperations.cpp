@@ -55,10 +55,6 @@ bool CClientCore::OnBlockedInChannel(const std::shared_ptr<BUDDY_::CItem>& /*cha
 
 void CClientCore::OnModerationChanged(int /*a*/, int /*b*/, int /*c*/, int /*d*/, int /*e*/, int /*f*/, int /*g*/) {}
 
-int CClientCore::GetPendingTalkRequestCount() {
-    return 0;
-}
-
 void CClientCore::SendProblemReport(const std::string& /*description*/, bool /*automatic*/) {}
 
 void CClientCore::SelectChatContact(const std::shared_ptr<CHistoryItem>& /*item*/, bool /*activate*/) {}

@@ -11,7 +11,9 @@
 #include "foundation/CLock.h"
 #include "net/CNetworkLocation.h"
 
+class CAudioChain;
 class CAudioSourceMicWin32;
+class CAudioSplitter;
 class CAuxPlayer;
 class CAutoUpdate;
 class CConditionGate;
@@ -24,6 +26,7 @@ class CRecordAmplifier;
 class CRecordDevices;
 class CReconnectManager;
 class CRenderDevices;
+class CSpeexPreprocessor;
 class IGatewaySoundDevices;
 
 namespace BUDDY_ {
@@ -35,6 +38,9 @@ class CNotificationMng;
 }
 
 namespace controller {
+
+class CaptureEnd;
+class CodecFactory;
 
 // The controller's state, one record per group. The records only hold; the controller's source files act on them.
 
@@ -80,6 +86,26 @@ struct VoiceGroup {
     std::shared_ptr<CJitterBuffersManager> jitter;
     std::shared_ptr<CucooClock> clock;
     std::unique_ptr<CConditionGate> gate;
+    std::unique_ptr<CodecFactory> codecs;
+};
+
+// The transmission that runs: who it goes to and the capture chain that feeds it.
+struct TransmitGroup {
+    // Guards the pending talk requests.
+    mutable THREAD_MISC::CLock lock;
+    std::vector<std::shared_ptr<BUDDY_::CItem>> pendingTalk;
+    // Guards the current capture chain and the preprocessor in it.
+    THREAD_MISC::CLock chainLock;
+    std::shared_ptr<CAudioChain> chain;
+    std::shared_ptr<CSpeexPreprocessor> preprocessor;
+    // The fan-out of the transmission that runs, when it has one.
+    std::shared_ptr<CAudioSplitter> splitter;
+    // The controller's end of every capture chain, which hands the packets to the message manager.
+    std::shared_ptr<CaptureEnd> end;
+    std::atomic<std::uint64_t> lastEnd{0};
+    // Guards the media key the service handed over, in base64.
+    mutable THREAD_MISC::CLock keyLock;
+    std::string mediaKey;
 };
 
 // Content: the history, the shared images and the postage.

@@ -5,8 +5,6 @@
 // build answers here without effect: nothing, false, zero or empty.
 namespace controller {
 
-void CClientCore::SetMediaKey(const std::string& /*key*/) {}
-
 void CClientCore::GetOwnLocationText(std::string& /*text*/) {}
 
 void CClientCore::FindLocations(int /*kind*/, std::vector<CNetworkLocation>& /*locations*/) {}

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,10 +28,54 @@ public:
     std::uint32_t RandomBelow(std::uint32_t bound) override {
         return random >= 0 ? static_cast<std::uint32_t>(random) : CMainFrameImpl::RandomBelow(bound);
     }
+    // Every job is kept before it runs, so that a test can count the requests of a kind.
+    bool PostNetworkJob(const std::shared_ptr<CNetworkJob>& job) override {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_jobs.push_back(job);
+        }
+        return CMainFrameImpl::PostNetworkJob(job);
+    }
+    template <class Job>
+    std::size_t Posted() const {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        std::size_t count = 0;
+        for (const auto& job : m_jobs) {
+            count += dynamic_cast<Job*>(job.get()) != nullptr ? 1 : 0;
+        }
+        return count;
+    }
+    bool PlayNotificationSound(int kind) override {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_sounds.push_back(kind);
+        }
+        return CMainFrameImpl::PlayNotificationSound(kind);
+    }
+    std::vector<int> Sounds() const {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_sounds;
+    }
+    void ReleaseTalkButton() override { ++talkReleases; }
+    bool HasVox() override { return vox || CMainFrameImpl::HasVox(); }
+    bool StartRecording(bool on) override {
+        recordingStarts += on ? 1 : 0;
+        return CMainFrameImpl::StartRecording(on);
+    }
+    CConditionGate& Gate() { return *m_voice.gate; }
 
     bool adapter = true;
     // The random number behind the cookie; negative leaves it to the controller.
     int random = -1;
+    // Whether voice activation is configured.
+    bool vox = false;
+    std::atomic<int> talkReleases{0};
+    std::atomic<int> recordingStarts{0};
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<CNetworkJob>> m_jobs;
+    std::vector<int> m_sounds;
 };
 
 // A controller of its own root folder, on the virtual clock, whose log lines a sink records.
