@@ -30,9 +30,11 @@
 #include "messaging/CMessageTunnelManager.h"
 #include "messaging/CNetworkMessageConnect.h"
 #include "messaging/CNetworkMessageConnectInAdvance.h"
+#include "messaging/CNetworkMessageDisconnect.h"
 #include "platform/audio/NullAudio.h"
 #include "platform/net/ScopedNetInterfaces.h"
 #include "session/CNetworkCheckMyKey.h"
+#include "session/CNetworkCheckUser.h"
 #include "tests/app/ControllerFixture.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/support/ScopedAudioSystems.h"
@@ -393,6 +395,52 @@ TEST_F(OutgoingVoiceTest, AnAnswerBindsTheRecipientAndOnlyADirectContactGetsATun
     m_controller->OnMessageOutConnected(bob, encoder, nullptr, message->GetMessageId(), "", location, 1, 0, "");
     EXPECT_EQ(m_controller->Posted<CNetworkMessageConnectInAdvance>(), 1u) << "requested once";
     Release();
+}
+
+TEST_F(OutgoingVoiceTest, AConnectedMessageEndsWithADisconnectAndOneThatNeverConnectedMarksItsItemFailed) {
+    SignIn();
+    m_controller->GetSettings()->SetPresetupEnabled(false);
+    const LoopbackListener silent;
+    const auto bob = Present(L"bob");
+    bob->SetLocations({TcpLocationOf(silent.Address(), 20)});
+    for (const bool connected : {true, false}) {
+        SCOPED_TRACE(connected);
+        const std::size_t disconnects = m_controller->Posted<CNetworkMessageDisconnect>();
+        const auto message = Talk({bob});
+        ASSERT_TRUE(message);
+        if (connected) {
+            const auto encoder = std::make_shared<CAudioFilterOpusInflateWin32>(m_controller.get());
+            encoder->Configure(false, false, 100, CodecSettings());
+            m_controller->OnMessageOutConnected(bob, encoder, nullptr, message->GetMessageId(), "", ServiceLocation(),
+                                                1, 0, "");
+        }
+        Release();
+        EXPECT_EQ(m_controller->Posted<CNetworkMessageDisconnect>(), disconnects + (connected ? 1 : 0));
+        ASSERT_TRUE(message->GetHistoryItem());
+        EXPECT_EQ(message->GetHistoryItem()->GetDeliveryStatus() == 0xFF0000u, !connected);
+        EXPECT_GE(Logged(L"OnMessageOutStop [" + Utf8ToWide(message->GetMessageId()) + L"] called"), 1u);
+    }
+}
+
+// Lost packets are resent through the postage queue; a direct contact's state is read again first.
+TEST_F(OutgoingVoiceTest, AnUndeliveredMessageIsQueuedForResendAndOnlyADirectContactIsCheckedAgain) {
+    SignIn();
+    const auto bob = Present(L"bob");
+    const auto channel = std::make_shared<BUDDY_::CChannel>(L"news", 0, m_modelLock);
+    struct Case {
+        Item recipient;
+        bool resend;
+        std::size_t checks;
+    };
+    for (const Case& c : {Case{bob, true, 1}, Case{bob, false, 0}, Case{channel, true, 0}}) {
+        SCOPED_TRACE(::testing::Message() << WideToUtf8(c.recipient->GetName()) << c.resend);
+        const std::size_t checks = m_controller->Posted<CNetworkCheckUser>();
+        const auto message = std::make_shared<CMessageOut>(
+            m_controller.get(), m_controller->GetMessageManager()->MessageServices(), c.recipient, nullptr);
+        message->SetMessageId("5150");
+        m_controller->OnMessageOutUndelivered(message, c.resend);
+        EXPECT_EQ(m_controller->Posted<CNetworkCheckUser>(), checks + c.checks);
+    }
 }
 
 }  // namespace
