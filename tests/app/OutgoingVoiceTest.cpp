@@ -17,6 +17,7 @@
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannel.h"
+#include "contacts/CSoloManager.h"
 #include "foundation/CConditionGate.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/HexMd5.h"
@@ -440,6 +441,22 @@ TEST_F(OutgoingVoiceTest, AnUndeliveredMessageIsQueuedForResendAndOnlyADirectCon
         message->SetMessageId("5150");
         m_controller->OnMessageOutUndelivered(message, c.resend);
         EXPECT_EQ(m_controller->Posted<CNetworkCheckUser>(), checks + c.checks);
+    }
+}
+
+TEST_F(OutgoingVoiceTest, SoloModeMakesTheUserAvailableUnlessWearingHeadphones) {
+    SignIn();
+    struct Case {
+        int own;
+        int after;
+    };
+    for (const Case& c : {Case{3, 2}, Case{4, 2}, Case{2, 2}, Case{5, 5}}) {
+        SCOPED_TRACE(c.own);
+        (*m_controller->GetSoloManagerRef())->Stop();
+        m_controller->SetStatus(CStatusRecord{L"", c.own}, false, true);
+        (*m_controller->GetSoloManagerRef())->PromoteSolo(Present(L"bob"));
+        EXPECT_EQ(m_controller->GetStatusCode(), c.after);
+        EXPECT_EQ(m_controller->GetStoredStatus().code, c.after);
     }
 }
 
