@@ -106,6 +106,17 @@ protected:
         contact->SetCr(100);
         return contact;
     }
+    // Present at a location that takes the connect request and never answers it.
+    std::shared_ptr<BUDDY_::CBuddy> Unanswering(const std::wstring& name) {
+        auto contact = Present(name);
+        contact->SetLocations({TcpLocationOf(m_silent.Address(), 20)});
+        return contact;
+    }
+    std::shared_ptr<CAudioFilterOpusInflateWin32> Encoder() {
+        auto encoder = std::make_shared<CAudioFilterOpusInflateWin32>(m_controller.get());
+        encoder->Configure(false, false, 100, CodecSettings());
+        return encoder;
+    }
     // The push-to-talk form, on a thread of the layer, so that the clock moves while the devices open.
     std::shared_ptr<CMessageOut> Talk(const std::vector<Item>& recipients, const Item& addressed = nullptr) {
         auto call = CallOnLayerThread(
@@ -163,6 +174,7 @@ protected:
     plat::ScopedNetInterfaces m_net;
     std::unique_ptr<LocalService> m_service;
     std::wstring m_error;
+    const LoopbackListener m_silent;
     BUDDY_::ModelLock m_modelLock = std::make_shared<THREAD_MISC::CLock>();
     std::map<std::wstring, std::shared_ptr<BUDDY_::CBuddy>> m_contacts;
 };
@@ -236,9 +248,7 @@ TEST_F(OutgoingVoiceTest, TheMicrophoneChainEndsAtTheControllerWithDenoiseAndThe
 TEST_F(OutgoingVoiceTest, CapturedPacketsReachTheMessageAndItsHistoryItem) {
     SignIn();
     m_controller->GetSettings()->SetDenoise(false);
-    const LoopbackListener silent;
-    const auto bob = Present(L"bob");
-    bob->SetLocations({TcpLocationOf(silent.Address(), 20)});
+    const auto bob = Unanswering(L"bob");
     const auto message = Talk({bob}, bob);
     ASSERT_TRUE(message) << WideToUtf8(m_error);
     EXPECT_EQ(m_controller->Posted<CNetworkMessageConnect>(), 1u);
@@ -286,8 +296,7 @@ TEST_F(OutgoingVoiceTest, ADirectContactWithAPresetUpTunnelConnectsAtOnceWithout
     SignIn();
     m_controller->GetSettings()->SetDenoise(false);
     const auto bob = Present(L"bob");
-    const auto tunnelEncoder = std::make_shared<CAudioFilterOpusInflateWin32>(m_controller.get());
-    tunnelEncoder->Configure(false, false, 100, CodecSettings());
+    const auto tunnelEncoder = Encoder();
     const auto cipher = std::make_shared<CAudioEncipher>(m_controller.get());
     const CNetworkLocation location = ServiceLocation();
     m_controller->OnMessageOutConnected(bob, tunnelEncoder, cipher, "7001", "", location, 2, 0, "");
@@ -379,8 +388,7 @@ TEST_F(OutgoingVoiceTest, AnAnswerBindsTheRecipientAndOnlyADirectContactGetsATun
     const auto bob = Present(L"bob");
     ASSERT_TRUE(Talk({bob}));
     const auto message = Outgoing(bob);
-    const auto encoder = std::make_shared<CAudioFilterOpusInflateWin32>(m_controller.get());
-    encoder->Configure(false, false, 100, CodecSettings());
+    const auto encoder = Encoder();
     const CNetworkLocation location = ServiceLocation();
 
     const auto channel = std::make_shared<BUDDY_::CChannel>(L"news", 0, m_modelLock);
@@ -401,17 +409,14 @@ TEST_F(OutgoingVoiceTest, AnAnswerBindsTheRecipientAndOnlyADirectContactGetsATun
 TEST_F(OutgoingVoiceTest, AConnectedMessageEndsWithADisconnectAndOneThatNeverConnectedMarksItsItemFailed) {
     SignIn();
     m_controller->GetSettings()->SetPresetupEnabled(false);
-    const LoopbackListener silent;
-    const auto bob = Present(L"bob");
-    bob->SetLocations({TcpLocationOf(silent.Address(), 20)});
+    const auto bob = Unanswering(L"bob");
     for (const bool connected : {true, false}) {
         SCOPED_TRACE(connected);
         const std::size_t disconnects = m_controller->Posted<CNetworkMessageDisconnect>();
         const auto message = Talk({bob});
         ASSERT_TRUE(message);
         if (connected) {
-            const auto encoder = std::make_shared<CAudioFilterOpusInflateWin32>(m_controller.get());
-            encoder->Configure(false, false, 100, CodecSettings());
+            const auto encoder = Encoder();
             m_controller->OnMessageOutConnected(bob, encoder, nullptr, message->GetMessageId(), "", ServiceLocation(),
                                                 1, 0, "");
         }
