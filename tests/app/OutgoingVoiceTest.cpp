@@ -56,6 +56,7 @@ constexpr const char* kAccounts = R"({"network": "talvik", "dispatch_account": "
                  {"name": "carol", "password": "c", "contacts": ["alice"]}]})";
 
 constexpr std::uint64_t kLimitMs = 120000;
+constexpr std::uint64_t kSignInStepMs = 20;
 // Opus, Speex and AMR.
 constexpr std::uint32_t kAllCodecs = 1 | 2 | 4;
 
@@ -78,8 +79,9 @@ protected:
     void SignIn() {
         const std::string password = Md5Hex("a", 1);
         ASSERT_TRUE(m_controller->SignIn(L"alice", Utf8ToWide(password), false));
-        ASSERT_TRUE(RunUntil(
-            *m_clock, [this] { return m_controller->GetSessionState() == 2; }, kLimitMs))
+        // In small steps: the service's threads, which the clock does not see, answer between them.
+        ASSERT_TRUE(AdvanceUntil(
+            *m_clock, [this] { return m_controller->GetSessionState() == 2; }, kSignInStepMs, kLimitMs))
             << DumpLog();
     }
     std::string DumpLog() const {
