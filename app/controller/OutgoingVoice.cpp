@@ -49,6 +49,25 @@ std::shared_ptr<PresetupTunnel> TunnelData(const CMessageTunnelManager::OutRecor
     return std::static_pointer_cast<PresetupTunnel>(record->GetReference());
 }
 
+// The message id and the codec of a transmission: a tunnel's own, else a new id and the codec all recipients decode.
+std::string PlanCodec(const CMessageTunnelManager::OutRecord& tunnel, const CodecFactory& codecs,
+                      const std::vector<Item>& recipients, CaptureFilters& filters) {
+    if (tunnel) {
+        filters.encoder = TunnelData(tunnel)->encoder;
+        filters.cipher = TunnelData(tunnel)->cipher;
+        return tunnel->GetMessage()->GetMessageId();
+    }
+    filters.encoder = codecs.CreateEncoder(recipients);
+    return MESSAGING::MakeRandomIdText();
+}
+
+std::shared_ptr<CAudioOutHistoryItem> OutItemFor(CHistoryManager& history, const CaptureFilters& filters,
+                                                 const CMessageTunnelManager::OutRecord& tunnel,
+                                                 const std::string& replyId) {
+    return history.CreateOutgoingVoiceItem(WideToUtf8(filters.encoder->GetCodecName()), std::string(),
+                                           tunnel ? tunnel->GetMessage()->Uid() : std::string(), replyId);
+}
+
 std::wstring NameOrNotSet(const Item& item) {
     return item ? item->GetName() : std::wstring(L"not set");
 }
@@ -109,25 +128,15 @@ std::shared_ptr<CMessageOut> CClientCore::BeginMessageOut(const TransmitRequest&
     }
     const auto tunnel = TunnelFor(request, *m_voice.messages->GetTunnels());
     CaptureFilters filters;
-    std::string messageId;
-    if (tunnel) {
-        messageId = tunnel->GetMessage()->GetMessageId();
-        filters.encoder = TunnelData(tunnel)->encoder;
-        filters.cipher = TunnelData(tunnel)->cipher;
-    } else {
-        messageId = MESSAGING::MakeRandomIdText();
-        filters.encoder = m_voice.codecs->CreateEncoder(request.recipients);
-    }
+    const std::string messageId = PlanCodec(tunnel, *m_voice.codecs, request.recipients, filters);
     if (!filters.encoder) {
         error = L"Failed to choose audio codec for the contacts";
         return nullptr;
     }
-    std::shared_ptr<CAudioOutHistoryItem> item;
     const auto history = GetHistoryManager();
-    if (history && m_settingsGroup.settings->GetEnableHistory()) {
-        item = history->CreateOutgoingVoiceItem(WideToUtf8(filters.encoder->GetCodecName()), std::string(),
-                                                tunnel ? tunnel->GetMessage()->Uid() : std::string(), request.replyId);
-    }
+    const auto item = history && m_settingsGroup.settings->GetEnableHistory()
+                          ? OutItemFor(*history, filters, tunnel, request.replyId)
+                          : nullptr;
     if (request.fanOut) {
         m_transmit.splitter = std::make_shared<CAudioSplitter>(
             CAudioSplitter::Services{.onSingleMessageOutEnd = [this](const std::shared_ptr<CAudioFilter>& message) {

@@ -28,13 +28,14 @@ public:
     std::uint32_t RandomBelow(std::uint32_t bound) override {
         return random >= 0 ? static_cast<std::uint32_t>(random) : CMainFrameImpl::RandomBelow(bound);
     }
-    // Every job is kept before it runs, so that a test can count the requests of a kind.
+    // Every job is kept before it runs, so that a test can count the requests of a kind; while `holdJobs` is set
+    // none runs, as if the service never answered.
     bool PostNetworkJob(const std::shared_ptr<CNetworkJob>& job) override {
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             m_jobs.push_back(job);
         }
-        return CMainFrameImpl::PostNetworkJob(job);
+        return holdJobs || CMainFrameImpl::PostNetworkJob(job);
     }
     template <class Job>
     std::size_t Posted() const {
@@ -63,10 +64,13 @@ public:
         return CMainFrameImpl::StartRecording(on);
     }
     CConditionGate& Gate() { return *m_voice.gate; }
+    // What a logon gives a session: the user's history.
+    void MakeUserHistory() { MakeHistoryManager(); }
 
     bool adapter = true;
     // The random number behind the cookie; negative leaves it to the controller.
     int random = -1;
+    std::atomic<bool> holdJobs{false};
     // Whether voice activation is configured.
     bool vox = false;
     std::atomic<int> talkReleases{0};

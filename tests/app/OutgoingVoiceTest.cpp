@@ -1,3 +1,4 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -20,8 +21,6 @@
 #include "contacts/CSoloManager.h"
 #include "foundation/CConditionGate.h"
 #include "foundation/CUserSettingsWin32.h"
-#include "foundation/HexMd5.h"
-#include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "history/CAudioOutHistoryItem.h"
 #include "history/CAudioOutSaver.h"
@@ -33,16 +32,11 @@
 #include "messaging/CNetworkMessageConnectInAdvance.h"
 #include "messaging/CNetworkMessageDisconnect.h"
 #include "platform/audio/NullAudio.h"
-#include "platform/net/ScopedNetInterfaces.h"
 #include "session/CNetworkCheckMyKey.h"
 #include "session/CNetworkCheckUser.h"
 #include "tests/app/ControllerFixture.h"
-#include "tests/support/LoopbackListener.h"
 #include "tests/support/ScopedAudioSystems.h"
-#include "tests/support/TestAdapter.h"
 #include "tests/support/VirtualTime.h"
-#include "tests/support/service/LocalService.h"
-#include "tests/support/service/ServiceEnvelopes.h"
 
 namespace test {
 namespace {
@@ -50,46 +44,26 @@ namespace {
 using Item = std::shared_ptr<BUDDY_::CItem>;
 using MESSAGING::CMessageOut;
 
-constexpr const char* kAccounts = R"({"network": "talvik", "dispatch_account": "dispatch",
-    "accounts": [{"name": "alice", "password": "a", "contacts": ["bob", "carol"]},
-                 {"name": "bob", "password": "b", "contacts": ["alice"]},
-                 {"name": "carol", "password": "c", "contacts": ["alice"]}]})";
-
 constexpr std::uint64_t kLimitMs = 120000;
-constexpr std::uint64_t kSignInStepMs = 20;
 // Opus, Speex and AMR.
 constexpr std::uint32_t kAllCodecs = 1 | 2 | 4;
 
-// Alice signed in to the local service in this process, on the null sound devices; her contacts' presence is what
-// each test gives them.
+// Alice's controller in a session, on the null sound devices; her contacts' presence is what each test gives them.
 class OutgoingVoiceTest : public ControllerFixture {
 protected:
-    OutgoingVoiceTest() : m_service(LocalService::Create(kAccounts)) {
-        m_net.SetInterfaces({TestAdapter("127.0.0.1")});
-        MakeController(Servers()).Init();
+    OutgoingVoiceTest() {
+        MakeController().Init();
         // No talk-start sound: capture starts with the transmission.
         m_controller->GetSettings()->SetSoundPath(2, L"");
     }
     ~OutgoingVoiceTest() override { ReleaseController(); }
 
-    std::string Servers() const {
-        return R"({"network":"talvik","login":")" + FormatAddress(m_service->LoginAddress(), 0, false, true) +
-               R"(","login_key":")" + m_service->LoginKeyText() + "\"}";
-    }
+    // Signed in as a logon leaves the session, without the service's answers, which the test clock cannot wait
+    // for.
     void SignIn() {
-        const std::string password = Md5Hex("a", 1);
-        ASSERT_TRUE(m_controller->SignIn(L"alice", Utf8ToWide(password), false));
-        // In small steps: the service's threads, which the clock does not see, answer between them.
-        ASSERT_TRUE(AdvanceUntil(
-            *m_clock, [this] { return m_controller->GetSessionState() == 2; }, kSignInStepMs, kLimitMs))
-            << DumpLog();
-    }
-    std::string DumpLog() const {
-        std::string text;
-        for (const auto& entry : m_sink->Entries()) {
-            text += WideToUtf8(entry.line) + "\n";
-        }
-        return text;
+        m_controller->SetUsername("alice");
+        m_controller->MakeUserHistory();
+        m_controller->SetSessionState(2);
     }
     // Alice's contact of that name, offline until a test makes it present.
     std::shared_ptr<BUDDY_::CBuddy> Contact(const std::wstring& name) {
@@ -106,12 +80,6 @@ protected:
         contact->SetStatusInfo(CStatusRecord{L"", status});
         contact->SetFeatureMask(kAllCodecs);
         contact->SetCr(100);
-        return contact;
-    }
-    // Present at a location that takes the connect request and never answers it.
-    std::shared_ptr<BUDDY_::CBuddy> Unanswering(const std::wstring& name) {
-        auto contact = Present(name);
-        contact->SetLocations({TcpLocationOf(m_silent.Address(), 20)});
         return contact;
     }
     std::shared_ptr<CAudioFilterOpusInflateWin32> Encoder() {
@@ -135,7 +103,9 @@ protected:
     }
     CNetworkLocation ServiceLocation() const {
         CNetworkLocation location;
-        location.address = m_service->SupernodeUdpAddress();
+        location.address.sin_family = AF_INET;
+        location.address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        location.address.sin_port = htons(9);
         return location;
     }
     std::shared_ptr<CMessageOut> Outgoing(const Item& contact) {
@@ -173,10 +143,7 @@ protected:
     }
 
     ScopedAudioSystems m_audio{{"null"}};
-    plat::ScopedNetInterfaces m_net;
-    std::unique_ptr<LocalService> m_service;
     std::wstring m_error;
-    const LoopbackListener m_silent;
     BUDDY_::ModelLock m_modelLock = std::make_shared<THREAD_MISC::CLock>();
     std::map<std::wstring, std::shared_ptr<BUDDY_::CBuddy>> m_contacts;
 };
@@ -245,12 +212,13 @@ TEST_F(OutgoingVoiceTest, TheMicrophoneChainEndsAtTheControllerWithDenoiseAndThe
     }
 }
 
-// The null microphone's audio goes through the chain into bob's message and its history item while bob's location
-// has not answered the connect request yet.
+// The null microphone's audio goes through the chain into bob's message and its history item while the connect request
+// waits for its answer.
 TEST_F(OutgoingVoiceTest, CapturedPacketsReachTheMessageAndItsHistoryItem) {
     SignIn();
     m_controller->GetSettings()->SetDenoise(false);
-    const auto bob = Unanswering(L"bob");
+    m_controller->holdJobs = true;
+    const auto bob = Present(L"bob");
     const auto message = Talk({bob}, bob);
     ASSERT_TRUE(message) << WideToUtf8(m_error);
     EXPECT_EQ(m_controller->Posted<CNetworkMessageConnect>(), 1u);
@@ -411,7 +379,8 @@ TEST_F(OutgoingVoiceTest, AnAnswerBindsTheRecipientAndOnlyADirectContactGetsATun
 TEST_F(OutgoingVoiceTest, AConnectedMessageEndsWithADisconnectAndOneThatNeverConnectedMarksItsItemFailed) {
     SignIn();
     m_controller->GetSettings()->SetPresetupEnabled(false);
-    const auto bob = Unanswering(L"bob");
+    m_controller->holdJobs = true;
+    const auto bob = Present(L"bob");
     for (const bool connected : {true, false}) {
         SCOPED_TRACE(connected);
         const std::size_t disconnects = m_controller->Posted<CNetworkMessageDisconnect>();
