@@ -40,4 +40,5 @@ public:
     void OnIdleAway() override {}
     void OnActivityBack() override {}
     bool IsHistoryPlaying() override { return false; }
+    void ReleaseTalkButton() override {}
 };

@@ -11,6 +11,11 @@ void CAudioChain::AddFilter(std::shared_ptr<CAudioFilter> filter) {
     m_filters.push_back(std::move(filter));
 }
 
+std::vector<std::shared_ptr<CAudioFilter>> CAudioChain::GetFilters() {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_filters;
+}
+
 void CAudioChain::Clear() {
     THREAD_MISC::CGuard guard(m_lock);
     // Taken out first, so that a filter whose Detach reaches back into this chain finds it empty.

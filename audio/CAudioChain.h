@@ -17,6 +17,8 @@ public:
 
     const CAudioFormat& GetFormat() const { return m_format; }
     void AddFilter(std::shared_ptr<CAudioFilter> filter);
+    // The filters in the order they were added.
+    std::vector<std::shared_ptr<CAudioFilter>> GetFilters();
     // Detaches every filter and lets go of them. Any thread; serialised with the chain's lock.
     void Clear();
 

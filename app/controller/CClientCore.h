@@ -12,6 +12,7 @@
 #include "app/controller/ControllerGroups.h"
 #include "app/controller/ReconnectThread.h"
 #include "commands/Services.h"
+#include "app/controller/TransmitRequest.h"
 #include "foundation/CAsyncExecutor.h"
 #include "foundation/CLogger.h"
 #include "session/CClientNode.h"
@@ -87,6 +88,8 @@ public:
     std::shared_ptr<NOTIFICATIONS::CNotificationMng> GetNotifications() const { return m_contacts.notifications; }
     std::shared_ptr<CRadioEventProvider> GetRadioOutput() const;
     std::shared_ptr<CRadioEventProvider> GetRadioInput() const;
+    // The capture chain of the transmission that runs; empty while none runs or its splitter holds it.
+    std::shared_ptr<CAudioChain> GetCaptureChain();
 
     CLogger* GetLog() override;
     std::string GetUsername() override;
@@ -426,6 +429,8 @@ public:
     virtual void OnActivityBack() = 0;
     // The history window is shown and replays a stored message.
     virtual bool IsHistoryPlaying() = 0;
+    // The contacts window's talk button goes up: nobody is left to talk to.
+    virtual void ReleaseTalkButton() = 0;
 
     // The random number from 0 to `bound` - 1 behind the connection cookie; tests replace it.
     virtual std::uint32_t RandomBelow(std::uint32_t bound);
@@ -503,13 +508,47 @@ protected:
     void RemoveUnreadReference(const std::shared_ptr<MESSAGING::CMessageIn>& message);
     std::shared_ptr<CRadioEventProvider> MakeRadioInterface(int kind);
     void KeyRadioForIncomingAudio(bool on);
-    void ReleaseCaptureChain();
     // What RemoveContact and OnContactMessagesRead both drop of an item.
     void ForgetContact(const std::shared_ptr<BUDDY_::CItem>& item);
     // A list reply's subscriptions of the items that came and went.
     void UpdateSubscriptions(const std::vector<std::shared_ptr<BUDDY_::CItem>>& added,
                              const std::vector<std::shared_ptr<BUDDY_::CItem>>& removed);
     void ApplyListPolicy();
+
+    // Outgoing voice: the common start of the three MessageOutBegin forms and its steps.
+    std::shared_ptr<MESSAGING::CMessageOut> BeginMessageOut(const TransmitRequest& request, std::wstring& error);
+    std::vector<std::shared_ptr<MESSAGING::CMessageOut>> CreateMessagesOut(const TransmitRequest& request,
+                                                                           const std::string& messageId, bool viaTunnel,
+                                                                           const std::shared_ptr<CHistoryItem>& item);
+    // The cipher of a message to `recipients`: with the media key where the service keeps the history.
+    std::shared_ptr<CAudioEncipher> ChooseCipher(const std::vector<std::shared_ptr<BUDDY_::CItem>>& recipients);
+    // True when the chain failed.
+    bool BuildMicrophoneChain(const CaptureFilters& filters, bool talkStartSound);
+    bool BuildSourceChain(const CaptureFilters& filters, const std::shared_ptr<CAudioSource>& source, bool fanOut);
+    void ReleaseCaptureChain();
+    void AbandonTransmission(const std::vector<std::shared_ptr<MESSAGING::CMessageOut>>& messages);
+    // Returns the solo target.
+    std::shared_ptr<BUDDY_::CItem> StartTransmission(const TransmitRequest& request,
+                                                     const std::shared_ptr<MESSAGING::CMessageOut>& first,
+                                                     const CaptureFilters& filters, const std::string& messageId);
+    void ConnectTransmission(const TransmitRequest& request, const std::shared_ptr<BUDDY_::CItem>& solo,
+                             const CaptureFilters& filters, const std::string& messageId,
+                             const std::shared_ptr<CHistoryItem>& item);
+    std::vector<std::shared_ptr<BUDDY_::CItem>> GetPendingTalk() const;
+    void RemovePendingTalk(const std::vector<std::shared_ptr<BUDDY_::CItem>>& items);
+    // Refreshes the contacts window and posts the message-notification refresh.
+    void RefreshTransmitViews();
+    void SetAuxSpeakerOption(bool silent);
+    // Connect results: the tunnel answer, and the tunnel prepared for the next message to a single user.
+    void RegisterTunnel(const std::shared_ptr<BUDDY_::CItem>& recipient, const std::shared_ptr<CAudioFilter>& encoder,
+                        const std::shared_ptr<CAudioEncipher>& cipher, const std::string& messageId,
+                        const CNetworkLocation& location);
+    std::shared_ptr<MESSAGING::CMessageOut> BindAnswer(const std::shared_ptr<BUDDY_::CItem>& recipient,
+                                                       const std::shared_ptr<CAudioFilter>& encoder,
+                                                       const std::string& messageId, const CNetworkLocation& location,
+                                                       int priority);
+    void PrepareTunnel(const std::shared_ptr<BUDDY_::CItem>& recipient);
+    void RestartMicrophone();
 
     CLogger m_logger;
     const std::string m_serverConfigText;
@@ -520,6 +559,7 @@ protected:
     VoiceGroup m_voice;
     IncomingGroup m_incoming;
     RadioGroup m_radio;
+    TransmitGroup m_transmit;
     ContentGroup m_content;
     SessionGroup m_session;
     std::shared_ptr<CUserActivityDetector> m_activity;

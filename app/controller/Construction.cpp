@@ -4,6 +4,7 @@
 #include "app/controller/CClientCore.h"
 #include "app/controller/CTimedMessageQueue.h"
 #include "app/controller/CUserActivityDetector.h"
+#include "app/controller/CaptureEnd.h"
 #include "app/controller/CodecFactory.h"
 #include "app/controller/GatewaySoundDevices.h"
 #include "audio/CAudioChain.h"
@@ -158,7 +159,7 @@ void CClientCore::Init() {
     ApplyAutoAwaySettings();
     StartUpdateCheck();
     m_session.connectionRankOverride = m_settingsGroup.settings->GetForceHQVR() ? 100 : 0;
-    m_incoming.codecs = std::make_unique<CodecFactory>(this, m_voice.jitter, m_session.connectionRankOverride);
+    m_voice.codecs = std::make_unique<CodecFactory>(this, m_voice.jitter, m_session.connectionRankOverride);
     m_voice.gate->SetCondition4(m_settingsGroup.settings->GetVoxEnabled());
 }
 
@@ -185,6 +186,7 @@ void CClientCore::CreateSessionObjects() {
     MESSAGING::Services messageServices;
     history::WireMessagingHistory(messageServices, historySource);
     m_voice.messages = std::make_shared<MESSAGING::CMessageManager>(this, messageServices);
+    m_transmit.end = std::make_shared<CaptureEnd>(m_voice.messages);
     CClientNode::Services nodeServices;
     MESSAGING::WireNodeVoice(nodeServices, m_voice.messages);
     history::WireNodeHistory(nodeServices, this, historySource);
@@ -282,6 +284,15 @@ void CClientCore::StopNetworkAndExecutors() {
     if (m_clientNode) {
         m_clientNode->Stop();
     }
+    // The history's worker reports to the controller as well: it makes its last pass and ends here, before the
+    // controller's destructors change what its calls reach.
+    std::shared_ptr<CHistoryManager> history;
+    {
+        THREAD_MISC::CGuard guard(m_content.lock);
+        history = std::move(m_content.history);
+        m_content.history.reset();
+    }
+    history.reset();
 }
 
 void CClientCore::RequestWorkerStop() {

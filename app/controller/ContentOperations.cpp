@@ -27,9 +27,6 @@ void CClientCore::EmptyHookM(int /*first*/, int /*second*/) {}
 
 void CClientCore::OnModerationChanged(int /*a*/, int /*b*/, int /*c*/, int /*d*/, int /*e*/, int /*f*/, int /*g*/) {}
 
-int CClientCore::GetPendingTalkRequestCount() {
-    return 0;
-}
 
 void CClientCore::SelectChatContact(const std::shared_ptr<CHistoryItem>& /*item*/, bool /*activate*/) {}
 

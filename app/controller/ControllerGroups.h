@@ -13,6 +13,7 @@
 
 class CAudioChain;
 class CAudioSourceMicWin32;
+class CAudioSplitter;
 class CAuxPlayer;
 class CAutoUpdate;
 class CCallAlertQueue;
@@ -42,6 +43,7 @@ class CNotificationMng;
 
 namespace controller {
 
+class CaptureEnd;
 class CodecFactory;
 class CTimedMessageQueue;
 
@@ -95,12 +97,31 @@ struct VoiceGroup {
     std::shared_ptr<CJitterBuffersManager> jitter;
     std::shared_ptr<CucooClock> clock;
     std::unique_ptr<CConditionGate> gate;
+    std::unique_ptr<CodecFactory> codecs;
 };
 
-// Incoming voice: the messages waiting for their turn, the decoders, and what playback decides by.
+// The transmission that runs: who it goes to and the capture chain that feeds it.
+struct TransmitGroup {
+    // Guards the pending talk requests.
+    mutable THREAD_MISC::CLock lock;
+    std::vector<std::shared_ptr<BUDDY_::CItem>> pendingTalk;
+    // Guards the current capture chain and the preprocessor in it.
+    THREAD_MISC::CLock chainLock;
+    std::shared_ptr<CAudioChain> chain;
+    std::shared_ptr<CSpeexPreprocessor> preprocessor;
+    // The fan-out of the transmission that runs, when it has one.
+    std::shared_ptr<CAudioSplitter> splitter;
+    // The controller's end of every capture chain, which hands the packets to the message manager.
+    std::shared_ptr<CaptureEnd> end;
+    std::atomic<std::uint64_t> lastEnd{0};
+    // Guards the media key the service handed over, in base64.
+    mutable THREAD_MISC::CLock keyLock;
+    std::string mediaKey;
+};
+
+// Incoming voice: the messages waiting for their turn and what playback decides by.
 struct IncomingGroup {
     std::unique_ptr<CTimedMessageQueue> queue;
-    std::unique_ptr<CodecFactory> codecs;
     // Every message plays at once while set (CClient::SetWindowFlag).
     std::atomic<bool> playAll{false};
     // A message from a listed contact has been announced.
@@ -121,7 +142,7 @@ struct GatewayStatistics {
     std::array<std::wstring, 2> kindNames;
 };
 
-// The radio interfaces, voice activation, the capture chain and the auxiliary sounds.
+// The radio interfaces, voice activation and the auxiliary sounds.
 struct RadioGroup {
     // Guards the interfaces, the statistics and the count of auxiliary sounds playing.
     mutable THREAD_MISC::CLock lock;
@@ -130,9 +151,6 @@ struct RadioGroup {
     GatewayStatistics statistics;
     std::shared_ptr<CVox> vox;
     std::shared_ptr<CSpeexPreprocessor> preprocessor;
-    // Guards the capture chain of the message being sent.
-    THREAD_MISC::CLock captureLock;
-    std::shared_ptr<CAudioChain> captureChain;
     // Kept while the microphone fails; the tick removes it once the microphone works again.
     std::shared_ptr<NOTIFICATIONS::CNotification> micErrorNotice;
     int auxSounds = 0;

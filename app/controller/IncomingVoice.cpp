@@ -28,7 +28,7 @@ void LogMessaging(CLogger* logger, int level, const wchar_t* format, const std::
 
 // On the link's receiving thread.
 bool CClientCore::OnMessagePresetup(const std::shared_ptr<MESSAGING::CMessageIn>& message, std::string& reason) {
-    if (const std::string refusal = m_incoming.codecs->CreateDecoder(message); !refusal.empty()) {
+    if (const std::string refusal = m_voice.codecs->CreateDecoder(message); !refusal.empty()) {
         LogTag(&m_logger, L"MESSAGING", 0, L"Rejecting presetup (%s)", Utf8ToWide(refusal));
         reason = refusal;
         return false;
@@ -82,7 +82,7 @@ bool CClientCore::AcceptIncomingMessage(const std::shared_ptr<MESSAGING::CMessag
             return false;
         }
     }
-    if (const std::string refusal = m_incoming.codecs->CreateDecoder(message); !refusal.empty()) {
+    if (const std::string refusal = m_voice.codecs->CreateDecoder(message); !refusal.empty()) {
         LogTag(&m_logger, L"MESSAGING", 0, L"Rejecting connect (%s)", Utf8ToWide(refusal));
         reason = refusal;
         return false;

@@ -124,7 +124,7 @@ bool CClientCore::PrepareDeferredMessage(const std::shared_ptr<MESSAGING::CMessa
                Utf8ToWide(id), NameOf(other->GetRecipient()), NameOf(message->GetRecipient()));
         return false;
     }
-    return m_incoming.codecs->CreateDecoder(message).empty();
+    return m_voice.codecs->CreateDecoder(message).empty();
 }
 
 bool CClientCore::PlayStoredMessage(const std::shared_ptr<MESSAGING::CMessageIn>& message) {
@@ -138,7 +138,7 @@ bool CClientCore::PlayStoredMessage(const std::shared_ptr<MESSAGING::CMessageIn>
         history->SetItemRead(item, true);
         UpdateUnreadReference(item);
     }
-    if (!m_incoming.codecs->CreateDecoder(message).empty()) {
+    if (!m_voice.codecs->CreateDecoder(message).empty()) {
         return false;
     }
     m_voice.messages->TryStartMessage(message);

@@ -64,17 +64,6 @@ void CClientCore::FlushAuxPlayer() {
     }
 }
 
-void CClientCore::ReleaseCaptureChain() {
-    std::shared_ptr<CAudioChain> chain;
-    {
-        THREAD_MISC::CGuard guard(m_radio.captureLock);
-        chain = std::move(m_radio.captureChain);
-    }
-    if (chain) {
-        chain->Clear();
-    }
-}
-
 bool CClientCore::StartRecording(bool on) {
     m_devices.mic->SetDestination({});
     ReleaseCaptureChain();
@@ -87,7 +76,7 @@ bool CClientCore::StartRecording(bool on) {
     if (!m_radio.vox) {
         m_radio.vox = std::make_shared<CVox>(this, std::weak_ptr<IMessageTraffic>());
     }
-    const CAudioFormat format(16, 1, m_incoming.codecs->GetCodecSampleRate(GetConnectionRank()));
+    const CAudioFormat format(16, 1, m_voice.codecs->GetCodecSampleRate(GetConnectionRank()));
     m_radio.vox->Start({}, &format);
     if (!m_radio.preprocessor) {
         m_radio.preprocessor = std::make_shared<CSpeexPreprocessor>();

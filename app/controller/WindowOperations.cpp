@@ -22,8 +22,6 @@ void CClientCore::RefreshContact(const std::shared_ptr<BUDDY_::CItem>& /*item*/)
 
 void CClientCore::RefreshAllContacts() {}
 
-void CClientCore::OnSoloModeChanged(bool /*flag*/) {}
-
 void CClientCore::OnSettingsChanged() {}
 
 std::shared_ptr<BUDDY_::CItem> CClientCore::GetActiveItem() {

@@ -65,14 +65,47 @@ public:
         CMainFrameImpl::OnSignedInToSupernode(reconnect, kept);
     }
 
-    // Sees every job the controller posts on the network job runner, on the posting thread; set before the
-    // controller's threads run.
+    // Every job is kept before it runs, so that a test can count the requests of a kind; while `holdJobs` is set
+    // none runs, as if the service never answered.
     bool PostNetworkJob(const std::shared_ptr<CNetworkJob>& job) override {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_jobs.push_back(job);
+        }
         if (onPost) {
             onPost(job);
         }
-        return CMainFrameImpl::PostNetworkJob(job);
+        return holdJobs || CMainFrameImpl::PostNetworkJob(job);
     }
+    template <class Job>
+    std::size_t Posted() const {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        std::size_t count = 0;
+        for (const auto& job : m_jobs) {
+            count += dynamic_cast<Job*>(job.get()) != nullptr ? 1 : 0;
+        }
+        return count;
+    }
+    bool PlayNotificationSound(int kind) override {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_sounds.push_back(kind);
+        }
+        return CMainFrameImpl::PlayNotificationSound(kind);
+    }
+    std::vector<int> Sounds() const {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_sounds;
+    }
+    void ReleaseTalkButton() override { ++talkReleases; }
+    bool HasVox() override { return vox || CMainFrameImpl::HasVox(); }
+    bool StartRecording(bool on) override {
+        recordingStarts += on ? 1 : 0;
+        return CMainFrameImpl::StartRecording(on);
+    }
+    CConditionGate& Gate() { return *m_voice.gate; }
+    // What a logon gives a session: the user's history.
+    void MakeUserHistory() { MakeHistoryManager(); }
 
     bool adapter = true;
     std::function<void(const std::shared_ptr<CNetworkJob>& job)> onPost;
@@ -83,10 +116,18 @@ public:
     // The supernode sign-ins completed by a reconnect that kept the session.
     std::atomic<int> keptSessions{0};
     std::atomic<int> refreshes{0};
+    std::atomic<bool> holdJobs{false};
+    // Whether voice activation is configured.
+    bool vox = false;
+    std::atomic<int> talkReleases{0};
+    std::atomic<int> recordingStarts{0};
 
 private:
     mutable std::mutex m_notificationsLock;
     std::vector<std::pair<int, std::wstring>> m_notifications;
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<CNetworkJob>> m_jobs;
+    std::vector<int> m_sounds;
 };
 
 // A controller of its own root folder, on the virtual clock, whose log lines a sink records.

@@ -1,0 +1,440 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "app/controller/CaptureEnd.h"
+#include "audio/CAudioChain.h"
+#include "audio/CAudioEncipher.h"
+#include "audio/CAudioFilterInflateBase.h"
+#include "audio/CAudioFilterOpusInflateWin32.h"
+#include "audio/CAudioSourceFileWin32.h"
+#include "audio/CRecordAmplifier.h"
+#include "audio/CSpeexPreprocessor.h"
+#include "contacts/CBuddy.h"
+#include "contacts/CBuddyList.h"
+#include "contacts/CChannel.h"
+#include "contacts/CSoloManager.h"
+#include "foundation/CConditionGate.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "foundation/vocabulary/TextConvert.h"
+#include "history/CAudioOutHistoryItem.h"
+#include "history/CAudioOutSaver.h"
+#include "history/CHistoryItem.h"
+#include "messaging/CMessageManager.h"
+#include "messaging/CMessageOut.h"
+#include "messaging/CMessageTunnelManager.h"
+#include "messaging/CNetworkMessageConnect.h"
+#include "messaging/CNetworkMessageConnectInAdvance.h"
+#include "messaging/CNetworkMessageDisconnect.h"
+#include "platform/audio/NullAudio.h"
+#include "session/CNetworkCheckMyKey.h"
+#include "session/CNetworkCheckUser.h"
+#include "tests/app/ControllerFixture.h"
+#include "tests/support/ScopedAudioSystems.h"
+#include "tests/support/VirtualTime.h"
+
+namespace test {
+namespace {
+
+using Item = std::shared_ptr<BUDDY_::CItem>;
+using MESSAGING::CMessageOut;
+
+constexpr std::uint64_t kLimitMs = 120000;
+// Opus, Speex and AMR.
+constexpr std::uint32_t kAllCodecs = 1 | 2 | 4;
+
+// Alice's controller in a session, on the null sound devices; her contacts' presence is what each test gives them.
+class OutgoingVoiceTest : public ControllerFixture {
+protected:
+    OutgoingVoiceTest() {
+        MakeController().Init();
+        // No talk-start sound: capture starts with the transmission.
+        m_controller->GetSettings()->SetSoundPath(2, L"");
+    }
+    ~OutgoingVoiceTest() override { ReleaseController(); }
+
+    // Signed in as a logon leaves the session, without the service's answers, which the test clock cannot wait
+    // for.
+    void SignIn() {
+        m_controller->SetUsername("alice");
+        m_controller->MakeUserHistory();
+        m_controller->SetSessionState(2);
+    }
+    // Alice's contact of that name, offline until a test makes it present.
+    std::shared_ptr<BUDDY_::CBuddy> Contact(const std::wstring& name) {
+        auto& contact = m_contacts[name];
+        if (!contact) {
+            contact = std::make_shared<BUDDY_::CBuddy>(name, m_modelLock);
+        }
+        return contact;
+    }
+    // The contact as the service reports it present with `status`, able to decode every codec.
+    std::shared_ptr<BUDDY_::CBuddy> Present(const std::wstring& name, int status = 2) {
+        auto contact = Contact(name);
+        contact->SetPresenceFlag(true);
+        contact->SetStatusInfo(CStatusRecord{L"", status});
+        contact->SetFeatureMask(kAllCodecs);
+        contact->SetCr(100);
+        return contact;
+    }
+    std::shared_ptr<CAudioFilterOpusInflateWin32> Encoder() {
+        auto encoder = std::make_shared<CAudioFilterOpusInflateWin32>(m_controller.get());
+        encoder->Configure(false, false, 100, CodecSettings());
+        return encoder;
+    }
+    // The push-to-talk form, on a thread of the layer, so that the clock moves while the devices open.
+    std::shared_ptr<CMessageOut> Talk(const std::vector<Item>& recipients, const Item& addressed = nullptr) {
+        auto call = CallOnLayerThread(
+            [&] { return m_controller->MessageOutBegin(recipients, nullptr, addressed, nullptr, "", m_error); });
+        EXPECT_TRUE(RunUntilReturned(*m_clock, call));
+        return call.get();
+    }
+    void Release() {
+        auto call = CallOnLayerThread([this] {
+            m_controller->StopTransmit();
+            return true;
+        });
+        EXPECT_TRUE(RunUntilReturned(*m_clock, call));
+    }
+    CNetworkLocation ServiceLocation() const {
+        CNetworkLocation location;
+        location.address.sin_family = AF_INET;
+        location.address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        location.address.sin_port = htons(9);
+        return location;
+    }
+    std::shared_ptr<CMessageOut> Outgoing(const Item& contact) {
+        return m_controller->GetMessageManager()->FindMessageOut(contact, std::string());
+    }
+    std::vector<std::string> ChainKinds() {
+        std::vector<std::string> kinds;
+        if (const auto chain = m_controller->GetCaptureChain()) {
+            for (const auto& filter : chain->GetFilters()) {
+                kinds.push_back(KindOf(*filter));
+            }
+        }
+        return kinds;
+    }
+    static std::string KindOf(CAudioFilter& filter) {
+        if (dynamic_cast<CSpeexPreprocessor*>(&filter)) {
+            return "denoise";
+        }
+        if (dynamic_cast<CRecordAmplifier*>(&filter)) {
+            return "amplifier";
+        }
+        if (dynamic_cast<CAudioFilterInflateBase*>(&filter)) {
+            return "codec";
+        }
+        if (dynamic_cast<CAudioOutSaver*>(&filter)) {
+            return "saver";
+        }
+        if (dynamic_cast<CAudioEncipher*>(&filter)) {
+            return "cipher";
+        }
+        if (dynamic_cast<controller::CaptureEnd*>(&filter)) {
+            return "controller";
+        }
+        return typeid(filter).name();
+    }
+
+    ScopedAudioSystems m_audio{{"null"}};
+    std::wstring m_error;
+    BUDDY_::ModelLock m_modelLock = std::make_shared<THREAD_MISC::CLock>();
+    std::map<std::wstring, std::shared_ptr<BUDDY_::CBuddy>> m_contacts;
+};
+
+TEST_F(OutgoingVoiceTest, PushToTalkWhileSigningInIsRefusedAndLogged) {
+    m_controller->SetSessionState(3);
+    EXPECT_FALSE(Talk({}));
+    EXPECT_EQ(m_error, L"Not signed in");
+    EXPECT_EQ(Logged(L"MessageOutBegin to <not set>: err 'Not signed in'"), 1u);
+    EXPECT_EQ(m_controller->GetPendingTalkRequestCount(), 0);
+}
+
+TEST_F(OutgoingVoiceTest, AnEmptyListOrOneWhoseEveryRecipientIsAwayGivesNoMessageAndNoPendingRequest) {
+    SignIn();
+    EXPECT_FALSE(Talk({}));
+    EXPECT_EQ(m_error, L"Empty recipients list");
+
+    const auto bob = Contact(L"bob");
+    EXPECT_FALSE(Talk({bob, Contact(L"carol")}, bob));
+    EXPECT_EQ(m_error, L"No active buddies");
+    EXPECT_EQ(Logged(L"MessageOutBegin to <bob>: err 'No active buddies'"), 1u);
+    EXPECT_EQ(m_controller->GetPendingTalkRequestCount(), 0);
+    EXPECT_FALSE(m_controller->GetMessageManager()->HasOutgoing());
+    EXPECT_FALSE(m_controller->GetCaptureChain());
+}
+
+TEST_F(OutgoingVoiceTest, StandbyTakesAMessageExceptInRadioGatewayModeAndOfflineNever) {
+    SignIn();
+    struct Case {
+        int status;
+        bool gateway;
+        bool taken;
+    };
+    for (const Case& c : {Case{1, false, true}, Case{1, true, false}, Case{2, true, true}, Case{5, false, true},
+                          Case{6, false, false}, Case{7, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.status << (c.gateway ? " gateway" : ""));
+        m_controller->GetSettings()->SetGatewayModeEnabled(c.gateway);
+        const auto message = Talk({Present(L"bob", c.status)});
+        EXPECT_EQ(message != nullptr, c.taken) << WideToUtf8(m_error);
+        EXPECT_EQ(m_controller->GetPendingTalkRequestCount(), c.taken ? 1 : 0);
+        Release();
+        EXPECT_EQ(m_controller->GetPendingTalkRequestCount(), 0);
+    }
+}
+
+TEST_F(OutgoingVoiceTest, TheMicrophoneChainEndsAtTheControllerWithDenoiseAndTheAmplifierOnlyWhenAsked) {
+    SignIn();
+    struct Case {
+        bool denoise;
+        int gainDb;
+        std::vector<std::string> kinds;
+    };
+    const Case cases[] = {
+        {false, 0, {"codec", "saver", "cipher", "controller"}},
+        {false, 6, {"amplifier", "codec", "saver", "cipher", "controller"}},
+        {true, 6, {"denoise", "amplifier", "codec", "saver", "cipher", "controller"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.denoise << " " << c.gainDb);
+        m_controller->GetSettings()->SetDenoise(c.denoise);
+        m_controller->GetSettings()->SetRecordAmplifierGain(c.gainDb);
+        ASSERT_TRUE(Talk({Present(L"bob")}));
+        EXPECT_EQ(ChainKinds(), c.kinds);
+        Release();
+        EXPECT_TRUE(ChainKinds().empty());
+    }
+}
+
+// The null microphone's audio goes through the chain into bob's message and its history item while the connect request
+// waits for its answer.
+TEST_F(OutgoingVoiceTest, CapturedPacketsReachTheMessageAndItsHistoryItem) {
+    SignIn();
+    m_controller->GetSettings()->SetDenoise(false);
+    m_controller->holdJobs = true;
+    const auto bob = Present(L"bob");
+    const auto message = Talk({bob}, bob);
+    ASSERT_TRUE(message) << WideToUtf8(m_error);
+    EXPECT_EQ(m_controller->Posted<CNetworkMessageConnect>(), 1u);
+    EXPECT_EQ(m_controller->GetMessageManager()->GetState(), 2u);
+    EXPECT_FALSE(message->GetMessageId().empty());
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [&] { return message->GetStoredCount() >= 5; }, kLimitMs))
+        << message->GetStoredCount();
+    const auto item = std::dynamic_pointer_cast<CAudioOutHistoryItem>(message->GetHistoryItem());
+    ASSERT_TRUE(item);
+    EXPECT_GE(item->GetDuration(), 4 * message->GetPacketDuration());
+    Release();
+    EXPECT_EQ(m_controller->GetMessageManager()->GetState(), 0u);
+    EXPECT_EQ(m_controller->GetPendingTalkRequestCount(), 0);
+}
+
+TEST_F(OutgoingVoiceTest, AMicrophoneThatDoesNotOpenLeavesNothingBehind) {
+    SignIn();
+    plat::NullAudio::Instance().SetOpenResult([](plat::AudioFlow flow, const plat::WAVEFORMATEX&) -> plat::MMRESULT {
+        return flow == plat::AudioFlow::Capture ? plat::MMSYSERR_ERROR : plat::MMSYSERR_NOERROR;
+    });
+    const auto bob = Present(L"bob");
+    EXPECT_FALSE(Talk({bob, Present(L"carol")}));
+    EXPECT_EQ(m_error, L"Failed to create audio chain");
+    EXPECT_EQ(m_controller->GetPendingTalkRequestCount(), 0);
+    EXPECT_FALSE(m_controller->GetMessageManager()->HasOutgoing());
+    EXPECT_FALSE(m_controller->GetCaptureChain());
+    EXPECT_EQ(m_controller->Posted<CNetworkMessageConnect>(), 0u);
+}
+
+TEST_F(OutgoingVoiceTest, AFileThatDoesNotOpenFailsTheSourceChainAndIsLoggedWithTheContact) {
+    SignIn();
+    const auto bob = Present(L"bob");
+    auto source = std::make_shared<CAudioSourceFileWin32>(m_controller.get());
+    source->SetFile(L"/nonexistent/voice.wav", 0, 0, 0, false);
+    std::wstring error;
+    EXPECT_FALSE(m_controller->MessageOutBegin(Item(bob), source, error));
+    EXPECT_EQ(error, L"Failed to create audio chain");
+    EXPECT_EQ(Logged(L"MessageOutBegin to bob: error 'Failed to create audio chain'"), 1u);
+    EXPECT_EQ(m_controller->GetPendingTalkRequestCount(), 0);
+    EXPECT_FALSE(m_controller->GetMessageManager()->HasOutgoing());
+}
+
+TEST_F(OutgoingVoiceTest, ADirectContactWithAPresetUpTunnelConnectsAtOnceWithoutAConnectRequest) {
+    SignIn();
+    m_controller->GetSettings()->SetDenoise(false);
+    const auto bob = Present(L"bob");
+    const auto tunnelEncoder = Encoder();
+    const auto cipher = std::make_shared<CAudioEncipher>(m_controller.get());
+    const CNetworkLocation location = ServiceLocation();
+    m_controller->OnMessageOutConnected(bob, tunnelEncoder, cipher, "7001", "", location, 2, 0, "");
+    ASSERT_TRUE(m_controller->GetMessageManager()->GetTunnels()->FindOutTunnel(bob));
+    const std::size_t connects = m_controller->Posted<CNetworkMessageConnect>();
+
+    const auto message = Talk({bob});
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->GetMessageId(), "7001");
+    EXPECT_TRUE(message->IsViaTunnel());
+    EXPECT_TRUE(message->IsConnected()) << "connected at once";
+    EXPECT_EQ(m_controller->Posted<CNetworkMessageConnect>(), connects);
+    EXPECT_EQ(ChainKinds(), (std::vector<std::string>{"codec", "saver", "cipher", "controller"}));
+    EXPECT_EQ(m_controller->GetCaptureChain()->GetFilters()[2], cipher) << "the tunnel's own cipher";
+    Release();
+}
+
+TEST_F(OutgoingVoiceTest, ReleasingWithVoiceActivationReturnsToListening) {
+    SignIn();
+    m_controller->vox = true;
+    m_controller->GetSettings()->SetVoxEnabled(true);
+    m_controller->Gate().SetCondition1(true);
+    m_controller->Gate().SetCondition3(true);
+    m_controller->Gate().SetCondition4(true);
+    ASSERT_TRUE(m_controller->Gate().IsOpen());
+    ASSERT_TRUE(Talk({Present(L"bob")}));
+    const int starts = m_controller->recordingStarts;
+    Release();
+    EXPECT_EQ(m_controller->recordingStarts, starts + 1);
+    EXPECT_FALSE(m_controller->GetMessageManager()->HasOutgoing());
+
+    m_controller->vox = false;
+    ASSERT_TRUE(Talk({Present(L"bob")}));
+    Release();
+    EXPECT_EQ(m_controller->recordingStarts, starts + 1) << "without voice activation the microphone stops";
+    EXPECT_FALSE(m_controller->GetCaptureChain());
+}
+
+TEST_F(OutgoingVoiceTest, UnableToVerifyPostsOneKeyCheckAndStillRemovesTheRecipient) {
+    SignIn();
+    const auto bob = Present(L"bob");
+    const auto carol = Present(L"carol");
+    const auto message = Talk({bob, carol});
+    ASSERT_TRUE(message);
+    const auto bobs = Outgoing(bob);
+    ASSERT_TRUE(bobs);
+    m_controller->OnMessageOutConnectRefused(bob, bobs->GetMessageId(), "", false, "unable to verify", 0);
+    EXPECT_EQ(m_controller->Posted<CNetworkCheckMyKey>(), 1u);
+    EXPECT_FALSE(Outgoing(bob));
+    EXPECT_TRUE(Outgoing(carol));
+    EXPECT_EQ(m_controller->GetPendingTalkRequestCount(), 1);
+    EXPECT_EQ(m_controller->talkReleases, 0);
+    Release();
+}
+
+TEST_F(OutgoingVoiceTest, KeyRefusalsForgetTheRecipientsKey) {
+    SignIn();
+    for (const char* reason : {"invalid", "unable to decrypt"}) {
+        const auto bob = Present(L"bob");
+        bob->SetPublicKey(m_controller->GetRsa());
+        ASSERT_TRUE(Talk({bob}));
+        m_controller->OnMessageOutConnectRefused(bob, Outgoing(bob)->GetMessageId(), "", false, reason, 0);
+        EXPECT_FALSE(bob->GetPublicKey()) << reason;
+        Release();
+    }
+    EXPECT_EQ(m_controller->Posted<CNetworkCheckMyKey>(), 0u);
+}
+
+TEST_F(OutgoingVoiceTest, TheLastRefusalReleasesTheTalkButtonAndPlaysTheRefusalSoundOnce) {
+    SignIn();
+    const auto bob = Present(L"bob");
+    const auto carol = Present(L"carol");
+    ASSERT_TRUE(Talk({bob, carol}));
+    const std::string id = Outgoing(bob)->GetMessageId();
+    m_controller->OnMessageOutConnectRefused(bob, id, "", false, "busy", 0);
+    EXPECT_EQ(m_controller->talkReleases, 0);
+    m_controller->OnMessageOutConnectRefused(carol, id, "", false, "busy", 0);
+    EXPECT_EQ(m_controller->talkReleases, 1);
+    m_controller->OnMessageOutConnectRefused(carol, id, "", false, "busy", 0);
+    const auto sounds = m_controller->Sounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 4), 1);
+    EXPECT_EQ(Logged(L"no active contacts - release PTT"), 2u);
+    Release();
+}
+
+TEST_F(OutgoingVoiceTest, AnAnswerBindsTheRecipientAndOnlyADirectContactGetsATunnelPrepared) {
+    SignIn();
+    m_controller->GetSettings()->SetPresetupEnabled(true);
+    const auto bob = Present(L"bob");
+    ASSERT_TRUE(Talk({bob}));
+    const auto message = Outgoing(bob);
+    const auto encoder = Encoder();
+    const CNetworkLocation location = ServiceLocation();
+
+    const auto channel = std::make_shared<BUDDY_::CChannel>(L"news", 0, m_modelLock);
+    channel->SetPresenceFlag(true);
+    channel->SetStatusInfo(CStatusRecord{L"", 2});
+    m_controller->OnMessageOutConnected(channel, encoder, nullptr, message->GetMessageId(), "", location, 1, 0, "");
+    EXPECT_EQ(m_controller->Posted<CNetworkMessageConnectInAdvance>(), 0u) << "a channel";
+
+    m_controller->OnMessageOutConnected(bob, encoder, nullptr, message->GetMessageId(), "", location, 1, 0, "");
+    EXPECT_TRUE(message->IsConnected());
+    EXPECT_EQ(message->GetPacketDuration(), encoder->GetPacketDuration());
+    EXPECT_EQ(m_controller->Posted<CNetworkMessageConnectInAdvance>(), 1u);
+    m_controller->OnMessageOutConnected(bob, encoder, nullptr, message->GetMessageId(), "", location, 1, 0, "");
+    EXPECT_EQ(m_controller->Posted<CNetworkMessageConnectInAdvance>(), 1u) << "requested once";
+    Release();
+}
+
+TEST_F(OutgoingVoiceTest, AConnectedMessageEndsWithADisconnectAndOneThatNeverConnectedMarksItsItemFailed) {
+    SignIn();
+    m_controller->GetSettings()->SetPresetupEnabled(false);
+    m_controller->holdJobs = true;
+    const auto bob = Present(L"bob");
+    for (const bool connected : {true, false}) {
+        SCOPED_TRACE(connected);
+        const std::size_t disconnects = m_controller->Posted<CNetworkMessageDisconnect>();
+        const auto message = Talk({bob});
+        ASSERT_TRUE(message);
+        if (connected) {
+            const auto encoder = Encoder();
+            m_controller->OnMessageOutConnected(bob, encoder, nullptr, message->GetMessageId(), "", ServiceLocation(),
+                                                1, 0, "");
+        }
+        Release();
+        EXPECT_EQ(m_controller->Posted<CNetworkMessageDisconnect>(), disconnects + (connected ? 1 : 0));
+        ASSERT_TRUE(message->GetHistoryItem());
+        EXPECT_EQ(message->GetHistoryItem()->GetDeliveryStatus() == 0xFF0000u, !connected);
+        EXPECT_GE(Logged(L"OnMessageOutStop [" + Utf8ToWide(message->GetMessageId()) + L"] called"), 1u);
+    }
+}
+
+// Lost packets are resent through the postage queue; a direct contact's state is read again first.
+TEST_F(OutgoingVoiceTest, AnUndeliveredMessageIsQueuedForResendAndOnlyADirectContactIsCheckedAgain) {
+    SignIn();
+    const auto bob = Present(L"bob");
+    const auto channel = std::make_shared<BUDDY_::CChannel>(L"news", 0, m_modelLock);
+    struct Case {
+        Item recipient;
+        bool resend;
+        std::size_t checks;
+    };
+    for (const Case& c : {Case{bob, true, 1}, Case{bob, false, 0}, Case{channel, true, 0}}) {
+        SCOPED_TRACE(::testing::Message() << WideToUtf8(c.recipient->GetName()) << c.resend);
+        const std::size_t checks = m_controller->Posted<CNetworkCheckUser>();
+        const auto message = std::make_shared<CMessageOut>(
+            m_controller.get(), m_controller->GetMessageManager()->MessageServices(), c.recipient, nullptr);
+        message->SetMessageId("5150");
+        m_controller->OnMessageOutUndelivered(message, c.resend);
+        EXPECT_EQ(m_controller->Posted<CNetworkCheckUser>(), checks + c.checks);
+    }
+}
+
+TEST_F(OutgoingVoiceTest, SoloModeMakesTheUserAvailableUnlessWearingHeadphones) {
+    SignIn();
+    struct Case {
+        int own;
+        int after;
+    };
+    for (const Case& c : {Case{3, 2}, Case{4, 2}, Case{2, 2}, Case{5, 5}}) {
+        SCOPED_TRACE(c.own);
+        (*m_controller->GetSoloManagerRef())->Stop();
+        m_controller->SetStatus(CStatusRecord{L"", c.own}, false, true);
+        (*m_controller->GetSoloManagerRef())->PromoteSolo(Present(L"bob"));
+        EXPECT_EQ(m_controller->GetStatusCode(), c.after);
+        EXPECT_EQ(m_controller->GetStoredStatus().code, c.after);
+    }
+}
+
+}  // namespace
+}  // namespace test
