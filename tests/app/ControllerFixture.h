@@ -99,6 +99,8 @@ public:
     }
     void ReleaseTalkButton() override { ++talkReleases; }
     bool HasVox() override { return vox || CMainFrameImpl::HasVox(); }
+    // Signed in, the contact list tells of the radio-gateway mode; a test says so here instead.
+    bool IsGatewayMode() override { return gateway || CMainFrameImpl::IsGatewayMode(); }
     bool StartRecording(bool on) override {
         recordingStarts += on ? 1 : 0;
         return CMainFrameImpl::StartRecording(on);
@@ -119,6 +121,7 @@ public:
     std::atomic<bool> holdJobs{false};
     // Whether voice activation is configured.
     bool vox = false;
+    std::atomic<bool> gateway{false};
     std::atomic<int> talkReleases{0};
     std::atomic<int> recordingStarts{0};
 

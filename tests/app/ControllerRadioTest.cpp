@@ -74,7 +74,7 @@ TEST_F(ControllerRadioTest, IncomingAudioKeysTheRadioOnlyInGatewayModeAndWithThe
     m_controller->OnIncomingAudioStart(true);
     EXPECT_EQ(m_controller->GetGatewayStatistics().receptions, 0) << "outside gateway mode";
 
-    m_controller->GetSettings()->SetGatewayModeEnabled(true);
+    m_controller->gateway = true;
     m_controller->OnIncomingAudioStart(false);
     EXPECT_EQ(m_controller->GetGatewayStatistics().receptions, 0) << "without the flag";
     m_controller->OnIncomingAudioStart(true);

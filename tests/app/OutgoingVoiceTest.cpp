@@ -180,7 +180,7 @@ TEST_F(OutgoingVoiceTest, StandbyTakesAMessageExceptInRadioGatewayModeAndOffline
     for (const Case& c : {Case{1, false, true}, Case{1, true, false}, Case{2, true, true}, Case{5, false, true},
                           Case{6, false, false}, Case{7, false, false}}) {
         SCOPED_TRACE(::testing::Message() << c.status << (c.gateway ? " gateway" : ""));
-        m_controller->GetSettings()->SetGatewayModeEnabled(c.gateway);
+        m_controller->gateway = c.gateway;
         const auto message = Talk({Present(L"bob", c.status)});
         EXPECT_EQ(message != nullptr, c.taken) << WideToUtf8(m_error);
         EXPECT_EQ(m_controller->GetPendingTalkRequestCount(), c.taken ? 1 : 0);
