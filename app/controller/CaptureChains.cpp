@@ -11,7 +11,6 @@
 #include "audio/CRecordAmplifier.h"
 #include "audio/CSpeexPreprocessor.h"
 #include "contacts/CItem.h"
-#include "foundation/Base64.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "history/CAudioOutSaver.h"
 #include "messaging/MessagingLog.h"
@@ -59,14 +58,8 @@ std::shared_ptr<CAudioEncipher> CClientCore::ChooseCipher(
     const bool singleUser = std::any_of(recipients.begin(), recipients.end(),
                                         [](const auto& recipient) { return recipient && !recipient->IsMultiUser(); });
     if (singleUser && m_settingsGroup.settings->GetServerHistory()) {
-        std::string key;
-        {
-            THREAD_MISC::CGuard guard(m_transmit.keyLock);
-            key = m_transmit.mediaKey;
-        }
-        std::vector<std::uint8_t> bytes;
-        if (!key.empty() && Base64DecodeToBuffer(key.data(), key.size(), bytes)) {
-            auto cipher = std::make_shared<CAudioEncipher>(this, bytes);
+        if (const std::vector<std::uint8_t> key = GetMediaKey(); !key.empty()) {
+            auto cipher = std::make_shared<CAudioEncipher>(this, key);
             if (cipher->IsValid()) {
                 return cipher;
             }
@@ -74,11 +67,6 @@ std::shared_ptr<CAudioEncipher> CClientCore::ChooseCipher(
         MESSAGING::LogMessaging(this, kLogError, L"mkey doesn't exist");
     }
     return std::make_shared<CAudioEncipher>(this);
-}
-
-void CClientCore::SetMediaKey(const std::string& key) {
-    THREAD_MISC::CGuard guard(m_transmit.keyLock);
-    m_transmit.mediaKey = key;
 }
 
 bool CClientCore::BuildMicrophoneChain(const CaptureFilters& filters, bool talkStartSound) {

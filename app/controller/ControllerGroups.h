@@ -114,9 +114,6 @@ struct TransmitGroup {
     // The controller's end of every capture chain, which hands the packets to the message manager.
     std::shared_ptr<CaptureEnd> end;
     std::atomic<std::uint64_t> lastEnd{0};
-    // Guards the media key the service handed over, in base64.
-    mutable THREAD_MISC::CLock keyLock;
-    std::string mediaKey;
 };
 
 // Incoming voice: the messages waiting for their turn and what playback decides by.

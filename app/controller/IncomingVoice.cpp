@@ -107,6 +107,19 @@ void CClientCore::OnMessageInTunnelStart(const std::shared_ptr<MESSAGING::CMessa
     }
 }
 
+// The sender's last id is kept so that a late repeat of the same connect is not taken for a new message.
+void CClientCore::OnMessageInEnded(const std::shared_ptr<MESSAGING::CMessageIn>& message, const std::string& /*text*/) {
+    if (!message) {
+        return;
+    }
+    if (m_voice.messages) {
+        m_voice.messages->EndMessageIn(message);
+    }
+    if (const auto buddy = std::dynamic_pointer_cast<BUDDY_::CBuddy>(message->GetRecipient())) {
+        buddy->SetLastIncomingMessage(message->GetMessageId());
+    }
+}
+
 void CClientCore::NotifyMessageFromContact(const std::shared_ptr<MESSAGING::CMessageIn>& message) {
     if (!message || m_incoming.contactNotice) {
         return;

@@ -150,7 +150,4 @@ bool CClientCore::StopHistoryMessage(const std::shared_ptr<MESSAGING::CMessageIn
 
 void CClientCore::PlayIncomingNow(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {}
 
-void CClientCore::OnMessageInEnded(const std::shared_ptr<MESSAGING::CMessageIn>& /*message*/,
-                                   const std::string& /*text*/) {}
-
 }  // namespace controller

@@ -30,6 +30,19 @@ TEST_F(ControllerIncomingVoiceTest, ARepeatedConnectIsAcceptedOnceAndTheSameIdFr
     EXPECT_EQ(Logged(L"Rejecting connect (already receiving)"), 1u);
 }
 
+TEST_F(ControllerIncomingVoiceTest, AnEndedMessageIsFinishedAndItsIdIsNoLongerNewFromItsSender) {
+    const auto alice = Contact(L"alice");
+    const auto message = Message(alice, "77");
+    ASSERT_TRUE(Accept(message));
+    alice->SetLastIncomingMessage({});
+    ASSERT_TRUE(alice->IsNewIncomingMessage("77"));
+    m_controller->OnMessageInEnded(message, {});
+    EXPECT_TRUE(message->IsFinished());
+    EXPECT_FALSE(alice->IsNewIncomingMessage("77"));
+    m_controller->OnMessageInEnded(message, {});
+    EXPECT_TRUE(message->IsFinished()) << "a second end changes nothing";
+}
+
 TEST_F(ControllerIncomingVoiceTest, AConnectWithoutSenderOrWithAnUnknownCodecIsRefusedWithItsReason) {
     std::string reason = "stale";
     EXPECT_FALSE(Accept(Message(nullptr, "1"), &reason));
