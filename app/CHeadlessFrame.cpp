@@ -7,6 +7,7 @@
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CNetworkList.h"
 #include "net/NetworkDeviceId.h"
+#include "platform/kernel/ExitSignals.h"
 #include "platform/system/Resources.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
@@ -128,6 +129,9 @@ plat::LRESULT CHeadlessFrame::HandleMessage(plat::HWND window, plat::UINT messag
 void CHeadlessFrame::OnTick() {
     if (m_exitCountdown > 0 && --m_exitCountdown == 0) {
         plat::PostMessage(m_window, plat::WM_CLOSE, 0, 0);
+    }
+    if (!m_exiting && plat::TakeExitSignal()) {
+        PostExitCommand();
     }
     if (!m_exiting) {
         if (const auto detector = GetActivityDetector()) {
