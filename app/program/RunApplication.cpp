@@ -66,7 +66,7 @@ std::optional<int> CheckConfiguration(CHeadlessFrame& frame, std::ostream& outpu
 
 }  // namespace
 
-int RunApplication(const StartCredentials& credentials, const std::string& /*pendingCommand*/, std::optional<int> mixer,
+int RunApplication(const StartCredentials& credentials, const std::string& pendingCommand, std::optional<int> mixer,
                    std::ostream& output) {
     if (!IsPerfCounterAvailable()) {
         return kNoPerfCounterExit;
@@ -94,6 +94,7 @@ int RunApplication(const StartCredentials& credentials, const std::string& /*pen
     if (CAutoUpdate(&frame).RunInstaller(false)) {
         return 0;
     }
+    frame.SetPendingCommand(pendingCommand);
     if (!frame.Create(credentials.userName, credentials.passwordHash)) {
         return 0;
     }

@@ -89,4 +89,12 @@ std::wstring GetTimeTextWithoutSeconds(const SYSTEMTIME& time) {
     return Format(time, twelveHours ? "%I:%M %p" : "%H:%M", locale.Get());
 }
 
+std::wstring GetTimeText(const SYSTEMTIME& time) {
+    const UserTimeLocale locale;
+    if (locale.Get() == nullptr) {
+        return {};
+    }
+    return Format(time, nl_langinfo_l(T_FMT, locale.Get()), locale.Get());
+}
+
 }  // namespace plat

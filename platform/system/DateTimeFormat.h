@@ -15,5 +15,7 @@ std::wstring GetShortDateText(const SYSTEMTIME& time);
 // Hours and minutes of `time` in the user's form: "%I:%M %p" where the locale's time form has a 12-hour clock, else
 // "%H:%M".
 std::wstring GetTimeTextWithoutSeconds(const SYSTEMTIME& time);
+// The time of `time` in the user's own time form, seconds included.
+std::wstring GetTimeText(const SYSTEMTIME& time);
 
 }  // namespace plat

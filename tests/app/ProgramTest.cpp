@@ -75,6 +75,7 @@ protected:
         return {program->WaitForExit(kExitLimitMs).value_or(-1), output};
     }
 
+    static std::string WideToUtf16Le(const std::wstring& text) { return foundation::WideToUtf16LeBytes(text); }
     // The client's log (UTF-16LE) as UTF-8.
     std::string LogText() const {
         const std::string bytes = ReadFileBytes(m_root / "home" / ".config" / "OrvanTeam Talvik" / "log.txt");
@@ -124,10 +125,17 @@ TEST_F(ProgramTest, TheInstallerSwitchesTellWhatHasNoCounterpartAndFail) {
     EXPECT_NE(msiOutput.find("work was not fetched"), std::string::npos) << msiOutput;
 }
 
-TEST_F(ProgramTest, AStartSignsInWithThePasswordFromStandardInputAndSignsOutOnSigterm) {
+TEST_F(ProgramTest, AStartSignsInWithThePasswordFromStandardInputAnswersACommandAndSignsOutOnSigterm) {
     StartService();
     auto first = Run({"--username=alice", "--password=-"}, "a\n");
     ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
+    const auto report = m_root / "report.txt";
+    EXPECT_EQ(
+        RunForStatus({"--contact=nobody", "--channel=0", "--text=hi", "--timeout=20", "--report=" + report.string()}),
+        0);
+    const std::string line = "\tFail\tFailed, missing contact nobody\t\r\n";
+    const std::string expected = WideToUtf16Le(L"\talice\tnobody" + Utf8ToWide(line));
+    EXPECT_TRUE(Eventually([&] { return ReadFileBytes(report).ends_with(expected); }, kSignInLimitMs));
     // A second start of the same network only asks the first to show itself.
     EXPECT_EQ(RunForStatus({}), 0);
     EXPECT_FALSE(first->HasExited());
