@@ -25,16 +25,7 @@ constexpr double kMsPerSecond = 1000.0;
 }  // namespace
 
 std::wstring FormatLocalDateTime(const plat::FILETIME& fileTime) {
-    plat::SYSTEMTIME local;
-    if (!plat::FileTimeToLocalSystemTime(fileTime, &local)) {
-        return {};
-    }
-    const std::wstring date = plat::GetShortDateText(local);
-    const std::wstring time = plat::GetTimeText(local);
-    if (date.empty() || time.empty()) {
-        return {};
-    }
-    return date + L"  " + time;
+    return plat::FormatLocalDateTime(fileTime, L"  ", true);
 }
 
 void CRoboCommand::WriteStatisticsLog() {
