@@ -1,12 +1,15 @@
 #include "app/CHeadlessFrame.h"
 
 #include "app/controller/CUserActivityDetector.h"
+#include "app/remote/CRemoteCommand.h"
+#include "app/robo/CRoboCommand.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/Clocks.h"
 #include "foundation/SystemInfo.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CNetworkList.h"
 #include "net/NetworkDeviceId.h"
+#include "platform/kernel/ExitSignals.h"
 #include "platform/system/Resources.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
@@ -111,6 +114,9 @@ plat::LRESULT CHeadlessFrame::HandleMessage(plat::HWND window, plat::UINT messag
         case kSignInHiveDone:
             TakeFinishedHives();
             return 0;
+        case kRoboCommandEvent:
+            TakeRoboEvents();
+            return 0;
         case plat::WM_CLOSE:
             // Without windows to minimise, closing ends the frame.
             RequestWorkerStop();
@@ -129,12 +135,108 @@ void CHeadlessFrame::OnTick() {
     if (m_exitCountdown > 0 && --m_exitCountdown == 0) {
         plat::PostMessage(m_window, plat::WM_CLOSE, 0, 0);
     }
+    if (!m_exiting && plat::TakeExitSignal()) {
+        PostExitCommand();
+    }
     if (!m_exiting) {
         if (const auto detector = GetActivityDetector()) {
             detector->Check(GetTickCount64Ms());
         }
     }
     DispatcherSelfCheck();
+    HandOverCommands();
+}
+
+void CHeadlessFrame::HandOverCommands() {
+    if (!m_slotMachine) {
+        m_slotMachine = std::make_unique<SlotMachine>(GetLog());
+        if (!m_pendingCommand.empty()) {
+            const std::string text = std::exchange(m_pendingCommand, {});
+            const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+            m_currentCommand = std::make_unique<CRoboCommand>(this, CRemoteCommand::Parse(bytes, GetLog()));
+        }
+    }
+    if (m_slotMachine->Poll()) {
+        if (auto command = m_slotMachine->ReadCommand(); command->valid) {
+            auto robo = std::make_unique<CRoboCommand>(this, std::move(command));
+            if (m_currentCommand) {
+                m_queuedCommands.push_back(std::move(robo));
+            } else {
+                m_currentCommand = std::move(robo);
+            }
+        }
+    }
+    if (m_currentCommand) {
+        m_currentCommand->Step();
+    }
+    ReleaseFinishedCommand();
+}
+
+// A finished command leaves its result line and the next one waits for the next tick.
+void CHeadlessFrame::ReleaseFinishedCommand() {
+    if (m_currentCommand && m_currentCommand->GetState() == CRoboCommandBase::kDone) {
+        if (!m_currentCommand->IsSucceeded()) {
+            PlayNotificationSound(4);
+        }
+        m_currentCommand->WriteStatisticsLog();
+        m_currentCommand.reset();
+    }
+    if (!m_currentCommand && !m_queuedCommands.empty()) {
+        m_currentCommand = std::move(m_queuedCommands.front());
+        m_queuedCommands.pop_front();
+    }
+}
+
+void CHeadlessFrame::PostRoboEvent(std::function<void(CRoboCommandBase&)> event) {
+    {
+        std::lock_guard lock(m_roboEventLock);
+        m_roboEvents.push_back(std::move(event));
+    }
+    plat::PostMessage(m_window, kRoboCommandEvent, 0, 0);
+}
+
+void CHeadlessFrame::TakeRoboEvents() {
+    std::deque<std::function<void(CRoboCommandBase&)>> events;
+    {
+        std::lock_guard lock(m_roboEventLock);
+        events.swap(m_roboEvents);
+    }
+    for (const auto& event : events) {
+        if (m_currentCommand && m_currentCommand->GetState() != CRoboCommandBase::kDone) {
+            event(*m_currentCommand);
+        }
+    }
+    ReleaseFinishedCommand();
+}
+
+void CHeadlessFrame::OnContactUpdated(const std::shared_ptr<BUDDY_::CItem>& item) {
+    CMainFrameImpl::OnContactUpdated(item);
+    PostRoboEvent([](CRoboCommandBase& command) { command.Step(); });
+}
+
+void CHeadlessFrame::OnMessageOutConnected(const std::shared_ptr<BUDDY_::CItem>& recipient,
+                                           const std::shared_ptr<CAudioFilter>& encoder,
+                                           const std::shared_ptr<CAudioEncipher>& cipher, const std::string& messageId,
+                                           const std::string& uid, const CNetworkLocation& location, int kind,
+                                           int priority, const std::string& eid) {
+    CMainFrameImpl::OnMessageOutConnected(recipient, encoder, cipher, messageId, uid, location, kind, priority, eid);
+    PostRoboEvent([recipient](CRoboCommandBase& command) { command.OnMessageConnected(recipient); });
+}
+
+void CHeadlessFrame::OnMessageOutConnectRefused(const std::shared_ptr<BUDDY_::CItem>& recipient,
+                                                const std::string& messageId, const std::string& uid, bool needsNewId,
+                                                const std::string& error, std::int64_t serverTime) {
+    CMainFrameImpl::OnMessageOutConnectRefused(recipient, messageId, uid, needsNewId, error, serverTime);
+    PostRoboEvent([recipient, reason = Utf8ToWide(error)](CRoboCommandBase& command) {
+        command.OnConnectRefused(recipient, reason);
+    });
+}
+
+void CHeadlessFrame::OnMessageOutInterrupted(const std::shared_ptr<MESSAGING::CMessageOut>& message,
+                                             const std::wstring& newSpeaker) {
+    CMainFrameImpl::OnMessageOutInterrupted(message, newSpeaker);
+    PostRoboEvent(
+        [message, newSpeaker](CRoboCommandBase& command) { command.OnMessageInterrupted(message, newSpeaker); });
 }
 
 void CHeadlessFrame::OnExit() {

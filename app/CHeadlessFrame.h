@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,16 +10,21 @@
 #include <vector>
 
 #include "app/CMainFrameImpl.h"
+#include "app/remote/SlotMachine.h"
+#include "app/robo/CRoboCommandBase.h"
 #include "platform/ui/Messages.h"
 
 // The client without windows: the controller on a UI thread whose message-only window takes the controller's
 // hand-offs and runs the window-less steps of the main window: its post-create steps (the controller's Init, the
 // automatic sign-in, the one-second timer), its one-second tick (the exit countdown, the activity check, the
-// controller's tick), its Exit command (sign out, then quit) and its step at the end of a sign-out.
+// controller's tick, remote control with its scripted commands), its Exit command (sign out, then quit) and its step at
+// the end of a sign-out.
 class CHeadlessFrame : public CMainFrameImpl {
 public:
     // The logon job's end, handed from the serial runner's thread to the UI thread.
     static constexpr plat::UINT kSignInHiveDone = 0x8464;
+    // What the controller tells the current scripted command, handed to the UI thread.
+    static constexpr plat::UINT kRoboCommandEvent = plat::WM_APP + 1;
     static constexpr plat::UINT_PTR kTickTimer = 302;
     static constexpr plat::WPARAM kExitCommand = 57665;
 
@@ -31,6 +37,8 @@ public:
     bool Create(const std::wstring& userName = {}, const std::wstring& passwordHash = {});
     // The UI thread's message loop, until the frame quits.
     int Run();
+    // A remote-control command that no running instance received: run first, once the tick creates the receiver.
+    void SetPendingCommand(std::string command) { m_pendingCommand = std::move(command); }
     plat::HWND GetWindow() const { return m_window; }
 
     void OnSignInHiveDone(const std::shared_ptr<CNetworkSigninHive>& job, bool success) override;
@@ -42,6 +50,17 @@ public:
     std::string GetMachineId() override;
     std::vector<std::uint8_t> LoadCertificate(bool primary) override;
     std::wstring GetSystemInformationText() override;
+    void OnContactUpdated(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    void OnMessageOutConnected(const std::shared_ptr<BUDDY_::CItem>& recipient,
+                               const std::shared_ptr<CAudioFilter>& encoder,
+                               const std::shared_ptr<CAudioEncipher>& cipher, const std::string& messageId,
+                               const std::string& uid, const CNetworkLocation& location, int kind, int priority,
+                               const std::string& eid) override;
+    void OnMessageOutConnectRefused(const std::shared_ptr<BUDDY_::CItem>& recipient, const std::string& messageId,
+                                    const std::string& uid, bool needsNewId, const std::string& error,
+                                    std::int64_t serverTime) override;
+    void OnMessageOutInterrupted(const std::shared_ptr<MESSAGING::CMessageOut>& message,
+                                 const std::wstring& newSpeaker) override;
 
     // The window procedure's body, on the UI thread.
     plat::LRESULT HandleMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
@@ -51,6 +70,12 @@ private:
     void OnTick();
     void OnExit();
     void TakeFinishedHives();
+    // The remote-control steps of the tick: the receiver, the pending command, the queue and the current command.
+    void HandOverCommands();
+    void ReleaseFinishedCommand();
+    // Called on any thread.
+    void PostRoboEvent(std::function<void(CRoboCommandBase&)> event);
+    void TakeRoboEvents();
 
     // Read by the worker and the job runner when they hand something to the UI thread.
     std::atomic<plat::HWND> m_window{nullptr};
@@ -60,4 +85,11 @@ private:
     int m_exitCountdown = -1;
     std::mutex m_finishedLock;
     std::deque<std::pair<std::shared_ptr<CNetworkSigninHive>, bool>> m_finishedHives;
+    // The remote control, on the UI thread only.
+    std::unique_ptr<SlotMachine> m_slotMachine;
+    std::string m_pendingCommand;
+    std::unique_ptr<CRoboCommandBase> m_currentCommand;
+    std::deque<std::unique_ptr<CRoboCommandBase>> m_queuedCommands;
+    std::mutex m_roboEventLock;
+    std::deque<std::function<void(CRoboCommandBase&)>> m_roboEvents;
 };

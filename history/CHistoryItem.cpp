@@ -315,14 +315,5 @@ void CHistoryItem::LoadCommonFields(const Kompex::SQLiteStatement& row) {
 }
 
 std::wstring CHistoryItem::FormatLocalDateTime() const {
-    plat::SYSTEMTIME local;
-    if (!plat::FileTimeToLocalSystemTime(m_time, &local)) {
-        return {};
-    }
-    const std::wstring date = plat::GetShortDateText(local);
-    const std::wstring time = plat::GetTimeTextWithoutSeconds(local);
-    if (date.empty() || time.empty()) {
-        return {};
-    }
-    return date + L' ' + time;
+    return plat::FormatLocalDateTime(m_time, L" ", false);
 }

@@ -39,7 +39,8 @@ void CClientCore::OnHistoryItemChanged(const std::shared_ptr<CHistoryItem>& /*it
 void CClientCore::OnSharedImageProgress(bool /*flag*/, const std::shared_ptr<CHistoryItemImage>& /*image*/) {}
 
 std::shared_ptr<COutgoingSharedImage> CClientCore::SendImage(
-    const std::vector<std::shared_ptr<BUDDY_::CItem>>& /*recipients*/, const std::wstring& /*path*/) {
+    const std::vector<std::shared_ptr<BUDDY_::CItem>>& /*recipients*/, const std::wstring& path) {
+    Log(&m_logger, 2, L"Sharing images is not available yet: %s is not sent", path);
     return {};
 }
 

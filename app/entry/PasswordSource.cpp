@@ -73,6 +73,6 @@ StartCredentials ReadStartCredentials(const SwitchList& switches, std::istream& 
     credentials.result = StartCredentials::Result::Read;
     credentials.userName = Utf8ToWide(userName);
     credentials.passwordHash = Utf8ToWide(Md5Hex(password.data(), password.size()));
-    std::fill(password.begin(), password.end(), '\0');
+    credentials.password = std::move(password);
     return credentials;
 }

@@ -89,4 +89,25 @@ std::wstring GetTimeTextWithoutSeconds(const SYSTEMTIME& time) {
     return Format(time, twelveHours ? "%I:%M %p" : "%H:%M", locale.Get());
 }
 
+std::wstring GetTimeText(const SYSTEMTIME& time) {
+    const UserTimeLocale locale;
+    if (locale.Get() == nullptr) {
+        return {};
+    }
+    return Format(time, nl_langinfo_l(T_FMT, locale.Get()), locale.Get());
+}
+
+std::wstring FormatLocalDateTime(const FILETIME& fileTime, std::wstring_view separator, bool withSeconds) {
+    SYSTEMTIME local;
+    if (!FileTimeToLocalSystemTime(fileTime, &local)) {
+        return {};
+    }
+    const std::wstring date = GetShortDateText(local);
+    const std::wstring time = withSeconds ? GetTimeText(local) : GetTimeTextWithoutSeconds(local);
+    if (date.empty() || time.empty()) {
+        return {};
+    }
+    return date + std::wstring(separator) + time;
+}
+
 }  // namespace plat

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/kernel/Time.h"
 
@@ -15,5 +16,10 @@ std::wstring GetShortDateText(const SYSTEMTIME& time);
 // Hours and minutes of `time` in the user's form: "%I:%M %p" where the locale's time form has a 12-hour clock, else
 // "%H:%M".
 std::wstring GetTimeTextWithoutSeconds(const SYSTEMTIME& time);
+// The time of `time` in the user's own time form, seconds included.
+std::wstring GetTimeText(const SYSTEMTIME& time);
+// The local date of `fileTime` (UTC) in the user's short form, `separator` and its local time, with or without the
+// seconds; empty when a conversion fails.
+std::wstring FormatLocalDateTime(const FILETIME& fileTime, std::wstring_view separator, bool withSeconds);
 
 }  // namespace plat

@@ -151,6 +151,20 @@ UniqueFd OpenUsersFile(const std::filesystem::path& path, bool privateOnly) {
     return fd;
 }
 
+bool AppendToUsersFile(const std::filesystem::path& path, std::string_view bytes) {
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    UniqueFd fd(::open(path.c_str(), kFlags));
+    if (!fd.IsValid() && errno == ENOENT) {
+        fd = UniqueFd(::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600));
+    }
+    struct stat info {};
+    if (!fd.IsValid() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        (info.st_mode & 022) != 0) {
+        return false;
+    }
+    return ::write(fd.Get(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
 bool ReadWholeFile(int fd, std::string& bytes, std::size_t limit) {
     bytes.clear();
     char buffer[4096];

@@ -28,6 +28,11 @@ std::FILE* OpenPrivateFileAt(int folder, const std::string& name, const char* mo
 UniqueFd OpenUsersFile(const std::filesystem::path& path, bool privateOnly);
 // Reads the rest of the open file `fd` into `bytes`; false on a read error or when it holds more than `limit`
 // bytes.
+// Appends `bytes` to the regular file at `path` of this process's effective user that others may not write, never
+// following a link in its last part; a missing file is created with mode 0600. False when nothing was appended
+// whole.
+bool AppendToUsersFile(const std::filesystem::path& path, std::string_view bytes);
+
 bool ReadWholeFile(int fd, std::string& bytes, std::size_t limit);
 
 // Creates the file `path` with `bytes` and `mode` (whatever the umask) when nothing of that name is there; an

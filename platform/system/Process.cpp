@@ -1,5 +1,6 @@
 #include "platform/system/Process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,12 @@ namespace {
 
 std::atomic<IProcessStarter*> g_starter{nullptr};
 
-bool SpawnDetached(const std::vector<std::string>& argv) {
+// What fits a pipe's buffer at once on every kernel, so that writing it before the child runs never blocks.
+constexpr std::size_t kInputLimit = 4096;
+
+// `input` (a descriptor, or -1 for this process's own) becomes the child's standard input; `folder`, when not empty,
+// its working folder.
+bool SpawnDetached(const std::vector<std::string>& argv, int input = -1, const std::string& folder = {}) {
     if (argv.empty() || !argv[0].starts_with('/')) {
         return false;
     }
@@ -30,6 +36,12 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
     // socket) stays out of the child.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    }
+    if (!folder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    }
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t pid = 0;
     const int result = posix_spawn(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
@@ -49,6 +61,20 @@ bool StartProcess(const std::vector<std::string>& argv) {
         return starter->Start(argv);
     }
     return SpawnDetached(argv);
+}
+
+bool StartProcessWithInput(const std::vector<std::string>& argv, std::string_view input, const std::string& folder) {
+    int ends[2];
+    if (input.size() > kInputLimit || ::pipe2(ends, O_CLOEXEC) != 0) {
+        return false;
+    }
+    // Written whole and closed before the child exists: the child reads it and then the end of its input, and no
+    // child that ends early can leave this process writing into a pipe nobody reads.
+    const bool written = ::write(ends[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    ::close(ends[1]);
+    const bool started = written && SpawnDetached(argv, ends[0], folder);
+    ::close(ends[0]);
+    return started;
 }
 
 void SetProcessStarter(IProcessStarter* starter) {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -11,6 +12,11 @@ namespace plat {
 // folder. The child receives only the standard input, output and error of this process. It is reaped when it ends.
 // False when it could not be started or `argv[0]` is not an absolute path.
 bool StartProcess(const std::vector<std::string>& argv);
+
+// As StartProcess, with `input` as the child's whole standard input (at most 4096 bytes: a secret handed over this
+// way never stands in the argument vector, which every user of the machine can read) and `folder`, when not empty,
+// as its working folder. Not recorded by ScopedProcessRecorder: it always starts the program.
+bool StartProcessWithInput(const std::vector<std::string>& argv, std::string_view input, const std::string& folder);
 
 // Where StartProcess hands its work; tests install a recorder so that nothing is started.
 class IProcessStarter {

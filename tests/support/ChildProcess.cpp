@@ -6,22 +6,36 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <utility>
 
 extern char** environ;
 
 namespace test {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& input, bool withErrors) {
     int pipe[2] = {-1, -1};
+    int inputPipe[2] = {-1, -1};
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         return;
     }
     m_output.Reset(pipe[0]);
+    // The input fits the pipe's buffer, so it is written whole before the program runs.
+    if (::pipe2(inputPipe, O_CLOEXEC) != 0 ||
+        ::write(inputPipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+        ::close(pipe[1]);
+        return;
+    }
+    ::close(inputPipe[1]);
+    const ScopedFd inputEnd(inputPipe[0]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, inputEnd.Get(), 0);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+    if (withErrors) {
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
+    }
     std::vector<char*> arguments;
     for (const auto& argument : argv) {
         arguments.push_back(const_cast<char*>(argument.c_str()));
@@ -47,6 +61,25 @@ bool ChildProcess::HasExited() {
         m_pid = -1;
     }
     return m_pid <= 0;
+}
+
+void ChildProcess::Signal(int signal) {
+    if (m_pid > 0) {
+        ::kill(m_pid, signal);
+    }
+}
+
+std::optional<int> ChildProcess::WaitForExit(int realTimeoutMs) {
+    constexpr int kPollMs = 20;
+    for (int waited = 0; m_pid > 0 && waited <= realTimeoutMs; waited += kPollMs) {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+        }
+        ::usleep(kPollMs * 1000);
+    }
+    return std::nullopt;
 }
 
 std::string ChildProcess::ReadLine() {

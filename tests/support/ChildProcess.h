@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace test {
 // with its output readable line by line; ended and reaped when the object goes.
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::vector<std::string>& argv);
+    // `input` is the program's whole standard input; with `withErrors` its standard error joins the output read.
+    explicit ChildProcess(const std::vector<std::string>& argv, const std::string& input = {}, bool withErrors = false);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -21,6 +23,11 @@ public:
     bool IsRunning() const { return m_pid > 0; }
     // Reaps the program when it has ended; true then (and for one that never started).
     bool HasExited();
+    // Sends `signal` to the running program.
+    void Signal(int signal);
+    // The exit status once the program ended by itself within `realTimeoutMs`; none when it was ended by a signal
+    // or still runs.
+    std::optional<int> WaitForExit(int realTimeoutMs);
     // The next line of standard output without its line end, waiting up to 10 s of real time; empty at the end.
     std::string ReadLine();
 

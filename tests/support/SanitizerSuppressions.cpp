@@ -1,5 +1,5 @@
-// Compiled into every test program (not into the support library, whose unreferenced members the linker would drop):
-// the sanitizers ask for these lists and options as they start.
+// Compiled into every test program and into the sanitized builds of the program (not into the support library,
+// whose unreferenced members the linker would drop): the sanitizers ask for these lists and options as they start.
 
 // Fontconfig keeps its configuration and pattern caches for the life of the process and some of them count as lost;
 // what the program itself allocates is still checked.
