@@ -19,6 +19,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool IsRunning() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     // Reaps the program when it has ended; true then (and for one that never started).
     bool HasExited();
     // The next line of standard output without its line end, waiting up to 10 s of real time; empty at the end.
