@@ -52,7 +52,8 @@ ProcessUsage ProcessUsage::Of(pid_t pid) {
     ProcessUsage usage;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator(ProcFolder(pid) / "task", error)) {
-        usage.wakeups += StatusValue(task.path() / "status", "voluntary_ctxt_switches:");
+        usage.threadWakeups[static_cast<pid_t>(std::stol(task.path().filename().string()))] =
+            StatusValue(task.path() / "status", "voluntary_ctxt_switches:");
     }
     usage.residentKb = StatusValue(ProcFolder(pid) / "status", "VmRSS:");
     usage.cpuMs = CpuMilliseconds(pid);
@@ -60,7 +61,11 @@ ProcessUsage ProcessUsage::Of(pid_t pid) {
 }
 
 UsageRate UsageRate::Between(const ProcessUsage& before, const ProcessUsage& after, double seconds) {
-    return {(after.cpuMs - before.cpuMs) / seconds / 10.0,
-            static_cast<double>(after.wakeups - before.wakeups) / seconds,
+    long long wakeups = 0;
+    for (const auto& [thread, count] : after.threadWakeups) {
+        const auto earlier = before.threadWakeups.find(thread);
+        wakeups += count - (earlier == before.threadWakeups.end() ? 0 : earlier->second);
+    }
+    return {(after.cpuMs - before.cpuMs) / seconds / 10.0, static_cast<double>(wakeups) / seconds,
             static_cast<double>(after.residentKb) / 1024.0};
 }
