@@ -4,7 +4,9 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -86,13 +88,15 @@ void BM_IdleJobRunner(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleJobRunner)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The link's subscription, with nothing to hear.
+// The link's subscription, with nothing to hear but voice packets, of which it notes how many came.
 class QuietSubscription : public CConnectionSubscription {
 public:
     void OnCommand(const std::shared_ptr<CConnection>&, const std::shared_ptr<CPacketInfo>&,
                    const Json::Value&) override {}
     void OnTunnelPacket(const std::string&, const std::string&, const SharedBytes&, std::size_t, int,
-                        const MediaSource&) override {}
+                        const MediaSource&) override {
+        ++tunnelled;
+    }
     void OnSupernodeLost() override {}
     void OnSupernodeClosed() override {}
     void OnDisconnected(bool) override {}
@@ -103,48 +107,90 @@ public:
     void ResumeRelayKeepAlive() override {}
     void ClosePipeSocket() override {}
     void SetPortMappings(const std::vector<CPortBinding>&) override {}
+
+    std::atomic<int> tunnelled{0};
 };
 
-// The link of a signed-in client with nothing to do but keep alive: its pipe to the supernode, both keep-alives on,
-// with the supernode and relay periods of the arguments in milliseconds (the settings' defaults first, then short
-// ones that show what each keep-alive costs).
-void BM_IdleSubscribedLink(benchmark::State& state) {
-    LoopbackSupernode supernode;
-    QuietSubscription subscription;
-    const auto link = std::make_shared<CDispatcher>(nullptr);
+// Starts the link of a signed-in client with nothing to do but keep alive: its pipe to the supernode, both
+// keep-alives on, with the supernode and relay periods in milliseconds, and lets it settle. None, with the
+// benchmark skipped, when it cannot.
+std::shared_ptr<CDispatcher> StartSubscribedLink(benchmark::State& state, LoopbackSupernode& supernode,
+                                                 QuietSubscription& subscription, std::uint32_t supernodePeriod,
+                                                 std::uint32_t relayPeriod) {
+    auto link = std::make_shared<CDispatcher>(nullptr);
     link->SetNetworkName("network");
     SocketServerStart start;
     start.userName = "alice";
     start.subscription = &subscription;
     start.bindAddress = INADDR_LOOPBACK;
     start.relayToken = "1234";
-    start.supernodePeriod = static_cast<std::uint32_t>(state.range(0));
-    start.relayPeriod = static_cast<std::uint32_t>(state.range(1));
+    start.supernodePeriod = supernodePeriod;
+    start.relayPeriod = relayPeriod;
     const auto pipe = std::make_shared<CTcpConnectionWin32>(nullptr, false);
     const CNetworkLocation tcp = supernode.TcpLocation();
     if (!supernode.IsOpen()) {
         state.SkipWithError("no loopback supernode");
-        return;
+        return nullptr;
     }
     if (!link->Start(start)) {
         state.SkipWithError("the link did not start");
-        return;
+        return nullptr;
     }
     if (pipe->Connect(&tcp) != ConnectionResult::Success || !supernode.AcceptPipe(link->GetLocalUdpAddress().address)) {
         state.SkipWithError("no pipe to the loopback supernode");
         link->Stop();
-        return;
+        return nullptr;
     }
     link->SetPipe(pipe, nullptr);
     link->RestartSnKeepAlive(supernode.UdpLocation());
     link->RestartRlKeepAlive(supernode.UdpLocation());
     // The first keep-alives go at once; their answers make the link settle.
     supernode.ServeFor(std::chrono::milliseconds(200));
+    return link;
+}
+
+// The idle link at the periods of the arguments (the settings' defaults first, then short ones that show what each
+// keep-alive costs).
+void BM_IdleSubscribedLink(benchmark::State& state) {
+    LoopbackSupernode supernode;
+    QuietSubscription subscription;
+    const auto link = StartSubscribedLink(state, supernode, subscription, static_cast<std::uint32_t>(state.range(0)),
+                                          static_cast<std::uint32_t>(state.range(1)));
+    if (!link) {
+        return;
+    }
     CountWakeups(state, [&] { supernode.ServeFor(std::chrono::seconds(1)); });
     link->Stop();
 }
 // A minute at the default periods takes in two relay keep-alives.
 BENCHMARK(BM_IdleSubscribedLink)->Args({230000, 30000})->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IdleSubscribedLink)->Args({5000, 1000})->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How long the first voice packet of a message takes from the supernode to the subscription of a link asleep with
+// nothing due: one compact media frame by datagram per iteration, the link left alone for half a second before each.
+void BM_FirstVoicePacketToIdleLink(benchmark::State& state) {
+    LoopbackSupernode supernode;
+    QuietSubscription subscription;
+    const auto link = StartSubscribedLink(state, supernode, subscription, 230000, 30000);
+    if (!link) {
+        return;
+    }
+    std::uint16_t packet = 0;
+    for (auto _ : state) {
+        supernode.ServeFor(std::chrono::milliseconds(500));
+        const int before = subscription.tunnelled;
+        const auto sent = std::chrono::steady_clock::now();
+        supernode.SendMediaFrame(7, ++packet, "voice");
+        while (subscription.tunnelled == before) {
+            if (std::chrono::steady_clock::now() - sent > std::chrono::seconds(5)) {
+                state.SkipWithError("the packet did not arrive");
+                break;
+            }
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count());
+    }
+    link->Stop();
+}
+BENCHMARK(BM_FirstVoicePacketToIdleLink)->Iterations(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

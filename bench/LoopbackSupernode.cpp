@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "net/MediaFrame.h"
+
 namespace {
 
 // The link's keep-alive envelope on the pipe, by its content type.
@@ -84,6 +86,14 @@ void LoopbackSupernode::ServeFor(std::chrono::milliseconds duration) {
             ReadPipe();
         }
     }
+}
+
+void LoopbackSupernode::SendMediaFrame(std::int32_t mid, std::uint16_t pid, const std::string& payload) {
+    std::string frame(MediaFrameHeader::kSize, '\0');
+    WriteMediaFrame(reinterpret_cast<std::uint8_t*>(frame.data()), frame.size(),
+                    static_cast<std::int16_t>(payload.size()), mid, pid);
+    frame += payload;
+    ::sendto(m_udp, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&m_link), sizeof m_link);
 }
 
 // Each keep-alive envelope on the pipe is answered by datagram from the supernode's address.

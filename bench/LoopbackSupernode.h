@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "net/CNetworkLocation.h"
@@ -26,6 +27,8 @@ public:
     bool AcceptPipe(const sockaddr_in& link);
     // Answers what arrives, for `duration`.
     void ServeFor(std::chrono::milliseconds duration);
+    // Sends the link one voice packet of message `mid` as a compact media frame by datagram.
+    void SendMediaFrame(std::int32_t mid, std::uint16_t pid, const std::string& payload);
 
 private:
     void ReadPipe();

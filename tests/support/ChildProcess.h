@@ -21,6 +21,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool IsRunning() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     // Reaps the program when it has ended; true then (and for one that never started).
     bool HasExited();
     // Sends `signal` to the running program.

@@ -1,0 +1,245 @@
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/ProcessUsage.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
+
+// What the signed-in client costs while idle. The local service runs as a program of its own with an account of 200
+// contacts and 20 channels; first it is measured alone, as the baseline; then one headless client signs in to it
+// and, once it is signed in and a few seconds have settled, both are measured while idle. The client's command line
+// is an argument (--client="PROGRAM ARG ..."), with {servers}, {user} and {password_file} standing for the server
+// configuration file, the account's name and a file holding its password; by default the bench client built beside
+// this program. Every process runs with the settings, data and runtime folders of a private root. The counters:
+// sign-in time (start to the log's "Connected to supernode [" line), and for the service alone, the client and the
+// service beside the client, CPU time in percent of one core, wake-ups (voluntary context switches of all threads)
+// per second and resident memory.
+
+namespace {
+
+constexpr int kContacts = 200;
+constexpr int kChannels = 20;
+constexpr const char* kUser = "idle";
+constexpr const char* kPassword = "idle-password";
+const auto kSettle = std::chrono::seconds(5);
+const auto kSignInLimit = std::chrono::seconds(60);
+
+std::string g_clientCommand = TALVIK_BENCH_CLIENT " {servers} {user} {password_file}";
+int g_idleSeconds = 60;
+
+std::string Numbered(const char* prefix, int number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%03d", prefix, number);
+    return text;
+}
+
+std::string QuotedList(const std::vector<std::string>& names) {
+    std::string list;
+    for (const auto& name : names) {
+        list += (list.empty() ? "\"" : ",\"") + name + '"';
+    }
+    return '[' + list + ']';
+}
+
+// The service's configuration: the measured account with its contacts, each an account of its own, and channels.
+std::string ServiceConfig() {
+    std::vector<std::string> contacts;
+    std::vector<std::string> channels;
+    for (int i = 0; i < kContacts; ++i) {
+        contacts.push_back(Numbered("contact", i));
+    }
+    for (int i = 0; i < kChannels; ++i) {
+        channels.push_back(Numbered("channel", i));
+    }
+    std::string accounts = std::string(R"({"name":")") + kUser + R"(","password":")" + kPassword + R"(","contacts":)" +
+                           QuotedList(contacts) + R"(,"channels":)" + QuotedList(channels) + '}';
+    for (const auto& contact : contacts) {
+        accounts += R"(,{"name":")" + contact + R"(","password":"p","contacts":[")" + kUser + R"("]})";
+    }
+    return R"({"network":"talvik","dispatch_account":"dispatch","accounts":[)" + accounts +
+           "],\"channels\":" + QuotedList(channels) + '}';
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// Points every per-user folder of the programs started from here into `root`, each private.
+void UsePrivateRoot(const std::filesystem::path& root) {
+    for (const char* name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+        const auto folder = root / name;
+        std::filesystem::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+        ::setenv(name, folder.c_str(), 1);
+    }
+}
+
+// The value after `name` on the next line the service prints; empty when the line is another.
+std::string Printed(test::ChildProcess& service, const std::string& name) {
+    const std::string line = service.ReadLine();
+    return line.rfind(name + " ", 0) == 0 ? line.substr(name.size() + 1) : std::string();
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream stream(text);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// Whether a log file below `root` (UTF-16LE, as the client writes it) holds `text`.
+bool LogHolds(const std::filesystem::path& root, const std::string& text) {
+    std::string wide;
+    for (const char c : text) {
+        wide += c;
+        wide += '\0';
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
+        if (entry.path().filename() == "log.txt") {
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (bytes.find(wide) != std::string::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool WaitForSignIn(const std::filesystem::path& root, test::ChildProcess& client) {
+    const auto limit = std::chrono::steady_clock::now() + kSignInLimit;
+    while (std::chrono::steady_clock::now() < limit && !client.HasExited()) {
+        if (LogHolds(root, "Connected to supernode [")) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void Report(benchmark::State& state, const std::string& prefix, const UsageRate& rate) {
+    state.counters[prefix + "_cpu_pct"] = rate.cpuPercent;
+    state.counters[prefix + "_wakeups_per_s"] = rate.wakeupsPerSecond;
+    state.counters[prefix + "_rss_mb"] = rate.residentMb;
+}
+
+// The use of every process of `pids` over the idle window.
+std::vector<UsageRate> MeasureIdle(const std::vector<pid_t>& pids) {
+    std::vector<ProcessUsage> before;
+    for (const pid_t pid : pids) {
+        before.push_back(ProcessUsage::Of(pid));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(g_idleSeconds));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<UsageRate> rates;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        rates.push_back(UsageRate::Between(before[i], ProcessUsage::Of(pids[i]), seconds));
+    }
+    return rates;
+}
+
+struct Scenario {
+    test::TempFolder root;
+    std::unique_ptr<test::ChildProcess> service;
+    std::string servers;
+};
+
+bool StartService(Scenario& scenario) {
+    UsePrivateRoot(scenario.root.Path());
+    const auto config = scenario.root.Path() / "service.json";
+    WriteText(config, ServiceConfig());
+    // Its standard input is closed, so it runs for a time of its own: both windows, the sign-in and some to spare.
+    const std::string seconds = std::to_string(2 * g_idleSeconds + 180);
+    scenario.service =
+        std::make_unique<test::ChildProcess>(std::vector<std::string>{TALVIK_LOCALSERVICE, config.string(), seconds});
+    const std::string login = Printed(*scenario.service, "login");
+    Printed(*scenario.service, "supernode");
+    const std::string key = Printed(*scenario.service, "login_key");
+    scenario.servers = R"({"network":"talvik","login":")" + login + R"(","login_key":")" + key + "\"}";
+    return !login.empty() && !key.empty();
+}
+
+std::unique_ptr<test::ChildProcess> StartClient(const Scenario& scenario) {
+    const auto servers = scenario.root.Path() / "servers.json";
+    const auto password = scenario.root.Path() / "password";
+    WriteText(servers, scenario.servers);
+    WriteText(password, std::string(kPassword) + '\n');
+    std::string command = Replaced(g_clientCommand, "{servers}", servers.string());
+    command = Replaced(command, "{user}", kUser);
+    command = Replaced(command, "{password_file}", password.string());
+    return std::make_unique<test::ChildProcess>(Words(command));
+}
+
+void BM_SignedInIdle(benchmark::State& state) {
+    for (auto _ : state) {
+        Scenario scenario;
+        if (!StartService(scenario)) {
+            state.SkipWithError("the local service did not start");
+            return;
+        }
+        Report(state, "service_alone", MeasureIdle({scenario.service->Pid()}).front());
+        const auto start = std::chrono::steady_clock::now();
+        const auto client = StartClient(scenario);
+        if (!WaitForSignIn(scenario.root.Path(), *client)) {
+            state.SkipWithError("the client did not sign in");
+            return;
+        }
+        const double signIn = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(signIn);
+        state.counters["signin_ms"] = signIn * 1000;
+        std::this_thread::sleep_for(kSettle);
+        const auto rates = MeasureIdle({client->Pid(), scenario.service->Pid()});
+        Report(state, "client", rates[0]);
+        Report(state, "service", rates[1]);
+    }
+}
+BENCHMARK(BM_SignedInIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Takes this program's own options out of the arguments before the benchmark library reads them.
+void TakeOwnOptions(int& argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--client=", 0) == 0) {
+            g_clientCommand = argument.substr(9);
+        } else if (argument.rfind("--idle_seconds=", 0) == 0) {
+            g_idleSeconds = std::stoi(argument.substr(15));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TakeOwnOptions(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
