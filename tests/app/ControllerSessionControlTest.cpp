@@ -80,6 +80,14 @@ TEST_F(ControllerSessionControlTest, ASecondReconnectRequestWhileOneRunsOnlyLogs
     ASSERT_TRUE(RunUntilState([this] { return Logged(L"OnReconnectFinished ") == 1 && State() == 2; }));
 }
 
+TEST_F(ControllerSessionControlTest, AControllerReleasedWhileAReconnectRunsWaitsForItsThread) {
+    m_controller->OnReconnectRequired();
+    ASSERT_EQ(Logged(kReconnectStarted), 1u);
+    // The reconnect's thread may not report into the controller once it is gone: the sanitizers would tell.
+    ReleaseController();
+    EXPECT_FALSE(m_controller);
+}
+
 TEST_F(ControllerSessionControlTest, ALostConnectionSignsInAtTheSupernodeAgainUnlessASignInJobRuns) {
     m_controller->sessionJob = true;
     m_controller->OnConnectionLost();
