@@ -298,7 +298,9 @@ TEST_F(OutgoingVoiceTest, ReleasingWithVoiceActivationReturnsToListening) {
     EXPECT_EQ(m_controller->recordingStarts, starts + 1);
     EXPECT_FALSE(m_controller->GetMessageManager()->HasOutgoing());
 
+    // Voice activation switched off: its listening chain goes with it.
     m_controller->vox = false;
+    ASSERT_TRUE(m_controller->StartRecording(false));
     ASSERT_TRUE(Talk({Present(L"bob")}));
     Release();
     EXPECT_EQ(m_controller->recordingStarts, starts + 1) << "without voice activation the microphone stops";
