@@ -94,7 +94,9 @@ TEST_F(ControllerSessionTest, SixtyInactiveTicksLogOnceAndTheSixtyFirstStartsThe
     Ticks(1);
     EXPECT_EQ(Logged(L"Dispatcher self-check: instant failure, start relogin"), 1u);
     EXPECT_EQ(Logged(L"Connection problem"), 1u);
-    EXPECT_EQ(m_controller->GetSessionState(), 4) << "signing out to sign in again";
+    // The sign-out runs on the job runner's thread, which may have ended it already.
+    const int state = m_controller->GetSessionState();
+    EXPECT_TRUE(state == 4 || state == 1) << "signing out to sign in again: " << state;
     EXPECT_FALSE(m_controller->IsReSignInPending()) << "taken by the sign-out";
 }
 
