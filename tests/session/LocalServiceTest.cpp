@@ -132,6 +132,9 @@ TEST_F(LocalServiceTest, EachOfTwoAccountsIsHandedAListNamingTheOtherAndTheLoadS
     } cases[] = {{"alice", kAlicesLoginText, R"("name":"bob")"}, {"bob", kBobsLoginText, R"("name":"alice")"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);
+        // Each account's client knows the login server alone: a sign-in races every server it knows, and the one
+        // handed out to alice could otherwise answer bob first.
+        m_login.servers->GetLoadServerManager()->ResetToLogin(false);
         m_client.SetResult("GetUsername", std::string(c.user));
         m_client.SetResult("GetLoginText", std::string(c.loginText));
         const auto hive = std::make_shared<CNetworkSigninHive>(&m_client, true, false, "", nullptr);
