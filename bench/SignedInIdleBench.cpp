@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,14 +15,12 @@
 #include "tests/support/TempFolder.h"
 
 // What the signed-in client costs while idle. The local service runs as a program of its own with an account of 200
-// contacts and 20 channels; first it is measured alone, as the baseline; then one headless client signs in to it
-// and, once it is signed in and a few seconds have settled, both are measured while idle. The client's command line
-// is an argument (--client="PROGRAM ARG ..."), with {servers}, {user} and {password_file} standing for the server
-// configuration file, the account's name and a file holding its password; by default the bench client built beside
-// this program. Every process runs with the settings, data and runtime folders of a private root. The counters:
-// sign-in time (start to the log's "Connected to supernode [" line), and for the service alone, the client and the
-// service beside the client, CPU time in percent of one core, wake-ups (voluntary context switches of all threads)
-// per second and resident memory.
+// contacts and 20 channels; first it is measured alone, as the baseline; then the program `talvik`, installed in a
+// folder of its own beside a "servers.config" that names the service, signs in headless with a password file and,
+// once it is signed in and a few seconds have settled, both are measured while idle. Every process runs with the
+// settings, data and runtime folders of a private root. The counters: sign-in time (start to the log's "Connected to
+// supernode [" line), and for the service alone, the client and the service beside the client, CPU time in percent
+// of one core, wake-ups (voluntary context switches of all threads) per second and resident memory.
 
 namespace {
 
@@ -34,7 +31,6 @@ constexpr const char* kPassword = "idle-password";
 const auto kSettle = std::chrono::seconds(5);
 const auto kSignInLimit = std::chrono::seconds(60);
 
-std::string g_clientCommand = TALVIK_BENCH_CLIENT " {servers} {user} {password_file}";
 int g_idleSeconds = 60;
 
 std::string Numbered(const char* prefix, int number) {
@@ -75,37 +71,23 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-// Points every per-user folder of the programs started from here into `root`, each private.
+// Points every per-user folder of the programs started from here into `root`, each private, and takes their display
+// away: the client runs headless, with no hot keys on an X server.
 void UsePrivateRoot(const std::filesystem::path& root) {
-    for (const char* name :
-         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                             "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
         const auto folder = root / name;
         std::filesystem::create_directories(folder);
         ::chmod(folder.c_str(), 0700);
         ::setenv(name, folder.c_str(), 1);
     }
+    ::unsetenv("DISPLAY");
 }
 
 // The value after `name` on the next line the service prints; empty when the line is another.
 std::string Printed(test::ChildProcess& service, const std::string& name) {
     const std::string line = service.ReadLine();
     return line.rfind(name + " ", 0) == 0 ? line.substr(name.size() + 1) : std::string();
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream stream(text);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;) {
-        words.push_back(word);
-    }
-    return words;
 }
 
 // Whether a log file below `root` (UTF-16LE, as the client writes it) holds `text`.
@@ -182,15 +164,16 @@ bool StartService(Scenario& scenario) {
     return !login.empty() && !key.empty();
 }
 
+// The program reads its server configuration from beside itself, so it runs from a folder of its own.
 std::unique_ptr<test::ChildProcess> StartClient(const Scenario& scenario) {
-    const auto servers = scenario.root.Path() / "servers.json";
+    const auto install = scenario.root.Path() / "install";
+    std::filesystem::create_directories(install);
+    std::filesystem::copy_file(TALVIK_PROGRAM, install / "talvik");
+    WriteText(install / "servers.config", scenario.servers);
     const auto password = scenario.root.Path() / "password";
-    WriteText(servers, scenario.servers);
     WriteText(password, std::string(kPassword) + '\n');
-    std::string command = Replaced(g_clientCommand, "{servers}", servers.string());
-    command = Replaced(command, "{user}", kUser);
-    command = Replaced(command, "{password_file}", password.string());
-    return std::make_unique<test::ChildProcess>(Words(command));
+    return std::make_unique<test::ChildProcess>(std::vector<std::string>{
+        (install / "talvik").string(), std::string("--username=") + kUser, "--password-file=" + password.string()});
 }
 
 void BM_SignedInIdle(benchmark::State& state) {
@@ -223,9 +206,7 @@ void TakeOwnOptions(int& argc, char** argv) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument.rfind("--client=", 0) == 0) {
-            g_clientCommand = argument.substr(9);
-        } else if (argument.rfind("--idle_seconds=", 0) == 0) {
+        if (argument.rfind("--idle_seconds=", 0) == 0) {
             g_idleSeconds = std::stoi(argument.substr(15));
         } else {
             argv[kept++] = argv[i];

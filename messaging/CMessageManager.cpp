@@ -15,7 +15,6 @@ namespace MESSAGING {
 
 namespace {
 
-constexpr plat::DWORD kIdleWaitMs = 1000;
 constexpr plat::DWORD kPullPeriodMs = 10;
 constexpr std::uint64_t kQuietAfterMs = 500;
 constexpr plat::DWORD kDrainWaitMs = 20;
@@ -80,7 +79,7 @@ Services CMessageManager::MessageServices() {
 void CMessageManager::ThreadLoop() {
     while (!m_stop) {
         plat::SetEvent(m_idleEvent);
-        plat::WaitForSingleObject(m_wakeEvent, kIdleWaitMs);
+        plat::WaitForSingleObject(m_wakeEvent, plat::INFINITE);
         plat::ResetEvent(m_idleEvent);
         // The clock's pause waits on the wake event too, so that the destructor ends it at once.
         while (!m_stop && PullPlayingMessages()) {
