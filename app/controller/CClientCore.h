@@ -11,8 +11,8 @@
 #include "app/CClient.h"
 #include "app/controller/ControllerGroups.h"
 #include "app/controller/ReconnectThread.h"
-#include "commands/Services.h"
 #include "app/controller/TransmitRequest.h"
+#include "commands/Services.h"
 #include "foundation/CAsyncExecutor.h"
 #include "foundation/CLogger.h"
 #include "session/CClientNode.h"
@@ -460,6 +460,7 @@ protected:
     void ReplaceContentObjects();
     std::shared_ptr<CPostOffice> GetPostOffice() const;
     void CompleteSignIn();
+    void StartSupernodeKeepAlives();
     // The delay of the next automatic retry, advancing through the back-off list.
     int NextBackOffSeconds();
     // What every failed or ended session gives back: the port mapping, the quality meter, the notices.

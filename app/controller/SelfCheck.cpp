@@ -9,6 +9,7 @@
 #include "foundation/Clocks.h"
 #include "history/CGallery.h"
 #include "net/CBindConsequence.h"
+#include "net/CDispatcher.h"
 #include "net/CIPWatchDog.h"
 #include "net/CNetworkDispatcher.h"
 #include "session/CReconnectManager.h"
@@ -47,7 +48,8 @@ void CClientCore::DispatcherSelfCheck() {
 
 void CClientCore::TickSelfCheck() {
     const int state = m_session.state;
-    if ((state != 2 && state != 3) || m_clientNode->TakeDispatcherFlag()) {
+    // A link whose receiving thread runs is active; keep-alive answers come only as often as the service sends them.
+    if ((state != 2 && state != 3) || m_clientNode->GetDispatcher()->IsReceiving()) {
         m_session.selfCheckCounter = 0;
         return;
     }

@@ -26,6 +26,7 @@
 #include "session/CNetworkSignout.h"
 #include "session/CNetworkSupernodeSignIn.h"
 #include "session/CReconnectManager.h"
+#include "session/CSnManager.h"
 
 // The session's way in and out: the logon's result, the supernode's acceptance, the failures with their retries,
 // and the sign-out with its completion.
@@ -120,6 +121,7 @@ void CClientCore::OnSignedInToSupernode(bool reconnect, bool kept) {
     m_session.reconnect->OnSnUpdateFinished(true);
     m_session.signInCancelled = false;
     m_session.locationUpdateState = 0;
+    StartSupernodeKeepAlives();
     if (reconnect && kept) {
         SetSessionState(2);
         PostOwnStatus();
@@ -134,6 +136,14 @@ void CClientCore::OnSignedInToSupernode(bool reconnect, bool kept) {
     m_voice.gate->SetCondition1(true);
     PostNetworkJob(std::make_shared<CNetworkGetAllOfflineMessages>(this));
     CompleteSignIn();
+}
+
+// The link sends by UDP only once the supernode answered its keep-alives there; the supernode relays as well.
+void CClientCore::StartSupernodeKeepAlives() {
+    CNetworkLocation supernode;
+    if (m_session.snManager && m_session.snManager->GetCurrentAddress(supernode)) {
+        m_clientNode->SetSupernodeAddresses(supernode, supernode);
+    }
 }
 
 void CClientCore::CompleteSignIn() {

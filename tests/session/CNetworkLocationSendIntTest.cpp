@@ -240,7 +240,7 @@ TEST_F(CNetworkLocationSendIntTest, ASignOutReplyGivesNoMediaKey) {
 TEST_F(CNetworkLocationSendIntTest, AnEmptyLocationListFailsAndLeavesTheOwnLocations) {
     ASSERT_TRUE(StartLink());
     SupernodeCommands::SubscribeAnswer answer;
-    answer.locations = {};
+    answer.locations = std::vector<std::string>();
     m_commands.SetSubscribeAnswer(answer);
     const Outcome empty = Exchange(Kind::SignIn, TcpLocation());
     EXPECT_FALSE(empty.result);

@@ -68,6 +68,9 @@ std::string BuddyListOf(const ServiceConfig::Account& account) {
     }
     Json::Value root;
     root["contact_list"] = list;
+    if (account.manager) {
+        root["manager"] = true;
+    }
     return CSettingsTextWriter::Compact(root);
 }
 

@@ -44,6 +44,7 @@ public:
     std::string LoginKeyText() const { return m_config.LoginKey()->ExportPublicKey(true); }
     // The login server, the first of the load servers.
     const LocalLoginServer& Login() const { return *m_login; }
+    LocalSupernode& Supernode() { return *m_supernode; }
 
     // Signs `user` out as another sign-in of the account does: the status of the account, signed with its key, goes
     // to the user's session. False when the user has none.

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "foundation/CSettingsTextWriter.h"
 #include "foundation/vocabulary/CaseFold.h"
@@ -21,6 +22,7 @@ public:
 
 private:
     bool Lists(const std::string& watcher, const std::string& user) const;
+    Json::Value LocationsOf(const std::string& user) const;
     PushedCommand StatusOf(const std::string& user, Json::Value body) const;
 
     LocalSupernode& m_supernode;
@@ -36,12 +38,15 @@ PresenceRelay::PresenceRelay(LocalSupernode& supernode, const ServiceConfig& con
 }
 
 void PresenceRelay::Statuses::OnStatusUpdate(const ServiceMessage& message) {
-    const Json::Value body = BodyOf(message);
+    Json::Value body = BodyOf(message);
     const std::string& user = message.userName;
     if (user.empty() || body.isMember("redirect_to") || !body["status"].isString()) {
         return;
     }
     const bool offline = IsEqualNoCaseA(body["status"].asString(), "offline");
+    if (Json::Value locations = LocationsOf(user); !locations.empty()) {
+        body["location"] = std::move(locations);
+    }
     bool first = false;
     std::map<std::string, Json::Value> present;
     {
@@ -70,6 +75,16 @@ void PresenceRelay::Statuses::OnStatusUpdate(const ServiceMessage& message) {
 bool PresenceRelay::Statuses::Lists(const std::string& watcher, const std::string& user) const {
     const auto account = m_config.FindAccount(watcher);
     return account && std::find(account->contacts.begin(), account->contacts.end(), user) != account->contacts.end();
+}
+
+// Where the user's datagrams come from, as the network tells the user's contacts; none before the first.
+Json::Value PresenceRelay::Statuses::LocationsOf(const std::string& user) const {
+    Json::Value locations(Json::arrayValue);
+    const auto session = m_supernode.Host().Users().FindSession(user);
+    if (session && session->datagramAddress.sin_port != 0) {
+        locations.append(UdpLocationOf(session->datagramAddress).text);
+    }
+    return locations;
 }
 
 PushedCommand PresenceRelay::Statuses::StatusOf(const std::string& user, Json::Value body) const {

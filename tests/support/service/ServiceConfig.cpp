@@ -52,8 +52,12 @@ bool ServiceConfig::AddAccount(const std::string& name, const std::string& passw
     if (name.empty() || !keyPair->GenerateKey(bits)) {
         return false;
     }
-    m_accounts[name] = {password, std::move(keyPair), TextsOf(lists, "contacts"), TextsOf(lists, "channels"),
-                        lists.isObject() ? TextOf(lists, "two_factor_code") : std::string()};
+    m_accounts[name] = {password,
+                        std::move(keyPair),
+                        TextsOf(lists, "contacts"),
+                        TextsOf(lists, "channels"),
+                        lists.isObject() ? TextOf(lists, "two_factor_code") : std::string(),
+                        lists.isObject() && lists["manager"].isBool() && lists["manager"].asBool()};
     return true;
 }
 

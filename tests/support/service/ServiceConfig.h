@@ -16,7 +16,7 @@ namespace test {
 // and its accounts and channels, each with a key pair made when the configuration is read. Read from a small JSON text:
 //   {"network": "talvik", "dispatch_account": "dispatch", "key_bits": 512,
 //    "accounts": [{"name": "alice", "password": "...", "contacts": ["bob"], "channels": ["ops"],
-//                  "two_factor_code": "123456"}],
+//                  "two_factor_code": "123456", "manager": true}],
 //    "channels": ["ops"]}
 // The dispatch account is an account of its own. Read-only after it is made; any thread.
 class ServiceConfig {
@@ -29,6 +29,8 @@ public:
         std::vector<std::string> channels;
         // When not empty, the logon asks for this second factor.
         std::string twoFactorCode;
+        // A manager of the network talks to its contacts without their presence.
+        bool manager = false;
     };
 
     // None when the text is no such object or a key pair cannot be made.

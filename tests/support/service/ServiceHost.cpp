@@ -34,6 +34,21 @@ sockaddr_in BindLoopback(int fd, std::uint32_t host, std::uint16_t port) {
     return address;
 }
 
+// Binds the datagram socket `fd` to the listener's port; a port that another datagram socket holds leaves it to
+// the system.
+sockaddr_in BindBesideListener(int fd, std::uint32_t host, std::uint16_t port, const sockaddr_in& listener) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(host);
+    address.sin_port = port != 0 ? htons(port) : listener.sin_port;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return BindLoopback(fd, host, port);
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    return address;
+}
+
 // A server context with `identity`; null when the PEM texts do not make one.
 SSL_CTX* MakeTlsContext(const HostIdentity& identity) {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
@@ -62,8 +77,8 @@ ServiceHost::ServiceHost(const HostIdentity* identity, std::uint32_t host, std::
       m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
       m_wake(::eventfd(0, EFD_CLOEXEC)),
       m_ready(::epoll_create1(EPOLL_CLOEXEC)),
-      m_udpAddress(BindLoopback(m_udp.Get(), host, port)),
       m_tcpAddress(BindLoopback(m_listener.Get(), host, port)),
+      m_udpAddress(BindBesideListener(m_udp.Get(), host, port, m_tcpAddress)),
       m_outgoing([this](const std::string& bytes, const sockaddr_in& to) { SendNow(bytes, to); }),
       m_incoming([this](const std::string& bytes, const sockaddr_in& from) { OnDatagram(bytes, from); }) {
     if (identity) {

@@ -121,8 +121,9 @@ private:
     ScopedFd m_wake;
     // Readable whenever one of the watched descriptors is: the one descriptor the thread's layer wait watches.
     ScopedFd m_ready;
-    sockaddr_in m_udpAddress{};
+    // The listener's port first: datagrams take the same one, as a supernode's keep-alives and relaying expect.
     sockaddr_in m_tcpAddress{};
+    sockaddr_in m_udpAddress{};
     FaultyLink m_outgoing;
     FaultyLink m_incoming;
     Directory m_directory;

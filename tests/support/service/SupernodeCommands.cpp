@@ -39,7 +39,7 @@ std::string StatusBody(SupernodeCommands::StatusAnswer answer) {
     }
 }
 
-std::string SuccessBody(const SupernodeCommands::SubscribeAnswer& answer) {
+std::string SuccessBody(const SupernodeCommands::SubscribeAnswer& answer, const std::vector<std::string>& locations) {
     foundation::JsonObjectWriter body;
     body.AddText("status", "success").AddInteger("sf", answer.sf);
     if (answer.f) {
@@ -51,7 +51,7 @@ std::string SuccessBody(const SupernodeCommands::SubscribeAnswer& answer) {
     if (answer.mps) {
         body.AddInteger("mps", *answer.mps);
     }
-    return body.AddRaw("location", CSettingsTextWriter::TextArray(answer.locations)).Text();
+    return body.AddRaw("location", CSettingsTextWriter::TextArray(answer.locations.value_or(locations))).Text();
 }
 
 }  // namespace
@@ -79,6 +79,7 @@ public:
 
 private:
     void Reply(const ServiceMessage& request, const std::string& body, const std::string& pushed = {});
+    std::vector<std::string> HandedBackLocations(const Json::Value& request) const;
 
     ServiceHost& m_host;
     const ServiceConfig& m_config;
@@ -208,10 +209,29 @@ void SupernodeCommands::Answers::OnSubscribe(const ServiceMessage& message) {
     std::string pushed;
     {
         std::lock_guard lock(m_mutex);
-        body = m_subscribe.status == "success" ? SuccessBody(m_subscribe) : RefusalBody(m_subscribe);
+        body = m_subscribe.status == "success" ? SuccessBody(m_subscribe, HandedBackLocations(BodyOf(message)))
+                                               : RefusalBody(m_subscribe);
         pushed.swap(m_pushed);
     }
     Reply(message, body, pushed);
+}
+
+std::vector<std::string> SupernodeCommands::Answers::HandedBackLocations(const Json::Value& request) const {
+    std::vector<std::string> locations;
+    for (const Json::Value& location : request["location"]) {
+        if (location.isString()) {
+            locations.push_back(location.asString());
+        }
+    }
+    if (locations.empty()) {
+        return {"127.0.0.1:40000"};
+    }
+    // No relay of its own: the first location relays to itself, so the relay keep-alive and the "rt" of direct
+    // conversations reach the client.
+    const std::string& first = locations.front();
+    const std::string address = first.substr(first.starts_with("UDP ") ? 4 : 0);
+    locations.push_back(address.substr(0, address.find(' ')) + " 30");
+    return locations;
 }
 
 void SupernodeCommands::Answers::OnUnsubscribe(const ServiceMessage& message) {

@@ -28,7 +28,9 @@ public:
         std::optional<unsigned> f = 0x8000;
         std::optional<std::string> mkey = "media-key";
         std::optional<unsigned> mps;
-        std::vector<std::string> locations = {"127.0.0.1:40000"};
+        // The client's locations; by default those it announced and the first of them as its relay (rank 30), or
+        // 127.0.0.1:40000 for a client that announced none.
+        std::optional<std::vector<std::string>> locations;
     };
     // How "status_update" is answered.
     enum class StatusAnswer { Success, SuccessInCapitals, UsersOnline, Error, Silence };
