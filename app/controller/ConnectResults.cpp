@@ -40,6 +40,15 @@ std::shared_ptr<CAudioOutHistoryItem> OutItemOf(const std::shared_ptr<CMessageOu
     return message ? std::dynamic_pointer_cast<CAudioOutHistoryItem>(message->GetHistoryItem()) : nullptr;
 }
 
+// The announcement carries the codec's header, which an encoder makes when it starts in its format; stopped again,
+// it starts afresh with the transmission that goes through the tunnel.
+bool SettleCodecHeader(CAudioFilterInflateBase& encoder) {
+    const CAudioFormat format(16, 1, encoder.GetOutputFormat().sampleRate);
+    const bool started = encoder.Start({}, &format);
+    encoder.Stop();
+    return started;
+}
+
 }  // namespace
 
 void CClientCore::OnMessageOutConnected(const Item& recipient, const std::shared_ptr<CAudioFilter>& encoder,
@@ -179,7 +188,7 @@ void CClientCore::PrepareTunnel(const Item& recipient) {
         return;
     }
     const auto encoder = m_voice.codecs->CreateEncoder({recipient});
-    if (!encoder) {
+    if (!encoder || !SettleCodecHeader(*encoder)) {
         tunnels->ClearPending(recipient);
         return;
     }

@@ -77,6 +77,8 @@ struct ContactsGroup {
     int featureFlags = 0;
     // A received call alert still waits for the alert window.
     std::atomic<bool> callAlertsPending{false};
+    // The list names the user a manager of the network, who talks to contacts without their presence.
+    std::atomic<bool> noPresence{false};
 };
 
 // The sound devices, the microphone, the auxiliary player and the radio-gateway's view of the devices.
@@ -210,6 +212,8 @@ struct SessionGroup {
     std::atomic<bool> logOpened{false};
     std::atomic<bool> channelsChanged{false};
     std::atomic<bool> listUpdateRequested{false};
+    // The sign-in's own status found the link's datagrams not yet verified: it goes again once they are.
+    std::atomic<bool> statusAwaitsDatagrams{false};
     std::atomic<int> lastSignInError{0};
     // The session jobs of the server session that run now.
     std::atomic<int> sessionJobs{0};

@@ -187,7 +187,8 @@ std::vector<std::shared_ptr<CMessageOut>> CClientCore::CreateMessagesOut(const T
     std::vector<Item> pending;
     for (const Item& recipient : request.recipients) {
         const auto buddy = std::dynamic_pointer_cast<BUDDY_::CBuddy>(recipient);
-        if (!buddy || !buddy->IsAvailable() || TakesNoMessage(buddy->GetStatusCode(), gateway)) {
+        if (!buddy || (!buddy->IsAvailable() && !m_contacts.noPresence) ||
+            TakesNoMessage(buddy->GetStatusCode(), gateway)) {
             continue;
         }
         auto message = m_voice.messages->CreateMessageOut(recipient, GetSocketDispatcher());

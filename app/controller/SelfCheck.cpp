@@ -102,6 +102,10 @@ void CClientCore::TickSigningIn() {
 
 void CClientCore::TickSignedIn() {
     m_session.signInTicks = 0;
+    if (m_session.statusAwaitsDatagrams && !IsTcpOnly()) {
+        m_session.statusAwaitsDatagrams = false;
+        PostOwnStatus();
+    }
     if (m_contacts.buddyList->CheckPresenceTimeouts()) {
         RefreshContactViews();
     }

@@ -26,7 +26,6 @@
 #include "session/CNetworkSignout.h"
 #include "session/CNetworkSupernodeSignIn.h"
 #include "session/CReconnectManager.h"
-#include "session/CSnManager.h"
 
 // The session's way in and out: the logon's result, the supernode's acceptance, the failures with their retries,
 // and the sign-out with its completion.
@@ -122,6 +121,8 @@ void CClientCore::OnSignedInToSupernode(bool reconnect, bool kept) {
     m_session.signInCancelled = false;
     m_session.locationUpdateState = 0;
     StartSupernodeKeepAlives();
+    // The supernode is reached by datagram, which the link sends only once its relay keep-alive was answered.
+    m_session.statusAwaitsDatagrams = IsTcpOnly();
     if (reconnect && kept) {
         SetSessionState(2);
         PostOwnStatus();
@@ -138,12 +139,13 @@ void CClientCore::OnSignedInToSupernode(bool reconnect, bool kept) {
     CompleteSignIn();
 }
 
-// The link sends by UDP only once the supernode answered its keep-alives there; the supernode relays as well.
+// The link sends datagrams only once its relay keep-alive was answered, and the keep-alives need these addresses.
 void CClientCore::StartSupernodeKeepAlives() {
     CNetworkLocation supernode;
-    if (m_session.snManager && m_session.snManager->GetCurrentAddress(supernode)) {
-        m_clientNode->SetSupernodeAddresses(supernode, supernode);
-    }
+    ParseLocation(supernode, GetCurrentSupernode(), GetLog());
+    CNetworkLocation relay;
+    GetOwnLocation(relay);
+    m_clientNode->SetSupernodeAddresses(supernode, relay);
 }
 
 void CClientCore::CompleteSignIn() {
@@ -251,6 +253,7 @@ void CClientCore::OnSignedOut(int reason, const std::string& text) {
     m_contacts.channelReconnect->Clear();
     SetLastConnectionId("");
     m_session.channelsChanged = false;
+    m_contacts.noPresence = false;
     StoreAccount();
     if (m_session.watchdog) {
         m_session.watchdog->Cancel();

@@ -40,6 +40,8 @@ protected:
 TEST_F(ControllerSessionControlTest, AKickFromAnotherSignInOfTheAccountEndsSignedOutWithThirteen) {
     ASSERT_EQ(State(), 2);
     ASSERT_TRUE(m_service->Kick("alice"));
+    // The push may still be on its way through the loopback when every thread is idle: the clock waits for it.
+    ASSERT_TRUE(Eventually([this] { return Logged(L"Signing out: kicked by") == 1; }));
     ASSERT_TRUE(TickUntil([this] { return State() == 1; }));
     EXPECT_EQ(m_controller->GetLastSignInError(), 13);
     EXPECT_GE(m_controller->transmissionEnds.load(), 1);
@@ -65,8 +67,10 @@ TEST_F(ControllerSessionControlTest, ADroppedPipeIsReconnectedOnItsOwnThreadAndT
 TEST_F(ControllerSessionControlTest, ADroppedPipeThatCannotBeReconnectedIsSignedInAgain) {
     // The supernode as the logon handed it out, a datagram address: without a pipe or working datagrams the
     // reconnect has no way there.
+    m_service->Supernode().Incoming().Hold();
     ASSERT_TRUE(m_service->DropPipe("alice"));
     ASSERT_TRUE(RunUntilState([this] { return Logged(L"OnReconnectFinished 0 0") == 1; }));
+    m_service->Supernode().Incoming().Release();
     ASSERT_TRUE(RunUntilState([this] { return Logged(kConnected) == 2 && State() == 2; }));
     EXPECT_TRUE(HasPipe());
     EXPECT_EQ(m_controller->keptSessions.load(), 0);
