@@ -159,7 +159,8 @@ void OnButton(const XButtonEvent& button, POINT screen) {
 
 }  // namespace
 
-// Everything but the notices runs on the connection's thread.
+// Everything but the notices runs in the connection's turns: on its thread, or in a notice's or caller's while that
+// thread waits.
 class X11Presenter::Impl final : public detail::PresenterLink {
 public:
     Impl(std::shared_ptr<detail::XConnection> connection, const detail::X11Setup& setup)
@@ -209,15 +210,17 @@ public:
     }
 
 private:
-    // Many notices in a row make one pass over the windows.
+    // Many notices in a row make one pass over the windows. A notice that finds the connection idle makes the pass
+    // itself, which spares the hand-off to the connection's thread and back.
     void QueueSync() {
         if (!m_syncQueued.exchange(true)) {
-            m_connection->Post([this](Display*) { Sync(); });
+            m_connection->RunOrPost([this](Display*) { Sync(); });
         }
     }
 
     void Sync() {
         m_syncQueued.store(false);
+        TakeCompletions();
         std::vector<PresentedWindow> wanted;
         std::vector<SlotPlace> slots;
         HWND active = nullptr;
@@ -529,9 +532,25 @@ private:
     }
 
     void OnPutCompleted(const XShmCompletionEvent& completion) {
-        auto [hwnd, window] = WindowOf(completion.drawable);
-        if (window && window->PutCompleted(completion.shmseg)) {
+        if (PutCompleted(completion)) {
             QueueSync();
+        }
+    }
+
+    // Whether parts of the window wait to be shown.
+    bool PutCompleted(const XShmCompletionEvent& completion) {
+        auto [hwnd, window] = WindowOf(completion.drawable);
+        return window && window->PutCompleted(completion.shmseg);
+    }
+
+    // A completion read with a reply in a task's turn waits in Xlib's queue until the connection's thread has its
+    // turn: taken before the windows are shown, it frees their frames for this pass.
+    void TakeCompletions() {
+        XEvent event;
+        // Looking at what was read already spares most passes a read from the socket.
+        while (m_setup.sharedMemory && XEventsQueued(m_setup.display, QueuedAlready) > 0 &&
+               XCheckTypedEvent(m_setup.display, m_setup.completion, &event)) {
+            PutCompleted(reinterpret_cast<const XShmCompletionEvent&>(event));
         }
     }
 
