@@ -348,6 +348,7 @@ private:
         if (active == m_focused || it == m_windows.end() || !it->second->Viewable() || m_desktop.Pending()) {
             return;
         }
+        m_focusRequest = NextRequest(m_setup.display);
         XSetInputFocus(m_setup.display, it->second->Id(), RevertToParent, CurrentTime);
         m_focused = active;
     }
@@ -464,13 +465,14 @@ private:
                 OnConfigure(hwnd, window, event.xconfigure);
                 break;
             case FocusIn:
-                if (MovesFocus(event.xfocus)) {
+                // Into the window that has the focus already: the answer to the presenter's own request.
+                if (MovesFocus(event.xfocus) && !Superseded(event.xfocus) && hwnd != m_focused) {
                     m_focused = hwnd;
                     m_desktop.Activated(hwnd, std::exchange(m_active, hwnd));
                 }
                 break;
             case FocusOut:
-                if (MovesFocus(event.xfocus) && !FocusIsOurs()) {
+                if (MovesFocus(event.xfocus) && !Superseded(event.xfocus) && !FocusIsOurs()) {
                     m_focused = nullptr;
                     m_active = m_active == hwnd ? nullptr : m_active;
                     m_desktop.Deactivated(hwnd);
@@ -523,6 +525,10 @@ private:
                (focus.detail == NotifyAncestor || focus.detail == NotifyNonlinear);
     }
 
+    // Whether the display made the change before it handled the presenter's latest focus request, which has put the
+    // focus where the window system has since wanted it: carried over, the change would undo the window system's.
+    bool Superseded(const XFocusChangeEvent& focus) const { return focus.serial < m_focusRequest; }
+
     // Whether the display's focus is on one of the presented windows (leaving one for another).
     bool FocusIsOurs() {
         ::Window focus = None;
@@ -567,6 +573,7 @@ private:
     std::vector<::Window> m_stacking;                          // as last restacked, topmost first
     HWND m_active = nullptr;                                   // as the window system had it at the last pass
     HWND m_focused = nullptr;                                  // the window with the display's focus
+    unsigned long m_focusRequest = 0;                          // the serial of the latest focus request
     HWND m_grabbed = nullptr;
 };
 
