@@ -225,6 +225,9 @@ private:
         std::vector<SlotPlace> slots;
         HWND active = nullptr;
         HWND capture = nullptr;
+        // Looked at before the window system: a display's change made meanwhile holds this pass back rather than
+        // being undone by what it read before the change. None is queued during the pass: only turns queue them.
+        const bool hold = m_desktop.Pending();
         {
             std::lock_guard lock(detail::KernelMutex());
             wanted = WantedWindows();
@@ -245,7 +248,7 @@ private:
         }
         std::vector<::Window> stacking;
         for (const auto& window : wanted) {
-            stacking.push_back(Place(window));
+            stacking.push_back(Place(window, hold));
         }
         for (X11Window* window : made) {
             window->Map();
@@ -256,11 +259,11 @@ private:
             X11Window& shown = *window;
             m_frames.Use(hwnd, [&shown](const auto& frame, const auto& changed) { shown.Show(frame, changed); });
         }
-        if (!m_desktop.Pending()) {
+        if (!hold) {
             // Else the window system's active window is older than the display's changes on their way.
             m_active = active;
         }
-        FollowFocus(active);
+        FollowFocus(active, hold);
         FollowCapture(capture);
         XFlush(m_setup.display);
     }
@@ -317,10 +320,10 @@ private:
         return m_windows.emplace(wanted.hwnd, std::move(window)).first->second.get();
     }
 
-    ::Window Place(const PresentedWindow& wanted) {
+    ::Window Place(const PresentedWindow& wanted, bool hold) {
         X11Window& window = *m_windows.at(wanted.hwnd);
         auto owner = m_windows.find(wanted.owner);
-        window.Update(wanted, owner != m_windows.end() ? owner->second->Id() : None, m_desktop.Pending());
+        window.Update(wanted, owner != m_windows.end() ? owner->second->Id() : None, hold);
         return window.Id();
     }
 
@@ -341,11 +344,11 @@ private:
         m_frames.Forget(hwnd);
     }
 
-    // The display's keyboard focus follows the active window once its X window can take it (and no change of the
-    // display's is on its way).
-    void FollowFocus(HWND active) {
+    // The display's keyboard focus follows the active window once its X window can take it (unless held while a
+    // change of the display's is on its way).
+    void FollowFocus(HWND active, bool hold) {
         auto it = m_windows.find(active);
-        if (active == m_focused || it == m_windows.end() || !it->second->Viewable() || m_desktop.Pending()) {
+        if (hold || active == m_focused || it == m_windows.end() || !it->second->Viewable()) {
             return;
         }
         m_focusRequest = NextRequest(m_setup.display);
