@@ -168,9 +168,11 @@ protected:
     void WhileThePresenterIsHeld(const std::function<void()>& meanwhile) {
         std::promise<void> holding;
         std::promise<void> release;
-        detail::XConnection::Acquire()->Post([&](auto*) {
+        // The task holds the future itself: the promise may go before the task wakes.
+        std::shared_future<void> released = release.get_future();
+        detail::XConnection::Acquire()->Post([&holding, released](auto*) {
             holding.set_value();
-            release.get_future().wait();
+            released.wait();
         });
         holding.get_future().wait();
         meanwhile();
