@@ -2,13 +2,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <benchmark/benchmark.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <cstdlib>
 #include <memory>
 
 #include "platform/input/XConnection.h"
+#include "platform/ui/FrameBuffer.h"
 #include "platform/ui/Painting.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowStyles.h"
@@ -29,8 +28,8 @@ bool HaveDisplay() {
     return std::getenv("DISPLAY") != nullptr;
 }
 
-// The presenter's whole way for a screenful: the window's device context given back over all of its surface, the
-// copy into the shared frame, the presenter's thread putting it through MIT-SHM, until the server has it.
+// The presenter's whole way for a screenful: the window's device context given back over all of its surface, which
+// lies in shared memory, and the presenter's pass putting it through MIT-SHM, until the server has it.
 void BM_PresentSurface(benchmark::State& state) {
     if (!HaveDisplay()) {
         state.SkipWithError("no X display");
@@ -50,17 +49,19 @@ void BM_PresentSurface(benchmark::State& state) {
     }
     for (auto _ : state) {
         plat::ReleaseDC(window, plat::GetDC(window));
-        // Tasks run in order: this one ends after the presenter's pass and its put.
+        // Tasks run in order: this one ends after the presenter's pass and its put, as the floor's sync does.
         connection->Run([](Display*) {});
     }
     plat::DestroyWindow(window);
 }
 BENCHMARK(BM_PresentSurface)->Unit(benchmark::kMicrosecond);
 
-// The floor: an image already in shared memory put on a window, until the server has it.
+// The floor: the same pixels in the same kind of shared memory put on a window, flushed as a present is, until the
+// server has them.
 void BM_RawShmPutImage(benchmark::State& state) {
     Display* display = HaveDisplay() ? XOpenDisplay(nullptr) : nullptr;
-    if (!display || !XShmQueryExtension(display)) {
+    auto frame = plat::detail::FrameBuffer::Make(kWidth, kHeight);
+    if (!display || !XShmQueryExtension(display) || !frame || frame->SegmentId() < 0) {
         state.SkipWithError("no X display with MIT-SHM");
         return;
     }
@@ -68,23 +69,23 @@ void BM_RawShmPutImage(benchmark::State& state) {
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, 0, 0);
     XMapWindow(display, window);
     XShmSegmentInfo segment{};
+    segment.shmid = frame->SegmentId();
+    segment.shmaddr = reinterpret_cast<char*>(frame->Pixels());
+    segment.readOnly = True;
     XImage* image = XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen), ZPixmap,
-                                    nullptr, &segment, kWidth, kHeight);
-    segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * kHeight, IPC_CREAT | 0600);
-    segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+                                    segment.shmaddr, &segment, kWidth, kHeight);
     XShmAttach(display, &segment);
     XSync(display, False);
-    shmctl(segment.shmid, IPC_RMID, nullptr);
     const GC gc = XCreateGC(display, window, 0, nullptr);
     for (auto _ : state) {
         XShmPutImage(display, window, gc, image, 0, 0, 0, 0, kWidth, kHeight, False);
+        XFlush(display);
         XSync(display, False);
     }
     XShmDetach(display, &segment);
     XFreeGC(display, gc);
     image->data = nullptr;
     XDestroyImage(image);
-    shmdt(segment.shmaddr);
     XCloseDisplay(display);
 }
 BENCHMARK(BM_RawShmPutImage)->Unit(benchmark::kMicrosecond);

@@ -77,8 +77,8 @@ void Ungrab(Display* display, const Registration& registration) {
     }
 }
 
-// The process's hot keys. Calls are serialised by one mutex; the registrations themselves are touched only on the
-// connection's thread while it exists (the key events arrive there), and by the callers while it does not.
+// The process's hot keys. Calls are serialised by one mutex; the registrations themselves are touched only in the
+// connection's turns while it exists (the key events arrive there), and by the callers while it does not.
 class HotKeyGrabs {
 public:
     static HotKeyGrabs& Instance() {

@@ -31,6 +31,33 @@ bool g_missingReported = false;
 
 }  // namespace
 
+// The calling thread's turn: until it ends, no other thread runs a task or a handler of the connection.
+class XConnection::Turn {
+public:
+    explicit Turn(XConnection& connection) : m_connection(connection), m_lock(connection.m_turn) { Begin(); }
+    Turn(XConnection& connection, std::try_to_lock_t)
+        : m_connection(connection), m_lock(connection.m_turn, std::try_to_lock) {
+        if (m_lock) {
+            Begin();
+        }
+    }
+    ~Turn() {
+        if (m_lock) {
+            m_connection.m_turnHolder.store(std::thread::id());
+        }
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+    explicit operator bool() const { return m_lock.owns_lock(); }
+
+private:
+    void Begin() { m_connection.m_turnHolder.store(std::this_thread::get_id()); }
+
+    XConnection& m_connection;
+    std::unique_lock<std::mutex> m_lock;
+};
+
 std::shared_ptr<XConnection> XConnection::Acquire() {
     std::lock_guard lock(ConnectionMutex());
     if (auto connection = CurrentConnection().lock()) {
@@ -61,15 +88,17 @@ XConnection::~XConnection() {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    const std::uint64_t one = 1;
-    (void)!::write(m_wake.Get(), &one, sizeof(one));
+    Wake();
     m_thread.join();
     XCloseDisplay(m_display);
 }
 
 void XConnection::Run(const std::function<void(Display*)>& task) {
-    if (std::this_thread::get_id() == m_thread.get_id()) {
+    if (InTurn()) {
         task(m_display);
+        return;
+    }
+    if (RunHere(task, true)) {
         return;
     }
     std::promise<void> done;
@@ -86,6 +115,45 @@ void XConnection::Post(std::function<void(Display*)> task) {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back([this, task = std::move(task)] { task(m_display); });
     }
+    Wake();
+}
+
+void XConnection::RunOrPost(std::function<void(Display*)> task) {
+    if (InTurn() || !RunHere(task, false)) {
+        Post(std::move(task));
+    }
+}
+
+bool XConnection::RunHere(const std::function<void(Display*)>& task, bool sync) {
+    Turn turn(*this, std::try_to_lock);
+    if (!turn) {
+        return false;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_tasks.empty()) {
+            return false;  // they go first
+        }
+    }
+    task(m_display);
+    if (sync) {
+        XSync(m_display, False);
+    } else {
+        XFlush(m_display);
+    }
+    // Events that came with the replies read here wait in Xlib's queue, where the connection's thread, waiting on
+    // the socket, does not see them.
+    if (XEventsQueued(m_display, QueuedAlready) > 0) {
+        Wake();
+    }
+    return true;
+}
+
+bool XConnection::InTurn() const {
+    return m_turnHolder.load() == std::this_thread::get_id();
+}
+
+void XConnection::Wake() {
     const std::uint64_t one = 1;
     (void)!::write(m_wake.Get(), &one, sizeof(one));
 }
@@ -120,17 +188,20 @@ void XConnection::RemoveHandler(int id) {
 void XConnection::Loop() {
     pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_wake.Get(), POLLIN, 0}};
     for (;;) {
-        RunTasks();
         {
-            std::lock_guard lock(m_mutex);
-            if (m_stop) {
-                return;
+            Turn turn(*this);
+            RunTasks();
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stop) {
+                    return;
+                }
             }
-        }
-        while (XPending(m_display) > 0) {
-            XEvent event;
-            XNextEvent(m_display, &event);
-            Dispatch(event);
+            while (XPending(m_display) > 0) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                Dispatch(event);
+            }
         }
         if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN)) {
             std::uint64_t count = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,9 +17,11 @@ union _XEvent;
 namespace plat::detail {
 
 // The layer's one connection to the X display named by $DISPLAY, open while some part holds it (a registered hot
-// key, a raw-input registration) and opened again from the environment after all have let go. Every Xlib call the
-// layer makes runs on the connection's own thread, which also hands each incoming event to the handlers; Xlib's
-// state then never crosses threads.
+// key, a raw-input registration) and opened again from the environment after all have let go. The connection's own
+// thread hands each incoming event to the handlers. Tasks and handlers take turns: one at a time, tasks in the
+// order they were queued, so that what they share needs no lock of its own. A task runs on the connection's thread,
+// or on its caller's while that thread waits for events and no task is queued: the caller then saves the hand-off
+// to the connection's thread and back.
 class XConnection {
 public:
     using Display = _XDisplay;
@@ -32,14 +35,17 @@ public:
     XConnection(const XConnection&) = delete;
     XConnection& operator=(const XConnection&) = delete;
 
-    // Runs `task` on the connection's thread and waits for it and, from another thread, for the server to have
-    // handled its requests, so that a grab, release or selection it made holds for every client once this
-    // returns (at once when called on the connection's thread).
+    // Runs `task` in its turn and waits for it and, from outside a turn, for the server to have handled its
+    // requests, so that a grab, release or selection it made holds for every client once this returns (at once
+    // when called from a task or a handler).
     void Run(const std::function<void(Display*)>& task);
     // As Run, then waits for the server to have handled every request; false when any of them failed.
     bool RunChecked(const std::function<void(Display*)>& task);
     // Queues `task` for the connection's thread without waiting; tasks run in the order they were queued.
     void Post(std::function<void(Display*)> task);
+    // As Post, but a task that can have its turn at once runs now on the calling thread, its requests flushed. For
+    // short tasks whose caller holds no lock they take.
+    void RunOrPost(std::function<void(Display*)> task);
 
     // Handlers run on the connection's thread, also while AddHandler or RemoveHandler run on another.
     int AddHandler(EventHandler handler);
@@ -48,6 +54,13 @@ public:
     explicit XConnection(Display* display);
 
 private:
+    class Turn;
+
+    // Runs `task` on the calling thread when the connection's thread waits and no task is queued, then flushes or
+    // syncs; false, having run nothing, otherwise.
+    bool RunHere(const std::function<void(Display*)>& task, bool sync);
+    bool InTurn() const;
+    void Wake();
     void Loop();
     void RunTasks();
     void Dispatch(Event& event);
@@ -57,6 +70,9 @@ private:
     // its own (only the connection's thread makes requests).
     XErrorCounter m_errors;
     UniqueFd m_wake;
+    // Held by whichever thread has the turn, its connection's or a caller's.
+    std::mutex m_turn;
+    std::atomic<std::thread::id> m_turnHolder;
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_tasks;
     std::map<int, std::shared_ptr<EventHandler>> m_handlers;

@@ -12,8 +12,8 @@ namespace plat::detail {
 // One foreign-child slot on the display: an X window inside a presented top-level window's, in which an embedded
 // toolkit's window lives. It is the embedder's side of XEmbed: a window made in the slot or reparented into it is
 // told it is embedded (XEMBED_EMBEDDED_NOTIFY), kept at the slot's size and mapped while its _XEMBED_INFO asks for
-// it (or always, without one). Lives on the presenter's thread and ends before its top-level window's X window,
-// giving the embedded window back to the root window, unmapped, so that it outlives the slot.
+// it (or always, without one). Lives in the presenter's turns on the connection and ends before its top-level
+// window's X window, giving the embedded window back to the root window, unmapped, so that it outlives the slot.
 class X11ForeignChild {
 public:
     // `rect` is in the top-level window's coordinates.

@@ -13,7 +13,8 @@
 namespace plat::detail {
 
 // A frame as the X server sees it: the frame's shared memory attached to the server (MIT-SHM), or, where the
-// server or the frame cannot share, an image sent over the connection. Lives on the presenter's thread.
+// server or the frame cannot share, an image sent over the connection. Lives in the presenter's turns on the
+// connection.
 class X11Image {
 public:
     // `visual` and `depth` are those of the windows it is put on: 32-bit pixels of depth 24 or 32.

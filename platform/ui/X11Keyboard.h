@@ -11,7 +11,7 @@ namespace plat::detail {
 // Turns the display's key events into the window system's keys: the key's virtual key from its unshifted keysym,
 // and the text it types from the input method (which composes in any language), else from its keysym. Where the
 // headless layout would make another character of the virtual key (another layout, a letter it lacks), the text
-// goes as VK_PACKET characters instead. Lives on the presenter's thread.
+// goes as VK_PACKET characters instead. Lives in the presenter's turns on the connection.
 class X11Keyboard {
 public:
     explicit X11Keyboard(Display* display);

@@ -159,7 +159,8 @@ void OnButton(const XButtonEvent& button, POINT screen) {
 
 }  // namespace
 
-// Everything but the notices runs on the connection's thread.
+// Everything but the notices runs in the connection's turns: on its thread, or in a notice's or caller's while that
+// thread waits.
 class X11Presenter::Impl final : public detail::PresenterLink {
 public:
     Impl(std::shared_ptr<detail::XConnection> connection, const detail::X11Setup& setup)
@@ -209,19 +210,24 @@ public:
     }
 
 private:
-    // Many notices in a row make one pass over the windows.
+    // Many notices in a row make one pass over the windows. A notice that finds the connection idle makes the pass
+    // itself, which spares the hand-off to the connection's thread and back.
     void QueueSync() {
         if (!m_syncQueued.exchange(true)) {
-            m_connection->Post([this](Display*) { Sync(); });
+            m_connection->RunOrPost([this](Display*) { Sync(); });
         }
     }
 
     void Sync() {
         m_syncQueued.store(false);
+        TakeCompletions();
         std::vector<PresentedWindow> wanted;
         std::vector<SlotPlace> slots;
         HWND active = nullptr;
         HWND capture = nullptr;
+        // Looked at before the window system: a display's change made meanwhile holds this pass back rather than
+        // being undone by what it read before the change. None is queued during the pass: only turns queue them.
+        const bool hold = m_desktop.Pending();
         {
             std::lock_guard lock(detail::KernelMutex());
             wanted = WantedWindows();
@@ -242,7 +248,7 @@ private:
         }
         std::vector<::Window> stacking;
         for (const auto& window : wanted) {
-            stacking.push_back(Place(window));
+            stacking.push_back(Place(window, hold));
         }
         for (X11Window* window : made) {
             window->Map();
@@ -253,11 +259,11 @@ private:
             X11Window& shown = *window;
             m_frames.Use(hwnd, [&shown](const auto& frame, const auto& changed) { shown.Show(frame, changed); });
         }
-        if (!m_desktop.Pending()) {
+        if (!hold) {
             // Else the window system's active window is older than the display's changes on their way.
             m_active = active;
         }
-        FollowFocus(active);
+        FollowFocus(active, hold);
         FollowCapture(capture);
         XFlush(m_setup.display);
     }
@@ -314,10 +320,10 @@ private:
         return m_windows.emplace(wanted.hwnd, std::move(window)).first->second.get();
     }
 
-    ::Window Place(const PresentedWindow& wanted) {
+    ::Window Place(const PresentedWindow& wanted, bool hold) {
         X11Window& window = *m_windows.at(wanted.hwnd);
         auto owner = m_windows.find(wanted.owner);
-        window.Update(wanted, owner != m_windows.end() ? owner->second->Id() : None, m_desktop.Pending());
+        window.Update(wanted, owner != m_windows.end() ? owner->second->Id() : None, hold);
         return window.Id();
     }
 
@@ -338,13 +344,14 @@ private:
         m_frames.Forget(hwnd);
     }
 
-    // The display's keyboard focus follows the active window once its X window can take it (and no change of the
-    // display's is on its way).
-    void FollowFocus(HWND active) {
+    // The display's keyboard focus follows the active window once its X window can take it (unless held while a
+    // change of the display's is on its way).
+    void FollowFocus(HWND active, bool hold) {
         auto it = m_windows.find(active);
-        if (active == m_focused || it == m_windows.end() || !it->second->Viewable() || m_desktop.Pending()) {
+        if (hold || active == m_focused || it == m_windows.end() || !it->second->Viewable()) {
             return;
         }
+        m_focusRequest = NextRequest(m_setup.display);
         XSetInputFocus(m_setup.display, it->second->Id(), RevertToParent, CurrentTime);
         m_focused = active;
     }
@@ -461,13 +468,14 @@ private:
                 OnConfigure(hwnd, window, event.xconfigure);
                 break;
             case FocusIn:
-                if (MovesFocus(event.xfocus)) {
+                // Into the window that has the focus already: the answer to the presenter's own request.
+                if (MovesFocus(event.xfocus) && !Superseded(event.xfocus) && hwnd != m_focused) {
                     m_focused = hwnd;
                     m_desktop.Activated(hwnd, std::exchange(m_active, hwnd));
                 }
                 break;
             case FocusOut:
-                if (MovesFocus(event.xfocus) && !FocusIsOurs()) {
+                if (MovesFocus(event.xfocus) && !Superseded(event.xfocus) && !FocusIsOurs()) {
                     m_focused = nullptr;
                     m_active = m_active == hwnd ? nullptr : m_active;
                     m_desktop.Deactivated(hwnd);
@@ -520,6 +528,10 @@ private:
                (focus.detail == NotifyAncestor || focus.detail == NotifyNonlinear);
     }
 
+    // Whether the display made the change before it handled the presenter's latest focus request, which has put the
+    // focus where the window system has since wanted it: carried over, the change would undo the window system's.
+    bool Superseded(const XFocusChangeEvent& focus) const { return focus.serial < m_focusRequest; }
+
     // Whether the display's focus is on one of the presented windows (leaving one for another).
     bool FocusIsOurs() {
         ::Window focus = None;
@@ -529,9 +541,25 @@ private:
     }
 
     void OnPutCompleted(const XShmCompletionEvent& completion) {
-        auto [hwnd, window] = WindowOf(completion.drawable);
-        if (window && window->PutCompleted(completion.shmseg)) {
+        if (PutCompleted(completion)) {
             QueueSync();
+        }
+    }
+
+    // Whether parts of the window wait to be shown.
+    bool PutCompleted(const XShmCompletionEvent& completion) {
+        auto [hwnd, window] = WindowOf(completion.drawable);
+        return window && window->PutCompleted(completion.shmseg);
+    }
+
+    // A completion read with a reply in a task's turn waits in Xlib's queue until the connection's thread has its
+    // turn: taken before the windows are shown, it frees their frames for this pass.
+    void TakeCompletions() {
+        XEvent event;
+        // Looking at what was read already spares most passes a read from the socket.
+        while (m_setup.sharedMemory && XEventsQueued(m_setup.display, QueuedAlready) > 0 &&
+               XCheckTypedEvent(m_setup.display, m_setup.completion, &event)) {
+            PutCompleted(reinterpret_cast<const XShmCompletionEvent&>(event));
         }
     }
 
@@ -548,6 +576,7 @@ private:
     std::vector<::Window> m_stacking;                          // as last restacked, topmost first
     HWND m_active = nullptr;                                   // as the window system had it at the last pass
     HWND m_focused = nullptr;                                  // the window with the display's focus
+    unsigned long m_focusRequest = 0;                          // the serial of the latest focus request
     HWND m_grabbed = nullptr;
 };
 

@@ -58,10 +58,10 @@ struct X11Setup {
 
 // The X window of one top-level window, showing its frame. Popups without a caption (menus, tooltips, drop-downs)
 // bypass the window manager (override-redirect). It is made unmapped, so that what the window manager reads
-// (the owner's hint among it) is in place when it is first mapped; a minimised window stays, iconified. Lives on
-// the presenter's thread. A layered window shows its alpha through a visual with alpha while a compositing manager
-// runs (which blends it); else it is cut to its pixels that are not wholly transparent. The choice is made as the
-// X window is made.
+// (the owner's hint among it) is in place when it is first mapped; a minimised window stays, iconified. Lives in
+// the presenter's turns on the connection. A layered window shows its alpha through a visual with alpha while a
+// compositing manager runs (which blends it); else it is cut to its pixels that are not wholly transparent. The
+// choice is made as the X window is made.
 class X11Window {
 public:
     X11Window(const X11Setup& setup, const PresentedWindow& window);

@@ -109,6 +109,16 @@ void WindowManagerStandIn::FocusElsewhere() {
     Focus(m_own);
 }
 
+void WindowManagerStandIn::HoldServer() {
+    XGrabServer(m_display);
+    XSync(m_display, False);
+}
+
+void WindowManagerStandIn::ReleaseServer() {
+    XUngrabServer(m_display);
+    XSync(m_display, False);
+}
+
 void WindowManagerStandIn::SetState(unsigned long window, long state) {
     const Atom wmState = Intern(m_display, "WM_STATE");
     const long value[] = {state, static_cast<long>(None)};

@@ -41,6 +41,10 @@ public:
     void Restore(unsigned long window);
     // Answers what the clients asked meanwhile; call it while waiting for them.
     void Poll();
+    // Grabs the server, as a manager does while it rearranges the screen: the other clients' requests wait
+    // unhandled until ReleaseServer (what they send needs no answer meanwhile).
+    void HoldServer();
+    void ReleaseServer();
 
     // The state changes asked through _NET_WM_STATE so far: "+NAME" to add, "-NAME" to remove.
     const std::vector<std::string>& StateRequests() const { return m_stateRequests; }

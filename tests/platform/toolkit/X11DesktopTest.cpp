@@ -145,14 +145,34 @@ protected:
         detail::XConnection::Acquire()->Run([](auto*) {});
     }
 
+    // Waits until the presenter has had its turn on the connection after the tasks and passes given so far, which
+    // need no answer of the server's.
+    static void PresenterPassed() {
+        std::promise<void> passed;
+        detail::XConnection::Acquire()->Post([&](auto*) { passed.set_value(); });
+        passed.get_future().wait();
+    }
+
+    // Waits until the presenter has heard what the display sent it so far and the window system has what it carried
+    // over: after the server's answer to a sync, all that came before it is read; the events read before a task's
+    // turn are handled before the next task's.
+    void PresenterHeardTheDisplay() {
+        PresenterCaughtUp();
+        PresenterPassed();
+        PresenterPassed();
+        DispatchAll();
+    }
+
     // Holds the presenter's thread while `meanwhile` runs, as a loaded machine may: what the display does
     // meanwhile reaches it all at once afterwards.
     void WhileThePresenterIsHeld(const std::function<void()>& meanwhile) {
         std::promise<void> holding;
         std::promise<void> release;
-        detail::XConnection::Acquire()->Post([&](auto*) {
+        // The task holds the future itself: the promise may go before the task wakes.
+        std::shared_future<void> released = release.get_future();
+        detail::XConnection::Acquire()->Post([&holding, released](auto*) {
             holding.set_value();
-            release.get_future().wait();
+            released.wait();
         });
         holding.get_future().wait();
         meanwhile();
@@ -207,6 +227,31 @@ TEST_F(X11Desktop, TheDisplaysFocusActivatesAWindowAndAnotherProgramsFocusLeaves
     EXPECT_EQ(first.heard.back(), UINT{WM_ACTIVATE});
     m_manager->Focus(secondWindow);
     EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == second.Get(); }));
+}
+
+// The display answers the presenter's focus requests late, as a busy server or a manager's grab of it makes it: the
+// answer to an earlier request activates its window no more once the program has activated another.
+TEST_F(X11Desktop, TheDisplaysLateAnswersToTheFocusRequestsLeaveTheProgramsActiveWindowActive) {
+    Framed first(L"First", kOverlapped, {10, 10, 200, 150});
+    Framed second(L"Second", kOverlapped, {300, 10, 500, 150});
+    Shown(L"First");
+    const unsigned long secondWindow = Shown(L"Second");
+    ASSERT_TRUE(PumpUntil([&] { return m_manager->FocusWindow() == secondWindow; }));
+    PresenterHeardTheDisplay();
+    first.heard.clear();
+
+    m_manager->HoldServer();
+    SetActiveWindow(first.Get());
+    PresenterPassed();
+    SetActiveWindow(second.Get());
+    PresenterPassed();
+    m_manager->ReleaseServer();
+
+    PresenterHeardTheDisplay();
+    EXPECT_EQ(GetActiveWindow(), second.Get());
+    EXPECT_EQ(m_manager->FocusWindow(), secondWindow);
+    EXPECT_EQ(std::count(first.heard.begin(), first.heard.end(), UINT{WM_ACTIVATE}), 2)
+        << "activated and deactivated by the program alone";
 }
 
 // Minimised, the window keeps its X window, iconified; the manager's iconifying minimises it, and each restore
