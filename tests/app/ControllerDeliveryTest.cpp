@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "contacts/CBuddy.h"
+#include "contacts/CBuddyList.h"
 #include "net/CDispatcher.h"
 #include "tests/app/ServiceControllerFixture.h"
+#include "tests/support/VirtualTime.h"
 
 namespace test {
 namespace {
@@ -31,6 +36,24 @@ protected:
         }));
     }
 
+    // Ticks both while `done` does not hold, each tick followed by a real-time wait for what is on its way through the
+    // loopback, which the clock cannot see.
+    bool TickUntilArrived(const std::function<bool()>& done) {
+        for (int tick = 0; tick < 30; ++tick) {
+            Ticks(1);
+            m_bob->DispatcherSelfCheck();
+            if (Eventually(done, 1000)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static bool SeesOnline(TestController& controller, const std::wstring& name) {
+        const auto list = controller.GetBuddyList();
+        const auto contact = list ? list->FindBuddy(name) : nullptr;
+        return contact && contact->GetStatusCode() == 2 && !contact->GetLocations().empty();
+    }
+
     std::unique_ptr<TestController> m_bob;
 };
 
@@ -43,6 +66,13 @@ TEST_F(ControllerDeliveryTest, SignedInLinksKeepAliveOverUdpAndStayActive) {
     EXPECT_EQ(Logged(L"Dispatcher self-check: instant failure, start relogin"), 0u);
     EXPECT_TRUE(m_controller->GetSocketDispatcher()->IsUdpReliable());
     EXPECT_TRUE(m_bob->GetSocketDispatcher()->IsUdpReliable());
+}
+
+// The status of the sign-in goes to the supernode by datagram before the link knows that datagrams pass, and is
+// lost; it goes again once they do, and brings each the other's presence with the address to reach it at.
+TEST_F(ControllerDeliveryTest, EachSeesTheOtherOnlineWithALocationOnceDatagramsPass) {
+    ASSERT_TRUE(TickUntilArrived([this] { return SeesOnline(*m_controller, L"bob") && SeesOnline(*m_bob, L"alice"); }));
+    EXPECT_EQ(State(), 2);
 }
 
 }  // namespace

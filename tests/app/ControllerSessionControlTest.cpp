@@ -40,8 +40,9 @@ protected:
 TEST_F(ControllerSessionControlTest, AKickFromAnotherSignInOfTheAccountEndsSignedOutWithThirteen) {
     ASSERT_EQ(State(), 2);
     ASSERT_TRUE(m_service->Kick("alice"));
-    // The push may still be on its way through the loopback when every thread is idle: the clock waits for it.
-    ASSERT_TRUE(Eventually([this] { return Logged(L"Signing out: kicked by") == 1; }));
+    // The push may still be on its way through the loopback, which the clock cannot see: each tick waits for it.
+    ASSERT_TRUE(
+        TickUntil([this] { return Eventually([this] { return Logged(L"Signing out: kicked by") == 1; }, 1000); }));
     ASSERT_TRUE(TickUntil([this] { return State() == 1; }));
     EXPECT_EQ(m_controller->GetLastSignInError(), 13);
     EXPECT_GE(m_controller->transmissionEnds.load(), 1);

@@ -170,6 +170,25 @@ TEST_F(OutgoingVoiceTest, AnEmptyListOrOneWhoseEveryRecipientIsAwayGivesNoMessag
     EXPECT_FALSE(m_controller->GetCaptureChain());
 }
 
+// Nothing marks a contact present but its own live messages; a manager of the network talks to it all the same, and
+// a list that no longer names the user a manager takes that back.
+TEST_F(OutgoingVoiceTest, AManagerTalksToAnOnlineContactWithoutItsPresence) {
+    SignIn();
+    const auto dave = Contact(L"dave");
+    dave->SetStatusInfo(CStatusRecord{L"", 2});
+    dave->SetFeatureMask(kAllCodecs);
+    EXPECT_FALSE(Talk({dave}));
+    EXPECT_EQ(m_error, L"No active buddies");
+
+    m_controller->OnBuddyListReceived(R"({"contact_list":[],"manager":true})", true);
+    ASSERT_TRUE(Talk({dave})) << WideToUtf8(m_error);
+    Release();
+
+    m_controller->OnBuddyListReceived(R"({"contact_list":[]})", true);
+    EXPECT_FALSE(Talk({dave}));
+    EXPECT_EQ(m_error, L"No active buddies");
+}
+
 TEST_F(OutgoingVoiceTest, StandbyTakesAMessageExceptInRadioGatewayModeAndOfflineNever) {
     SignIn();
     struct Case {
@@ -369,7 +388,16 @@ TEST_F(OutgoingVoiceTest, AnAnswerBindsTheRecipientAndOnlyADirectContactGetsATun
     m_controller->OnMessageOutConnected(channel, encoder, nullptr, message->GetMessageId(), "", location, 1, 0, "");
     EXPECT_EQ(m_controller->Posted<CNetworkMessageConnectInAdvance>(), 0u) << "a channel";
 
+    std::shared_ptr<CNetworkMessageConnectInAdvance> announcement;
+    m_controller->onPost = [&announcement](const std::shared_ptr<CNetworkJob>& job) {
+        if (auto setup = std::dynamic_pointer_cast<CNetworkMessageConnectInAdvance>(job)) {
+            announcement = std::move(setup);
+        }
+    };
     m_controller->OnMessageOutConnected(bob, encoder, nullptr, message->GetMessageId(), "", location, 1, 0, "");
+    m_controller->onPost = nullptr;
+    ASSERT_TRUE(announcement);
+    EXPECT_FALSE(announcement->GetCodecHeader().empty()) << "the recipient cannot decode a tunnel without it";
     EXPECT_TRUE(message->IsConnected());
     EXPECT_EQ(message->GetPacketDuration(), encoder->GetPacketDuration());
     EXPECT_EQ(m_controller->Posted<CNetworkMessageConnectInAdvance>(), 1u);
