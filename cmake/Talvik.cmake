@@ -3,6 +3,10 @@
 add_library(talvik_options INTERFACE)
 target_compile_options(talvik_options INTERFACE -Wall -Wextra -Werror)
 target_include_directories(talvik_options INTERFACE ${PROJECT_SOURCE_DIR})
+# A Release program keeps only the functions and data it can reach: every page of code the program maps stays resident
+# once touched, and the static libraries carry much that one program never calls.
+target_compile_options(talvik_options INTERFACE $<$<CONFIG:Release>:-ffunction-sections -fdata-sections>)
+target_link_options(talvik_options INTERFACE $<$<CONFIG:Release>:-Wl,--gc-sections>)
 if(TALVIK_SANITIZE OR TALVIK_FUZZ)
   target_compile_options(talvik_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                          -fno-sanitize-recover=undefined)

@@ -48,6 +48,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, bool redraw) {
     int pos = 0;
     bool show = false;
     bool shown = false;
+    bool onScreen = false;
     {
         std::lock_guard lock(detail::KernelMutex());
         auto window = detail::FindWindow(hwnd);
@@ -60,10 +61,11 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, bool redraw) {
         pos = state.pos;
         show = detail::Scrollable(state) || state.disableNoScroll;
         shown = (window->style & StyleOfBar(bar)) != 0;
+        onScreen = detail::IsShown(*window);
     }
     if (show != shown) {
         ShowScrollBar(hwnd, bar, show);
-    } else if (redraw && shown) {
+    } else if (redraw && shown && onScreen) {
         detail::PaintScrollBars(hwnd);
     }
     return pos;
@@ -111,7 +113,8 @@ bool ShowScrollBar(HWND hwnd, int bar, bool show) {
         SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (show) {
+    // A window that is not on screen gets its bars drawn when it appears.
+    if (show && IsWindowVisible(hwnd)) {
         detail::PaintScrollBars(hwnd);
     }
     return true;

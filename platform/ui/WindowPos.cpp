@@ -1,6 +1,7 @@
 #include "platform/ui/WindowPos.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/kernel/Thread.h"
 #include "platform/ui/Activation.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/InputState.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/PresenterLink.h"
+#include "platform/ui/ScrollBarFrame.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/ThreadQueues.h"
 #include "platform/ui/WindowTable.h"
@@ -30,6 +32,45 @@ void InvalidateAll(detail::Window& window) {
     if (auto queue = detail::QueueOf(window.threadId)) {
         queue->paintPending = true;
         queue->Wake();
+    }
+}
+
+// Marks the window and its shown descendants for painting, as a window that appears exposes all of them.
+void InvalidateTree(detail::Window& window) {
+    InvalidateAll(window);
+    for (HWND hwnd : window.children) {
+        auto child = detail::FindWindow(hwnd);
+        if (child && (child->style & WS_VISIBLE)) {
+            InvalidateTree(*child);
+        }
+    }
+}
+
+// The window and its shown descendants that have scroll bars; the lock is held.
+void CollectScrolled(const detail::Window& window, std::vector<HWND>& scrolled) {
+    if (window.style & (WS_HSCROLL | WS_VSCROLL)) {
+        scrolled.push_back(window.hwnd);
+    }
+    for (HWND hwnd : window.children) {
+        auto child = detail::FindWindow(hwnd);
+        if (child && (child->style & WS_VISIBLE)) {
+            CollectScrolled(*child, scrolled);
+        }
+    }
+}
+
+// Draws the scroll bars of a window that has just appeared, which were not drawn while it was off screen.
+void PaintAppearedScrollBars(HWND hwnd) {
+    std::vector<HWND> scrolled;
+    {
+        std::lock_guard lock(detail::KernelMutex());
+        auto window = detail::FindWindow(hwnd);
+        if (window && detail::IsShown(*window)) {
+            CollectScrolled(*window, scrolled);
+        }
+    }
+    for (HWND each : scrolled) {
+        detail::PaintScrollBars(each);
     }
 }
 
@@ -62,10 +103,14 @@ bool Apply(detail::Window& window, WINDOWPOS& pos) {
         window.update.reset();
         hiddenActive = !window.parent;
     }
-    if (!(pos.flags & SWP_NOREDRAW) && (window.style & WS_VISIBLE) &&
-        (pos.flags & (SWP_SHOWWINDOW | SWP_FRAMECHANGED) ||
-         (pos.flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))) {
-        InvalidateAll(window);
+    // A window under a hidden ancestor is not on screen, so it has nothing to paint until the ancestor appears.
+    if (!(pos.flags & SWP_NOREDRAW) && detail::IsShown(window)) {
+        if (pos.flags & SWP_SHOWWINDOW) {
+            InvalidateTree(window);
+        } else if (pos.flags & SWP_FRAMECHANGED ||
+                   (pos.flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+            InvalidateAll(window);
+        }
     }
     pos.x = window.rect.left;
     pos.y = window.rect.top;
@@ -226,6 +271,9 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         wasActive = Apply(*window, pos) && detail::Input().active == hwnd;
     }
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    if (pos.flags & SWP_SHOWWINDOW) {
+        PaintAppearedScrollBars(hwnd);
+    }
     if (topLevel || slotted) {
         detail::NotifyWindowsChanged();
     }

@@ -10,6 +10,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Painting.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
@@ -107,6 +108,38 @@ TEST_F(Painting, OnlyTheUpdateRegionIsPainted) {
     EXPECT_EQ(At(now, 4, 4), kRed);
     EXPECT_EQ(At(now, 5, 4), kBlue);
     EXPECT_FALSE(GetUpdateRect(hwnd, nullptr, false)) << "BeginPaint validated it";
+}
+
+// A window under a hidden parent is not on screen: it is painted once the parent appears, not before.
+TEST_F(Painting, AChildOfAHiddenParentIsPaintedWhenTheParentAppears) {
+    const HWND parent = m_windows.Make({.style = WS_POPUP | WS_CLIPCHILDREN, .rect = {0, 0, 20, 10}});
+    const HWND child = m_windows.Make({.style = WS_CHILD | WS_VISIBLE, .rect = {0, 0, 10, 10}, .parent = parent});
+    m_colours = {{parent, RGB(0, 0, 255)}, {child, RGB(255, 0, 0)}};
+    MoveWindow(child, 0, 0, 12, 10, true);
+    EXPECT_FALSE(GetUpdateRect(child, nullptr, false));
+
+    ShowWindow(parent, SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(GetUpdateRect(child, nullptr, false));
+    test::PumpMessages();
+    EXPECT_EQ(At(Snapshot(child), 11, 5), kRed);
+    EXPECT_EQ(At(Snapshot(parent), 15, 5), kBlue);
+}
+
+// Scroll bars set while their window is off screen are drawn when it appears.
+TEST_F(Painting, ScrollBarsSetOffScreenAreDrawnWhenTheWindowAppears) {
+    const HWND parent = m_windows.Make({.style = WS_POPUP | WS_CLIPCHILDREN, .rect = {0, 0, 40, 100}});
+    const HWND child =
+        m_windows.Make({.style = WS_CHILD | WS_VISIBLE | WS_VSCROLL, .rect = {0, 0, 40, 100}, .parent = parent});
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    info.nMax = 99;
+    info.nPage = 10;
+    SetScrollInfo(child, SB_VERT, &info, true);
+
+    ShowWindow(parent, SW_SHOWNOACTIVATE);
+    test::PumpMessages();
+    const int barX = 40 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    EXPECT_EQ(At(Snapshot(parent), barX, 60), Pixel(GetSysColor(COLOR_SCROLLBAR))) << "the track";
 }
 
 LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -14,11 +14,14 @@ constexpr const char* kFontFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSa
 
 PangoText* Create() {
     auto* pango = new PangoText;
-    pango->map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     FcConfig* config = FcConfigCreate();
     for (const char* file : kFontFiles) {
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file));
     }
+    // The font map initialises fontconfig's current configuration, which would otherwise be the system's, read from
+    // every configuration file and font cache only to go unused: ours, made current first, is the one it finds.
+    FcConfigSetCurrent(config);
+    pango->map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(pango->map), config);
     FcConfigDestroy(config);
     pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(pango->map), kDpi);
