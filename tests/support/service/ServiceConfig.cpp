@@ -11,18 +11,6 @@ std::string TextOf(const Json::Value& value, const char* key) {
     return value[key].isString() ? value[key].asString() : std::string();
 }
 
-std::vector<std::string> TextsOf(const Json::Value& value, const char* key) {
-    std::vector<std::string> texts;
-    if (value.isObject() && value[key].isArray()) {
-        for (const Json::Value& text : value[key]) {
-            if (text.isString()) {
-                texts.push_back(text.asString());
-            }
-        }
-    }
-    return texts;
-}
-
 }  // namespace
 
 std::optional<ServiceConfig> ServiceConfig::Parse(const std::string& json) {
@@ -59,6 +47,18 @@ bool ServiceConfig::AddAccount(const std::string& name, const std::string& passw
                         lists.isObject() ? TextOf(lists, "two_factor_code") : std::string(),
                         lists.isObject() && lists["manager"].isBool() && lists["manager"].asBool()};
     return true;
+}
+
+std::vector<std::string> TextsOf(const Json::Value& value, const char* key) {
+    std::vector<std::string> texts;
+    if (value.isObject() && value[key].isArray()) {
+        for (const Json::Value& text : value[key]) {
+            if (text.isString()) {
+                texts.push_back(text.asString());
+            }
+        }
+    }
+    return texts;
 }
 
 std::optional<ServiceConfig::Account> ServiceConfig::FindAccount(const std::string& name) const {

@@ -55,4 +55,7 @@ private:
     std::map<std::string, Account> m_accounts;
 };
 
+// The strings of the array `value[key]`, other elements skipped; none when there is no such array.
+std::vector<std::string> TextsOf(const Json::Value& value, const char* key);
+
 }  // namespace test

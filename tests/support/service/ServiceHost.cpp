@@ -35,18 +35,10 @@ sockaddr_in BindLoopback(int fd, std::uint32_t host, std::uint16_t port) {
 }
 
 // Binds the datagram socket `fd` to the listener's port; a port that another datagram socket holds leaves it to
-// the system.
+// the system (an unbound socket names port 0).
 sockaddr_in BindBesideListener(int fd, std::uint32_t host, std::uint16_t port, const sockaddr_in& listener) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(host);
-    address.sin_port = port != 0 ? htons(port) : listener.sin_port;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        return BindLoopback(fd, host, port);
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return address;
+    const sockaddr_in beside = BindLoopback(fd, host, port != 0 ? port : ntohs(listener.sin_port));
+    return beside.sin_port != 0 ? beside : BindLoopback(fd, host, port);
 }
 
 // A server context with `identity`; null when the PEM texts do not make one.

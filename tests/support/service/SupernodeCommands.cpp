@@ -217,12 +217,7 @@ void SupernodeCommands::Answers::OnSubscribe(const ServiceMessage& message) {
 }
 
 std::vector<std::string> SupernodeCommands::Answers::HandedBackLocations(const Json::Value& request) const {
-    std::vector<std::string> locations;
-    for (const Json::Value& location : request["location"]) {
-        if (location.isString()) {
-            locations.push_back(location.asString());
-        }
-    }
+    std::vector<std::string> locations = TextsOf(request, "location");
     if (locations.empty()) {
         return {"127.0.0.1:40000"};
     }
