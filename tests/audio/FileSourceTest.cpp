@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/CAudioSourceFileWin32.h"
@@ -22,11 +24,16 @@ namespace {
 constexpr std::uint32_t kRate = 8000;
 constexpr std::uint32_t kBytesPerMs = kRate * 2 / 1000;
 
-// Holds every buffer pushed into it until the test lets it go.
+// Holds every buffer pushed into it until the test lets it go; says when it is gone, which the thread that holds it
+// last makes so only after its last log line.
 class BlockingFilter : public test::CollectingFilter {
 public:
-    BlockingFilter() : m_release(plat::CreateEvent(true, false)) {}
-    ~BlockingFilter() override { plat::CloseHandle(m_release); }
+    explicit BlockingFilter(std::shared_ptr<std::atomic<bool>> gone)
+        : m_release(plat::CreateEvent(true, false)), m_gone(std::move(gone)) {}
+    ~BlockingFilter() override {
+        plat::CloseHandle(m_release);
+        m_gone->store(true);
+    }
 
     void ProcessBuffer(AudioBufferDesc buffer) override {
         CollectingFilter::ProcessBuffer(buffer);
@@ -36,6 +43,7 @@ public:
 
 private:
     plat::HANDLE m_release;
+    std::shared_ptr<std::atomic<bool>> m_gone;
 };
 
 // A file source on the virtual clock that plays 8000 Hz 16-bit mono WAV files of counting samples.
@@ -177,7 +185,8 @@ TEST_F(FileSource, AnEmptyFileNameFailsWithoutTouchingTheDestinationOrTheThread)
 // what it shares with the source, and ends at the stop it was given.
 TEST_F(FileSource, AThreadStillRunningAfterStopGaveUpNeverTouchesTheDestroyedSource) {
     UseFile(2000);
-    auto blocking = std::make_shared<BlockingFilter>();
+    const auto gone = std::make_shared<std::atomic<bool>>(false);
+    auto blocking = std::make_shared<BlockingFilter>(gone);
     ASSERT_TRUE(Start(blocking));
     ASSERT_TRUE(test::Eventually([&] { return blocking->Buffers() == 1; }));
     {
@@ -187,10 +196,11 @@ TEST_F(FileSource, AThreadStillRunningAfterStopGaveUpNeverTouchesTheDestroyedSou
     EXPECT_FALSE(m_source->IsOpen());
     m_source.reset();
 
-    const std::weak_ptr<BlockingFilter> watched = blocking;
     blocking->Release();
     blocking.reset();
-    EXPECT_TRUE(test::Eventually([&] { return watched.expired(); }));
+    // An atomic that the filter's end sets, rather than the weak pointer's count, which orders nothing: the client
+    // and its log go with the fixture only after the thread's last line.
+    EXPECT_TRUE(test::Eventually([&] { return gone->load(); }));
 }
 
 }  // namespace
