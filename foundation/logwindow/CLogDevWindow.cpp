@@ -1,6 +1,7 @@
 #include "foundation/logwindow/CLogDevWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/toolkit/clipboard/Clipboard.h"
 #include "platform/toolkit/controls/CommonControls.h"
@@ -123,6 +124,11 @@ plat::LRESULT CLogDevWindow::OnMessage(plat::UINT message, plat::WPARAM wParam, 
                 return 0;
             }
             break;
+        case plat::WM_PAINT:
+            if (std::exchange(m_fitPending, false)) {
+                FitListColumn(m_fitter, m_list, false, 0, 0, -1, kRowHeight);
+            }
+            break;
         case plat::WM_WINDOWPOSCHANGED:
             result = m_fitter.OnWindowPosChanged(m_list, *reinterpret_cast<const plat::WINDOWPOS*>(lParam), kRowHeight,
                                                  handled);
@@ -150,8 +156,13 @@ void CLogDevWindow::ShowPending() {
         return;
     }
     plat::SendMessage(m_list, plat::WM_SETREDRAW, false, 0);
-    const auto expected = std::min(static_cast<std::size_t>(RowCount(m_list)) + lines.size(), kMaxRows);
-    FitListColumn(m_fitter, m_list, true, 0, 0, static_cast<int>(expected), kRowHeight);
+    // Fitting asks the list where its rows stand, which takes the measure of its font: a log window that stays
+    // hidden all day need not pay for that, so it fits its column when it is first painted.
+    m_fitPending = !plat::IsWindowVisible(m_list);
+    if (!m_fitPending) {
+        const auto expected = std::min(static_cast<std::size_t>(RowCount(m_list)) + lines.size(), kMaxRows);
+        FitListColumn(m_fitter, m_list, true, 0, 0, static_cast<int>(expected), kRowHeight);
+    }
     for (const auto& line : lines) {
         if (static_cast<std::size_t>(RowCount(m_list)) >= kMaxRows) {
             plat::SendMessage(m_list, plat::LVM_DELETEITEM, 0, 0);
@@ -167,7 +178,9 @@ void CLogDevWindow::ShowPending() {
             plat::SendMessage(m_list, plat::LVM_ENSUREVISIBLE, static_cast<plat::WPARAM>(row), false);
         }
     }
-    FitListColumn(m_fitter, m_list, false, 0, 0, -1, kRowHeight);
+    if (!m_fitPending) {
+        FitListColumn(m_fitter, m_list, false, 0, 0, -1, kRowHeight);
+    }
     plat::SendMessage(m_list, plat::WM_SETREDRAW, true, 0);
     plat::InvalidateRect(m_list, nullptr, true);
 }

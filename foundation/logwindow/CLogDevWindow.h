@@ -51,6 +51,7 @@ private:
     plat::HIMAGELIST m_images = nullptr;
     plat::HMENU m_menu = nullptr;
     bool m_autoscroll = true;
+    bool m_fitPending = false;  // lines came while the list was hidden: the column is fitted at the next paint
     THREAD_MISC::CLock m_lock;
     CListColumnFitter m_fitter;
 };

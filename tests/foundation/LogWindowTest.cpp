@@ -174,7 +174,7 @@ TEST_F(LogWindow, NewRowsScrollTheListOnlyWithAutoscroll) {
 }
 
 TEST_F(LogWindow, TheColumnFillsTheListWithoutAHorizontalScrollBar) {
-    SetWindowPos(m_hwnd, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_hwnd, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     WriteLines(3);
     Pump();
     RECT client;
@@ -188,6 +188,20 @@ TEST_F(LogWindow, TheColumnFillsTheListWithoutAHorizontalScrollBar) {
     SetWindowPos(m_hwnd, nullptr, 0, 0, 300, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     GetClientRect(m_list, &client);
     EXPECT_EQ(SendMessage(m_list, LVM_GETCOLUMNWIDTH, 0, 0), client.right);
+}
+
+// A hidden window leaves the column for its first paint: fitting it takes the measure of the list's font.
+TEST_F(LogWindow, LinesWrittenWhileHiddenHaveTheColumnFittedWhenTheWindowAppears) {
+    SetWindowPos(m_hwnd, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    WriteLines(200);
+    Pump();
+    ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
+    Pump();
+    RECT client;
+    GetClientRect(m_list, &client);
+    EXPECT_TRUE(GetWindowLongPtr(m_list, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(SendMessage(m_list, LVM_GETCOLUMNWIDTH, 0, 0), client.right);
+    EXPECT_EQ(SendMessage(m_list, LVM_GETTOPINDEX, 0, 0), 200 - SendMessage(m_list, LVM_GETCOUNTPERPAGE, 0, 0));
 }
 
 TEST_F(LogWindow, ClosingHidesAndAShowRequestRestoresFromMinimised) {

@@ -225,6 +225,22 @@ LRESULT HandleView(HWND hwnd, ListViewData& data, UINT message, WPARAM wParam, L
     }
 }
 
+// The messages whose answer or effect depends on where the rows stand.
+bool ReadsLayout(UINT message) {
+    switch (message) {
+        case LVM_GETITEMRECT:
+        case LVM_HITTEST:
+        case LVM_GETTOPINDEX:
+        case LVM_GETCOUNTPERPAGE:
+        case LVM_SCROLL:
+        case WM_VSCROLL:
+        case WM_MOUSEWHEEL:
+            return true;
+        default:
+            return false;
+    }
+}
+
 LRESULT HandleItems(HWND hwnd, ListViewData& data, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case LVM_INSERTITEMW:
@@ -266,6 +282,9 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
         Create(hwnd, *data);
         return 0;
+    }
+    if (data->layoutPending && (ReadsLayout(message) || IsWindowVisible(hwnd))) {
+        SettleLayout(hwnd, *data);
     }
     return HandleItems(hwnd, *data, message, wParam, lParam);
 }

@@ -17,7 +17,31 @@ LONG TextHeight(HFONT font) {
     return MeasureFont(description).tmHeight;
 }
 
+void ShiftForInsertion(int& row, int index) {
+    if (index <= row) {
+        ++row;
+    }
+}
+
+void ShiftForDeletion(int& row, int index) {
+    if (index < row) {
+        --row;
+    } else if (index == row) {
+        row = -1;
+    }
+}
+
 }  // namespace
+
+void ListViewData::RowInserted(int index) {
+    ShiftForInsertion(anchor, index);
+    ShiftForInsertion(pendingVisible, index);
+}
+
+void ListViewData::RowDeleted(int index) {
+    ShiftForDeletion(anchor, index);
+    ShiftForDeletion(pendingVisible, index);
+}
 
 int ListViewData::Focused() const {
     const auto found =

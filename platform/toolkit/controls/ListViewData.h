@@ -41,6 +41,11 @@ public:
     int anchor = -1;
     // The height the parent gave owner-drawn rows (WM_MEASUREITEM); 0 until it is asked.
     LONG measuredHeight = 0;
+    // A hidden list lays its rows out only when it appears or is asked where they are: their height takes the
+    // font's measure, which a list that stays hidden (the log's, all day) need not pay for. Until then it keeps
+    // the row it is to bring into view (-1 for none).
+    bool layoutPending = false;
+    int pendingVisible = -1;
     LVINSERTMARK insertMark;
     ListPress press;
     // Wheel turns not yet worth a whole row.
@@ -56,6 +61,10 @@ public:
     int IndexOf(WPARAM index) const { return index < static_cast<WPARAM>(Count()) ? static_cast<int>(index) : -1; }
     // The focused row, -1 for none.
     int Focused() const;
+    // Keep the rows the anchor and the pending view name across an insertion at `index` and a deletion of `index`
+    // (which forgets them when they named it).
+    void RowInserted(int index);
+    void RowDeleted(int index);
 
     // Row height: the height the parent measured for owner-drawn rows, else: the font's line with some room, at least
     // the small images' height with a pixel above and below.

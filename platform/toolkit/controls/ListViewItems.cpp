@@ -40,9 +40,7 @@ LRESULT InsertItem(HWND hwnd, ListViewData& data, const LVITEM* item) {
     row.state = (item->mask & LVIF_STATE) ? item->state & item->stateMask : 0;
     const int index = std::clamp(item->iItem, 0, data.Count());
     data.rows.insert(data.rows.begin() + index, std::move(row));
-    if (index <= data.anchor) {
-        ++data.anchor;
-    }
+    data.RowInserted(index);
     Relayout(hwnd, data);
     return index;
 }
@@ -56,11 +54,7 @@ LRESULT DeleteItem(HWND hwnd, ListViewData& data, WPARAM index) {
     if (at < data.top) {
         --data.top;  // the rows in view stay in view
     }
-    if (at < data.anchor) {
-        --data.anchor;
-    } else if (at == data.anchor) {
-        data.anchor = -1;
-    }
+    data.RowDeleted(at);
     Relayout(hwnd, data);
     return 1;
 }
@@ -69,6 +63,7 @@ LRESULT DeleteAllItems(HWND hwnd, ListViewData& data) {
     data.rows.clear();
     data.top = 0;
     data.anchor = -1;
+    data.pendingVisible = -1;
     Relayout(hwnd, data);
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/toolkit/controls/ControlWindow.h"
 #include "platform/ui/Paint.h"
@@ -43,7 +44,20 @@ LONG ClientHeightOf(HWND hwnd) {
 }
 
 void Relayout(HWND hwnd, ListViewData& data) {
+    if (!IsWindowVisible(hwnd)) {
+        data.layoutPending = true;
+        return;
+    }
+    SettleLayout(hwnd, data);
+}
+
+void SettleLayout(HWND hwnd, ListViewData& data) {
+    data.layoutPending = false;
     data.ClampTop(ClientHeightOf(hwnd), StyleOf(hwnd));
+    const int index = std::exchange(data.pendingVisible, -1);
+    if (data.Valid(index)) {
+        data.EnsureVisible(index, ClientHeightOf(hwnd), StyleOf(hwnd));
+    }
     UpdateScrollBar(hwnd, data);
     InvalidateRect(hwnd, nullptr, true);
 }
@@ -59,6 +73,11 @@ void ScrollToRow(HWND hwnd, ListViewData& data, int top) {
 }
 
 void ScrollIntoView(HWND hwnd, ListViewData& data, int index) {
+    if (!IsWindowVisible(hwnd)) {
+        data.layoutPending = true;
+        data.pendingVisible = index;
+        return;
+    }
     const int before = data.top;
     data.EnsureVisible(index, ClientHeightOf(hwnd), StyleOf(hwnd));
     if (data.top != before) {

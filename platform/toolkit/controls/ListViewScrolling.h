@@ -9,11 +9,13 @@ namespace plat::detail {
 
 LONG ClientHeightOf(HWND hwnd);
 // After the rows or the size changed: shows the vertical scroll bar while the rows do not fit, keeps the top row
-// in range and repaints.
+// in range and repaints. A hidden list only takes note, for SettleLayout.
 void Relayout(HWND hwnd, ListViewData& data);
+// Lays out what a hidden list took note of: the top row in range, the row to bring into view, the scroll bar.
+void SettleLayout(HWND hwnd, ListViewData& data);
 // Makes `top` the first row in view (kept within the rows that can be scrolled to) and repaints when it moved.
 void ScrollToRow(HWND hwnd, ListViewData& data, int top);
-// Scrolls as little as needed to show row `index` whole.
+// Scrolls as little as needed to show row `index` whole; a hidden list keeps the row for SettleLayout.
 void ScrollIntoView(HWND hwnd, ListViewData& data, int index);
 // The rows a page holds, at least one.
 int PageRows(HWND hwnd, const ListViewData& data);

@@ -48,6 +48,9 @@ void ClearOthers(HWND hwnd, ListViewData& data, int except, UINT bits) {
 }  // namespace
 
 void InvalidateRow(HWND hwnd, const ListViewData& data, int index) {
+    if (!IsWindowVisible(hwnd)) {
+        return;  // the whole list is painted when it appears, and a hidden list has no rows laid out to name
+    }
     RECT client;
     GetClientRect(hwnd, &client);
     const DWORD style = StyleOf(hwnd);

@@ -130,6 +130,33 @@ TEST_F(ListView, RowsHaveRectanglesHitTestsAndScrollIntoView) {
     ImageList_Destroy(images);
 }
 
+// A hidden list takes note of its rows and of the row to bring into view, as the log window's list does all day,
+// and lays them out when it appears or is asked where they stand.
+TEST_F(ListView, AHiddenListLaysOutItsRowsWhenItAppearsOrIsAskedWhereTheyStand) {
+    ShowWindow(m_list, SW_HIDE);
+    for (int i = 0; i < 20; ++i) {
+        Send(LVM_ENSUREVISIBLE, static_cast<WPARAM>(Insert(i, L"row " + std::to_wstring(i))), false);
+    }
+    Send(LVM_DELETEITEM, 0, 0);  // the row to bring into view moves up with the rows after it
+    Send(LVM_DELETEITEM, 0, 0);
+    EXPECT_FALSE(GetWindowLongPtr(m_list, GWL_STYLE) & WS_VSCROLL);
+
+    ShowWindow(m_list, SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(GetWindowLongPtr(m_list, GWL_STYLE) & WS_VSCROLL);
+    const auto perPage = Send(LVM_GETCOUNTPERPAGE, 0, 0);
+    ASSERT_GT(perPage, 0);
+    EXPECT_EQ(Send(LVM_GETTOPINDEX, 0, 0), 18 - perPage);  // the newest row at the bottom
+
+    ShowWindow(m_list, SW_HIDE);
+    Send(LVM_ENSUREVISIBLE, 17, false);
+    Send(LVM_DELETEITEM, 17, 0);  // a row to bring into view that goes is forgotten
+    Send(LVM_ENSUREVISIBLE, 3, false);
+    EXPECT_EQ(Send(LVM_GETTOPINDEX, 0, 0), 3);
+    RECT row{LVIR_BOUNDS, 0, 0, 0};
+    Send(LVM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(row.top, 0);
+}
+
 TEST_F(ListView, APressSelectsTheRowUnderIt) {
     for (int i = 0; i < 3; ++i) {
         Insert(i, L"row");
