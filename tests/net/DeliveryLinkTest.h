@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/LinkTestSupport.h"
 #include "tests/net/RecordingSocketSubscription.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace test {
 
@@ -29,7 +29,9 @@ protected:
         return JsonEnvelope(R"({"command":"message"})", id, replyId, "alice");
     }
 
-    // Hands the link a message for `locations`, by default the service's datagram socket.
+    // Hands the link a message for `locations`, by default the service's datagram socket, and waits until the link
+    // waits again: the send wakes its receiving thread, and a next call of the test that met that thread in a lock
+    // would make it pause in its timed lock until the clock moves.
     bool Send(const std::string& id, const std::string& replyId,
               const std::shared_ptr<CSocketSubscription>& subscription, std::uint32_t timeoutMs = 0,
               std::vector<CNetworkLocation> locations = {}) {
@@ -38,7 +40,8 @@ protected:
         }
         const std::string message = Message(id, replyId);
         return m_link->SendTo(id, replyId, locations.data(), locations.size(), BytesOf(message), message.size(),
-                              subscription, true, timeoutMs);
+                              subscription, true, timeoutMs) &&
+               m_clock->WaitUntilIdle();
     }
 
     // The JSON envelopes of `id` that reached the service, over the pipe or by datagram.

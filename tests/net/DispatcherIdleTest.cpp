@@ -137,9 +137,6 @@ TEST_F(DeliveryLinkTest, ResendsAndExpiriesComeOnTimeWhileTheLinkSleeps) {
     const auto reply = std::make_shared<RecordingSocketSubscription>();
     const std::uint64_t start = Now();
     ASSERT_TRUE(Send("c1", "r1", message, 5000));
-    // The send woke the receiving thread: the second call waits until it waits again, since a call that met it in a
-    // lock would make it pause in its timed lock until the clock moves.
-    ASSERT_TRUE(m_clock->WaitUntilIdle());
     ASSERT_TRUE(m_link->WaitForReply("w1", reply, 3000));
     CycleNow();
     ASSERT_TRUE(ArrivedExactly("c1", 1));

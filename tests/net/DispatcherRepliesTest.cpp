@@ -27,9 +27,11 @@ protected:
         return commands;
     }
     std::size_t OtherCommands() { return OtherCommandList().size(); }
+    // Waits for the reply to `id`, and then until the link, which the wait woke, waits again (as Send does).
     std::shared_ptr<RecordingSocketSubscription> Wait(const std::string& id, std::uint32_t timeoutMs = 10000) {
         auto reader = std::make_shared<RecordingSocketSubscription>();
         EXPECT_TRUE(m_link->WaitForReply(id, reader, timeoutMs));
+        EXPECT_TRUE(m_clock->WaitUntilIdle());
         return reader;
     }
 };
