@@ -265,7 +265,6 @@ private:
         }
         FollowFocus(active, hold);
         FollowCapture(capture);
-        XFlush(m_setup.display);
     }
 
     // The stacking only changes when the order does.
