@@ -144,18 +144,20 @@ bool XConnection::RunHere(const std::function<void(Display*)>& task, bool sync) 
             return false;  // they go first
         }
     }
-    // This thread reads the replies itself: each would otherwise wake the connection's thread, only for it to wait
-    // for the turn.
-    WatchSocket(false);
-    task(m_display);
     if (sync) {
+        // The task's replies and the sync's are read here: each would otherwise wake the connection's thread, only
+        // for it to wait for the turn. Bytes that came meanwhile and were not read wake it as the socket is watched
+        // again. The short tasks that only flush seldom wait for a reply.
+        WatchSocket(false);
+        task(m_display);
         XSync(m_display, False);
+        WatchSocket(true);
     } else {
+        task(m_display);
         XFlush(m_display);
     }
-    // Bytes that came meanwhile and were not read wake the connection's thread as the socket is watched again;
-    // events that came with the replies read here wait in Xlib's queue, where that thread does not look unwoken.
-    WatchSocket(true);
+    // Events that came with the replies read here wait in Xlib's queue, where the connection's thread does not look
+    // unwoken.
     if (XEventsQueued(m_display, QueuedAlready) > 0) {
         Wake();
     }

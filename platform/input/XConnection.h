@@ -73,7 +73,8 @@ private:
     // its own (only the connection's thread makes requests).
     XErrorCounter m_errors;
     UniqueFd m_wake;
-    // What the connection's thread waits on: the X socket (but while a caller's task has the turn) and m_wake.
+    // What the connection's thread waits on: m_wake and the X socket, but while a caller's task that waits for the
+    // server has the turn.
     UniqueFd m_waiting;
     // Held by whichever thread has the turn, its connection's or a caller's.
     std::mutex m_turn;
