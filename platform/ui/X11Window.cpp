@@ -212,9 +212,9 @@ void X11Window::MarkExposed(const RECT& part) {
                           : part;
 }
 
-void X11Window::Show(const std::shared_ptr<FrameBuffer>& frame, const std::optional<RECT>& changed) {
+bool X11Window::Show(const std::shared_ptr<FrameBuffer>& frame, const std::optional<RECT>& changed) {
     if (!frame) {
-        return;
+        return false;
     }
     const bool fresh = !m_image || m_image->Frame() != frame;
     if (fresh) {
@@ -227,19 +227,13 @@ void X11Window::Show(const std::shared_ptr<FrameBuffer>& frame, const std::optio
         m_shapes->SetPixels(*frame);
     }
     if (!m_pending || m_image->Busy()) {
-        return;
+        return m_pending.has_value();
     }
     const RECT part = *std::exchange(m_pending, std::nullopt);
     m_image->Put(m_id, m_gc,
                  {std::max(part.left, LONG{0}), std::max(part.top, LONG{0}), std::min(part.right, frame->Width()),
                   std::min(part.bottom, frame->Height())});
-}
-
-bool X11Window::PutCompleted(ShmSeg segment) {
-    if (m_image) {
-        m_image->Completed(segment);
-    }
-    return m_pending.has_value();
+    return false;
 }
 
 }  // namespace plat::detail
