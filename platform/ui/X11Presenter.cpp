@@ -86,6 +86,7 @@ bool CanShareMemory(detail::XConnection& connection, const detail::X11Setup& set
 // size it is restored to).
 std::vector<PresentedWindow> WantedWindows() {
     std::vector<PresentedWindow> wanted;
+    wanted.reserve(detail::TopLevelOrder().size());
     for (HWND hwnd : detail::TopLevelOrder()) {
         auto window = detail::FindWindow(hwnd);
         if (!window || !detail::IsShown(*window) || window->messageOnly) {
@@ -246,6 +247,7 @@ private:
             }
         }
         std::vector<::Window> stacking;
+        stacking.reserve(wanted.size());
         for (const auto& window : wanted) {
             stacking.push_back(Place(window, hold));
         }

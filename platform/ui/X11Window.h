@@ -103,7 +103,8 @@ public:
 private:
     void Place(const RECT& rect);
     void FollowMinimized(bool minimized);
-    SizeLimits LimitsOf(const PresentedWindow& window) const;
+    // For the window at `rect`.
+    SizeLimits LimitsOf(const PresentedWindow& window, const RECT& rect) const;
 
     const X11Setup& m_setup;
     Visual* const m_visual;
