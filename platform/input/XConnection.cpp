@@ -1,7 +1,7 @@
 #include "platform/input/XConnection.h"
 
 #include <X11/Xlib.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 
 #include <future>
@@ -79,7 +79,16 @@ std::shared_ptr<XConnection> XConnection::Acquire() {
 }
 
 XConnection::XConnection(Display* display)
-    : m_display(display), m_errors(display), m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    : m_display(display),
+      m_errors(display),
+      m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      m_waiting(epoll_create1(EPOLL_CLOEXEC)) {
+    for (const int fd : {ConnectionNumber(m_display), m_wake.Get()}) {
+        epoll_event watched{};
+        watched.events = EPOLLIN;
+        watched.data.fd = fd;
+        epoll_ctl(m_waiting.Get(), EPOLL_CTL_ADD, fd, &watched);
+    }
     m_thread = std::thread([this] { Loop(); });
 }
 
@@ -135,18 +144,31 @@ bool XConnection::RunHere(const std::function<void(Display*)>& task, bool sync) 
             return false;  // they go first
         }
     }
-    task(m_display);
     if (sync) {
+        // The task's replies and the sync's are read here: each would otherwise wake the connection's thread, only
+        // for it to wait for the turn. Bytes that came meanwhile and were not read wake it as the socket is watched
+        // again. The short tasks that only flush seldom wait for a reply.
+        WatchSocket(false);
+        task(m_display);
         XSync(m_display, False);
+        WatchSocket(true);
     } else {
+        task(m_display);
         XFlush(m_display);
     }
-    // Events that came with the replies read here wait in Xlib's queue, where the connection's thread, waiting on
-    // the socket, does not see them.
+    // Events that came with the replies read here wait in Xlib's queue, where the connection's thread does not look
+    // unwoken.
     if (XEventsQueued(m_display, QueuedAlready) > 0) {
         Wake();
     }
     return true;
+}
+
+void XConnection::WatchSocket(bool watch) {
+    epoll_event watched{};
+    watched.events = watch ? std::uint32_t{EPOLLIN} : 0;
+    watched.data.fd = ConnectionNumber(m_display);
+    epoll_ctl(m_waiting.Get(), EPOLL_CTL_MOD, watched.data.fd, &watched);
 }
 
 bool XConnection::InTurn() const {
@@ -186,7 +208,6 @@ void XConnection::RemoveHandler(int id) {
 }
 
 void XConnection::Loop() {
-    pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_wake.Get(), POLLIN, 0}};
     for (;;) {
         {
             Turn turn(*this);
@@ -203,9 +224,17 @@ void XConnection::Loop() {
                 Dispatch(event);
             }
         }
-        if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN)) {
-            std::uint64_t count = 0;
-            (void)!::read(m_wake.Get(), &count, sizeof(count));
+        Wait();
+    }
+}
+
+void XConnection::Wait() {
+    epoll_event ready[2];
+    const int count = epoll_wait(m_waiting.Get(), ready, 2, -1);
+    for (int i = 0; i < count; ++i) {
+        if (ready[i].data.fd == m_wake.Get()) {
+            std::uint64_t wakes = 0;
+            (void)!::read(m_wake.Get(), &wakes, sizeof(wakes));
         }
     }
 }

@@ -61,7 +61,10 @@ private:
     bool RunHere(const std::function<void(Display*)>& task, bool sync);
     bool InTurn() const;
     void Wake();
+    // Whether the connection's thread wakes when bytes arrive on the X socket; changed only in a caller's turn.
+    void WatchSocket(bool watch);
     void Loop();
+    void Wait();
     void RunTasks();
     void Dispatch(Event& event);
 
@@ -70,6 +73,9 @@ private:
     // its own (only the connection's thread makes requests).
     XErrorCounter m_errors;
     UniqueFd m_wake;
+    // What the connection's thread waits on: m_wake and the X socket, but while a caller's task that waits for the
+    // server has the turn.
+    UniqueFd m_waiting;
     // Held by whichever thread has the turn, its connection's or a caller's.
     std::mutex m_turn;
     std::atomic<std::thread::id> m_turnHolder;

@@ -61,17 +61,15 @@ void X11Image::Put(Drawable drawable, GC gc, const RECT& part) {
     const auto width = static_cast<unsigned>(part.right - part.left);
     const auto height = static_cast<unsigned>(part.bottom - part.top);
     if (m_shared) {
-        XShmPutImage(m_display, drawable, gc, m_image, part.left, part.top, part.left, part.top, width, height, True);
-        m_busy = true;
+        m_putRequest = NextRequest(m_display);
+        XShmPutImage(m_display, drawable, gc, m_image, part.left, part.top, part.left, part.top, width, height, False);
     } else {
         XPutImage(m_display, drawable, gc, m_image, part.left, part.top, part.left, part.top, width, height);
     }
 }
 
-void X11Image::Completed(ShmSeg segment) {
-    if (m_shared && segment == m_segment.shmseg) {
-        m_busy = false;
-    }
+bool X11Image::Busy() const {
+    return m_shared && LastKnownRequestProcessed(m_display) < m_putRequest;
 }
 
 }  // namespace plat::detail

@@ -25,11 +25,10 @@ public:
 
     const std::shared_ptr<FrameBuffer>& Frame() const { return m_frame; }
     // Copies `part` (frame coordinates) to the same place in `drawable`. Over shared memory the server reads the
-    // pixels later, and says so with a completion event for the drawable; until then the image is busy.
+    // pixels as it handles the request: until the connection has heard of a later one handled, the image is busy.
+    // Asking for no completion event spares each put a wake-up of whichever thread reads the connection.
     void Put(Drawable drawable, GC gc, const RECT& part);
-    bool Busy() const { return m_busy; }
-    // A completion event of this connection's MIT-SHM puts arrived for `segment`.
-    void Completed(ShmSeg segment);
+    bool Busy() const;
 
 private:
     Display* const m_display;
@@ -37,7 +36,7 @@ private:
     XImage* m_image = nullptr;
     XShmSegmentInfo m_segment{};
     bool m_shared = false;
-    bool m_busy = false;
+    unsigned long m_putRequest = 0;  // the serial of the last put from shared memory
 };
 
 }  // namespace plat::detail

@@ -86,6 +86,7 @@ bool CanShareMemory(detail::XConnection& connection, const detail::X11Setup& set
 // size it is restored to).
 std::vector<PresentedWindow> WantedWindows() {
     std::vector<PresentedWindow> wanted;
+    wanted.reserve(detail::TopLevelOrder().size());
     for (HWND hwnd : detail::TopLevelOrder()) {
         auto window = detail::FindWindow(hwnd);
         if (!window || !detail::IsShown(*window) || window->messageOnly) {
@@ -220,7 +221,6 @@ private:
 
     void Sync() {
         m_syncQueued.store(false);
-        TakeCompletions();
         std::vector<PresentedWindow> wanted;
         std::vector<SlotPlace> slots;
         HWND active = nullptr;
@@ -247,6 +247,7 @@ private:
             }
         }
         std::vector<::Window> stacking;
+        stacking.reserve(wanted.size());
         for (const auto& window : wanted) {
             stacking.push_back(Place(window, hold));
         }
@@ -255,9 +256,13 @@ private:
         }
         Restack(stacking);
         PlaceSlots(slots);
+        bool waiting = false;
         for (auto& [hwnd, window] : m_windows) {
             X11Window& shown = *window;
-            m_frames.Use(hwnd, [&shown](const auto& frame, const auto& changed) { shown.Show(frame, changed); });
+            m_frames.Use(hwnd, [&](const auto& frame, const auto& changed) { waiting |= shown.Show(frame, changed); });
+        }
+        if (waiting) {
+            AwaitPuts();
         }
         if (!hold) {
             // Else the window system's active window is older than the display's changes on their way.
@@ -265,7 +270,18 @@ private:
         }
         FollowFocus(active, hold);
         FollowCapture(capture);
-        XFlush(m_setup.display);
+    }
+
+    // Parts wait for the server to have read a window's last put: the connection's thread asks for a round trip,
+    // which tells that it has, and makes the pass that shows them.
+    void AwaitPuts() {
+        if (!std::exchange(m_putsAwaited, true)) {
+            m_connection->Post([this](Display* display) {
+                XSync(display, False);
+                m_putsAwaited = false;
+                Sync();
+            });
+        }
     }
 
     // The stacking only changes when the order does.
@@ -383,10 +399,6 @@ private:
     }
 
     void OnEvent(XEvent& event) {
-        if (event.type == m_setup.completion) {
-            OnPutCompleted(reinterpret_cast<const XShmCompletionEvent&>(event));
-            return;
-        }
         if (m_screen->OnEvent(event)) {
             return;
         }
@@ -540,34 +552,12 @@ private:
         return WindowOf(focus).second != nullptr;
     }
 
-    void OnPutCompleted(const XShmCompletionEvent& completion) {
-        if (PutCompleted(completion)) {
-            QueueSync();
-        }
-    }
-
-    // Whether parts of the window wait to be shown.
-    bool PutCompleted(const XShmCompletionEvent& completion) {
-        auto [hwnd, window] = WindowOf(completion.drawable);
-        return window && window->PutCompleted(completion.shmseg);
-    }
-
-    // A completion read with a reply in a task's turn waits in Xlib's queue until the connection's thread has its
-    // turn: taken before the windows are shown, it frees their frames for this pass.
-    void TakeCompletions() {
-        XEvent event;
-        // Looking at what was read already spares most passes a read from the socket.
-        while (m_setup.sharedMemory && XEventsQueued(m_setup.display, QueuedAlready) > 0 &&
-               XCheckTypedEvent(m_setup.display, m_setup.completion, &event)) {
-            PutCompleted(reinterpret_cast<const XShmCompletionEvent&>(event));
-        }
-    }
-
     const std::shared_ptr<detail::XConnection> m_connection;
     const detail::X11Setup m_setup;
     detail::PresentedFrames m_frames;
     detail::DesktopChanges m_desktop;
     std::atomic<bool> m_syncQueued{false};
+    bool m_putsAwaited = false;  // a round trip for the server's reading of the last puts is on its way
     int m_handler = 0;
     std::unique_ptr<detail::X11Keyboard> m_keyboard;
     std::unique_ptr<detail::X11Screen> m_screen;
@@ -610,10 +600,7 @@ std::unique_ptr<X11Presenter> X11Presenter::Start() {
         ReportDiagnostic("The X display is not 24-bit true colour: the windows stay headless");
         return nullptr;
     }
-    connection->Run([&](Display* display) {
-        setup.sharedMemory = CanShareMemory(*connection, setup);
-        setup.completion = setup.sharedMemory ? XShmGetEventBase(display) + ShmCompletion : -1;
-    });
+    connection->Run([&](Display*) { setup.sharedMemory = CanShareMemory(*connection, setup); });
     auto impl = std::make_unique<Impl>(std::move(connection), setup);
     impl->Open();
     return std::make_unique<X11Presenter>(std::move(impl));

@@ -59,7 +59,7 @@ X11Window::X11Window(const X11Setup& setup, const PresentedWindow& window)
       m_parent(DefaultRootWindow(setup.display)) {
     DescribeWindow(setup, m_id, window.exStyle);
     SetTitle(setup, m_id, window.title);
-    m_limits = LimitsOf(window);
+    m_limits = LimitsOf(window, window.rect);
     SetSizeHints(setup, m_id, m_limits);
     SetIcons(setup, m_id, window.icons);
     ShowCursorShape(setup, m_id, window.cursor);
@@ -80,12 +80,12 @@ X11Window::~X11Window() {
 
 // What the user may size the window to: a sizable one within the tracking sizes it last gave, another only at its
 // own size. The window manager does not size a popup that bypasses it.
-SizeLimits X11Window::LimitsOf(const PresentedWindow& window) const {
+SizeLimits X11Window::LimitsOf(const PresentedWindow& window, const RECT& rect) const {
     if (BypassesManager(window)) {
         return {};
     }
     if (!(window.style & WS_THICKFRAME)) {
-        const SIZE size{window.rect.right - window.rect.left, window.rect.bottom - window.rect.top};
+        const SIZE size{rect.right - rect.left, rect.bottom - rect.top};
         return {size, size};
     }
     if (!window.trackSize) {
@@ -97,10 +97,12 @@ SizeLimits X11Window::LimitsOf(const PresentedWindow& window) const {
 
 void X11Window::Update(const PresentedWindow& window, ::Window owner, bool hold) {
     // While the display's changes are on their way, the window system's place and state are older than they are.
-    const PresentedWindow wanted = std::exchange(m_wanted, window);
+    const RECT wantedRect = m_wanted.rect;
+    const bool wantedMinimized = m_wanted.minimized;
+    m_wanted = window;
     if (hold) {
-        m_wanted.rect = wanted.rect;
-        m_wanted.minimized = wanted.minimized;
+        m_wanted.rect = wantedRect;
+        m_wanted.minimized = wantedMinimized;
     }
     if (window.title != m_state.title) {
         SetTitle(m_setup, m_id, window.title);
@@ -124,9 +126,7 @@ void X11Window::Update(const PresentedWindow& window, ::Window owner, bool hold)
     }
     // The limits go first, so that the manager lets a window of fixed size take its new one.
     const RECT shown = hold ? m_state.rect : window.rect;
-    PresentedWindow limited = window;
-    limited.rect = shown;
-    if (const SizeLimits limits = LimitsOf(limited); limits != m_limits) {
+    if (const SizeLimits limits = LimitsOf(window, shown); limits != m_limits) {
         m_limits = limits;
         SetSizeHints(m_setup, m_id, m_limits);
     }
@@ -212,9 +212,9 @@ void X11Window::MarkExposed(const RECT& part) {
                           : part;
 }
 
-void X11Window::Show(const std::shared_ptr<FrameBuffer>& frame, const std::optional<RECT>& changed) {
+bool X11Window::Show(const std::shared_ptr<FrameBuffer>& frame, const std::optional<RECT>& changed) {
     if (!frame) {
-        return;
+        return false;
     }
     const bool fresh = !m_image || m_image->Frame() != frame;
     if (fresh) {
@@ -227,19 +227,13 @@ void X11Window::Show(const std::shared_ptr<FrameBuffer>& frame, const std::optio
         m_shapes->SetPixels(*frame);
     }
     if (!m_pending || m_image->Busy()) {
-        return;
+        return m_pending.has_value();
     }
     const RECT part = *std::exchange(m_pending, std::nullopt);
     m_image->Put(m_id, m_gc,
                  {std::max(part.left, LONG{0}), std::max(part.top, LONG{0}), std::min(part.right, frame->Width()),
                   std::min(part.bottom, frame->Height())});
-}
-
-bool X11Window::PutCompleted(ShmSeg segment) {
-    if (m_image) {
-        m_image->Completed(segment);
-    }
-    return m_pending.has_value();
+    return false;
 }
 
 }  // namespace plat::detail

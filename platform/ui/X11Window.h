@@ -42,7 +42,6 @@ struct X11Setup {
     Atom compositor = 0;            // the selection a compositing manager of the screen holds
     bool shapes = false;            // the SHAPE extension is there
     bool sharedMemory = false;      // MIT-SHM is there
-    int completion = -1;            // the event type of its completed puts
     Atom protocols = 0;
     Atom deleteWindow = 0;
     Atom name = 0;
@@ -97,16 +96,15 @@ public:
 
     // Marks a part (window coordinates) to be shown again from the frame, as after an Expose.
     void MarkExposed(const RECT& part);
-    // Shows what changed in `frame` and what was exposed; while the server still reads the last put, the parts
-    // wait for the next call.
-    void Show(const std::shared_ptr<FrameBuffer>& frame, const std::optional<RECT>& changed);
-    // The server finished a put from shared memory `segment`; true when parts wait to be shown.
-    bool PutCompleted(ShmSeg segment);
+    // Shows what changed in `frame` and what was exposed; while the server may still read the last put, the parts
+    // wait for a later call, and the result is true.
+    bool Show(const std::shared_ptr<FrameBuffer>& frame, const std::optional<RECT>& changed);
 
 private:
     void Place(const RECT& rect);
     void FollowMinimized(bool minimized);
-    SizeLimits LimitsOf(const PresentedWindow& window) const;
+    // For the window at `rect`.
+    SizeLimits LimitsOf(const PresentedWindow& window, const RECT& rect) const;
 
     const X11Setup& m_setup;
     Visual* const m_visual;

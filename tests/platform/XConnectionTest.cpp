@@ -107,4 +107,46 @@ TEST_F(XConnectionTest, EventsReadInACallersTaskReachTheHandlersOnTheConnections
     m_connection->Run([&](Display* display) { XDestroyWindow(display, window); });
 }
 
+// Another client's changes come on the socket unasked: during a caller's task that waits for the server, while the
+// connection's thread does not watch the socket, and after it, when nothing of this process reads the connection.
+TEST_F(XConnectionTest, EventsThatComeDuringOrAfterACallersTaskReachTheHandlers) {
+    const std::thread::id caller = std::this_thread::get_id();
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    Window window = 0;
+    m_connection->Run([&](Display* display) {
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+        XSelectInput(display, window, PropertyChangeMask);
+    });
+    std::atomic<int> heard{0};
+    const int handler = m_connection->AddHandler([&](Display*, XEvent& event) {
+        if (event.type == PropertyNotify && event.xproperty.window == window) {
+            ++heard;
+        }
+    });
+    auto changeFromOther = [&] {
+        const unsigned char value = 1;
+        XChangeProperty(other, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, &value, 1);
+        XSync(other, False);
+    };
+
+    int changes = 0;
+    bool ranHere = false;
+    EXPECT_TRUE(test::Eventually([&] {
+        m_connection->Run([&](Display*) {
+            changeFromOther();
+            ranHere = std::this_thread::get_id() == caller;
+        });
+        ++changes;
+        return ranHere;
+    }));
+    EXPECT_TRUE(test::Eventually([&] { return heard.load() == changes; }));
+    changeFromOther();
+    EXPECT_TRUE(test::Eventually([&] { return heard.load() == changes + 1; }));
+
+    m_connection->RemoveHandler(handler);
+    m_connection->Run([&](Display* display) { XDestroyWindow(display, window); });
+    XCloseDisplay(other);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/XvfbDisplay.h"
 
 #include <cctype>
+#include <csignal>
 #include <string>
 
 namespace test {
@@ -24,9 +25,15 @@ XvfbDisplay::XvfbDisplay(int width, int height, int depth, std::vector<std::stri
     m_environment.emplace("DISPLAY", (":" + number).c_str());
 }
 
+// The server looks for its end only between its waits: a SIGTERM that lands just before it waits is seen when the wait
+// ends, minutes later. The signal goes again until the server has gone.
 XvfbDisplay::~XvfbDisplay() {
     m_environment.reset();
-    m_server.reset();
+    constexpr int kEndWaitMs = 200;
+    while (m_server->IsRunning()) {
+        m_server->Signal(SIGTERM);
+        m_server->WaitForExit(kEndWaitMs);
+    }
 }
 
 }  // namespace test

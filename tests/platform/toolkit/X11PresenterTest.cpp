@@ -335,6 +335,24 @@ TEST_P(X11PresentingPixels, AResizedWindowIsPaintedAgainAtItsNewSize) {
     EXPECT_TRUE(PumpUntil([&] { return OnScreen({300, 200, 420, 290}) == filled; }));
 }
 
+// Each painting's pass but the first finds the server not yet known to have read the last put: the display still
+// ends with the last painting, unpumped.
+TEST_P(X11PresentingPixels, PaintingsInQuickSuccessionEndWithTheLastOnTheDisplay) {
+    Canvas canvas;
+    ASSERT_TRUE(ShowsAsRendered(canvas.Get()));
+    constexpr int kPaintings = 50;
+    for (int shade = 0; shade < kPaintings; ++shade) {
+        const HDC dc = GetDC(canvas.Get());
+        const RECT all{0, 0, 60, 40};
+        const HBRUSH brush = CreateSolidBrush(RGB(shade, 100, 50));
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        ReleaseDC(canvas.Get(), dc);
+    }
+    const std::vector<std::uint32_t> last(60 * 40, (kPaintings - 1) << 16 | 100 << 8 | 50);
+    EXPECT_TRUE(test::Eventually([&] { return OnScreen(ScreenRect(canvas.Get())) == last; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, X11PresentingPixels, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "SharedMemory" : "OverTheConnection"; });
 
