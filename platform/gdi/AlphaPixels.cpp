@@ -20,7 +20,21 @@ void EachTranslucent(std::vector<std::uint32_t>& pixels, Channel channel) {
     }
 }
 
+std::uint32_t Blend(std::uint32_t pixel, int shift, std::uint32_t background) {
+    const std::uint32_t alpha = pixel >> 24;
+    const std::uint32_t colour = pixel >> shift & 0xFF;
+    return (colour * alpha + (background >> shift & 0xFF) * (255 - alpha)) / 255;
+}
+
 }  // namespace
+
+void FlattenOnto(std::uint32_t* pixels, std::size_t count, std::uint32_t background) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = pixels[i];
+        pixels[i] = 0xFF000000u | Blend(pixel, 16, background) << 16 | Blend(pixel, 8, background) << 8 |
+                    Blend(pixel, 0, background);
+    }
+}
 
 void Premultiply(std::vector<std::uint32_t>& pixels) {
     EachTranslucent(pixels, [](std::uint32_t colour, std::uint32_t alpha) { return colour * alpha / 255; });
