@@ -8,6 +8,7 @@
 #include "app/ClientTypes.h"
 #include "platform/kernel/Time.h"
 #include "platform/ui/Messages.h"
+#include "session/vocabulary/SessionState.h"
 
 // The application side of the client: every layer reports to the application and queries it through this one
 // interface, holding a plain pointer to the process's single client for its life. Each operation runs on its
@@ -40,7 +41,7 @@ public:
     virtual int GetStatusCode() = 0;
     virtual void GetOwnStatusRecord(CStatusRecord& status) = 0;
     virtual void SetStatus(const CStatusRecord& status, bool send, bool remember) = 0;
-    virtual int GetSessionState() = 0;
+    virtual SessionState GetSessionState() = 0;
 
     // Locations, keys, connection options and channel connections.
     virtual std::string GetCurrentSupernode() = 0;

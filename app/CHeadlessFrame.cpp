@@ -243,10 +243,10 @@ void CHeadlessFrame::OnExit() {
     m_exiting = true;
     SetExitRequested();
     m_exitCountdown = kExitCountdownSeconds;
-    const int state = GetSessionState();
-    if (state == 1) {
+    const SessionState state = GetSessionState();
+    if (state == SessionState::SignedOut) {
         plat::PostMessage(m_window, plat::WM_CLOSE, 0, 0);
-    } else if (state == 2) {
+    } else if (state == SessionState::SignedIn) {
         SignOut();
     }
 }

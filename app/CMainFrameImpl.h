@@ -19,7 +19,7 @@ public:
     CMainFrameImpl& operator=(const CMainFrameImpl&) = delete;
 
     void PostRefreshStatus() override {}
-    void OnSessionStateChanged(int /*state*/) override {}
+    void OnSessionStateChanged(SessionState /*state*/) override {}
     void NotifySignInDialog(int /*code*/, bool /*retry*/) override {}
     void UpdateMenuState() override {}
     void UpdateNotificationCount() override {}

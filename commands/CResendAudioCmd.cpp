@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kSignedIn = 2;
 constexpr int kAttemptFailed = 1;
 
 }  // namespace
@@ -35,7 +34,7 @@ CResendAudioCmd::CResendAudioCmd(CClient* client, std::shared_ptr<BUDDY_::CItem>
       m_codec(std::move(codec)),
       m_codecHeader(std::move(codecHeader)),
       m_duration(duration) {
-    if (!m_client || m_client->GetSessionState() != kSignedIn) {
+    if (!m_client || m_client->GetSessionState() != SessionState::SignedIn) {
         LogToClient(m_client, kLogError, L"ResendAudio: Not signed in");
         m_state = kCancelled;
         return;

@@ -24,8 +24,6 @@ namespace {
 // Bulk commands may hold bulk commands; the JSON reader allows 1000 levels, which would run the receiving thread
 // out of stack, so deeper ones are dropped.
 constexpr int kMaxBulkDepth = 4;
-constexpr int kSessionSignedOut = 1;
-constexpr int kSessionSigningOut = 4;
 
 bool IsText(const Json::Value& value) {
     return value.isString();
@@ -180,8 +178,8 @@ void CClientNode::OnBulkCommand(const Incoming& in) {
 
 void CClientNode::OnConnectionUnreliable(const Incoming&) {
     LogToClient(m_client, kLogInfo, L"sn: connection_unreliable");
-    const int state = m_client->GetSessionState();
-    if (state == kSessionSignedOut || state == kSessionSigningOut) {
+    const SessionState state = m_client->GetSessionState();
+    if (state == SessionState::SignedOut || state == SessionState::SigningOut) {
         return;
     }
     if (!m_client->IsTcpOnly()) {

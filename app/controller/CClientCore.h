@@ -53,7 +53,7 @@ public:
     // Stops the worker and the runners and waits for their executors to become idle; before the destructor.
     void StopNetworkAndExecutors();
 
-    void SetSessionState(int state);
+    void SetSessionState(SessionState state);
     bool SignIn(const std::wstring& userName, const std::wstring& password, bool automatic);
     void RunLogonStep(bool automatic);
     void ResubscribeChannels();
@@ -110,7 +110,7 @@ public:
     int GetStatusCode() override;
     void GetOwnStatusRecord(CStatusRecord& status) override;
     void SetStatus(const CStatusRecord& status, bool send, bool remember) override;
-    int GetSessionState() override;
+    SessionState GetSessionState() override;
     std::string GetCurrentSupernode() override;
     bool GetOwnLocation(CNetworkLocation& location) override;
     std::shared_ptr<Crypt::CRsa> GetRsa() override;
@@ -403,7 +403,7 @@ public:
     // The frame's operations: what the controller asks of the main window and its dialogs (CMainFrameImpl gives
     // the window-less ones).
     virtual void PostRefreshStatus() = 0;
-    virtual void OnSessionStateChanged(int state) = 0;
+    virtual void OnSessionStateChanged(SessionState state) = 0;
     virtual void NotifySignInDialog(int code, bool retry) = 0;
     virtual void UpdateMenuState() = 0;
     virtual void UpdateNotificationCount() = 0;

@@ -155,14 +155,14 @@ void CClientCore::OnExternalAddressChanged() {
 }
 
 void CClientCore::SendNewLocations(int value, bool relocate, int extra) {
-    if (m_session.state != 2) {
+    if (m_session.state != SessionState::SignedIn) {
         return;
     }
     if (relocate) {
         StopTransmit();
         m_voice.gate->SetCondition1(false);
         // The relocation moves the state without the work of a change of state.
-        m_session.state = 3;
+        m_session.state = SessionState::SigningIn;
         m_clientNode->RemovePortMappings();
         m_clientNode->EnsureOwnLocations();
     }
@@ -205,7 +205,7 @@ bool CClientCore::IsTcpOnly() {
 
 void CClientCore::OnServerKeyMismatch() {
     Log(&m_logger, 2, L"server can't verify signature, force new key and relogin");
-    if (m_session.state == 1) {
+    if (m_session.state == SessionState::SignedOut) {
         return;
     }
     {

@@ -153,7 +153,7 @@ void CClientCore::Init() {
     LoadStoredStatus();
     StartExecutors();
     m_session.cookie = std::to_string(RandomBelow(10000));
-    SetSessionState(1);
+    SetSessionState(SessionState::SignedOut);
     OpenLogFile();
     m_activity = std::make_shared<CUserActivityDetector>([this] { OnIdleAway(); }, [this] { OnActivityBack(); }, 0);
     ApplyAutoAwaySettings();

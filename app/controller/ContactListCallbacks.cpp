@@ -22,7 +22,7 @@ void CClientCore::OnContactListResult(int code, const std::string& text) {
     }
     if (code != 0) {
         Log(&m_logger, 2, L"Failed to get contact list (%s)", Utf8ToWide(text));
-        if (m_session.state == 3) {
+        if (m_session.state == SessionState::SigningIn) {
             SignInFailed(code, text);
             return;
         }

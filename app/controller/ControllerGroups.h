@@ -10,6 +10,7 @@
 #include "app/ClientTypes.h"
 #include "foundation/CLock.h"
 #include "net/CNetworkLocation.h"
+#include "session/vocabulary/SessionState.h"
 
 class CAudioChain;
 class CAudioSourceMicWin32;
@@ -167,7 +168,7 @@ struct ContentGroup {
 
 // The session: state, account, identity, status, flags, counters and the connection's helpers.
 struct SessionGroup {
-    std::atomic<int> state{0};
+    std::atomic<SessionState> state{SessionState::Initial};
     std::shared_ptr<Crypt::CRsa> rsa;
     std::shared_ptr<Crypt::CRsa> loginServerKey;
     std::shared_ptr<CSnManager> snManager;

@@ -35,12 +35,12 @@ std::string CClientCore::GetConnectionCookie() {
     return m_session.cookie;
 }
 
-int CClientCore::GetSessionState() {
+SessionState CClientCore::GetSessionState() {
     return m_session.state;
 }
 
 bool CClientCore::IsSignedIn() {
-    return m_session.state == 2;
+    return m_session.state == SessionState::SignedIn;
 }
 
 bool CClientCore::SignIn(const std::wstring& userName, const std::wstring& password) {
@@ -48,7 +48,7 @@ bool CClientCore::SignIn(const std::wstring& userName, const std::wstring& passw
 }
 
 void CClientCore::CancelSignIn() {
-    if (m_session.state == 3) {
+    if (m_session.state == SessionState::SigningIn) {
         m_session.signInCancelled = true;
     }
 }

@@ -42,7 +42,7 @@ void CClientCore::SetStatus(const CStatusRecord& requested, bool send, bool reme
         HoldBackLiveMessages();
     }
     PostRefreshStatus();
-    if (send && m_session.state == 2) {
+    if (send && m_session.state == SessionState::SignedIn) {
         PostOwnStatus();
     }
     if (remember) {

@@ -27,8 +27,8 @@ constexpr const wchar_t* kTag = L"CONNECTION";
 
 void CClientCore::OnConnectionLost() {
     m_session.reconnect->OnSnUpdateFinished(false);
-    const int state = m_session.state;
-    if (state == 2 || state == 3) {
+    const SessionState state = m_session.state;
+    if (state == SessionState::SignedIn || state == SessionState::SigningIn) {
         StopTransmit();
         m_voice.gate->SetCondition1(false);
     }
@@ -54,8 +54,9 @@ void CClientCore::RequestReSignIn() {
 
 void CClientCore::OnReconnectRequired() {
     LogTag(&m_logger, kTag, 0, L"OnReconnectRequired called");
-    const int state = m_session.state;
-    if (m_session.forcedSignOutPending || m_session.exitRequested || state == 4 || state == 1) {
+    const SessionState state = m_session.state;
+    if (m_session.forcedSignOutPending || m_session.exitRequested || state == SessionState::SigningOut ||
+        state == SessionState::SignedOut) {
         return;
     }
     if (!m_session.reconnect->ScheduleReconnect()) {
@@ -71,7 +72,7 @@ void CClientCore::OnReconnectRequired() {
     StopTransmit();
     m_voice.gate->SetCondition1(false);
     m_session.quality->Suspend();
-    StartReconnect(state == 3);
+    StartReconnect(state == SessionState::SigningIn);
 }
 
 void CClientCore::StartReconnect(bool relogin) {

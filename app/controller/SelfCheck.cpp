@@ -31,25 +31,26 @@ constexpr std::uint64_t kAutoSignInLeadMs = 1000;
 void CClientCore::DispatcherSelfCheck() {
     TickSelfCheck();
     switch (m_session.state) {
-        case 1:
+        case SessionState::SignedOut:
             TickSignedOut();
             break;
-        case 2:
+        case SessionState::SignedIn:
             TickSignedIn();
             break;
         default:
             TickSigningIn();
             break;
     }
-    if (m_session.state != 1) {
+    if (m_session.state != SessionState::SignedOut) {
         m_session.reconnect->CheckTimeout();
     }
 }
 
 void CClientCore::TickSelfCheck() {
-    const int state = m_session.state;
+    const SessionState state = m_session.state;
     // A link whose receiving thread runs is active; keep-alive answers come only as often as the service sends them.
-    if ((state != 2 && state != 3) || m_clientNode->GetDispatcher()->IsReceiving()) {
+    if ((state != SessionState::SignedIn && state != SessionState::SigningIn) ||
+        m_clientNode->GetDispatcher()->IsReceiving()) {
         m_session.selfCheckCounter = 0;
         return;
     }
@@ -61,7 +62,7 @@ void CClientCore::TickSelfCheck() {
         return;
     }
     m_session.selfCheckCounter = 0;
-    if (state == 2) {
+    if (state == SessionState::SignedIn) {
         LogTag(&m_logger, L"CONNECTION", 1, L"Dispatcher self-check: instant failure, start relogin");
         ShowContactNotification(2, L"Connection problem");
         m_session.reSignInPending = true;
@@ -92,7 +93,7 @@ void CClientCore::TickSigningIn() {
         OnSignedOutStep(false, 1);
         return;
     }
-    if (m_session.state != 3) {
+    if (m_session.state != SessionState::SigningIn) {
         return;
     }
     if (m_session.signInTicks >= kSignInLimitPoints || m_session.signInCancelled) {

@@ -40,23 +40,23 @@ plat::DWORD RunLogonThread(void* argument) {
 
 }  // namespace
 
-void CClientCore::SetSessionState(int state) {
-    const int previous = m_session.state;
+void CClientCore::SetSessionState(SessionState state) {
+    const SessionState previous = m_session.state;
     if (state == previous) {
         return;
     }
     // Whatever ends the signed-in state, transmission ends first.
-    if (previous == 2) {
+    if (previous == SessionState::SignedIn) {
         StopTransmit();
     }
-    if (state == 1) {
+    if (state == SessionState::SignedOut) {
         m_contacts.channelReconnect->Clear();
     }
     m_session.state = state;
     m_session.channelsChanged = false;
-    if (state == 1) {
+    if (state == SessionState::SignedOut) {
         EnterSignedOut();
-    } else if (state == 2) {
+    } else if (state == SessionState::SignedIn) {
         EnterSignedIn();
     }
     UpdateMenuState();
@@ -102,13 +102,13 @@ bool CClientCore::StartSignIn(const std::wstring& userName, const std::wstring& 
         m_session.watchdog->Cancel();
         m_session.watchdog->Arm();
     }
-    if (m_session.state != 1 || !CheckAccount(userName, password, automatic)) {
+    if (m_session.state != SessionState::SignedOut || !CheckAccount(userName, password, automatic)) {
         return false;
     }
     m_session.selfCheckCounter = 0;
     m_session.signInTicks = 0;
     m_devices.auxPlayer->SetSpeakerOption(false);
-    SetSessionState(3);
+    SetSessionState(SessionState::SigningIn);
     NotifySignInDialog(0, false);
     UpdateNotificationCount();
     JoinLogonThread();

@@ -124,7 +124,7 @@ void CClientCore::OnSignedInToSupernode(bool reconnect, bool kept) {
     // The supernode is reached by datagram, which the link sends only once its relay keep-alive was answered.
     m_session.statusAwaitsDatagrams = IsTcpOnly();
     if (reconnect && kept) {
-        SetSessionState(2);
+        SetSessionState(SessionState::SignedIn);
         PostOwnStatus();
         RefreshContactViews();
         m_voice.gate->SetCondition1(true);
@@ -154,7 +154,7 @@ void CClientCore::CompleteSignIn() {
     }
     m_session.signInCancelled = false;
     // Entering the state sends the own status.
-    SetSessionState(2);
+    SetSessionState(SessionState::SignedIn);
     NotifySignInDialog(0, false);
     PostRefreshStatus();
 }
@@ -166,7 +166,7 @@ void CClientCore::SignInFailed(int code, const std::string& text) {
     if (IsOneOf(code, std::begin(kHostFailureCodes), std::end(kHostFailureCodes)) &&
         m_settingsGroup.servers->DiscoverServiceHosts(this)) {
         ClearLogonAddress();
-        SetSessionState(1);
+        SetSessionState(SessionState::SignedOut);
         ResetSession();
         m_session.reSignInRequested = true;
         return;
@@ -182,7 +182,7 @@ void CClientCore::SignInFailed(int code, const std::string& text) {
     ClearLogonAddress();
     m_session.signInCancelled = false;
     StoreAccount();
-    SetSessionState(1);
+    SetSessionState(SessionState::SignedOut);
     if (!retry) {
         // Without a dialog to keep the user's choice, the tick would otherwise try a refused account again.
         m_session.autoSignIn = false;
@@ -233,14 +233,14 @@ bool CClientCore::SignOut() {
     m_session.autoSignIn = false;
     m_devices.auxPlayer->SetSpeakerOption(false);
     SetLastConnectionId("");
-    if (m_session.state != 2) {
+    if (m_session.state != SessionState::SignedIn) {
         return false;
     }
     if (m_session.watchdog) {
         m_session.watchdog->Cancel();
     }
     StopTransmit();
-    SetSessionState(4);
+    SetSessionState(SessionState::SigningOut);
     ReconfigureRadioInterfaces();
     SaveContactListCache();
     PostNetworkJob(std::make_shared<CNetworkSignout>(this, GetSocketDispatcher(), 0));
@@ -259,7 +259,7 @@ void CClientCore::OnSignedOut(int reason, const std::string& text) {
         m_session.watchdog->Cancel();
     }
     m_session.quality->Reset();
-    SetSessionState(1);
+    SetSessionState(SessionState::SignedOut);
     m_contacts.notifications->RemoveInfoNotifications();
     UpdateNotificationCount();
     if (reason == 0) {
@@ -301,7 +301,7 @@ bool CClientCore::SignInWithCode(const std::string& code, const CNetworkLocation
 bool CClientCore::SignInAgain(const std::wstring& userName, const std::wstring& password) {
     const std::wstring name = userName.empty() ? GetAccountName() : userName;
     const std::wstring secret = password.empty() ? GetAccountPassword() : password;
-    if (m_session.state == 1) {
+    if (m_session.state == SessionState::SignedOut) {
         return SignIn(name, secret, true);
     }
     {

@@ -51,7 +51,7 @@ void CClientCore::WorkerLoop() {
         }
         nextStep = now + kStepMs;
         wait = kLongestWaitMs;
-        if (m_session.state == 2 && now >= nextListCheck) {
+        if (m_session.state == SessionState::SignedIn && now >= nextListCheck) {
             SaveContactListCache();
             m_settingsGroup.settings->Save(L"");
             nextListCheck = now + kContactListCheckMs;
@@ -71,7 +71,7 @@ void CClientCore::WorkerLoop() {
 
 void CClientCore::SaveContactListCache() {
     const auto& list = m_contacts.buddyList;
-    if (!list || !(list->IsModified() || m_session.state == 4)) {
+    if (!list || !(list->IsModified() || m_session.state == SessionState::SigningOut)) {
         return;
     }
     list->SetModified(false);

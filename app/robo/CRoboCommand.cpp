@@ -121,19 +121,19 @@ bool CRoboCommand::CheckTimeout() {
 }
 
 void CRoboCommand::StepWaiting() {
-    const int session = m_client->GetSessionState();
-    if (session == 2) {
+    const SessionState session = m_client->GetSessionState();
+    if (session == SessionState::SignedIn) {
         EnterPhase(kConnecting);
     } else if (m_timeout == 0) {
         Finish(L"Error: not signed in", false);
-    } else if (session == 4) {
+    } else if (session == SessionState::SigningOut) {
         if (m_reSignInTried) {
             Finish(L"Error: re-sign in has failed", false);
             return;
         }
         m_reSignInTried = true;
         EnterPhase(kSigningIn);
-    } else if (session == 1) {
+    } else if (session == SessionState::SignedOut) {
         const auto settings = m_client->GetSettings();
         const std::wstring name = settings->GetUsername();
         const std::wstring password = settings->GetPassword();
@@ -149,10 +149,10 @@ void CRoboCommand::StepWaiting() {
 }
 
 void CRoboCommand::StepSigningIn() {
-    const int session = m_client->GetSessionState();
-    if (session == 2) {
+    const SessionState session = m_client->GetSessionState();
+    if (session == SessionState::SignedIn) {
         EnterPhase(kConnecting);
-    } else if (session == 1) {
+    } else if (session == SessionState::SignedOut) {
         if (m_reSignInTried) {
             EnterPhase(kWaiting);
         } else {

@@ -43,18 +43,18 @@ TEST_F(ControllerConnectionTest, PerformanceLinesNameTheStepWithACapitalAndTheMi
 
 TEST_F(ControllerConnectionTest, ANetworkChangeMovesASignedInSessionToSigningInAndNoOtherState) {
     MakeController().Init();
-    m_controller->SetSessionState(3);
+    m_controller->SetSessionState(SessionState::SigningIn);
     m_controller->OnNetworkConfigurationChanged();
     EXPECT_EQ(Logged(L"Network configuration has changed. Will send new locations"), 1u);
-    EXPECT_EQ(m_controller->GetSessionState(), 3);
-    m_controller->SetSessionState(2);
+    EXPECT_EQ(m_controller->GetSessionState(), SessionState::SigningIn);
+    m_controller->SetSessionState(SessionState::SignedIn);
     m_controller->OnNetworkConfigurationChanged();
-    EXPECT_EQ(m_controller->GetSessionState(), 3) << "the relocation signs in again";
+    EXPECT_EQ(m_controller->GetSessionState(), SessionState::SigningIn) << "the relocation signs in again";
 }
 
 TEST_F(ControllerConnectionTest, AForcedSignOutClearsTheReSignInAndTheConnectionId) {
     MakeController().Init();
-    m_controller->SetSessionState(2);
+    m_controller->SetSessionState(SessionState::SignedIn);
     m_controller->OnDisconnected(true);
     ASSERT_TRUE(m_controller->IsReSignInPending());
     m_controller->PrepareForcedSignOut();

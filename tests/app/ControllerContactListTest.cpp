@@ -40,7 +40,7 @@ protected:
     // Signs alice in with the dispatch feature on or off.
     void SignIn(bool dispatchFeature = false) {
         ASSERT_TRUE(SignInAs(L"alice", "a"));
-        ASSERT_EQ(State(), 2);
+        ASSERT_EQ(State(), SessionState::SignedIn);
         ASSERT_EQ(m_controller->SetDispatchAccount(m_controller->GetDispatchAccount(), dispatchFeature ? 3 : 0),
                   dispatchFeature ? 1 : 0)
             << "masked with the supported 5";
@@ -100,13 +100,13 @@ TEST_F(ControllerContactListTest, AnUnreadableListIsReportedAsThirtyTwoAndLeaves
     EXPECT_EQ(Logged(L"Invalid buddylist data (19 chars)"), 1u);
     EXPECT_EQ(Logged(L"Failed to get contact list (Invalid buddylist data)"), 1u);
     EXPECT_TRUE(InList(L"bob"));
-    EXPECT_EQ(State(), 2) << "signed in, a failure only refreshes the views";
+    EXPECT_EQ(State(), SessionState::SignedIn) << "signed in, a failure only refreshes the views";
 }
 
 TEST_F(ControllerContactListTest, AListFailureWhileSigningInEndsTheSignInWithItsCode) {
-    m_controller->SetSessionState(3);
+    m_controller->SetSessionState(SessionState::SigningIn);
     m_controller->OnContactListResult(5, "no list");
-    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(State(), SessionState::SignedOut);
     EXPECT_EQ(m_controller->GetLastSignInError(), 5);
     EXPECT_EQ(Logged(L"Failed to get contact list (no list)"), 1u);
 }
@@ -171,7 +171,7 @@ protected:
 
 TEST_F(ControllerWithoutListTest, ALogonWithoutAListSignsInWithAnEmptyList) {
     ASSERT_TRUE(SignInAs(L"alice", "a"));
-    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(State(), SessionState::SignedIn);
     EXPECT_EQ(m_controller->GetLastSignInError(), 0);
     EXPECT_EQ(Logged(L"Invalid buddylist data"), 0u);
 }

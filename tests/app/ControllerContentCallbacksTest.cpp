@@ -29,7 +29,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(SignInAs(L"alice", "a"));
-        ASSERT_EQ(State(), 2);
+        ASSERT_EQ(State(), SessionState::SignedIn);
         m_bob = List().FindBuddy(L"bob");
         ASSERT_TRUE(m_bob);
         RecordPostedJobs();

@@ -23,9 +23,9 @@ protected:
         m_bob->Init();
         ASSERT_TRUE(m_bob->SignIn(L"bob", PasswordText("b"), false));
         ASSERT_TRUE(SignInAs(L"alice", "a"));
-        ASSERT_TRUE(RunUntilState([this] { return m_bob->GetSessionState() != 3; }));
-        ASSERT_EQ(State(), 2);
-        ASSERT_EQ(m_bob->GetSessionState(), 2);
+        ASSERT_TRUE(RunUntilState([this] { return m_bob->GetSessionState() != SessionState::SigningIn; }));
+        ASSERT_EQ(State(), SessionState::SignedIn);
+        ASSERT_EQ(m_bob->GetSessionState(), SessionState::SignedIn);
     }
 
     // Bob goes before the service, as alice does.
@@ -61,7 +61,7 @@ protected:
 // them; without a link that counts as active the self-check signs the user out and in again after a minute.
 TEST_F(ControllerDeliveryTest, SignedInLinksKeepAliveOverUdpAndStayActive) {
     Ticks(70);
-    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(State(), SessionState::SignedIn);
     EXPECT_EQ(Logged(L"Dispatcher self-check: inactivity detected"), 0u);
     EXPECT_EQ(Logged(L"Dispatcher self-check: instant failure, start relogin"), 0u);
     EXPECT_TRUE(m_controller->GetSocketDispatcher()->IsUdpReliable());
@@ -72,7 +72,7 @@ TEST_F(ControllerDeliveryTest, SignedInLinksKeepAliveOverUdpAndStayActive) {
 // lost; it goes again once they do, and brings each the other's presence with the address to reach it at.
 TEST_F(ControllerDeliveryTest, EachSeesTheOtherOnlineWithALocationOnceDatagramsPass) {
     ASSERT_TRUE(TickUntilArrived([this] { return SeesOnline(*m_controller, L"bob") && SeesOnline(*m_bob, L"alice"); }));
-    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(State(), SessionState::SignedIn);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ bool IsA(const std::shared_ptr<CRadioEventProvider>& radio) {
 }
 
 TEST_F(ControllerRadioTest, TheRadioSettingsChooseTheInterfacesAndOneKindServesBothSides) {
-    m_controller->SetSessionState(2);
+    m_controller->SetSessionState(SessionState::SignedIn);
     Configure(2, 2);
     m_controller->ReconfigureRadioInterfaces();
     const auto output = m_controller->GetRadioOutput();
@@ -57,18 +57,18 @@ TEST_F(ControllerRadioTest, TheRadioSettingsChooseTheInterfacesAndOneKindServesB
 }
 
 TEST_F(ControllerRadioTest, WhileSignedOutReconfiguringOnlyReleasesTheInterfaces) {
-    m_controller->SetSessionState(2);
+    m_controller->SetSessionState(SessionState::SignedIn);
     Configure(0, 0);
     m_controller->ReconfigureRadioInterfaces();
     ASSERT_TRUE(m_controller->GetRadioOutput());
-    m_controller->SetSessionState(1);
+    m_controller->SetSessionState(SessionState::SignedOut);
     m_controller->ReconfigureRadioInterfaces();
     EXPECT_FALSE(m_controller->GetRadioOutput());
     EXPECT_FALSE(m_controller->GetRadioInput());
 }
 
 TEST_F(ControllerRadioTest, IncomingAudioKeysTheRadioOnlyInGatewayModeAndWithTheFlag) {
-    m_controller->SetSessionState(2);
+    m_controller->SetSessionState(SessionState::SignedIn);
     Configure(0, 0);
     m_controller->ReconfigureRadioInterfaces();
     m_controller->OnIncomingAudioStart(true);

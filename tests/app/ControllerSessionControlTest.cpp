@@ -38,12 +38,12 @@ protected:
 };
 
 TEST_F(ControllerSessionControlTest, AKickFromAnotherSignInOfTheAccountEndsSignedOutWithThirteen) {
-    ASSERT_EQ(State(), 2);
+    ASSERT_EQ(State(), SessionState::SignedIn);
     ASSERT_TRUE(m_service->Kick("alice"));
     // The push may still be on its way through the loopback, which the clock cannot see: each tick waits for it.
     ASSERT_TRUE(
         TickUntil([this] { return Eventually([this] { return Logged(L"Signing out: kicked by") == 1; }, 1000); }));
-    ASSERT_TRUE(TickUntil([this] { return State() == 1; }));
+    ASSERT_TRUE(TickUntil([this] { return State() == SessionState::SignedOut; }));
     EXPECT_EQ(m_controller->GetLastSignInError(), 13);
     EXPECT_GE(m_controller->transmissionEnds.load(), 1);
 }
@@ -58,7 +58,7 @@ TEST_F(ControllerSessionControlTest, ADroppedPipeIsReconnectedOnItsOwnThreadAndT
     ASSERT_TRUE(m_service->DropPipe("alice"));
     ASSERT_TRUE(RunUntilState([this] { return Logged(L"OnReconnectFinished 1 0") == 1; }));
     EXPECT_EQ(Logged(kReconnectStarted), 1u);
-    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(State(), SessionState::SignedIn);
     EXPECT_EQ(m_controller->keptSessions.load(), 1) << "signed in again as a reconnect that kept the session";
     EXPECT_GT(m_controller->transmissionEnds.load(), ends);
     EXPECT_TRUE(HasPipe()) << "the reconnect's connection is the new pipe";
@@ -72,7 +72,7 @@ TEST_F(ControllerSessionControlTest, ADroppedPipeThatCannotBeReconnectedIsSigned
     ASSERT_TRUE(m_service->DropPipe("alice"));
     ASSERT_TRUE(RunUntilState([this] { return Logged(L"OnReconnectFinished 0 0") == 1; }));
     m_service->Supernode().Incoming().Release();
-    ASSERT_TRUE(RunUntilState([this] { return Logged(kConnected) == 2 && State() == 2; }));
+    ASSERT_TRUE(RunUntilState([this] { return Logged(kConnected) == 2 && State() == SessionState::SignedIn; }));
     EXPECT_TRUE(HasPipe());
     EXPECT_EQ(m_controller->keptSessions.load(), 0);
 }
@@ -82,7 +82,8 @@ TEST_F(ControllerSessionControlTest, ASecondReconnectRequestWhileOneRunsOnlyLogs
     m_controller->OnReconnectRequired();
     EXPECT_EQ(Logged(L"Nested OnReconnectRequired skipped! Current state 1"), 1u);
     EXPECT_EQ(Logged(kReconnectStarted), 1u);
-    ASSERT_TRUE(RunUntilState([this] { return Logged(L"OnReconnectFinished ") == 1 && State() == 2; }));
+    ASSERT_TRUE(
+        RunUntilState([this] { return Logged(L"OnReconnectFinished ") == 1 && State() == SessionState::SignedIn; }));
 }
 
 TEST_F(ControllerSessionControlTest, AControllerReleasedWhileAReconnectRunsWaitsForItsThread) {
@@ -103,14 +104,14 @@ TEST_F(ControllerSessionControlTest, ALostConnectionSignsInAtTheSupernodeAgainUn
     m_controller->sessionJob = false;
     m_controller->OnConnectionLost();
     ASSERT_TRUE(RunUntilState([this] { return Logged(kConnected) == 2; }));
-    ASSERT_TRUE(RunUntilState([this] { return State() == 2; }));
+    ASSERT_TRUE(RunUntilState([this] { return State() == SessionState::SignedIn; }));
     EXPECT_EQ(Logged(L"Already in sign in process"), 1u);
 }
 
 TEST_F(ControllerSessionControlTest, AFailedReconnectSignsInAgainThroughTheRunner) {
     m_controller->OnReconnectFinished(false, false, false, 0, 0);
     ASSERT_TRUE(RunUntilState([this] { return Logged(kConnected) == 2; }));
-    ASSERT_TRUE(RunUntilState([this] { return State() == 2; }));
+    ASSERT_TRUE(RunUntilState([this] { return State() == SessionState::SignedIn; }));
     EXPECT_EQ(m_controller->keptSessions.load(), 0) << "a full sign-in, not a kept session";
 }
 
@@ -128,7 +129,7 @@ TEST_F(ControllerSessionControlTest, AReconnectAsksForTheContactListOnlyWhenTheS
         EXPECT_EQ(m_controller->keptSessions.load(), kept + 1);
         ASSERT_TRUE(RunFor(*m_clock, 30000));
         EXPECT_EQ(m_service->Login().Requests("get_buddy_list"), before + c.requests);
-        EXPECT_EQ(State(), 2);
+        EXPECT_EQ(State(), SessionState::SignedIn);
     }
 }
 
@@ -140,15 +141,16 @@ TEST_F(ControllerSessionControlTest, EveryWayOutOfTheSignedInStateEndsTransmissi
         [this] { m_controller->OnNetworkConfigurationChanged(); },
     };
     for (const auto& leave : leaves) {
-        if (State() != 2) {
+        if (State() != SessionState::SignedIn) {
             ASSERT_TRUE(SignInAs(L"alice", "a"));
         }
-        ASSERT_EQ(State(), 2);
+        ASSERT_EQ(State(), SessionState::SignedIn);
         const int ends = m_controller->transmissionEnds;
         leave();
-        EXPECT_NE(State(), 2);
+        EXPECT_NE(State(), SessionState::SignedIn);
         EXPECT_GT(m_controller->transmissionEnds.load(), ends);
-        ASSERT_TRUE(RunUntilState([this] { return State() != 4 && State() != 3; }));
+        ASSERT_TRUE(RunUntilState(
+            [this] { return State() != SessionState::SigningOut && State() != SessionState::SigningIn; }));
     }
 }
 
@@ -159,14 +161,14 @@ TEST_F(ControllerSignInWithCodeTest, TheCodeGoesWithTheNextLogonOfTheStoredAccou
     settings->SetUsername(L"alice");
     settings->SetPassword(PasswordText("a"));
     ASSERT_TRUE(m_controller->SignInWithCode("424242", CNetworkLocation()));
-    ASSERT_TRUE(RunUntilState([this] { return State() != 3; }));
-    EXPECT_EQ(State(), 2);
+    ASSERT_TRUE(RunUntilState([this] { return State() != SessionState::SigningIn; }));
+    EXPECT_EQ(State(), SessionState::SignedIn);
     const auto withCode = m_service->Login().LogonRequests();
     ASSERT_FALSE(withCode.empty());
     EXPECT_NE(withCode.back().body.find(R"("2fa_code":"424242")"), std::string::npos) << withCode.back().body;
 
     ASSERT_TRUE(m_controller->SignOut());
-    ASSERT_TRUE(RunUntilState([this] { return State() == 1; }));
+    ASSERT_TRUE(RunUntilState([this] { return State() == SessionState::SignedOut; }));
     ASSERT_TRUE(SignInAs(L"alice", "a"));
     const auto after = m_service->Login().LogonRequests();
     ASSERT_GT(after.size(), withCode.size());

@@ -44,7 +44,7 @@ TEST_F(ControllerSessionTest, SignInRefusesWhatCannotBeAnAccountAndLeavesTheSess
         m_controller->SignInFailed(0, "");
         EXPECT_FALSE(m_controller->SignIn(c.name, c.password, c.automatic)) << c.name.size();
         EXPECT_EQ(m_controller->GetLastSignInError(), c.error) << c.name.size();
-        EXPECT_EQ(m_controller->GetSessionState(), 1);
+        EXPECT_EQ(m_controller->GetSessionState(), SessionState::SignedOut);
     }
     EXPECT_EQ(Logged(L"]/Empty username"), 4u);
     EXPECT_EQ(Logged(L"]/No internet connection"), 2u);
@@ -54,22 +54,22 @@ TEST_F(ControllerSessionTest, AnEchoSignInChangesNothingButTheStoredAccount) {
     EXPECT_FALSE(m_controller->SignIn(L" echo ", kPassword, false));
     EXPECT_EQ(m_controller->GetSettings()->GetUsername(), L"echo");
     EXPECT_EQ(m_controller->GetSettings()->GetPassword(), kPassword);
-    EXPECT_EQ(m_controller->GetSessionState(), 1);
+    EXPECT_EQ(m_controller->GetSessionState(), SessionState::SignedOut);
 }
 
 TEST_F(ControllerSessionTest, ASixtyFourCharacterNameSignsInTrimmedAndMovesTheSessionToSigningIn) {
     const std::wstring name(64, L'b');
     EXPECT_TRUE(m_controller->SignIn(L"  " + name + L" ", kPassword, false));
-    EXPECT_EQ(m_controller->GetSessionState(), 3);
+    EXPECT_EQ(m_controller->GetSessionState(), SessionState::SigningIn);
     EXPECT_EQ(m_controller->GetSettings()->GetUsername(), name);
     EXPECT_EQ(m_controller->GetUsername(), std::string(64, 'b'));
     EXPECT_EQ(m_controller->GetLoginText(), "0cc175b9c0f1b6a831c399e269772661");
 }
 
 TEST_F(ControllerSessionTest, SignInWhileSignedInReturnsFalseAndChangesNothing) {
-    m_controller->SetSessionState(2);
+    m_controller->SetSessionState(SessionState::SignedIn);
     EXPECT_FALSE(m_controller->SignIn(L"carol", kPassword, false));
-    EXPECT_EQ(m_controller->GetSessionState(), 2);
+    EXPECT_EQ(m_controller->GetSessionState(), SessionState::SignedIn);
     EXPECT_NE(m_controller->GetSettings()->GetUsername(), L"carol");
 }
 
@@ -84,7 +84,7 @@ TEST_F(ControllerSessionTest, TheAutomaticSignInComesTwentyNineSecondsAfterItWas
 }
 
 TEST_F(ControllerSessionTest, SixtyInactiveTicksLogOnceAndTheSixtyFirstStartsTheReSignIn) {
-    m_controller->SetSessionState(2);
+    m_controller->SetSessionState(SessionState::SignedIn);
     Ticks(29);
     EXPECT_EQ(Logged(L"Dispatcher self-check: inactivity detected"), 0u);
     Ticks(31);
@@ -95,28 +95,29 @@ TEST_F(ControllerSessionTest, SixtyInactiveTicksLogOnceAndTheSixtyFirstStartsThe
     EXPECT_EQ(Logged(L"Dispatcher self-check: instant failure, start relogin"), 1u);
     EXPECT_EQ(Logged(L"Connection problem"), 1u);
     // The sign-out runs on the job runner's thread, which may have ended it already.
-    const int state = m_controller->GetSessionState();
-    EXPECT_TRUE(state == 4 || state == 1) << "signing out to sign in again: " << state;
+    const SessionState state = m_controller->GetSessionState();
+    EXPECT_TRUE(state == SessionState::SigningOut || state == SessionState::SignedOut)
+        << "signing out to sign in again: " << static_cast<int>(state);
     EXPECT_FALSE(m_controller->IsReSignInPending()) << "taken by the sign-out";
 }
 
 TEST_F(ControllerSessionTest, ASignInThatDoesNotFinishFailsWithOneAtTheSixtySeventhTick) {
-    m_controller->SetSessionState(3);
+    m_controller->SetSessionState(SessionState::SigningIn);
     Ticks(66);
-    EXPECT_EQ(m_controller->GetSessionState(), 3);
+    EXPECT_EQ(m_controller->GetSessionState(), SessionState::SigningIn);
     Ticks(1);
     EXPECT_EQ(m_controller->GetLastSignInError(), 1);
-    EXPECT_EQ(m_controller->GetSessionState(), 1);
+    EXPECT_EQ(m_controller->GetSessionState(), SessionState::SignedOut);
 }
 
 TEST_F(ControllerSessionTest, ACancelledSignInFailsWithTwentyEightAtTheNextTick) {
-    m_controller->SetSessionState(3);
+    m_controller->SetSessionState(SessionState::SigningIn);
     Ticks(5);
     m_controller->CancelSignIn();
     EXPECT_TRUE(m_controller->IsSignInCancelled());
     Ticks(1);
     EXPECT_EQ(m_controller->GetLastSignInError(), 28);
-    EXPECT_EQ(m_controller->GetSessionState(), 1);
+    EXPECT_EQ(m_controller->GetSessionState(), SessionState::SignedOut);
 }
 
 TEST_F(ControllerSessionTest, AChannelConnectingForFifteenSecondsIsResubscribedAndNotBefore) {
@@ -141,10 +142,10 @@ TEST_F(ControllerSessionTest, WithoutChannelsTheChannelsChangedFlagClears) {
 }
 
 TEST_F(ControllerSessionTest, TheSignedOutStateEmptiesTheOwnStatusAndTheSignedInStateRestoresTheStoredOne) {
-    m_controller->SetSessionState(2);
+    m_controller->SetSessionState(SessionState::SignedIn);
     EXPECT_EQ(m_controller->GetStatusCode(), 2);
-    m_controller->SetSessionState(4);
-    m_controller->SetSessionState(1);
+    m_controller->SetSessionState(SessionState::SigningOut);
+    m_controller->SetSessionState(SessionState::SignedOut);
     EXPECT_EQ(m_controller->GetStatusCode(), 0);
 }
 

@@ -74,7 +74,7 @@ TEST_F(ControllerSetupTest, TheRangesEndsAreKept) {
 TEST_F(ControllerSetupTest, InitStartsSignedOutWithTheCookieOfTheRandomNumberWithoutLeadingZeros) {
     MakeController().random = 7;
     m_controller->Init();
-    EXPECT_EQ(m_controller->GetSessionState(), 1);
+    EXPECT_EQ(m_controller->GetSessionState(), SessionState::SignedOut);
     EXPECT_EQ(m_controller->GetConnectionCookie(), "7");
     EXPECT_TRUE(m_controller->GetBuddyList());
     EXPECT_TRUE(m_controller->GetMessageManager());

@@ -123,7 +123,7 @@ TEST_F(ControllerWorkerWakeTest, OutgoingMessagesInFlightMakeTheWorkerWakeEvery2
 }
 
 TEST_F(ControllerWorkerTest, TheContactListCacheIsWrittenAtMostEveryThreeMinutesWhileSignedIn) {
-    m_controller->SetSessionState(2);
+    m_controller->SetSessionState(SessionState::SignedIn);
     ChangeList();
     ASSERT_TRUE(RunFor(*m_clock, 10000));
     EXPECT_TRUE(std::filesystem::exists(CacheFile())) << "the first ten-second step writes it";

@@ -99,7 +99,7 @@ protected:
     }
     bool SignInByItself() {
         return RunUntil(
-            *m_clock, [this] { return m_frame.load()->GetSessionState() == 2; }, 60000);
+            *m_clock, [this] { return m_frame.load()->GetSessionState() == SessionState::SignedIn; }, 60000);
     }
     // The local service in this process, so that the clock counts it as busy while it answers; the server
     // configuration that names its login server and key. With `tlsName`, its login server speaks TLS with a
@@ -141,14 +141,14 @@ TEST_F(HeadlessFrameTest, AStoredAccountSignsInByItselfAtTheLocalService) {
     ASSERT_FALSE(m_supernode.empty());
     StoreAccount(servers, L"alice", "a");
     ASSERT_TRUE(Start(servers));
-    EXPECT_EQ(m_frame.load()->GetSessionState(), 3) << "signing in";
+    EXPECT_EQ(m_frame.load()->GetSessionState(), SessionState::SigningIn) << "signing in";
     ASSERT_TRUE(RunUntil(
         *m_clock, [this] { return m_sink->Count(L"The logon step finished, succeeded: 1") == 1; }, 60000));
     const auto supernodes = m_frame.load()->GetSnManager()->GetCurrentList();
     ASSERT_FALSE(supernodes.empty());
     EXPECT_EQ(supernodes.front().text, m_supernode);
     ASSERT_TRUE(RunUntil(
-        *m_clock, [this] { return m_frame.load()->GetSessionState() == 2; }, 60000))
+        *m_clock, [this] { return m_frame.load()->GetSessionState() == SessionState::SignedIn; }, 60000))
         << "subscribed at the supernode";
     EXPECT_EQ(m_sink->Count(L"Connected to supernode ["), 1u);
     RequestExit();
@@ -194,7 +194,7 @@ TEST_F(HeadlessFrameTest, ASignOutClosesTheHistoryAndSavesTheSettingsWithoutTheP
         frame.GetSettings()->SetDontSavePassword(dontSave);
         ASSERT_TRUE(frame.SignOut());
         ASSERT_TRUE(RunUntil(
-            *m_clock, [&frame] { return frame.GetSessionState() == 1; }, 60000));
+            *m_clock, [&frame] { return frame.GetSessionState() == SessionState::SignedOut; }, 60000));
         EXPECT_FALSE(frame.GetHistoryManager());
         EXPECT_EQ(frame.GetSettings()->GetPassword().empty(), dontSave) << "not even kept for the sign-in's next fill";
         const auto stored = StoredSettings(servers);
@@ -214,7 +214,7 @@ TEST_F(HeadlessFrameTest, TheExitRequestOfAnotherProcessQuitsTheFrameAndTeardown
     const std::size_t threads = ProcessThreads();
 
     ASSERT_TRUE(Start(kServers));
-    EXPECT_EQ(m_frame.load()->GetSessionState(), 1);
+    EXPECT_EQ(m_frame.load()->GetSessionState(), SessionState::SignedOut);
     ASSERT_TRUE(RunFor(*m_clock, 5000));
     EXPECT_FALSE(m_ended->load()) << "the frame runs until it is asked to end";
     RequestExit();

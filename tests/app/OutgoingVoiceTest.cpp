@@ -63,7 +63,7 @@ protected:
     void SignIn() {
         m_controller->SetUsername("alice");
         m_controller->MakeUserHistory();
-        m_controller->SetSessionState(2);
+        m_controller->SetSessionState(SessionState::SignedIn);
     }
     // Alice's contact of that name, offline until a test makes it present.
     std::shared_ptr<BUDDY_::CBuddy> Contact(const std::wstring& name) {
@@ -149,7 +149,7 @@ protected:
 };
 
 TEST_F(OutgoingVoiceTest, PushToTalkWhileSigningInIsRefusedAndLogged) {
-    m_controller->SetSessionState(3);
+    m_controller->SetSessionState(SessionState::SigningIn);
     EXPECT_FALSE(Talk({}));
     EXPECT_EQ(m_error, L"Not signed in");
     EXPECT_EQ(Logged(L"MessageOutBegin to <not set>: err 'Not signed in'"), 1u);

@@ -31,15 +31,15 @@ TEST(RecordingClient, AnswersTheSetResultElseADefault) {
     test::RecordingClient client;
     EXPECT_EQ(client.GetUsername(), "");
     EXPECT_EQ(client.GetPlaybackDevice().id, -1);
-    EXPECT_EQ(client.GetSessionState(), 0);
+    EXPECT_EQ(client.GetSessionState(), SessionState::Initial);
 
     client.SetResult("GetUsername", std::string("alice"));
     client.SetResult("GetPlaybackDevice", CAudioDevice{3, L"dev", L"Speakers", -1});
-    client.SetResult("GetSessionState", 2);
+    client.SetResult("GetSessionState", SessionState::SignedIn);
 
     EXPECT_EQ(client.GetUsername(), "alice");
     EXPECT_EQ(client.GetPlaybackDevice().displayName, L"Speakers");
-    EXPECT_EQ(client.GetSessionState(), 2);
+    EXPECT_EQ(client.GetSessionState(), SessionState::SignedIn);
     EXPECT_EQ(client.Calls("GetSessionState"), 2u);
 }
 

@@ -20,9 +20,6 @@
 namespace test {
 namespace {
 
-constexpr int kSignedOut = 1;
-constexpr int kSignedIn = 2;
-
 // A scripted command against a client the test plays: its session state, its saved account and its contact list.
 class RoboCommandTest : public ::testing::Test {
 protected:
@@ -31,7 +28,7 @@ protected:
         m_client.SetResult("GetBuddyList", m_list);
         m_client.SetResult("GetDispatcher", std::make_shared<CNetworkDispatcher>());
         m_client.SetResult("GetUsername", std::string("alice"));
-        m_client.SetResult("GetSessionState", kSignedIn);
+        m_client.SetResult("GetSessionState", SessionState::SignedIn);
     }
 
     std::unique_ptr<CRoboCommand> Command(const std::string& json) {
@@ -62,7 +59,7 @@ protected:
 };
 
 TEST_F(RoboCommandTest, TimeoutZeroWhileSignedOutEndsAtOnceAndNeverSignsIn) {
-    m_client.SetResult("GetSessionState", kSignedOut);
+    m_client.SetResult("GetSessionState", SessionState::SignedOut);
     m_settings->SetUsername(L"alice");
     m_settings->SetPassword(L"0cc175b9c0f1b6a831c399e269772661");
     auto command = Command(R"({"name":"bob","text_message":"hi","timeout":"0"})");
@@ -73,7 +70,7 @@ TEST_F(RoboCommandTest, TimeoutZeroWhileSignedOutEndsAtOnceAndNeverSignsIn) {
 }
 
 TEST_F(RoboCommandTest, WhileSignedOutTheSavedAccountSignsInAndAMissingPasswordEndsTheCommand) {
-    m_client.SetResult("GetSessionState", kSignedOut);
+    m_client.SetResult("GetSessionState", SessionState::SignedOut);
     m_settings->SetUsername(L"alice");
     auto withoutPassword = Command(R"({"name":"bob","text_message":"hi","timeout":20})");
     StepFor(*withoutPassword, 1);
@@ -87,7 +84,7 @@ TEST_F(RoboCommandTest, WhileSignedOutTheSavedAccountSignsInAndAMissingPasswordE
     EXPECT_EQ((m_client.LastArgs<std::wstring, std::wstring>("SignIn")),
               std::make_tuple(std::wstring(L"alice"), std::wstring(L"0cc175b9c0f1b6a831c399e269772661")));
     // The command's own limit counts from its first step, in the phase it has reached.
-    m_client.SetResult("GetSessionState", 3);
+    m_client.SetResult("GetSessionState", SessionState::SigningIn);
     StepFor(*command, 25);
     EXPECT_EQ(Log(*command), "Timeout[signing in,20s]");
 }

@@ -25,7 +25,7 @@ std::string ServiceControllerFixture::Servers() const {
 
 bool ServiceControllerFixture::SignInAs(const std::wstring& name, const std::string& password) {
     EXPECT_TRUE(m_controller->SignIn(name, PasswordText(password), false));
-    return RunUntilState([this] { return m_controller->GetSessionState() != 3; });
+    return RunUntilState([this] { return m_controller->GetSessionState() != SessionState::SigningIn; });
 }
 
 bool ServiceControllerFixture::RunUntilState(const std::function<bool()>& done) {

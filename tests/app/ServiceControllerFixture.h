@@ -32,7 +32,7 @@ protected:
     // Starts the sign-in of `name` and runs the clock until it has ended one way or the other.
     bool SignInAs(const std::wstring& name, const std::string& password);
     bool RunUntilState(const std::function<bool()>& done);
-    int State() const { return m_controller->GetSessionState(); }
+    SessionState State() const { return m_controller->GetSessionState(); }
 
     plat::ScopedNetInterfaces m_net;
     std::unique_ptr<LocalService> m_service;

@@ -174,13 +174,13 @@ TEST_F(ResendTest, ABusyRecipientIsTriedAgainAfterThePostageDelay) {
 }
 
 TEST_F(ResendTest, AResendMadeWhileSignedOutIsNeverTriedAgain) {
-    m_client.SetResult("GetSessionState", 1);
+    m_client.SetResult("GetSessionState", SessionState::SignedOut);
     CPostOffice office(&m_client);
     const auto item = std::make_shared<CAudioMaggot>(nullptr, m_bob, Undelivered(5));
     ASSERT_TRUE(office.Post(item));
     ASSERT_TRUE(Deliver(office, item));
     EXPECT_EQ(item->GetState(), IPostage::kGivenUp);
-    m_client.SetResult("GetSessionState", 2);
+    m_client.SetResult("GetSessionState", SessionState::SignedIn);
     CycleUntil(
         [&] {
             office.Step();

@@ -16,7 +16,7 @@ inline void AnswerAsSignedInResender(RecordingClient& client,
                                      const std::shared_ptr<MESSAGING::CMessageManager>& manager,
                                      const std::shared_ptr<CNetworkDispatcher>& runner) {
     client.SetResult("GetMessageManager", manager);
-    client.SetResult("GetSessionState", 2);
+    client.SetResult("GetSessionState", SessionState::SignedIn);
     client.SetResult("ToServerTime", std::int64_t{1700000000});
     client.On("PostNetworkJob", [weak = std::weak_ptr(runner)](const std::shared_ptr<CNetworkJob>& job) {
         const auto runner = weak.lock();

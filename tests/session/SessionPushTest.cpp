@@ -12,7 +12,7 @@ class SessionPushTest : public test::PushedCommandTest {
 protected:
     SessionPushTest() {
         m_client.SetResult("GetSnManager", m_supernodes);
-        m_client.SetResult("GetSessionState", 2);
+        m_client.SetResult("GetSessionState", SessionState::SignedIn);
     }
 
     std::string ReportText() { return std::get<0>(m_client.LastArgs<std::string, bool>("SendProblemReport")); }
@@ -159,10 +159,10 @@ TEST_F(SessionPushTest, BulkCommandsNestFourDeepAndNoDeeper) {
 }
 
 TEST_F(SessionPushTest, AnUnreliableConnectionGivesUpUdpUnlessSignedOutOrTcpOnlyAlready) {
-    m_client.SetResult("GetSessionState", 4);
+    m_client.SetResult("GetSessionState", SessionState::SigningOut);
     Deliver(m_pushes.Command("connection_unreliable"));
     EXPECT_EQ(m_client.Calls("IsTcpOnly"), 0u);
-    m_client.SetResult("GetSessionState", 2);
+    m_client.SetResult("GetSessionState", SessionState::SignedIn);
     m_client.SetResult("IsTcpOnly", true);
     Deliver(m_pushes.Command("connection_unreliable"));
     EXPECT_EQ(m_client.Calls("IsTcpOnly"), 1u);

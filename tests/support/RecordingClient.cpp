@@ -155,8 +155,8 @@ void RecordingClient::GetOwnStatusRecord(CStatusRecord& status) {
 void RecordingClient::SetStatus(const CStatusRecord& status, bool send, bool remember) {
     Record<void>("SetStatus", status, send, remember);
 }
-int RecordingClient::GetSessionState() {
-    return Record<int>("GetSessionState");
+SessionState RecordingClient::GetSessionState() {
+    return Record<SessionState>("GetSessionState");
 }
 std::string RecordingClient::GetCurrentSupernode() {
     return Record<std::string>("GetCurrentSupernode");

@@ -84,7 +84,7 @@ public:
     int GetStatusCode() override;
     void GetOwnStatusRecord(CStatusRecord& status) override;
     void SetStatus(const CStatusRecord& status, bool send, bool remember) override;
-    int GetSessionState() override;
+    SessionState GetSessionState() override;
     std::string GetCurrentSupernode() override;
     bool GetOwnLocation(CNetworkLocation& location) override;
     std::shared_ptr<Crypt::CRsa> GetRsa() override;
