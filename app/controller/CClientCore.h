@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/CClient.h"
+#include "app/controller/ClientViews.h"
 #include "app/controller/ControllerGroups.h"
 #include "app/controller/ReconnectThread.h"
 #include "app/controller/TransmitRequest.h"
@@ -24,7 +25,8 @@ class CUserActivityDetector;
 // The client controller: it implements the client callback interface and owns every long-lived object of the
 // layers below. Its state lives in one record per group (ControllerGroups.h); each group's operations are in a
 // source file of their own. What the controller asks of the windows above it are the virtual frame operations
-// below, whose defaults do without windows; the main window overrides them.
+// below, whose defaults do without windows, and the views its window-facing client operations go to
+// (ClientViews.h); the main window overrides the first and gives the second.
 //
 // Threads: construction, InitSettingsAndLanguage, Init, the one-second tick and teardown run on the UI thread; the
 // worker loop on the first executor; the logon step on a thread of its own; the CClient operations on their
@@ -59,6 +61,10 @@ public:
     void ResubscribeChannels();
     void ApplyAutoAwaySettings();
     void StartUpdateCheck();
+
+    // The views the window-facing operations go to (the main window's client hooks); null gives back the default
+    // views, which do nothing. On the UI thread, before Init.
+    void SetViews(ClientViews* views);
 
     // The worker stops at its next wake; set when the main window closes.
     void RequestWorkerStop();
@@ -436,6 +442,7 @@ public:
     virtual std::uint32_t RandomBelow(std::uint32_t bound);
 
 protected:
+    ClientViews& Views();
     // The ten codec parameters' defaults, written where the settings hold none that is valid.
     void ApplyCodecDefaults();
     void CreateSessionObjects();
@@ -553,6 +560,8 @@ protected:
 
     CLogger m_logger;
     const std::string m_serverConfigText;
+    ClientViews m_noViews;
+    std::atomic<ClientViews*> m_views{&m_noViews};
     // The settings, runners and shared models go last of the managers.
     SettingsGroup m_settingsGroup;
     ContactsGroup m_contacts;

@@ -4,14 +4,6 @@
 // answers here without effect: nothing, false, zero or empty.
 namespace controller {
 
-bool CClientCore::PressTalkOnActivePage(bool /*press*/) {
-    return false;
-}
-
-bool CClientCore::SetTransmitIndicator(bool /*on*/) {
-    return false;
-}
-
 void CClientCore::SetRadioVoxReceive(bool /*on*/, bool /*notify*/) {}
 
 bool CClientCore::GetMixingMode() {

@@ -7,14 +7,10 @@ namespace controller {
 
 void CClientCore::FindLocations(int /*kind*/, std::vector<CNetworkLocation>& /*locations*/) {}
 
-void CClientCore::OnStorageMaintenanceProgress(bool /*running*/, int /*ignored*/, const std::string& /*key*/) {}
-
 void CClientCore::ReloadServerConfig() {
     m_settingsGroup.servers = std::make_shared<CServers>(&m_logger, m_serverConfigText);
     InitSettingsAndLanguage();
 }
-
-void CClientCore::SetGatewayStatusText(int /*value*/) {}
 
 void CClientCore::EmptyHookA() {}
 

@@ -5,17 +5,11 @@
 // controller build answers here without effect: nothing, false, zero or empty.
 namespace controller {
 
-bool CClientCore::FixedQueryA() {
-    return false;
-}
-
 void CClientCore::CheckUnknownContact(const std::string& /*userName*/, bool /*first*/, bool /*second*/) {}
 
 void CClientCore::SetAutoLogin(bool /*on*/) {}
 
 void CClientCore::SetAutostart(bool /*on*/) {}
-
-void CClientCore::OnSignInDialogChanged(int /*ignored*/) {}
 
 void CClientCore::PrepareSignIn() {}
 
@@ -25,10 +19,6 @@ void CClientCore::OnDisconnected(bool /*reason*/) {
     m_session.reSignInPending = true;
 }
 
-void CClientCore::AddInfoNotification(const std::wstring& /*text*/) {}
-
 void CClientCore::OnUdpDisabled(bool /*sendStatus*/) {}
-
-void CClientCore::OnConnectionQualityChanged() {}
 
 }  // namespace controller

@@ -1,0 +1,287 @@
+#include "app/controller/CClientCore.h"
+
+// The window-facing operations: each goes to the views, the controller's own part first where it has one.
+namespace controller {
+
+ClientViews& CClientCore::Views() {
+    return *m_views.load();
+}
+
+void CClientCore::SetViews(ClientViews* views) {
+    m_views = views ? views : &m_noViews;
+}
+
+void CClientCore::RefreshContactViews() {
+    Views().RefreshContactViews();
+}
+
+void CClientCore::OnConversationChanged(const std::shared_ptr<BUDDY_::CItem>& conversation, bool refreshAll) {
+    Views().OnConversationChanged(conversation, refreshAll);
+}
+
+void CClientCore::OnItemChanged(const std::shared_ptr<BUDDY_::CItem>& item, bool refreshAll) {
+    Views().OnItemChanged(item, refreshAll);
+}
+
+void CClientCore::OnContactUpdated(const std::shared_ptr<BUDDY_::CItem>& item) {
+    Views().OnContactUpdated(item);
+}
+
+void CClientCore::RefreshContact(const std::shared_ptr<BUDDY_::CItem>& item) {
+    Views().RefreshContact(item);
+}
+
+void CClientCore::RefreshAllContacts() {
+    Views().RefreshAllContacts();
+}
+
+bool CClientCore::ActivateContact(const std::shared_ptr<BUDDY_::CItem>& item) {
+    return Views().ActivateContact(item);
+}
+
+std::shared_ptr<BUDDY_::CItem> CClientCore::GetActiveItem() {
+    return Views().GetActiveItem();
+}
+
+void CClientCore::UpdateActiveView() {
+    Views().UpdateActiveView();
+}
+
+bool CClientCore::GetViewFlag() {
+    return Views().GetViewFlag();
+}
+
+void CClientCore::SetViewFlag(bool flag) {
+    Views().SetViewFlag(flag);
+}
+
+bool CClientCore::PressTalkOnActivePage(bool press) {
+    return Views().PressTalkOnActivePage(press);
+}
+
+bool CClientCore::BringToFront(const std::shared_ptr<BUDDY_::CItem>& item) {
+    return Views().BringToFront(item);
+}
+
+void CClientCore::OnBuddyListBatchEnd() {
+    Views().OnBuddyListBatchEnd();
+}
+
+void CClientCore::OnModerationChanged(int a, int b, int c, int d, int e, int f, int g) {
+    Views().OnModerationChanged(a, b, c, d, e, f, g);
+}
+
+bool CClientCore::ShowContactHistory(const std::wstring& text) {
+    return Views().ShowContactHistory(text);
+}
+
+bool CClientCore::ShowHistory(const std::shared_ptr<BUDDY_::CItem>& item) {
+    return Views().ShowHistory(item);
+}
+
+void CClientCore::CloseHistoryView() {
+    Views().CloseHistoryView();
+}
+
+void CClientCore::OnVoiceItemStarted(const std::shared_ptr<CHistoryItem>& item) {
+    Views().OnVoiceItemStarted(item);
+}
+
+void CClientCore::OnHistoryItemChanged(const std::shared_ptr<CHistoryItem>& item) {
+    Views().OnHistoryItemChanged(item);
+}
+
+void CClientCore::OnContentDelivered(const std::shared_ptr<CHistoryItem>& item, bool delivered) {
+    Views().OnContentDelivered(item, delivered);
+}
+
+void CClientCore::OnSharedImageProgress(bool flag, const std::shared_ptr<CHistoryItemImage>& image) {
+    Views().OnSharedImageProgress(flag, image);
+}
+
+bool CClientCore::OnSharedImageReceived(const std::shared_ptr<BUDDY_::CItem>& contact,
+                                        const std::shared_ptr<CHistoryItemImage>& image, const std::wstring& key) {
+    return Views().OnSharedImageReceived(contact, image, key);
+}
+
+void CClientCore::ShowItemInChat(const std::shared_ptr<BUDDY_::CItem>& item, bool activate) {
+    Views().ShowItemInChat(item, activate);
+}
+
+void CClientCore::SelectChatContact(const std::shared_ptr<CHistoryItem>& item, bool activate) {
+    Views().SelectChatContact(item, activate);
+}
+
+std::int64_t CClientCore::ChatHeartbeat() {
+    return Views().ChatHeartbeat();
+}
+
+void CClientCore::OnTextMessageSent(const std::shared_ptr<IPostage>& content) {
+    Views().OnTextMessageSent(content);
+}
+
+void CClientCore::OnLocationSent(const std::shared_ptr<IPostage>& content) {
+    Views().OnLocationSent(content);
+}
+
+void CClientCore::ShowContactNotification(int kind, const std::wstring& text) {
+    Log(&m_logger, 1, L"Notification %d: %s", kind, text);
+    Views().ShowContactNotification(kind, text);
+}
+
+bool CClientCore::ShowItemNotification(int kind, const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& text,
+                                       int frame) {
+    return Views().ShowItemNotification(kind, item, text, frame);
+}
+
+void CClientCore::OnCallAlertSent(const std::shared_ptr<BUDDY_::CItem>& contact, bool success) {
+    Views().OnCallAlertSent(contact, success);
+}
+
+void CClientCore::OnChannelAbuseReported(bool success, const std::wstring& error) {
+    Views().OnChannelAbuseReported(success, error);
+}
+
+void CClientCore::OnLocationReceived(const std::shared_ptr<BUDDY_::CItem>& item,
+                                     const std::shared_ptr<CLocationHistoryItem>& location) {
+    Views().OnLocationReceived(item, location);
+}
+
+void CClientCore::AddNotification(const std::wstring& text) {
+    Views().AddNotification(text);
+}
+
+void CClientCore::AddInfoNotification(const std::wstring& text) {
+    Views().AddInfoNotification(text);
+}
+
+void CClientCore::ShowUpdateNotification(const std::wstring& text) {
+    Views().ShowUpdateNotification(text);
+}
+
+int CClientCore::TrackPopupMenu(plat::HMENU menu, plat::HWND target, plat::POINT point) {
+    return Views().TrackPopupMenu(menu, target, point);
+}
+
+int CClientCore::TrackSubMenu(plat::HMENU menu, int index, plat::HWND target, plat::POINT point) {
+    return Views().TrackSubMenu(menu, index, target, point);
+}
+
+bool CClientCore::IsMainWindowIconic() {
+    return Views().IsMainWindowIconic();
+}
+
+bool CClientCore::ShowMainWindow(bool show) {
+    return Views().ShowMainWindow(show);
+}
+
+void CClientCore::RecreateWindows() {
+    Views().RecreateWindows();
+}
+
+std::wstring CClientCore::GetPromoText() {
+    return Views().GetPromoText();
+}
+
+void CClientCore::ClosePromoBanner() {
+    Views().ClosePromoBanner();
+}
+
+bool CClientCore::InstallHotKey(int id, const std::shared_ptr<IHotKeyData>& key) {
+    return Views().InstallHotKey(id, key);
+}
+
+void CClientCore::OnSettingsChanged() {
+    Views().OnSettingsChanged();
+}
+
+void CClientCore::OnStorageMaintenanceProgress(bool running, int ignored, const std::string& key) {
+    Views().OnStorageMaintenanceProgress(running, ignored, key);
+}
+
+void CClientCore::OnConnectionQualityChanged() {
+    Views().OnConnectionQualityChanged();
+}
+
+bool CClientCore::SetTransmitIndicator(bool on) {
+    return Views().SetTransmitIndicator(on);
+}
+
+void CClientCore::SetGatewayStatusText(int value) {
+    Views().SetGatewayStatusText(value);
+}
+
+int CClientCore::ShowStorageFailure(const std::wstring& text, int code) {
+    return Views().ShowStorageFailure(text, code);
+}
+
+void CClientCore::PostNop() {
+    Views().PostNop();
+}
+
+std::shared_ptr<void> CClientCore::GetSignInObserver() {
+    return Views().GetSignInObserver();
+}
+
+void CClientCore::SetSignInObserver(const std::shared_ptr<void>& observer) {
+    Views().SetSignInObserver(observer);
+}
+
+void CClientCore::OnSignInDialogChanged(int ignored) {
+    Views().OnSignInDialogChanged(ignored);
+}
+
+bool CClientCore::AskChannelPassword(const std::shared_ptr<BUDDY_::CItem>& channel) {
+    return Views().AskChannelPassword(channel);
+}
+
+void CClientCore::OnChannelInvite(const std::shared_ptr<BUDDY_::CItem>& inviter, const std::wstring& channelName,
+                                  const std::string& passwordHash) {
+    Views().OnChannelInvite(inviter, channelName, passwordHash);
+}
+
+void CClientCore::OnEmergencyStarted(const std::shared_ptr<CEmergencyData>& emergency) {
+    Views().OnEmergencyStarted(emergency);
+}
+
+int CClientCore::OpenEmergencyDialog(const std::shared_ptr<CEmergencyData>& emergency) {
+    return Views().OpenEmergencyDialog(emergency);
+}
+
+void CClientCore::ShowEmergency(const std::string& emergencyId) {
+    Views().ShowEmergency(emergencyId);
+}
+
+void CClientCore::OnEmergencyEnded(const std::shared_ptr<CEmergencyData>& emergency, bool quiet) {
+    Views().OnEmergencyEnded(emergency, quiet);
+}
+
+void CClientCore::ShowEmergencyList() {
+    Views().ShowEmergencyList();
+}
+
+bool CClientCore::FixedQueryA() {
+    return Views().FixedQueryA();
+}
+
+bool CClientCore::FixedQueryC(int value) {
+    return Views().FixedQueryC(value);
+}
+
+void CClientCore::EmptyHookE(int first, int second) {
+    Views().EmptyHookE(first, second);
+}
+
+void CClientCore::EmptyHookF(int value) {
+    Views().EmptyHookF(value);
+}
+
+void CClientCore::EmptyHookG(int a, int b, int c, int d, int e, int f, int g, int h) {
+    Views().EmptyHookG(a, b, c, d, e, f, g, h);
+}
+
+void CClientCore::EmptyHookJ() {
+    Views().EmptyHookJ();
+}
+
+}  // namespace controller
