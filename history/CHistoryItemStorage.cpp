@@ -32,7 +32,9 @@ void CHistoryItemStorage::GetRecents(RecentsMap& recents) {
     recents.clear();
 }
 
-void CHistoryItemStorage::AddItem(const std::shared_ptr<CHistoryItem>&) {}
+bool CHistoryItemStorage::AddItem(const std::shared_ptr<CHistoryItem>&) {
+    return false;
+}
 
 bool CHistoryItemStorage::UpdateItem(const std::shared_ptr<CHistoryItem>&, HistoryItemList*) {
     return false;

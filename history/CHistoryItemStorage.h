@@ -54,7 +54,9 @@ public:
     virtual void Housekeep();
     // `recents` is emptied first.
     virtual void GetRecents(RecentsMap& recents);
-    virtual void AddItem(const std::shared_ptr<CHistoryItem>& item);
+    // Gives whether the item is kept as the settings ask: false when its row could not be written, or when the
+    // store could keep it only in this session's memory because no database file could be had.
+    virtual bool AddItem(const std::shared_ptr<CHistoryItem>& item);
     // `removed` receives the items whose payload the update overwrote (a store with one payload file for all).
     virtual bool UpdateItem(const std::shared_ptr<CHistoryItem>& item, HistoryItemList* removed);
     // Items whose names or text contain `text`; with a `limit`, only the newest that many. Oldest first.

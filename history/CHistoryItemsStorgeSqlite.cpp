@@ -27,6 +27,8 @@ namespace {
 constexpr char kDatabaseSuffix[] = "_db";
 constexpr char kPayloadFolderSuffix[] = "_adata";
 constexpr char kBackupSuffix[] = ".bak";
+constexpr wchar_t kMemoryOnlyNotice[] =
+    L"The message history cannot be saved: this session's messages are kept until the program ends";
 
 std::uint32_t ProgramVersionNumber() {
     const VersionRecord version = foundation::GetProgramVersion();
@@ -175,6 +177,10 @@ bool CHistoryItemsStorgeSqlite::CheckedInitialize() {
             LogTag(m_logger, kLogTagHistory, kLogError,
                    L"History: no database file could be opened; this session's history is kept in memory only");
             m_payloads.SetWriteFiles(false);
+            m_memoryOnly = true;
+            if (m_client) {
+                m_client->AddInfoNotification(kMemoryOnlyNotice);
+            }
             return true;
         case LadderOutcome::Cancelled:
             m_payloads.SetWriteFiles(false);

@@ -45,7 +45,7 @@ public:
     void Load(int flag) override;
     void Housekeep() override;
     void GetRecents(RecentsMap& recents) override;
-    void AddItem(const std::shared_ptr<CHistoryItem>& item) override;
+    bool AddItem(const std::shared_ptr<CHistoryItem>& item) override;
     // Writes the item's row and, for a voice item, its payload (taken from the item once). `removed` is ignored.
     bool UpdateItem(const std::shared_ptr<CHistoryItem>& item, HistoryItemList* removed) override;
     // "%" and "_" in `text` match themselves.
@@ -150,6 +150,8 @@ private:
     // Guarded by the store lock.
     std::string m_databaseName;
     bool m_temporaryFile = false;
+    // No database file could be had: the history of this session is kept in memory only.
+    std::atomic<bool> m_memoryOnly = false;
     std::atomic<bool> m_historyDisabled = false;
     MaintenanceWorker m_maintenance;
     // Made at construction for a new database beside legacy files; released once they are imported.

@@ -42,14 +42,12 @@ std::vector<std::string> IdsOf(const HistoryItemList& items) {
 
 }  // namespace
 
-void CHistoryItemsStorgeSqlite::AddItem(const std::shared_ptr<CHistoryItem>& item) {
+bool CHistoryItemsStorgeSqlite::AddItem(const std::shared_ptr<CHistoryItem>& item) {
     if (!item) {
-        return;
+        return false;
     }
     CStorageAccess access(m_databases);
-    if (access) {
-        history::InsertItem(access, m_insertLock, m_logger, item);
-    }
+    return access && history::InsertItem(access, m_insertLock, m_logger, item) && !m_memoryOnly;
 }
 
 // The item hands its packets over once, so its payload is stored even when the row cannot be written now: the

@@ -58,6 +58,15 @@ void CHistoryManager::QueueForStoring(const std::shared_ptr<CHistoryItem>& item)
     });
 }
 
+void CHistoryManager::QueueReceivedForStoring(const std::shared_ptr<BUDDY_::CItem>& sender,
+                                              const std::shared_ptr<CHistoryItem>& item, int kind) {
+    Enqueue([&](Queues& queues) {
+        queues.newItems.push_back(item);
+        queues.announced.push_back(item);
+        queues.receipts.push_back({sender, item, kind});
+    });
+}
+
 bool CHistoryManager::TakeRequest(Request& request) {
     THREAD_MISC::CGuard guard(m_queueLock);
     if (m_requests.empty() || m_stopping) {

@@ -130,7 +130,14 @@ public:
                      int status);
 
 private:
+    // A "received" receipt owed to the sender of a new item, sent once the item is kept.
+    struct QueuedReceipt {
+        std::shared_ptr<BUDDY_::CItem> sender;
+        std::shared_ptr<CHistoryItem> item;
+        int kind = 0;
+    };
     struct Queues {
+        std::vector<QueuedReceipt> receipts;
         HistoryItemList finishedVoice;
         HistoryItemList invalid;
         HistoryItemList newItems;
@@ -144,6 +151,9 @@ private:
     // Queues (CHistoryManager.cpp).
     void Signal();
     void QueueForStoring(const std::shared_ptr<CHistoryItem>& item);
+    // The same for a received item, whose sender gets the receipt of `kind` once the store kept it.
+    void QueueReceivedForStoring(const std::shared_ptr<BUDDY_::CItem>& sender, const std::shared_ptr<CHistoryItem>& item,
+                                 int kind);
     // Changes the queues under the queue lock, then wakes the worker.
     void Enqueue(const std::function<void(Queues&)>& change);
     bool TakeRequest(Request& request);
@@ -160,7 +170,7 @@ private:
     void RunHousekeeping();
     void DeleteInvalidItems(const HistoryItemList& items);
     bool DeleteInvalidItem(const std::shared_ptr<CHistoryItem>& item);
-    void StoreNewItem(const std::shared_ptr<CHistoryItem>& item);
+    bool StoreNewItem(const std::shared_ptr<CHistoryItem>& item);
     bool FinishVoiceItem(const std::shared_ptr<CHistoryItem>& item);
     void ReplayItem(const std::shared_ptr<CHistoryItem>& item, const std::shared_ptr<IHistoryReaderCallback>& callback);
     bool LoadReplayContent(CMessageFromHistory& message);

@@ -34,8 +34,7 @@ std::shared_ptr<CHistoryItem> CHistoryManager::AddIncomingText(
     item->SetUniqueServerId(serverId);
     item->SetExternalId(externalId);
     item->SetCrosslinkDetails(std::move(crosslink));
-    SendReceipt(contact, item, CNetworkMessageStatus::kText, CNetworkMessageStatus::kReceived);
-    QueueForStoring(item);
+    QueueReceivedForStoring(contact, item, CNetworkMessageStatus::kText);
     return item;
 }
 
@@ -54,8 +53,7 @@ std::shared_ptr<CHistoryItem> CHistoryManager::AddOutgoingCallAlert(const std::s
 std::shared_ptr<CHistoryItem> CHistoryManager::AddIncomingCallAlert(const ReceivedCallAlert& alert,
                                                                     std::weak_ptr<const void> queued) {
     auto item = std::make_shared<CCallAlertHistoryItem>(alert, std::move(queued));
-    SendReceipt(alert.contact, item, CNetworkMessageStatus::kAlert, CNetworkMessageStatus::kReceived);
-    QueueForStoring(item);
+    QueueReceivedForStoring(alert.contact, item, CNetworkMessageStatus::kAlert);
     return item;
 }
 
@@ -77,8 +75,7 @@ void CHistoryManager::AddIncomingLocation(const std::shared_ptr<BUDDY_::CItem>& 
     if (!item) {
         return;
     }
-    QueueForStoring(item);
-    SendReceipt(contact, item, CNetworkMessageStatus::kLocation, CNetworkMessageStatus::kReceived);
+    QueueReceivedForStoring(contact, item, CNetworkMessageStatus::kLocation);
 }
 
 std::shared_ptr<CHistoryItem> CHistoryManager::AddChannelEvent(const std::shared_ptr<BUDDY_::CItem>& contact,

@@ -1,3 +1,5 @@
+#include <unordered_set>
+
 #include "app/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
@@ -6,6 +8,7 @@
 #include "history/CHistoryItemStorage.h"
 #include "history/CHistoryManager.h"
 #include "history/CMessageFromHistory.h"
+#include "history/CNetworkMessageStatus.h"
 #include "history/ReplayPayload.h"
 #include "platform/kernel/Sync.h"
 
@@ -84,8 +87,17 @@ void CHistoryManager::RunPass(std::uint64_t& finishedVoice) {
 
 void CHistoryManager::ApplyQueues(Queues& queues, std::uint64_t& finishedVoice) {
     DeleteInvalidItems(queues.invalid);
+    std::unordered_set<const CHistoryItem*> kept;
     for (const auto& item : queues.newItems) {
-        StoreNewItem(item);
+        if (StoreNewItem(item)) {
+            kept.insert(item.get());
+        }
+    }
+    // A sender told "received" for an item the history could not keep would count as delivered what is gone.
+    for (const QueuedReceipt& receipt : queues.receipts) {
+        if (kept.contains(receipt.item.get())) {
+            SendReceipt(receipt.sender, receipt.item, receipt.kind, CNetworkMessageStatus::kReceived);
+        }
     }
     finishedVoice += queues.finishedVoice.size();
     for (const auto& item : queues.finishedVoice) {
@@ -152,10 +164,11 @@ bool CHistoryManager::DeleteInvalidItem(const std::shared_ptr<CHistoryItem>& ite
     return entryWent;
 }
 
-void CHistoryManager::StoreNewItem(const std::shared_ptr<CHistoryItem>& item) {
-    m_store->AddItem(item);
+bool CHistoryManager::StoreNewItem(const std::shared_ptr<CHistoryItem>& item) {
+    const bool kept = m_store->AddItem(item);
     OnItemAdded(item);
     TakeItem(item);
+    return kept;
 }
 
 bool CHistoryManager::FinishVoiceItem(const std::shared_ptr<CHistoryItem>& item) {

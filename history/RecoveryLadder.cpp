@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "app/CClient.h"
 #include "foundation/ClientLog.h"
@@ -21,6 +22,7 @@ constexpr char kCategory[] = "LocalStorage";
 constexpr char kBackupSuffix[] = ".bak";
 constexpr char kTemporaryPrefix[] = "tdb";
 constexpr char kRestoreKey[] = "storage_rest";
+constexpr wchar_t kEmptyInfo[] = L"The history database is empty";
 
 std::string BackupName(const std::string& name) {
     std::string backup(name);
@@ -44,6 +46,34 @@ bool HasVersionTable(Kompex::SQLiteDatabase& database, CLogger* logger) {
     }
 }
 
+// A file of no pages opens as a new empty database; beside a backup it is a history that lost its contents.
+bool HoldsNoPages(Kompex::SQLiteDatabase& database) {
+    try {
+        return Kompex::SQLiteStatement(&database).GetSingleTextResult("PRAGMA page_count;") == "0";
+    } catch (const Kompex::SQLiteException&) {
+        return false;
+    }
+}
+
+// How many items a database holds and the time of its newest; nothing for a database that cannot say.
+struct ItemSpan {
+    std::int64_t count = 0;
+    std::int64_t newest = 0;
+};
+
+std::optional<ItemSpan> ReadItemSpan(Kompex::SQLiteDatabase& database) {
+    try {
+        Kompex::SQLiteStatement statement(&database);
+        statement.Prepare(std::string("SELECT COUNT(*), IFNULL(MAX(Timestamp), 0) FROM ") + history_schema::kEntries);
+        if (!statement.FetchRow()) {
+            return std::nullopt;
+        }
+        return ItemSpan{statement.GetColumnInt64(0), statement.GetColumnInt64(1)};
+    } catch (const Kompex::SQLiteException&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 RecoveryLadder::RecoveryLadder(CClient* client, const HistoryFolder& folder, const CHistorySchema& schema,
@@ -60,6 +90,11 @@ LadderResult RecoveryLadder::Run(const std::string& name) {
     m_start = GetTickCount64Ms();
     m_restoreTried = false;
     OpenedDatabase opened = m_files.Open(m_name);
+    if (opened.sound && HoldsNoPages(*opened.database) && m_folder.HoldsFile(BackupName(m_name))) {
+        opened.sound = false;
+        opened.code = SQLITE_NOTADB;
+        opened.info = kEmptyInfo;
+    }
     const bool firstOpenSound = opened.sound;
     Step step = opened.sound ? Step::Proceed : ResolveLocked(opened);
     if (step == Step::Damaged) {
@@ -102,6 +137,8 @@ RecoveryLadder::Step RecoveryLadder::ResolveLocked(OpenedDatabase& opened) {
     return Step::Damaged;
 }
 
+// Going on with a damaged file needs a file that still reads as a database: one whose check could not even run
+// (not a database at all) would fail every write, so the store keeps the session's history in memory instead.
 RecoveryLadder::Step RecoveryLadder::ResolveDamaged(OpenedDatabase& opened) {
     LogTag(m_logger, kLogTagHistory, kLogError, L"Local history storage invalid, let's try the backup");
     m_client->TrackException("LocalStorageFailure", false);
@@ -113,7 +150,7 @@ RecoveryLadder::Step RecoveryLadder::ResolveDamaged(OpenedDatabase& opened) {
     }
     switch (m_client->ShowStorageFailure(opened.info, opened.code)) {
         case kIgnoreDamaged:
-            return opened.database ? Step::Ignored : Step::Failed;
+            return opened.database && opened.code == SQLITE_OK ? Step::Ignored : Step::Failed;
         case kResetDamaged:
             return InitNewStorage(opened, false) ? Step::Proceed : Step::Failed;
         default:
@@ -178,11 +215,32 @@ void RecoveryLadder::PrepareSchema(Kompex::SQLiteDatabase& database) const {
     }
 }
 
-// Made only after a first open that passed the integrity check.
+// Made only after a first open that passed the integrity check. A backup that holds more items than the database
+// and nothing older than its newest is kept: it is the copy to come back to after a loss that passed the check.
 void RecoveryLadder::MakeInitialBackup(Kompex::SQLiteDatabase& database) const {
+    if (BackupHoldsMore(database)) {
+        LogTag(m_logger, kLogTagStorage, kLogError,
+               L"Initial backup skipped: the backup holds items the database does not");
+        return;
+    }
     const int code = m_files.CopyInto(database, BackupName(m_name), HistoryDatabaseFiles::SourceCheck::JustChecked);
     LogTag(m_logger, kLogTagStorage, code != SQLITE_OK ? kLogError : kLogInfo,
            L"Initial backup has finished, errCode=%d", code);
+}
+
+bool RecoveryLadder::BackupHoldsMore(Kompex::SQLiteDatabase& database) const {
+    const std::string backupName = BackupName(m_name);
+    if (!m_folder.HoldsFile(backupName)) {
+        return false;
+    }
+    const std::optional<ItemSpan> current = ReadItemSpan(database);
+    std::optional<ItemSpan> backup;
+    try {
+        backup = ReadItemSpan(*m_files.Connect(backupName));
+    } catch (const Kompex::SQLiteException&) {
+        return false;
+    }
+    return current && backup && current->count < backup->count && current->newest <= backup->newest;
 }
 
 void RecoveryLadder::Report(Step step) const {

@@ -64,6 +64,7 @@ private:
     bool InitNewStorage(OpenedDatabase& opened, bool temporaryFile);
     void PrepareSchema(Kompex::SQLiteDatabase& database) const;
     void MakeInitialBackup(Kompex::SQLiteDatabase& database) const;
+    bool BackupHoldsMore(Kompex::SQLiteDatabase& database) const;
     void Report(Step step) const;
 
     CClient* m_client;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "messaging/CMessageBase.h"
 #include "platform/kernel/Sync.h"
 #include "tests/history/HistoryManagerFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualTime.h"
 
@@ -227,17 +229,20 @@ TEST_F(HistoryManagerTest, TheReceiptRuleAndItsOneSecondTry) {
         std::string serverId;
         bool sent;
     };
-    const std::vector<Case> cases = {{"a contact", m_bob, "srv-1", true},
-                                     {"no server id", m_bob, "", false},
+    // The receipt goes once the pass that stored its item has; the case that sends one comes last, so that its
+    // receipt shows the passes of the others done.
+    const std::vector<Case> cases = {{"no server id", m_bob, "", false},
                                      {"a channel", m_contacts.MakeChannel(L"radio"), "srv-2", false},
-                                     {"no sender", nullptr, "srv-3", false}};
+                                     {"no sender", nullptr, "srv-3", false},
+                                     {"a contact", m_bob, "srv-1", true}};
     for (const Case& c : cases) {
-        const std::size_t before = PostedJobs().size();
         auto location = std::make_shared<CLocationHistoryItem>(*m_bob, L"", L"", 1.0, 2.0, 3.0, L"here",
                                                                plat::FILETIME{}, 1, c.serverId);
         m_manager->AddIncomingLocation(c.sender, location);
-        EXPECT_EQ(PostedJobs().size() - before, c.sent ? 1u : 0u) << c.name;
+        EXPECT_TRUE(Until([&] { return Journaled("added " + Id(location)); })) << c.name;
     }
+    ASSERT_TRUE(Until([&] { return !PostedJobs().empty(); }));
+    ASSERT_EQ(PostedJobs().size(), 1u);
     const auto first = std::dynamic_pointer_cast<CNetworkMessageStatus>(PostedJobs().at(0));
     ASSERT_NE(first, nullptr);
     first->OnFinished(false, {});
@@ -247,6 +252,37 @@ TEST_F(HistoryManagerTest, TheReceiptRuleAndItsOneSecondTry) {
     EXPECT_TRUE(second->IsRetry());
     second->OnFinished(false, {});
     EXPECT_EQ(PostedJobs().size(), 2u);
+}
+
+// With the database and its backup both garbage the session's history is kept in memory and the user told once;
+// a sender is never told "received" for what no file keeps, while a store that keeps it tells at once.
+TEST_F(HistoryManagerTest, WithNoStoreOpenAReceivedTextIsKeptInMemoryAndNotReceipted) {
+    std::filesystem::create_directories(HistoryFolder());
+    std::filesystem::permissions(HistoryFolder(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    test::WriteFileBytes(DatabaseFile(), std::string(8192, '\x5a'));
+    test::WriteFileBytes(BackupFile(), std::string(8192, '\xa5'));
+    StartManager();
+    EXPECT_EQ(m_client.Calls("AddInfoNotification"), 1u);
+    const auto text = m_manager->AddIncomingText(m_bob, L"bob", L"Bob", L"kept for now", plat::FILETIME{}, "eid-1",
+                                                 "srv-1", nullptr);
+    auto location = std::make_shared<CLocationHistoryItem>(*m_bob, L"", L"", 1.0, 2.0, 3.0, L"here",
+                                                           plat::FILETIME{}, 1, "srv-2");
+    m_manager->AddIncomingLocation(m_bob, location);
+    ASSERT_TRUE(Until([&] { return Journaled("added " + Id(location)); }));
+    EXPECT_EQ(m_manager->FindItem(Id(text)), text);
+    EXPECT_EQ(m_manager->FindItem(Id(location)), location);
+    StopManager();
+    EXPECT_TRUE(PostedJobs().empty());
+    EXPECT_EQ(m_client.Calls("GetDispatcher"), 0u);
+    EXPECT_EQ(m_client.Calls("AddInfoNotification"), 1u);
+    EXPECT_EQ(test::ReadFileBytes(BackupFile()), std::string(8192, '\xa5'));
+
+    std::filesystem::remove(DatabaseFile());
+    std::filesystem::remove(BackupFile());
+    StartManager();
+    m_manager->AddIncomingText(m_bob, L"bob", L"Bob", L"kept", plat::FILETIME{}, "eid-2", "srv-3", nullptr);
+    EXPECT_TRUE(Until([&] { return m_client.Calls("GetDispatcher") == 1u; }));
 }
 
 // A picture's replay loads its files through the current gallery; one without files, or without a gallery, fails.

@@ -354,6 +354,52 @@ INSTANTIATE_TEST_SUITE_P(
                                          DamagedAnswer{"Cancel", 4, "LocalStorageBackupFailure"})),
     [](const auto& info) { return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name; });
 
+// A file cut to nothing opens as a new empty database; with a backup beside it, it is restored from the backup,
+// which stays as it was.
+TEST_F(StoreOpeningTest, AFileTruncatedToNothingIsRestoredFromItsBackupAndTheBackupKept) {
+    const auto ids = StoreTexts(20);
+    std::filesystem::resize_file(DatabaseFile(), 0);
+    std::filesystem::remove(HistoryFolder() / "alice_db-wal");
+    const std::string backupBytes = test::ReadFileBytes(BackupFile());
+    auto store = OpenStore();
+    EXPECT_EQ(m_client.Calls("ShowStorageFailure"), 0u);
+    EXPECT_EQ(TrackedActions(), (std::vector<std::string>{"LocalStorageFailure", "AutoRestoreFromBackup",
+                                                          "DoubleCheckedInitializeAndRestore"}));
+    EXPECT_EQ(StoredCount(*store), ids.size());
+    store.reset();
+    EXPECT_EQ(test::ReadFileBytes(BackupFile()), backupBytes);
+    store = OpenStore();
+    EXPECT_EQ(StoredCount(*store), ids.size());
+}
+
+// A database that holds fewer items than its backup and nothing newer does not replace it; once it holds a newer
+// item, it does.
+TEST_F(StoreOpeningTest, TheBackupIsReplacedOnlyByADatabaseWithEveryItemOrANewerOne) {
+    const auto ids = StoreTexts(5);
+    {
+        auto store = OpenStore();
+        HistoryItemList gone{store->FindItem(ids[3]), store->FindItem(ids[4])};
+        ASSERT_TRUE(store->DeleteItems(gone));
+    }
+    const std::string backupBytes = test::ReadFileBytes(BackupFile());
+    {
+        auto store = OpenStore();
+        EXPECT_EQ(StoredCount(*store), 3u);
+        store->AddItem(SentText(m_bob, L"older than the backup's newest", 2));
+    }
+    EXPECT_EQ(test::ReadFileBytes(BackupFile()), backupBytes);
+    EXPECT_EQ(m_client.Log().Count(L"Initial backup skipped"), 1u);
+    {
+        auto store = OpenStore();
+        store->AddItem(SentText(m_bob, L"newer", 100));
+    }
+    OpenStore().reset();
+    sqlite3* backup = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(BackupFile().c_str(), &backup, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(history_test::Rows(backup, "SELECT COUNT(*) FROM Entries"), (std::vector<Row>{{"I:5"}}));
+    sqlite3_close(backup);
+}
+
 // A Reset that cannot delete the damaged file leaves a working store all the same: an in-memory database with the
 // schema, no payload file, the failure logged and reported.
 TEST_F(StoreOpeningTest, AFailedResetLeavesAWorkingInMemoryStore) {
