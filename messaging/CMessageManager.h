@@ -145,6 +145,8 @@ public:
     void Maintain();
     // At sign-out.
     void ResetAll();
+    // Before the history closes: every incoming message not yet finished is finished, which ends its history.
+    void FinishIncomingHistory();
 
 private:
     using Table = std::deque<Message>;

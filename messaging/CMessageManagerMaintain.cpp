@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 
 #include "app/CClient.h"
 #include "messaging/CMessageIn.h"
@@ -84,6 +85,18 @@ void CMessageManager::ReportRemoved(const Message& message, bool& playbackStoppe
     }
     RefreshActivity(message);
     if (message->IsLive()) {
+        message->Finish();
+    }
+}
+
+void CMessageManager::FinishIncomingHistory() {
+    Table unfinished;
+    {
+        THREAD_MISC::CGuard guard(m_incomingLock);
+        std::copy_if(m_incoming.begin(), m_incoming.end(), std::back_inserter(unfinished),
+                     [](const Message& message) { return !message->IsFinished(); });
+    }
+    for (const Message& message : unfinished) {
         message->Finish();
     }
 }

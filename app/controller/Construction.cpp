@@ -286,13 +286,7 @@ void CClientCore::StopNetworkAndExecutors() {
     }
     // The history's worker reports to the controller as well: it makes its last pass and ends here, before the
     // controller's destructors change what its calls reach.
-    std::shared_ptr<CHistoryManager> history;
-    {
-        THREAD_MISC::CGuard guard(m_content.lock);
-        history = std::move(m_content.history);
-        m_content.history.reset();
-    }
-    history.reset();
+    ReleaseHistoryManager();
 }
 
 void CClientCore::RequestWorkerStop() {

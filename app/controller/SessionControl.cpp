@@ -15,6 +15,7 @@
 #include "history/CGallery.h"
 #include "history/CHistoryManager.h"
 #include "history/HistoryServices.h"
+#include "messaging/CMessageManager.h"
 #include "net/CGoogleAnalyticsApi.h"
 #include "net/CIPWatchDog.h"
 #include "net/CNetworkDispatcher.h"
@@ -84,7 +85,12 @@ void CClientCore::OnSignInOk(const std::string& address, int timeOffset, bool su
     MakeHistoryManager();
 }
 
+// A voice message still coming in hands its packets to the history first, so that its item is written whole before
+// the store closes (a program ended just after a message would otherwise keep a row without duration or payload).
 void CClientCore::ReleaseHistoryManager() {
+    if (m_voice.messages) {
+        m_voice.messages->FinishIncomingHistory();
+    }
     std::shared_ptr<CHistoryManager> previous;
     {
         THREAD_MISC::CGuard guard(m_content.lock);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/controller/CTimedMessageQueue.h"
@@ -275,6 +277,33 @@ TEST_F(ControllerIncomingVoiceTest, OpeningAContactsNextMessagePlaysItOutOfTheQu
     m_controller->OpenNextMessage(bob);
     EXPECT_TRUE(IsPlaying(waiting));
     EXPECT_EQ(m_controller->GetMessageQueue().GetCount(), 0u);
+}
+
+// A message still coming in when the history closes (the program ends, the user signs out) is finished first: its
+// row has its duration and its packets are in its payload file.
+TEST_F(ControllerIncomingVoiceTest, AMessageStillComingInWhenTheHistoryClosesIsWrittenWhole) {
+    m_controller->SetUsername("alice");
+    m_controller->MakeUserHistory();
+    const auto message = Message(Contact(L"bob"), "91", "opus", 5, 60);
+    ASSERT_TRUE(Accept(message));
+    const std::string id = message->LocalId();
+    ReleaseController();
+    EXPECT_TRUE(message->IsFinished());
+
+    const std::filesystem::path history = SettingsFolder();
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((history / "alice_db").c_str(), &database, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(database, "SELECT Duration FROM Entries WHERE HistoryId=?", -1, &statement, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(statement, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 300);
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    const std::filesystem::path payload = history / "alice_adata" / (id + ".aud");
+    ASSERT_TRUE(std::filesystem::exists(payload));
+    EXPECT_GE(std::filesystem::file_size(payload), 5u * 40u);
 }
 
 }  // namespace

@@ -26,12 +26,13 @@ std::shared_ptr<BUDDY_::CBuddy> IncomingVoiceFixture::Contact(const std::wstring
 
 std::shared_ptr<MESSAGING::CMessageIn> IncomingVoiceFixture::Message(const std::shared_ptr<BUDDY_::CBuddy>& sender,
                                                                      const std::string& id, const std::string& codec,
-                                                                     std::uint32_t packets) {
+                                                                     std::uint32_t packets, std::uint32_t packetMs) {
     const auto manager = m_controller->GetMessageManager();
     auto message =
         std::make_shared<MESSAGING::CMessageIn>(m_controller.get(), manager->MessageServices(), sender, nullptr, true);
     message->SetMessageId(id);
     message->SetCodecName(codec);
+    message->SetPacketDuration(packetMs);
     for (std::uint32_t index = 0; index < packets; ++index) {
         AudioBufferDesc packet;
         const std::vector<std::uint8_t> bytes(40, static_cast<std::uint8_t>(index + 1));

@@ -39,9 +39,10 @@ protected:
 
     VoiceController& Controller() { return static_cast<VoiceController&>(*m_controller); }
     std::shared_ptr<BUDDY_::CBuddy> Contact(const std::wstring& name);
-    // A live message of `packets` stored packets from `sender`, not yet registered.
+    // A live message of `packets` stored packets of `packetMs` each from `sender`, not yet registered.
     std::shared_ptr<MESSAGING::CMessageIn> Message(const std::shared_ptr<BUDDY_::CBuddy>& sender, const std::string& id,
-                                                   const std::string& codec = "opus", std::uint32_t packets = 3);
+                                                   const std::string& codec = "opus", std::uint32_t packets = 3,
+                                                   std::uint32_t packetMs = 0);
     // The message accepted as the link accepts it; false when refused.
     bool Accept(const std::shared_ptr<MESSAGING::CMessageIn>& message, std::string* reason = nullptr);
     void SetOwnStatus(int code);
