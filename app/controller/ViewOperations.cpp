@@ -1,4 +1,5 @@
 #include "app/controller/CClientCore.h"
+#include "history/CHistoryManager.h"
 
 // The window-facing operations: each goes to the views, the controller's own part first where it has one.
 namespace controller {
@@ -144,6 +145,9 @@ void CClientCore::OnChannelAbuseReported(bool success, const std::wstring& error
 
 void CClientCore::OnLocationReceived(const std::shared_ptr<BUDDY_::CItem>& item,
                                      const std::shared_ptr<CLocationHistoryItem>& location) {
+    if (const auto history = GetHistoryManager()) {
+        history->AddIncomingLocation(item, location);
+    }
     Views().OnLocationReceived(item, location);
 }
 

@@ -13,6 +13,7 @@
 #include "history/CCallAlertHistoryItem.h"
 #include "history/CHistoryChannelMgmt.h"
 #include "history/CHistoryManager.h"
+#include "history/CLocationHistoryItem.h"
 #include "history/CTextMessageHistoryItem.h"
 #include "session/CNetworkSubscribe.h"
 #include "session/CNetworkUnsubscribe.h"
@@ -77,6 +78,18 @@ TEST_F(ControllerContentCallbacksTest, AReceivedTextLandsInTheHistoryAsAnUnreadM
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->IsIncoming());
     EXPECT_EQ(text->GetUniqueServerId(), "u1");
+}
+
+TEST_F(ControllerContentCallbacksTest, AReceivedLocationLandsInTheReceiversHistory) {
+    auto location = std::make_shared<CLocationHistoryItem>(*m_bob, L"", L"", 60.17, 24.94, 5.0, L"the harbour",
+                                                           plat::FILETIME{}, 1, "u3");
+    m_controller->OnLocationReceived(m_bob, location);
+    const HistoryItemList items = BobsHistory(1);
+    ASSERT_EQ(items.size(), 1u);
+    const auto stored = std::dynamic_pointer_cast<CLocationHistoryItem>(items[0]);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->IsIncoming());
+    EXPECT_EQ(stored->GetUniqueServerId(), "u3");
 }
 
 TEST_F(ControllerContentCallbacksTest, AHistoryItemReadOrUnreadAgainChangesItsSendersUnreadCount) {
