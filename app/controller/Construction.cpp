@@ -103,6 +103,8 @@ void CClientCore::InitSettingsAndLanguage() {
         m_devices.gatewayDevices = std::make_shared<GatewaySoundDevices>(m_devices);
     }
     group.settings->SetGatewaySoundDevices(m_devices.gatewayDevices);
+    // The log file first, so that what reading the settings finds (a file kept aside as unreadable) is in it.
+    OpenLogFile();
     group.settings->Load(L"", Json::Value());
     ApplyCodecDefaults();
     m_contacts.imageCache = std::make_shared<CImageCache>(group.settings->GetSettingsFolder());
@@ -154,7 +156,6 @@ void CClientCore::Init() {
     StartExecutors();
     m_session.cookie = std::to_string(RandomBelow(10000));
     SetSessionState(SessionState::SignedOut);
-    OpenLogFile();
     m_activity = std::make_shared<CUserActivityDetector>([this] { OnIdleAway(); }, [this] { OnActivityBack(); }, 0);
     ApplyAutoAwaySettings();
     StartUpdateCheck();

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "app/controller/CUserActivityDetector.h"
 #include "foundation/CUserSettingsWin32.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "session/CSnManager.h"
 #include "tests/app/ControllerFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/VirtualTime.h"
 
@@ -40,6 +43,18 @@ TEST_F(ControllerSetupTest, SettingsWithoutCodecKeysTakeTheTenDefaultsAndAreModi
     EXPECT_EQ(settings->GetAmrBitrate(), 12200u);
     EXPECT_TRUE(settings->GetAmrEnableDtx());
     EXPECT_TRUE(SettingsModified());
+}
+
+TEST_F(ControllerSetupTest, ASettingsFileThatCannotBeReadIsKeptAsideAndTheLogNamesIt) {
+    WriteSettings("{\"Username\": ");
+    MakeController();
+    const std::string bytes = ReadFileBytes(SettingsFolder() / "log.txt");
+    std::u16string units(bytes.size() / 2, u'\0');
+    std::memcpy(units.data(), bytes.data(), units.size() * 2);
+    const std::wstring log = foundation::Utf16ToWide(units);
+    EXPECT_NE(log.find(L"cannot be read; kept as "), std::wstring::npos) << WideToUtf8(log);
+    EXPECT_NE(log.find(L"talvik.config.unreadable"), std::wstring::npos);
+    EXPECT_TRUE(std::filesystem::exists(SettingsFolder() / "talvik.config.unreadable"));
 }
 
 TEST_F(ControllerSetupTest, CodecValuesOutsideTheirRangesAreReplacedAndValidOnesKept) {
