@@ -103,6 +103,13 @@ RemoteSwitchOutcome RunRemoteSwitches(const SwitchList& switches, const std::fun
     if (!command) {
         return outcome;
     }
+    if (command->size() > plat::kMailslotMessageLimit) {
+        outcome.done = true;
+        outcome.exitCode = 1;
+        outcome.refusal = "The command is " + std::to_string(command->size()) + " bytes long, more than the " +
+                          std::to_string(plat::kMailslotMessageLimit) + " bytes a running instance takes: not sent";
+        return outcome;
+    }
     switch (DeliverRemoteCommand(*command, startInstance)) {
         case RemoteDelivery::Delivered:
             outcome.done = true;

@@ -32,8 +32,12 @@ struct RemoteSwitchOutcome {
     // send.
     bool done = false;
     int exitCode = 0;
+    // Why the start ends without sending, for standard error; empty otherwise.
+    std::string refusal;
     // A command no instance received: this process starts as the client and runs it first.
     std::string pendingCommand;
 };
 
+// A command larger than a mailslot message is refused before anything is sent or started: the receiver would drop
+// it whole.
 RemoteSwitchOutcome RunRemoteSwitches(const SwitchList& switches, const std::function<bool()>& startInstance);

@@ -58,6 +58,9 @@ int RunProgram(const std::vector<std::string>& arguments, std::istream& input, s
     ApplyStartOptions(options);
     const RemoteSwitchOutcome remote = RunRemoteSwitches(switches, [&] { return StartInstance(credentials); });
     Wipe(credentials.password);
+    if (!remote.refusal.empty()) {
+        errors << remote.refusal << '\n';
+    }
     if (remote.done) {
         return remote.exitCode;
     }

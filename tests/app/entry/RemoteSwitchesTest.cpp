@@ -6,6 +6,7 @@
 
 #include "app/entry/SwitchList.h"
 #include "app/remote/SlotMachine.h"
+#include "platform/ipc/Mailslot.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -102,6 +103,27 @@ TEST_F(RemoteDeliveryTest, ACommandNobodyReceivesStaysWithThisStart) {
     EXPECT_FALSE(outcome.done) << "this process starts as the client";
     EXPECT_EQ(m_starts, 1);
     EXPECT_EQ(outcome.pendingCommand, R"({"name":"bob","message":"x","timeout":"0"})");
+}
+
+// The command's JSON around the mailslot's limit: one that fits arrives, one a byte longer is refused before it is
+// sent and no instance is started for it.
+TEST_F(RemoteDeliveryTest, ACommandLongerThanAMailslotMessageIsRefusedBeforeSending) {
+    SlotMachine running(nullptr);
+    const std::size_t frame = Build({"/contact=bob", "/text=a"})->size() - 1;
+    for (const std::size_t size : {plat::kMailslotMessageLimit, plat::kMailslotMessageLimit + 1}) {
+        const std::string text(size - frame, 'a');
+        const RemoteSwitchOutcome outcome =
+            RunRemoteSwitches(SwitchList({"/contact=bob", "/text=" + text}, "/"), [&] { return ++m_starts, true; });
+        EXPECT_TRUE(outcome.done) << size;
+        const bool fits = size <= plat::kMailslotMessageLimit;
+        EXPECT_EQ(outcome.exitCode, fits ? 0 : 1) << size;
+        EXPECT_EQ(outcome.refusal.empty(), fits) << size;
+        EXPECT_EQ(running.Poll(), fits) << size;
+        if (fits) {
+            EXPECT_EQ(running.ReadCommand()->text.size(), text.size());
+        }
+    }
+    EXPECT_EQ(m_starts, 0);
 }
 
 TEST_F(RemoteDeliveryTest, ACommandTooLargeForTheMailslotFails) {
