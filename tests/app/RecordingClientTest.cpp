@@ -171,6 +171,49 @@ TEST(RecordingClient, AHandlerOfAnotherSignatureFailsTheTest) {
     EXPECT_EQ(name, "");
 }
 
+// By member pointer, a renamed operation fails to compile, and a value of a type near the operation's (an int for a
+// 64-bit time) is converted to it where the string key would fail the test.
+TEST(RecordingClient, TypedLookUpsByMemberPointerShareTheJournalOfTheNamesAndTakeTheOperationsTypes) {
+    static_assert(test::OperationName<&CClient::SignOut>() == "SignOut");
+    test::RecordingClient client;
+    client.SetResult<&CClient::ChatHeartbeat>(1700000000);
+    client.SetResult<&CClient::GetSessionState>(SessionState::SigningOut);
+    client.On<&CClient::GetStatusMessage>([](const int& code, std::wstring* const& text) {
+        *text = L"away " + std::to_wstring(code);
+        return code + 1;
+    });
+
+    EXPECT_EQ(client.ChatHeartbeat(), 1700000000);
+    EXPECT_EQ(client.GetSessionState(), SessionState::SigningOut);
+    std::wstring text;
+    EXPECT_EQ(client.GetStatusMessage(3, text), 4);
+    EXPECT_EQ(text, L"away 3");
+    client.SetStatus({L"lunch", 4}, true, false);
+
+    EXPECT_EQ(client.Calls<&CClient::GetSessionState>(), client.Calls("GetSessionState"));
+    EXPECT_EQ(client.Calls<&CClient::SignOut>(), 0u);
+    const auto [status, send, remember] = client.LastArgs<&CClient::SetStatus>();
+    EXPECT_EQ(status.text, L"lunch");
+    EXPECT_TRUE(send);
+    EXPECT_FALSE(remember);
+    const auto [code, kept] = client.LastArgs<&CClient::GetStatusMessage>();
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(kept, &text) << "an out parameter is kept by address";
+}
+
+TEST(RecordingClient, TypedLookUpsChooseAnOverloadByItsType) {
+    using ToOne = std::shared_ptr<MESSAGING::CMessageOut> (CClient::*)(
+        const std::shared_ptr<BUDDY_::CItem>&, const std::shared_ptr<CAudioSource>&, std::wstring&);
+    test::RecordingClient client;
+    std::wstring error;
+    client.MessageOutBegin(nullptr, nullptr, error);
+
+    EXPECT_EQ(client.Calls<static_cast<ToOne>(&CClient::MessageOutBegin)>(), 1u);
+    const auto [item, source, kept] = client.LastArgs<static_cast<ToOne>(&CClient::MessageOutBegin)>();
+    EXPECT_EQ(item, nullptr);
+    EXPECT_EQ(kept, &error);
+}
+
 TEST(RecordingClient, GivesTheLoggerCreatedWithTheClient) {
     test::RecordingClient first;
     test::RecordingClient second;

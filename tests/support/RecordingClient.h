@@ -13,10 +13,12 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "app/CClient.h"
 #include "foundation/CLogger.h"
+#include "tests/support/ClientOperation.h"
 #include "tests/support/LogSink.h"
 
 namespace test {
@@ -62,6 +64,26 @@ public:
 
     template <class T>
     void SetOut(const std::string& name, T value);
+
+    // The same by the operation's member pointer (`Calls<&CClient::SignOut>()`, an overload chosen with a
+    // static_cast): a renamed operation fails to compile instead of counting no calls, and the kept arguments, the
+    // result and the handler take the operation's own types.
+    template <auto Op>
+    std::size_t Calls() const {
+        return Calls(Name<Op>());
+    }
+    template <auto Op>
+    typename ClientOperation<decltype(Op)>::Args LastArgs() const {
+        return LastArgsAs(Name<Op>(), static_cast<typename ClientOperation<decltype(Op)>::Args*>(nullptr));
+    }
+    template <auto Op>
+    void SetResult(typename ClientOperation<decltype(Op)>::Result value) {
+        SetResult(Name<Op>(), std::move(value));
+    }
+    template <auto Op, class F>
+    void On(F handler) {
+        OnAs<Op>(std::move(handler), static_cast<typename ClientOperation<decltype(Op)>::Args*>(nullptr));
+    }
 
     LogSink& Log() { return *m_sink; }
 
@@ -383,6 +405,20 @@ private:
 
     // A handler over the kept arguments as one tuple, answering the operation's result.
     using Handler = std::function<std::any(const std::any& args)>;
+
+    template <auto Op>
+    static std::string Name() {
+        return std::string(OperationName<Op>());
+    }
+    template <class... A>
+    std::tuple<A...> LastArgsAs(const std::string& name, std::tuple<A...>* /*kept*/) const {
+        return LastArgs<A...>(name);
+    }
+    template <auto Op, class F, class... A>
+    void OnAs(F handler, std::tuple<A...>* /*kept*/) {
+        using Result = typename ClientOperation<decltype(Op)>::Result;
+        On(Name<Op>(), std::function<Result(const A&...)>(std::move(handler)));
+    }
 
     template <class R, class... A>
     R Record(const char* name, const A&... args);
