@@ -71,9 +71,14 @@ std::shared_ptr<CMessageOut> CMessageManager::FindMessageOut(const Item& contact
 }
 
 // The lock stays held while the packet goes out, so that no message leaves the table half-sent.
+// The messages are taken under the lock and fed outside it: a send, its log lines and the controller's callback
+// may wait for another thread that needs the table.
 void CMessageManager::DeliverToOutgoing(const AudioBufferDesc& buffer) {
-    THREAD_MISC::CGuard guard(m_outgoingLock);
-    const Table outgoing = m_outgoing;
+    Table outgoing;
+    {
+        THREAD_MISC::CGuard guard(m_outgoingLock);
+        outgoing = m_outgoing;
+    }
     for (const Message& message : outgoing) {
         message->ProcessBuffer(buffer);
         if (message->IsLimitReached() && m_controller) {

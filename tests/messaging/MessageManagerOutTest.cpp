@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "contacts/CBuddy.h"
 #include "tests/messaging/ManagerFixture.h"
+#include "tests/messaging/MessageTestSupport.h"
+#include "tests/net/TestDatagramSocket.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 
@@ -69,6 +74,42 @@ TEST_F(MessageManagerOutTest, AMessageWithoutLocationDrainsUntilIdleAndRetiresOn
     EXPECT_EQ(m_manager->GetMaintenanceWait(), CMessageManager::kNoLimit);
     ASSERT_TRUE(m_manager->AddMessageIn(NewIn(m_carol, "6")));
     EXPECT_EQ(m_manager->GetMaintenanceWait(), 200u);
+}
+
+// A recipient whose messages may last 40 ms.
+class ShortMessagesBuddy : public BUDDY_::CBuddy {
+public:
+    using BUDDY_::CBuddy::CBuddy;
+    std::uint32_t GetMaxMessageDuration() const override { return 40; }
+};
+
+// The controller, told that a message reached its limit, has another thread look at the outgoing table and waits
+// for it: the delivery holds no lock of the table while it calls out.
+TEST_F(MessageManagerOutTest, TheLimitCallbackMayWaitForAnotherThreadThatReadsTheTable) {
+    const auto dave = std::make_shared<ShortMessagesBuddy>(L"dave", m_list->GetModelLockPtr());
+    const auto message = Transmit(dave, "7");
+    message->SetPacketDuration(20);
+    // A link that has not started fails every send; the message counts what it handed over all the same.
+    const test::TestDatagramSocket peer;
+    message->SetLocation(test::UdpLocationOf(peer.address));
+    bool waited = false;
+    // Kept beyond the delivery, so that a reader held up by the table's lock ends as the delivery returns.
+    std::optional<test::LayerCall<bool>> reader;
+    m_client.On("OnMessageOutInterrupted", [&](const std::shared_ptr<CMessageOut>&, const std::wstring&) {
+        if (reader) {
+            return;
+        }
+        reader.emplace(test::CallOnLayerThread([&] {
+            std::vector<std::shared_ptr<BUDDY_::CItem>> recipients;
+            m_manager->CollectRecipients(recipients);
+            return true;
+        }));
+        waited = test::RunUntilReturned(*m_clock, *reader);
+    });
+    Speak(3);
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->get());
+    EXPECT_TRUE(waited);
 }
 
 // A message sent whole is told at once, and only the call that takes it out of the table tells it.
