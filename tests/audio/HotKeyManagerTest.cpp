@@ -41,9 +41,17 @@ TEST(HotKeyManagerTest, AMouseButtonGoesToRawInputEvenThoughItIsSimpleData) {
     EXPECT_FALSE(window.Manager().EnableHotKey(id, true));
 }
 
-// The line is said once per process until a display is found: this test relies on running in a process of its own,
-// as ctest runs every test.
+// The line is said once per process until a display is found: a display seen first makes the line due again,
+// whatever ran before in this process. Without Xvfb an earlier test of the process may have had the line.
 TEST(HotKeyManagerTest, WithoutADisplayKeysAreNotRegisteredAndOneLineSaysSo) {
+    bool displaySeen = false;
+    {
+        test::XvfbDisplay display;
+        if (display.IsRunning()) {
+            test::HotKeyWindow seen;
+            displaySeen = seen.Manager().AddHotKey(Simple(kCtrlF9), nullptr, [](std::uint32_t) {}) != 0;
+        }
+    }
     test::ScopedEnvironment noDisplay("DISPLAY", nullptr);
     std::vector<std::string> lines;
     plat::SetDiagnosticReporter([&](std::string_view line) { lines.emplace_back(line); });
@@ -53,9 +61,17 @@ TEST(HotKeyManagerTest, WithoutADisplayKeysAreNotRegisteredAndOneLineSaysSo) {
         EXPECT_EQ(window.Manager().AddHotKey(Simple(kCtrlF9 + 1), nullptr, [](std::uint32_t) {}), 0);
         EXPECT_FALSE(window.Manager().CanRegister(Simple(kCtrlF9)));
     }
+    {
+        test::HotKeyWindow again;
+        EXPECT_EQ(again.Manager().AddHotKey(Simple(kCtrlF9), nullptr, [](std::uint32_t) {}), 0);
+    }
     plat::SetDiagnosticReporter(nullptr);
-    EXPECT_EQ(lines,
-              std::vector<std::string>{"No X display: hot keys and raw keyboard and mouse input are unavailable"});
+    const std::vector<std::string> once{"No X display: hot keys and raw keyboard and mouse input are unavailable"};
+    if (displaySeen) {
+        EXPECT_EQ(lines, once);
+    } else {
+        EXPECT_TRUE(lines.empty() || lines == once) << lines.size();
+    }
 }
 
 TEST(HotKeyManagerTest, EmptyDataMakesNoBinding) {
