@@ -271,6 +271,31 @@ void CHeadlessFrame::OnSignInHiveDone(const std::shared_ptr<CNetworkSigninHive>&
     plat::PostMessage(m_window, kSignInHiveDone, 0, 0);
 }
 
+void CHeadlessFrame::OnSignInOk(const std::string& address, int timeOffset, bool supernode, int protocolVersion) {
+    CMainFrameImpl::OnSignInOk(address, timeOffset, supernode, protocolVersion);
+    bool first = false;
+    {
+        std::lock_guard lock(m_reportLock);
+        first = !std::exchange(m_signedInReported, true);
+    }
+    if (first) {
+        ReportSignIn("Signed in as " + WideToUtf8(GetAccountName()));
+    }
+}
+
+void CHeadlessFrame::SignInFailed(int code, const std::string& text) {
+    CMainFrameImpl::SignInFailed(code, text);
+    const std::wstring message = GetErrorText(code);
+    ReportSignIn("Sign-in failed: " + (message.empty() ? "error " + std::to_string(code) : WideToUtf8(message)));
+}
+
+void CHeadlessFrame::ReportSignIn(const std::string& line) {
+    std::lock_guard lock(m_reportLock);
+    if (m_signInReport) {
+        *m_signInReport << line << std::endl;
+    }
+}
+
 void CHeadlessFrame::TakeFinishedHives() {
     std::deque<std::pair<std::shared_ptr<CNetworkSigninHive>, bool>> finished;
     {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,8 +41,13 @@ public:
     // A remote-control command that no running instance received: run first, once the tick creates the receiver.
     void SetPendingCommand(std::string command) { m_pendingCommand = std::move(command); }
     plat::HWND GetWindow() const { return m_window; }
+    // Without windows the terminal stands in for the sign-in dialog: each failed sign-in writes its error text
+    // to `output` on a line of its own, and the first success says so once. Set before Create.
+    void SetSignInReport(std::ostream* output) { m_signInReport = output; }
 
     void OnSignInHiveDone(const std::shared_ptr<CNetworkSigninHive>& job, bool success) override;
+    void OnSignInOk(const std::string& address, int timeOffset, bool supernode, int protocolVersion) override;
+    void SignInFailed(int code, const std::string& text) override;
     void PostExitCommand() override;
     // On the thread that ended the session: the password the user chose not to keep is cleared, the history
     // manager closes, the settings are saved and an exit that waited for the sign-out quits.
@@ -70,6 +76,8 @@ private:
     void OnTick();
     void OnExit();
     void TakeFinishedHives();
+    // Called on the logon's and the runners' threads.
+    void ReportSignIn(const std::string& line);
     // The remote-control steps of the tick: the receiver, the pending command, the queue and the current command.
     void HandOverCommands();
     void ReleaseFinishedCommand();
@@ -83,6 +91,9 @@ private:
     std::atomic<bool> m_exiting{false};
     // Seconds until the window closes by force after Exit; -1 while not counting.
     int m_exitCountdown = -1;
+    std::ostream* m_signInReport = nullptr;
+    std::mutex m_reportLock;
+    bool m_signedInReported = false;
     std::mutex m_finishedLock;
     std::deque<std::pair<std::shared_ptr<CNetworkSigninHive>, bool>> m_finishedHives;
     // The remote control, on the UI thread only.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ProcessObjects.h"
+#include "app/entry/KnownSwitches.h"
 #include "app/entry/PasswordSource.h"
 #include "app/entry/RemoteSwitches.h"
 #include "app/entry/StartOptionValues.h"
@@ -43,6 +44,13 @@ int RunProgram(const std::vector<std::string>& arguments, std::istream& input, s
     const ProcessObjects objects;
     SetBusinessEdition(true);
     const SwitchList switches(arguments, WideToUtf8(GetProgramPath()));
+    if (switches.FindSwitch("help")) {
+        PrintSwitchHelp(output);
+        return 0;
+    }
+    for (const std::string& name : UnknownSwitches(switches)) {
+        errors << "Unknown switch ignored: " << name << '\n';
+    }
     if (const std::optional<int> done = RunOneShotSwitches(switches, output)) {
         return *done;
     }

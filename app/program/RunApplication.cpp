@@ -95,6 +95,7 @@ int RunApplication(const StartCredentials& credentials, const std::string& pendi
         return 0;
     }
     frame.SetPendingCommand(pendingCommand);
+    frame.SetSignInReport(&output);
     if (!frame.Create(credentials.userName, credentials.passwordHash)) {
         return 0;
     }

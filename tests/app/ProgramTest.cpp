@@ -107,6 +107,37 @@ TEST_F(ProgramTest, AStartWithoutServerConfigurationTellsItAndEndsWithSix) {
         << output;
 }
 
+TEST_F(ProgramTest, HelpListsTheSwitchesAndEndsWithZeroAndAnUnknownSwitchIsToldAndIgnored) {
+    const auto [helpStatus, help] = RunToEnd({"--help"});
+    EXPECT_EQ(helpStatus, 0);
+    for (const char* line : {"--username=NAME", "--password=-", "--contact=NAME", "--status=STATUS"}) {
+        EXPECT_NE(help.find(line), std::string::npos) << help;
+    }
+    const auto [status, output] = RunToEnd({"--frobnicate=secret"});
+    EXPECT_EQ(status, 6) << "ignored: the start goes on as without it";
+    EXPECT_NE(output.find("Unknown switch ignored: frobnicate\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("secret"), std::string::npos);
+}
+
+// Without windows the terminal is the sign-in dialog: a wrong password says so on standard error, and the start
+// keeps running without trying the refused account again.
+TEST_F(ProgramTest, AWrongPasswordPrintsItsErrorTextAndARightOneSaysSignedInOnce) {
+    StartService();
+    auto refused = Run({"--username=alice", "--password=-"}, "wrong\n");
+    EXPECT_EQ(refused->ReadLine(),
+              "Sign-in failed: Invalid username or password. Please enter valid username and password and try again.");
+    EXPECT_FALSE(refused->HasExited());
+    refused->Signal(SIGTERM);
+    EXPECT_EQ(refused->WaitForExit(kExitLimitMs), 0);
+
+    auto accepted = Run({"--username=alice", "--password=-"}, "a\n");
+    EXPECT_EQ(accepted->ReadLine(), "Signed in as alice");
+    ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
+    accepted->Signal(SIGTERM);
+    EXPECT_EQ(accepted->WaitForExit(kExitLimitMs), 0);
+    EXPECT_EQ(accepted->ReadLine(), "") << "the success is told once";
+}
+
 TEST_F(ProgramTest, APasswordOnTheCommandLineIsRefusedWithoutShowingIt) {
     const auto [status, output] = RunToEnd({"--username=alice", "--password=secret-word"});
     EXPECT_NE(status, 0);
