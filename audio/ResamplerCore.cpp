@@ -36,8 +36,11 @@ void ResamplerCore::Init(const plat::WaveFormatRecord& input, const CAudioFormat
     m_input = input;
     m_inputRate = input.format.nSamplesPerSec;
     m_outputRate = m_output.nSamplesPerSec;
+    m_conversions = {};
 }
 
+// The speexdsp converter runs only for a block whose CAcm result the rates do not explain: running it on every
+// block as well would double the cost of the capture road for a result that is thrown away.
 AudioHeaderDesc ResamplerCore::Process(const BYTE* data, std::uint32_t bytes) {
     AudioHeaderDesc acm;
     AudioHeaderDesc speex;
@@ -47,22 +50,29 @@ AudioHeaderDesc ResamplerCore::Process(const BYTE* data, std::uint32_t bytes) {
     {
         THREAD_MISC::CGuard guard(m_lock);
         m_acm.Write(m_input, data, bytes);
+        ++m_conversions.acm;
         acm = TakeAcmOutput();
+        expected = ExpectedBytes(bytes);
+        if (Plausible(acm.length, expected)) {
+            return acm;
+        }
         if (m_speex && bytes > 0) {
             const std::uint32_t capacity = m_speex->OutputCapacity(bytes);
             speex.data = std::make_shared<std::uint8_t[]>(capacity);
             speex.length = m_speex->Convert(data, bytes, speex.data.get(), capacity);
+            ++m_conversions.speex;
         }
-        expected = ExpectedBytes(bytes);
         inputRate = m_inputRate;
         outputRate = m_outputRate;
-    }
-    if (Plausible(acm.length, expected)) {
-        return acm;
     }
     Log(m_log, kLogError, L"Resampling %d=>%d failure, src %d,acm%d,spx%d,ver%d", inputRate, outputRate, bytes,
         acm.length, speex.length, expected);
     return Plausible(speex.length, expected) ? speex : acm;
+}
+
+ResamplerCore::Conversions ResamplerCore::ConversionsRun() {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_conversions;
 }
 
 // Everything the CAcm has queued.

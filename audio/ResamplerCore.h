@@ -12,12 +12,19 @@
 class CLogger;
 
 // Converts PCM blocks between two formats that may differ in rate, channels and sample type. Each block goes
-// through both converters, the CAcm (the PCM converter) and the CSpeexResampler; the first result whose length
-// is within 11 bytes of what the rates predict is handed out, the CAcm's when neither is. This is the whole of
+// through the CAcm (the PCM converter), whose result is handed out when its length is within 11 bytes of what the
+// rates predict; only otherwise does the block also go through the CSpeexResampler, whose result is handed out
+// when its length fits, the CAcm's when neither does. This is the whole of
 // the resampler but its log owner, so that it also serves the sound-file streams, which have none.
 // Every operation takes the lock; the owner calls from its own thread.
 class ResamplerCore {
 public:
+    // The blocks each converter has converted since Init.
+    struct Conversions {
+        std::uint64_t acm = 0;
+        std::uint64_t speex = 0;
+    };
+
     // A null log writes nothing.
     explicit ResamplerCore(CLogger* log = nullptr);
     ~ResamplerCore();
@@ -33,6 +40,8 @@ public:
     bool IsReady();
     // The input bytes that give `outputBytes`: whole output frames scaled by the rates, in whole input frames.
     std::uint32_t InputBytesFor(std::uint32_t outputBytes);
+    // What the road has cost so far, in conversions.
+    Conversions ConversionsRun();
 
 private:
     AudioHeaderDesc TakeAcmOutput();
@@ -47,4 +56,5 @@ private:
     plat::DWORD m_inputRate = 1;
     plat::DWORD m_outputRate = 1;
     bool m_ready = false;
+    Conversions m_conversions;
 };

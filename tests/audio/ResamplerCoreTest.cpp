@@ -41,6 +41,33 @@ TEST_F(ResamplerCoreTest, TakesTheConverterResultWhenItsLengthFitsTheRates) {
         test::DecodeChannel(output.data(), output.size(), *DescribePcm(MakePcmFormat(16, 1, 16000))), 1600, 1600);
     EXPECT_NEAR(test::EstimateFrequency(values, 16000), 1000, 5);
     EXPECT_EQ(m_sink->Count(L"Resampling"), 0u);
+    EXPECT_EQ(resampler.ConversionsRun().acm, 100u);
+    EXPECT_EQ(resampler.ConversionsRun().speex, 0u);
+}
+
+// The capture road: 20 ms blocks of mono 16-bit capture at each capture rate converted to the codec's 16000 Hz.
+// Every block is converted once, by the PCM converter, and the sine comes out at its frequency.
+TEST_F(ResamplerCoreTest, ConvertsEachCaptureBlockOnce) {
+    for (const DWORD rate : {16000u, 24000u, 32000u, 48000u}) {
+        SCOPED_TRACE(rate);
+        ResamplerCore resampler(&m_logger);
+        const WAVEFORMATEX input = MakePcmFormat(16, 1, rate);
+        resampler.Init(input, CAudioFormat(16, 1, 16000));
+        const Bytes sine = Sine(input, rate);
+        const std::uint32_t block = rate / 50 * 2;
+        Bytes output;
+        for (std::size_t at = 0; at + block <= sine.size(); at += block) {
+            const AudioHeaderDesc converted = resampler.Process(sine.data() + at, block);
+            output.insert(output.end(), converted.data.get(), converted.data.get() + converted.length);
+        }
+        EXPECT_EQ(resampler.ConversionsRun().acm, 50u);
+        EXPECT_EQ(resampler.ConversionsRun().speex, 0u);
+        EXPECT_NEAR(static_cast<double>(output.size()), 32000.0, 22.0);
+        const auto values = test::Middle(
+            test::DecodeChannel(output.data(), output.size(), *DescribePcm(MakePcmFormat(16, 1, 16000))), 1600, 1600);
+        EXPECT_NEAR(test::EstimateFrequency(values, 16000), 1000, 5);
+    }
+    EXPECT_EQ(m_sink->Count(L"Resampling"), 0u);
 }
 
 TEST_F(ResamplerCoreTest, EqualRatesWithAChannelChangeStillConvert) {
@@ -64,6 +91,7 @@ TEST_F(ResamplerCoreTest, FallsBackToSpeexWhenTheConverterFails) {
     ASSERT_EQ(m_sink->Count(L"Resampling 44100=>16000 failure, src 3528,acm0,spx"), 1u);
     EXPECT_EQ(m_sink->Entries().back().level, 2);
     EXPECT_NE(m_sink->Entries().back().line.find(L",ver640"), std::wstring::npos);
+    EXPECT_EQ(resampler.ConversionsRun().speex, 1u);
 }
 
 TEST_F(ResamplerCoreTest, AfterStopOnlyTheConverterCouldAnswer) {
