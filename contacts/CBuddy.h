@@ -204,8 +204,8 @@ private:
 
     void UpdateDisplayName();
     // The entry reader's part (CItem::ReadJson); false for an entry without a name, or whose name is empty once
-    // converted and trimmed.
-    bool ReadEntry(bool full, const Json::Value& entry, bool notVersioned);
+    // converted and trimmed. `keyName` is the name the item's key was made of.
+    bool ReadEntry(bool full, const Json::Value& entry, bool notVersioned, const std::wstring& keyName);
 
     std::wstring m_fullName;
     std::wstring m_jobTitle;

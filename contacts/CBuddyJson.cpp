@@ -27,14 +27,17 @@ std::wstring TagOf(const Json::Value& element) {
 
 }  // namespace
 
+// The reader made the item for its name or found it by the key of its name, so that key stays right for as long
+// as the entry keeps that name; the name is noted before a full read clears it.
 bool CItem::ReadJson(CBuddy& item, bool full, const Json::Value& entry, bool notVersioned) {
+    const std::wstring keyName = item.GetName();
     if (full) {
         item.ClearForRead();
     }
-    return item.ReadEntry(full, entry, notVersioned);
+    return item.ReadEntry(full, entry, notVersioned, keyName);
 }
 
-bool CBuddy::ReadEntry(bool full, const Json::Value& entry, bool notVersioned) {
+bool CBuddy::ReadEntry(bool full, const Json::Value& entry, bool notVersioned, const std::wstring& keyName) {
     const Json::Value& nameValue = MemberOf(entry, "name");
     if (!foundation::IsNonEmptyJsonText(nameValue)) {
         return false;
@@ -47,8 +50,11 @@ bool CBuddy::ReadEntry(bool full, const Json::Value& entry, bool notVersioned) {
     }
     {
         THREAD_MISC::CGuard guard(GetModelLock());
+        const bool renamed = name != keyName;
         SetName(std::move(name));
-        UpdateKey();
+        if (renamed) {
+            UpdateKey();
+        }
         m_echo = IsEchoOrVoicesName(GetName());
         m_fullName = WideText(entry["full_name"]);
         m_jobTitle = WideText(entry["job_title"]);

@@ -70,6 +70,54 @@ bool IsBoolOrTrueText(const Json::Value& value) {
     return value.isBool() || (value.isString() && value.asString() == "true");
 }
 
+using KeyedItems = std::vector<std::pair<std::string, std::shared_ptr<CItem>>>;
+
+// Each item beside its key, read once: sorting by the items' own keys would copy two of them under the model lock
+// for every comparison.
+KeyedItems WithKeys(CBuddyListSnapshot::Items& items) {
+    KeyedItems keyed;
+    keyed.reserve(items.size());
+    for (auto& item : items) {
+        std::string key = item->GetKey();
+        keyed.emplace_back(std::move(key), std::move(item));
+    }
+    return keyed;
+}
+
+void SortByKey(CBuddyListSnapshot::Items& items) {
+    KeyedItems keyed = WithKeys(items);
+    std::ranges::sort(keyed, {}, &KeyedItems::value_type::first);
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        items[i] = std::move(keyed[i].second);
+    }
+}
+
+// Whether `later` would be refused beside `held` at its key position: the same name without case, the same kind.
+bool IsSameEntry(const CItem& held, const CItem& later) {
+    return held.HasName(later.GetName()) && held.IsMultiUser() == later.IsMultiUser();
+}
+
+// The items read, in entry order, placed in key order as inserting them one by one at their key positions would
+// place them: an item whose key position holds the same entry is left out, any other goes before the items of its
+// key. One sort in place of an insertion per entry, which moves half the list each time.
+void PlaceByKey(CBuddyListSnapshot::Items& items) {
+    KeyedItems keyed = WithKeys(items);
+    std::ranges::stable_sort(keyed, {}, &KeyedItems::value_type::first);
+    items.clear();
+    for (auto run = keyed.begin(); run != keyed.end();) {
+        const auto end =
+            std::find_if(run, keyed.end(), [&run](const auto& other) { return other.first != run->first; });
+        const std::size_t placed = items.size();
+        for (auto next = run; next != end; ++next) {
+            if (items.size() == placed || !IsSameEntry(*items.back(), *next->second)) {
+                items.push_back(std::move(next->second));
+            }
+        }
+        std::reverse(items.begin() + static_cast<std::ptrdiff_t>(placed), items.end());
+        run = end;
+    }
+}
+
 }  // namespace
 
 bool CBuddyList::ReadListJson(const std::string& text, bool& manager, bool full, Items& added, Items& removed) {
@@ -106,6 +154,7 @@ bool CBuddyList::ReadListJson(const std::string& text, bool& manager, bool full,
     m_muted.ReadJson(root["muted_list"], unused);
     m_mutedChannels.ReadJson(root["ch_muted_list"], unused);
     ReadEntries(entries, full, versioned, state);
+    PlaceByKey(m_items);
     for (auto& [name, group] : state.groups) {
         AttachToList(*group);
         m_items.push_back(group);
@@ -124,7 +173,7 @@ bool CBuddyList::ReadListJson(const std::string& text, bool& manager, bool full,
             }
         }
     }
-    std::ranges::sort(m_items, [](const auto& a, const auto& b) { return a->GetKey() < b->GetKey(); });
+    SortByKey(m_items);
     ReadChannelSettings(root, state);
     ReadCompanyProfile(root["company_profile"]);
     ReadListExtras(root, manager, state);
@@ -188,7 +237,7 @@ CBuddyList::ReadState CBuddyList::TakeItemsForRead(Items& added) {
     return state;
 }
 
-// Called with the list's lock held.
+// Called with the list's lock held: the items join the vector in entry order, to be placed by key when all are read.
 void CBuddyList::ReadEntries(const Json::Value& entries, bool full, bool versioned, ReadState& state) {
     for (const Json::Value& entry : entries) {
         const Json::Value& nameValue = MemberOf(entry, "name");
@@ -212,7 +261,7 @@ void CBuddyList::ReadEntries(const Json::Value& entries, bool full, bool version
             continue;
         }
         item->SetInList(true);
-        InsertUnlessSame(item);
+        m_items.push_back(item);
         ReadEntryTags(item, state);
         const auto channel = AsChannel(item);
         if (channel && !channel->IsGroup() && m_services.isInDisconnectList(channel->GetName())) {

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <memory>
+
 namespace {
 
 int HexDigit(char c) {
@@ -17,13 +19,39 @@ int HexDigit(char c) {
     return -1;
 }
 
+// The digests fetched once from the default provider: a digest named by EVP_md5() or EVP_sha256() is fetched anew
+// at every call, which costs more than the digest of a short text. Never freed: they live as long as the process.
+const EVP_MD* Md5Type() {
+    static EVP_MD* const type = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return type;
+}
+
+const EVP_MD* Sha256Type() {
+    static EVP_MD* const type = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return type;
+}
+
+// One context per thread, set up anew by each digest: making a context for every digest costs more than the
+// digest of a short text.
+EVP_MD_CTX* ThreadContext() {
+    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                                       &EVP_MD_CTX_free);
+    return context.get();
+}
+
+bool Digest(const void* data, std::size_t length, const EVP_MD* type, unsigned char* digest, unsigned int& size) {
+    EVP_MD_CTX* context = ThreadContext();
+    return context != nullptr && type != nullptr && EVP_DigestInit_ex2(context, type, nullptr) == 1 &&
+           EVP_DigestUpdate(context, data, length) == 1 && EVP_DigestFinal_ex(context, digest, &size) == 1;
+}
+
 std::string DigestHex(const void* data, std::size_t length, const EVP_MD* type) {
     if (!data || length == 0) {
         return {};
     }
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int size = 0;
-    if (EVP_Digest(data, length, digest.data(), &size, type, nullptr) != 1) {
+    if (!Digest(data, length, type, digest.data(), size)) {
         return {};
     }
     return HexEncode(digest.data(), size);
@@ -33,12 +61,11 @@ std::string DigestHex(const void* data, std::size_t length, const EVP_MD* type) 
 
 std::string HexEncode(const void* data, std::size_t length) {
     constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
+    std::string text(length * 2, '\0');
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (std::size_t i = 0; i < length; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 0x0F];
+        text[2 * i] = kDigits[bytes[i] >> 4];
+        text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
     }
     return text;
 }
@@ -59,15 +86,14 @@ std::size_t HexToBytes(std::string_view text, std::span<std::uint8_t> output) {
 bool foundation::Md5Digest(const void* data, std::size_t length, Md5Bytes& digest) {
     static constexpr unsigned char kNothing = 0;
     unsigned int size = 0;
-    return EVP_Digest(data != nullptr ? data : &kNothing, data != nullptr ? length : 0, digest.data(), &size, EVP_md5(),
-                      nullptr) == 1 &&
+    return Digest(data != nullptr ? data : &kNothing, data != nullptr ? length : 0, Md5Type(), digest.data(), size) &&
            size == digest.size();
 }
 
 std::string Md5Hex(const void* data, std::size_t length) {
-    return DigestHex(data, length, EVP_md5());
+    return DigestHex(data, length, Md5Type());
 }
 
 std::string Sha256Hex(const void* data, std::size_t length) {
-    return DigestHex(data, length, EVP_sha256());
+    return DigestHex(data, length, Sha256Type());
 }

@@ -89,16 +89,15 @@ std::string MakeSortKey(std::wstring_view text) {
     if (text.empty()) {
         return key;
     }
-    key.reserve((text.size() + 1) * 4);
-    auto append = [&key](std::uint32_t code) {
-        key += static_cast<char>(code >> 24);
-        key += static_cast<char>((code >> 16) & 0xFF);
-        key += static_cast<char>((code >> 8) & 0xFF);
-        key += static_cast<char>(code & 0xFF);
-    };
+    // The last four bytes, left zero, are the key of the terminating null.
+    key.resize((text.size() + 1) * 4);
+    char* out = key.data();
     for (const wchar_t c : text) {
-        append(static_cast<std::uint32_t>(foundation::FoldCase(c)));
+        const auto code = static_cast<std::uint32_t>(foundation::FoldCase(c));
+        *out++ = static_cast<char>(code >> 24);
+        *out++ = static_cast<char>((code >> 16) & 0xFF);
+        *out++ = static_cast<char>((code >> 8) & 0xFF);
+        *out++ = static_cast<char>(code & 0xFF);
     }
-    append(0);
     return key;
 }

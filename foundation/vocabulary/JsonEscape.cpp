@@ -16,27 +16,31 @@ void ReplacePairs(std::string& text, std::string_view from, char to) {
 
 }  // namespace
 
-std::string& EscapeJsonString(std::string& text) {
-    std::string escaped;
-    escaped.reserve(text.size());
+void AppendJsonEscaped(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
     for (const char c : text) {
         switch (c) {
             case '\\':
             case '/':
             case '"':
-                escaped += '\\';
-                escaped += c;
+                out += '\\';
+                out += c;
                 break;
             case '\n':
-                escaped += "\\n";
+                out += "\\n";
                 break;
             case '\r':
-                escaped += "\\r";
+                out += "\\r";
                 break;
             default:
-                escaped += c;
+                out += c;
         }
     }
+}
+
+std::string& EscapeJsonString(std::string& text) {
+    std::string escaped;
+    AppendJsonEscaped(escaped, text);
     text = std::move(escaped);
     return text;
 }

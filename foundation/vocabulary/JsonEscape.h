@@ -1,10 +1,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The escaping that every hand-built JSON text of the program applies to its string values. Only backslash, "/",
 // double quote, line feed and carriage return are escaped; all other bytes (UTF-8 included) pass unchanged.
 
+// Appends `text` escaped to `out`.
+void AppendJsonEscaped(std::string& out, std::string_view text);
 // Escapes `text` in place and returns it.
 std::string& EscapeJsonString(std::string& text);
 // An escaped copy of a null-terminated text; a null pointer gives an empty text.

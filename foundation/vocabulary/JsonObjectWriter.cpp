@@ -3,25 +3,26 @@
 #include "foundation/vocabulary/JsonEscape.h"
 
 namespace foundation {
-namespace {
 
-std::string Quoted(std::string_view text) {
-    std::string escaped(text);
-    return '"' + EscapeJsonString(escaped) + '"';
-}
-
-}  // namespace
-
+// Names and values are escaped straight into the members: a large list writes tens of thousands of them.
 void JsonObjectWriter::AddName(std::string_view name) {
     if (!m_members.empty()) {
         m_members += ',';
     }
-    m_members += Quoted(name);
+    AppendQuoted(name);
     m_members += ':';
 }
 
+void JsonObjectWriter::AppendQuoted(std::string_view text) {
+    m_members += '"';
+    AppendJsonEscaped(m_members, text);
+    m_members += '"';
+}
+
 JsonObjectWriter& JsonObjectWriter::AddText(std::string_view name, std::string_view value) {
-    return AddRaw(name, Quoted(value));
+    AddName(name);
+    AppendQuoted(value);
+    return *this;
 }
 
 JsonObjectWriter& JsonObjectWriter::AddInteger(std::string_view name, std::int64_t value) {

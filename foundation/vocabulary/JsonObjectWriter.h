@@ -21,6 +21,7 @@ public:
 
 private:
     void AddName(std::string_view name);
+    void AppendQuoted(std::string_view text);
 
     std::string m_members;
 };

@@ -11,6 +11,10 @@ namespace {
 // jsoncpp skips comments between the members of objects and arrays even when told to refuse them, so they are
 // found here: outside its strings, plain JSON has no slash at all. Gives the offset of the first, or npos.
 std::size_t FindComment(std::string_view text) {
+    // Most texts hold no slash at all, which a search for it finds out fastest.
+    if (text.find('/') == std::string_view::npos) {
+        return std::string_view::npos;
+    }
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
