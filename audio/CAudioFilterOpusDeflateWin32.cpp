@@ -66,6 +66,7 @@ void CAudioFilterOpusDeflateWin32::DestroyDecoder() {
         m_decoder = nullptr;
     }
     m_pendingLoss = 0;
+    m_pcm = {};
 }
 
 AudioHeaderDesc CAudioFilterOpusDeflateWin32::Decode(const std::uint8_t* data, std::uint32_t size) {
@@ -74,7 +75,11 @@ AudioHeaderDesc CAudioFilterOpusDeflateWin32::Decode(const std::uint8_t* data, s
     }
     const auto length = static_cast<opus_int32>(size);
     const std::uint32_t packetSamples = std::max(FramesPerPacket() * SamplesPerFrame(), kMinDecodeSamples);
-    std::vector<std::int16_t> pcm(m_pendingLoss + packetSamples);
+    // The room is kept from packet to packet: only what a packet produced is copied out.
+    std::vector<std::int16_t>& pcm = m_pcm;
+    if (pcm.size() < m_pendingLoss + packetSamples) {
+        pcm.resize(m_pendingLoss + packetSamples);
+    }
     std::uint32_t produced = 0;
     if (m_pendingLoss > 0) {
         const auto lost = static_cast<int>(m_pendingLoss);
@@ -86,8 +91,7 @@ AudioHeaderDesc CAudioFilterOpusDeflateWin32::Decode(const std::uint8_t* data, s
         produced = restored > 0 ? static_cast<std::uint32_t>(restored) : 0;
         m_pendingLoss = 0;
     }
-    const int decoded =
-        opus_decode(m_decoder, data, length, pcm.data() + produced, static_cast<int>(pcm.size() - produced), 0);
+    const int decoded = opus_decode(m_decoder, data, length, pcm.data() + produced, static_cast<int>(packetSamples), 0);
     if (decoded < 0) {
         LogToClient(Controller(), kLogError, L"Opus FEC decoding error %d", decoded);
     } else {

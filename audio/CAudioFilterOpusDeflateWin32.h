@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "audio/CAudioFilterDeflateBase.h"
 
@@ -28,4 +29,5 @@ private:
 
     OpusDecoder* m_decoder = nullptr;
     std::uint32_t m_pendingLoss = 0;  // samples of a lost packet still waiting to be restored
+    std::vector<std::int16_t> m_pcm;  // the decoder's room, made for the largest packet
 };

@@ -6,7 +6,8 @@ AudioHeaderDesc audio::CopyBytes(const void* data, std::uint32_t length) {
     if (data == nullptr || length == 0) {
         return {};
     }
-    AudioHeaderDesc bytes{std::make_shared<std::uint8_t[]>(length), length};
+    // Left uninitialised: the copy fills every byte.
+    AudioHeaderDesc bytes{std::make_shared_for_overwrite<std::uint8_t[]>(length), length};
     std::memcpy(bytes.data.get(), data, length);
     return bytes;
 }
