@@ -79,10 +79,20 @@ bool CRoboCommand::IsStatusCommand() const {
     return !m_command->statusName.empty() || !m_command->statusMessage.empty();
 }
 
+// A phase that the step has just reached and that has nothing to wait for is stepped at once, not on the next
+// tick: a command whose session and target are ready starts in the tick that handed it over.
 void CRoboCommand::Step() {
     if (m_state == kDone || CheckTimeout()) {
         return;
     }
+    int before = 0;
+    do {
+        before = m_state;
+        StepPhase();
+    } while (m_state != before && (m_state == kConnecting || m_state == kHandshaking));
+}
+
+void CRoboCommand::StepPhase() {
     switch (m_state) {
         case kWaiting:
             StepWaiting();

@@ -42,6 +42,7 @@ private:
     enum class Upload { None, Voice, Image, Status, Content };
 
     bool CheckTimeout();
+    void StepPhase();
     void StepWaiting();
     void StepSigningIn();
     void StepConnecting();

@@ -118,6 +118,17 @@ TEST_F(RoboCommandTest, AChannelThatStaysConnectingEndsAfterTheWaitLimitOfFiveSe
     EXPECT_EQ(Log(*command), "Failed to connect to channel ops");
 }
 
+// Signed in and with its target online, a command goes through waiting, connecting and handshaking in the tick
+// that handed it over: its content is posted by the first step, not two ticks later.
+TEST_F(RoboCommandTest, ACommandWhoseSessionAndTargetAreReadyStartsAtItsFirstStep) {
+    AddChannel(L"ops", BUDDY_::kStatusOnline);
+    m_client.SetResult("PostContent", true);
+    auto command = Command(R"({"name":"ops","text_message":"hi"})");
+    command->Step();
+    EXPECT_EQ(m_client.Calls("PostContent"), 1u);
+    EXPECT_EQ(command->GetState(), CRoboCommandBase::kUploading);
+}
+
 TEST_F(RoboCommandTest, AMissingTargetAndAMissingSoundFileEndWithTheirTexts) {
     auto missing = Command(R"({"name":"nobody","channel":false,"text_message":"hi"})");
     StepFor(*missing, 1);
