@@ -56,26 +56,27 @@ std::vector<StoredImage> ReadDirectory(std::span<const std::uint8_t> file) {
     return images;
 }
 
-const StoredImage* Choose(const std::vector<StoredImage>& images, int width, int height) {
+}  // namespace
+
+int ChooseIconEntry(const std::vector<IconEntry>& sorted, int width, int height) {
     for (const std::int32_t depth : {32, 24, 16}) {
         const IconEntry wanted{width, height, depth, 0};
-        for (const auto& image : images) {
-            if (image.entry.Equals(wanted)) {
-                return &image;
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            if (sorted[i].Equals(wanted)) {
+                return static_cast<int>(i);
             }
         }
     }
     const IconEntry wanted{width, height, 32, 0};
-    for (const auto& image : images) {
-        if (!image.entry.IsLess(wanted)) {
-            return &image;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (!sorted[i].IsLess(wanted)) {
+            return static_cast<int>(i);
         }
     }
-    return images.empty() ? nullptr : &images.back();
+    return static_cast<int>(sorted.size()) - 1;
 }
 
-// The pixels of a 32-bit image (its own alpha) or a 24-bit one (opaque where the mask is clear), rows from the top.
-std::optional<plat::IconPixels> Pixels(const IconImage& image) {
+std::optional<plat::IconPixels> IconImagePixels(const IconImage& image) {
     if (image.bitsPerPixel != 32 && image.bitsPerPixel != 24) {
         return std::nullopt;
     }
@@ -97,8 +98,6 @@ std::optional<plat::IconPixels> Pixels(const IconImage& image) {
     return pixels;
 }
 
-}  // namespace
-
 plat::HICON LoadIconResource(plat::WORD id, int width, int height) {
     if (width < 1 || height < 1) {
         width = height = 16;
@@ -108,17 +107,22 @@ plat::HICON LoadIconResource(plat::WORD id, int width, int height) {
         return nullptr;
     }
     const auto images = ReadDirectory(*file);
-    const StoredImage* chosen = Choose(images, width, height);
-    if (!chosen) {
+    std::vector<IconEntry> entries;
+    for (const auto& stored : images) {
+        entries.push_back(stored.entry);
+    }
+    const int index = ChooseIconEntry(entries, width, height);
+    if (index < 0) {
         return nullptr;
     }
+    const StoredImage* chosen = &images[std::size_t(index)];
     IconImage image;
     image.data = chosen->bytes.data();
     image.dataSize = static_cast<std::uint32_t>(chosen->bytes.size());
     if (!PrepareIconImage(&image)) {
         return nullptr;
     }
-    const auto pixels = Pixels(image);
+    const auto pixels = IconImagePixels(image);
     if (!pixels) {
         return nullptr;
     }
