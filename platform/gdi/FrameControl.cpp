@@ -145,7 +145,9 @@ bool DrawFrameControl(HDC dc, RECT* rect, UINT kind, UINT state) {
             if ((state & 0xFF) != DFCS_CAPTIONCLOSE) {
                 return false;
             }
-            PushFace(dc, *rect, state);
+            if (!(state & DFCS_TRANSPARENT) || (state & (DFCS_HOT | DFCS_PUSHED))) {
+                PushFace(dc, *rect, state);
+            }
             Glyph(dc, *rect, state, Cross, false);
             return true;
         case DFC_SCROLL:

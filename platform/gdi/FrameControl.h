@@ -20,6 +20,8 @@ constexpr UINT DFCS_BUTTONPUSH = 0x0010;
 constexpr UINT DFCS_INACTIVE = 0x0100;
 constexpr UINT DFCS_PUSHED = 0x0200;
 constexpr UINT DFCS_CHECKED = 0x0400;
+// Leaves the background as it is: only the glyph, and the face while hot or pushed.
+constexpr UINT DFCS_TRANSPARENT = 0x0800;
 constexpr UINT DFCS_HOT = 0x1000;
 constexpr UINT DFCS_FLAT = 0x4000;
 

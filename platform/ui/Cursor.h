@@ -7,9 +7,11 @@ namespace plat {
 struct HCURSOR__;
 using HCURSOR = HCURSOR__*;
 
-// The system cursors the program shows: the arrow, the hourglass of a busy window and the sign of a refused drop.
+// The system cursors the program shows: the arrow, the hourglass of a busy window, the hand over a link and the
+// sign of a refused drop.
 constexpr int IDC_ARROW = 32512;
 constexpr int IDC_WAIT = 32514;
+constexpr int IDC_HAND = 32649;
 constexpr int IDC_NO = 32648;
 
 // The shared system cursor (never destroyed); null, with ERROR_RESOURCE_NAME_NOT_FOUND, for an identifier that names

@@ -127,6 +127,7 @@ bool PostInput(const Window& target, const MSG& msg) {
         return false;
     }
     queue->posted.push_back(msg);
+    queue->posted.back().input = true;
     queue->Wake();
     return true;
 }
@@ -151,7 +152,7 @@ void OnInputRetrieved(const MSG& msg) {
         }
     }
     const WORD hit = IsNonClientMouseMessage(msg.message) ? static_cast<WORD>(msg.wParam) : HTCLIENT;
-    if (IsMouseMessage(AsClientMessage(msg.message)) && !GetCapture()) {
+    if (msg.input && IsMouseMessage(AsClientMessage(msg.message)) && !GetCapture()) {
         // Before the window hears of the mouse, it says what the pointer is to look like over it.
         SendMessage(msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg.hwnd),
                     MAKELPARAM(hit, static_cast<int>(msg.message)));

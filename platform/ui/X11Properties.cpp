@@ -29,7 +29,10 @@ void SetAtoms(const X11Setup& setup, ::Window id, Atom property, const std::vect
 }  // namespace
 
 void ShowCursorShape(const X11Setup& setup, ::Window id, int systemCursor) {
-    const unsigned glyph = systemCursor == IDC_WAIT ? XC_watch : systemCursor == IDC_NO ? XC_circle : XC_left_ptr;
+    const unsigned glyph = systemCursor == IDC_WAIT   ? XC_watch
+                           : systemCursor == IDC_NO   ? XC_circle
+                           : systemCursor == IDC_HAND ? XC_hand2
+                                                      : XC_left_ptr;
     if (systemCursor == 0) {
         XUndefineCursor(setup.display, id);
         return;

@@ -53,6 +53,8 @@ const Image kImages[] = {
     {370, 96, 96, 3, true, Shape::Button},   {237, 48, 48, 3, true, Shape::Button},
     {371, 96, 96, 3, true, Shape::Button},   {267, 219, 44, 1, false, Shape::Band},
     {258, 500, 58, 1, false, Shape::Band},
+    // The clear button inside edit boxes: normal above pressed.
+    {303, 16, 16, 2, true, Shape::Dot},      {379, 32, 32, 2, true, Shape::Dot},
 };
 
 constexpr int kIconSizes[] = {16, 32, 48};

@@ -26,9 +26,11 @@ TEST(Cursors, LoadCursorGivesTheSharedSystemCursorsAndNoOther) {
     const HCURSOR arrow = LoadCursor(IDC_ARROW);
     const HCURSOR wait = LoadCursor(IDC_WAIT);
     const HCURSOR no = LoadCursor(IDC_NO);
-    for (HCURSOR cursor : {arrow, wait, no}) {
+    const HCURSOR hand = LoadCursor(IDC_HAND);
+    for (HCURSOR cursor : {arrow, wait, no, hand}) {
         EXPECT_NE(cursor, nullptr);
     }
+    EXPECT_NE(hand, arrow);
     EXPECT_NE(arrow, wait);
     EXPECT_NE(wait, no);
     EXPECT_NE(arrow, no);
@@ -89,6 +91,15 @@ TEST_F(CursorOverWindows, AMoveAsksTheWindowUnderItAndThenItsParentBeforeTheWind
         EXPECT_EQ(asked.lParam, where);
     }
     EXPECT_EQ(GetCursor(), LoadCursor(IDC_ARROW)) << "a class without a cursor shows the arrow";
+}
+
+// A control passing the mouse on to its parent posts the message: that is no move of the pointer.
+TEST_F(CursorOverWindows, APostedMouseMessageAsksForNoCursor) {
+    SetCursor(LoadCursor(IDC_NO));
+    PostMessage(m_child, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    test::PumpMessages();
+    EXPECT_EQ(m_childMessages, std::vector<UINT>{WM_MOUSEMOVE});
+    EXPECT_EQ(GetCursor(), LoadCursor(IDC_NO));
 }
 
 TEST_F(CursorOverWindows, ABusyParentKeepsItsHourglassOverItsChildren) {

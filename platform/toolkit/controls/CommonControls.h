@@ -19,6 +19,14 @@ struct NMHDR {
     UINT code = 0;
 };
 
+// A key pressed in a control (NM_KEYDOWN), for the parent to see.
+constexpr UINT NM_KEYDOWN = static_cast<UINT>(-15);
+struct NMKEY {
+    NMHDR hdr;
+    UINT nVKey = 0;
+    UINT uFlags = 0;
+};
+
 // Header notifications, sent to the header's parent.
 constexpr UINT HDN_ITEMCHANGINGW = static_cast<UINT>(-320);
 constexpr UINT HDN_ITEMCHANGEDW = static_cast<UINT>(-321);
