@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/toolkit/controls/OwnerDraw.h"
+#include "ui/kit/controls/KitWindow.h"
+#include "ui/kit/drawing/CAnimation.h"
+
+// A push button drawing one of four square frames of a PNG strip (normal, hot, pressed, disabled) over the
+// classic button face. Takes over an owner-drawn button; the parent reflects WM_DRAWITEM to OnDrawItem. Hot means
+// hovered with the hover style, else focused.
+class CThemedBitmapButton : public kit::KitWindow {
+public:
+    CThemedBitmapButton(plat::WORD image, bool hover);
+
+    using kit::KitWindow::SubclassWindow;
+    bool IsLoaded() const { return m_frames.GetFrameCount() > 0; }
+    void OnDrawItem(const plat::DRAWITEMSTRUCT& item);
+
+protected:
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
+
+private:
+    CAnimation m_frames;
+    bool m_hoverStyle;
+    bool m_hovering = false;
+};
