@@ -12,7 +12,10 @@
 #include "platform/ui/WindowStyles.h"
 #include "tests/platform/toolkit/ControlHost.h"
 #include "tests/support/ReferenceImage.h"
+#include "tests/support/RecordingClient.h"
+#include "ui/kit/controls/CAdvOptToolbarButton.h"
 #include "ui/kit/controls/CImgButton.h"
+#include "ui/kit/controls/CThemedBitmapButton.h"
 
 namespace {
 
@@ -118,6 +121,59 @@ TEST_F(ImgButtonTest, DrawsNormalHotPressedAndChecked) {
         EXPECT_TRUE(test::MatchesReference(*rendering, std::string(TALVIK_UI_KIT_REFERENCES "/img-button-") +
                                                            state.name + ".png"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdvOptToolbarButton, DescribesItselfAndIsPressedByItsDefaultAction) {
+    RegisterSystemClasses();
+    test::ControlHost host;
+    test::RecordingClient client;
+    auto first = std::make_shared<NAdvOpt::CAdvOptToolbarButton>(&client);
+    auto second = std::make_shared<NAdvOpt::CAdvOptToolbarButton>(&client);
+    first->Create(host.Window(), {0, 0, 80, 60}, 11, CImgButton::kRadioButton, L"General", WS_GROUP);
+    second->Create(host.Window(), {0, 60, 80, 120}, 12, CImgButton::kRadioButton, L"Audio");
+    SendMessage(first->GetHwnd(), BM_SETCHECK, BST_CHECKED, 0);
+    void* object = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(second->GetHwnd(), OBJID_CLIENT, IID::IAccessible, &object), S_OK);
+    auto* proxy = static_cast<IAccessible*>(object);
+    std::wstring text;
+    proxy->get_accName(VariantI4(0), &text);
+    EXPECT_EQ(text, L"Audio");
+    proxy->get_accDefaultAction(VariantI4(0), &text);
+    EXPECT_EQ(text, L"Press");
+    VARIANT role;
+    proxy->get_accRole(VariantI4(0), &role);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_EQ(proxy->accDoDefaultAction(VariantI4(0)), S_OK);
+    EXPECT_TRUE(second->IsChecked());
+    EXPECT_FALSE(first->IsChecked());
+    second.reset();
+    EXPECT_EQ(proxy->get_accName(VariantI4(0), &text), CO_E_OBJNOTCONNECTED);
+    proxy->Release();
+}
+
+TEST(ThemedBitmapButton, DrawsTheFrameOfItsState) {
+    RegisterSystemClasses();
+    test::ControlHost host;
+    // A strip of two 16 × 16 tiles: normal and hot (pressed has no frame of its own, and draws the face only).
+    CThemedBitmapButton button(402, false);
+    ASSERT_TRUE(button.IsLoaded());
+    host.handle = [&button](UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message != WM_DRAWITEM) {
+            return std::nullopt;
+        }
+        button.OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return 1;
+    };
+    button.SubclassWindow(host.Create(L"BUTTON", BS_OWNERDRAW, {0, 0, 16, 16}, 3));
+    const std::unique_ptr<BitmapObject> normal(RenderWindow(button.GetHwnd()));
+    SendMessage(button.GetHwnd(), BM_SETSTATE, 1, 0);
+    const std::unique_ptr<BitmapObject> pressed(RenderWindow(button.GetHwnd()));
+    ASSERT_TRUE(normal && pressed);
+    EXPECT_NE(normal->pixels, pressed->pixels);
 }
 
 }  // namespace
