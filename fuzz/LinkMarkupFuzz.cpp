@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const kit::LinkLayoutArea area{width, 40, 12, horizontal, horizontal % 3, true};
             kit::LayoutLinkItems(text.items, area, Measure);
             for (const auto& item : text.items) {
-                if (item.IsVisible() && (item.rect.left < 0 || item.rect.right > width + 1 || item.rect.top < 0 ||
+                if (item.IsVisible() && (item.rect.left < 0 || item.rect.right > width || item.rect.top < 0 ||
                                          item.rect.bottom > area.height)) {
                     std::abort();
                 }

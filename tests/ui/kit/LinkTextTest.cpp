@@ -104,6 +104,8 @@ TEST(LinkLayout, OverflowStaysAtTheTopWhateverTheVerticalAlignment) {
 TEST(LinkLayout, AlignsEachLineIgnoringTrailingSpaces) {
     const auto right = Laid(L"ab  ", {60, 20, 10, kit::kAlignRight});
     EXPECT_EQ(right[0].rect.left, 48);
+    const auto spaced = Laid(L"a %b    %x%", {60, 20, 10, kit::kAlignRight});
+    EXPECT_EQ(spaced.back().rect.right, 60) << "a link's trailing spaces end at the edge";
     const auto centre = Laid(L"ab", {60, 20, 10, kit::kAlignCentre});
     EXPECT_EQ(centre[0].rect.left, 24);
 }

@@ -123,6 +123,11 @@ void AlignHorizontally(std::vector<std::vector<LinkItem*>>& lines, int areaWidth
         } else if (mode == kAlignJustify && n + 1 < lines.size() && !line.back()->lineBreak) {
             Justify(line, areaWidth);
         }
+        // Trailing spaces moved with the line stop at the area's edge, so that a link's underline does too.
+        for (LinkItem* item : line) {
+            item->rect.left = std::min<plat::LONG>(item->rect.left, areaWidth);
+            item->rect.right = std::min<plat::LONG>(item->rect.right, areaWidth);
+        }
     }
 }
 
