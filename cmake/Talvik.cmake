@@ -55,6 +55,9 @@ function(talvik_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   talvik_sources(sources "${ARG_EXCLUDE}")
   add_executable(${name}_tests ${sources} ${PROJECT_SOURCE_DIR}/tests/support/SanitizerSuppressions.cpp)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/SanitizerSuppressions.cpp TARGET_DIRECTORY ${name}_tests
+    PROPERTIES COMPILE_DEFINITIONS
+    TALVIK_UBSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/support/UndefinedBehaviorSuppressions.txt")
   target_link_libraries(${name}_tests PRIVATE ${name} talvik_test_support ${ARG_DEPS} GTest::gmock_main)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
                        PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")

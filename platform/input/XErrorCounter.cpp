@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -19,7 +20,7 @@ std::map<Display*, int>& Counts() {
     return *counts;
 }
 
-XErrorHandler g_previousHandler = nullptr;
+std::atomic<XErrorHandler> g_previousHandler{nullptr};
 
 int OnXError(Display* display, XErrorEvent* error) {
     {
@@ -30,14 +31,28 @@ int OnXError(Display* display, XErrorEvent* error) {
             return 0;
         }
     }
-    return g_previousHandler ? g_previousHandler(display, error) : 0;
+    const XErrorHandler previous = g_previousHandler.load();
+    return previous ? previous(display, error) : 0;
+}
+
+std::once_flag g_installed;
+
+void Install() {
+    std::call_once(g_installed, [] { g_previousHandler = XSetErrorHandler(OnXError); });
 }
 
 }  // namespace
 
+void KeepXErrorHandler() {
+    Install();
+    const XErrorHandler previous = XSetErrorHandler(OnXError);
+    if (previous != OnXError) {
+        g_previousHandler = previous;
+    }
+}
+
 XErrorCounter::XErrorCounter(Display* display) : m_display(display) {
-    static std::once_flag once;
-    std::call_once(once, [] { g_previousHandler = XSetErrorHandler(OnXError); });
+    Install();
     std::lock_guard lock(CountsMutex());
     Counts()[m_display] = 0;
 }

@@ -22,4 +22,8 @@ private:
     _XDisplay* const m_display;
 };
 
+// Puts the counters' handler back in front after another library took Xlib's handler for the process (GDK does as
+// it opens its display), passing on to that one the errors of displays nobody counts.
+void KeepXErrorHandler();
+
 }  // namespace plat::detail

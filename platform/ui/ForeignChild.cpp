@@ -2,6 +2,7 @@
 
 #include "platform/kernel/Thread.h"
 #include "platform/ui/PresenterLink.h"
+#include "platform/ui/RegisteredMessages.h"
 #include "platform/ui/WindowTable.h"
 
 namespace plat {
@@ -18,6 +19,11 @@ unsigned long ForeignChildSlot(HWND hwnd) {
         window->foreignChild = true;
     }
     return detail::RequestForeignChild(hwnd);
+}
+
+UINT ForeignChildSlotMessage() {
+    static const UINT message = RegisterWindowMessage(L"TalvikForeignChildSlot");
+    return message;
 }
 
 }  // namespace plat

@@ -15,6 +15,7 @@
 #include "platform/kernel/Diagnostics.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DesktopChanges.h"
+#include "platform/ui/ForeignChild.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/InputState.h"
 #include "platform/ui/MessageQueue.h"
@@ -292,21 +293,25 @@ private:
         }
     }
 
-    // A slot goes with its window, or once its top-level window is not presented (a later call makes a new one).
+    // A slot goes with its window, or while its top-level window is not presented; the window gets a new one, and
+    // is told, once that is presented again.
     void PlaceSlots(const std::vector<SlotPlace>& places) {
         for (const SlotPlace& place : places) {
             auto entry = m_slots.find(place.hwnd);
             if (entry == m_slots.end()) {
-                continue;  // gone with its top-level window's X window this pass
+                continue;
             }
             auto& slot = entry->second;
             auto top = m_windows.find(place.root);
-            if (top == m_windows.end()) {
+            if (!place.root) {
                 m_slots.erase(entry);
+            } else if (top == m_windows.end()) {
+                slot.reset();
             } else if (slot) {
                 slot->Place(place.rect, place.shown);
             } else {
                 slot = std::make_unique<X11ForeignChild>(m_setup, top->second->Id(), place.rect, place.shown);
+                PostMessage(place.hwnd, ForeignChildSlotMessage(), 0, 0);
             }
         }
     }
@@ -353,8 +358,11 @@ private:
             m_grabbed = nullptr;
         }
         // The slots' embedded windows leave before the X window that holds them goes.
-        std::erase_if(m_slots,
-                      [&](const auto& slot) { return slot.second && slot.second->Parent() == it->second->Id(); });
+        for (auto& slot : m_slots) {
+            if (slot.second && slot.second->Parent() == it->second->Id()) {
+                slot.second.reset();
+            }
+        }
         m_keyboard->CloseContext(it->second->Context());
         m_windows.erase(it);
         m_frames.Forget(hwnd);

@@ -2,9 +2,17 @@
 // whose unreferenced members the linker would drop): the sanitizers ask for these lists and options as they start.
 
 // Fontconfig keeps its configuration and pattern caches for the life of the process and some of them count as lost;
-// what the program itself allocates is still checked.
+// what the program itself allocates is still checked. GLib, GTK, D-Bus and the web engine keep their types, caches
+// and connections for the life of the process in ways that count as lost too.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgtk-3.so\n"
+           "leak:libgdk-3.so\n"
+           "leak:libdbus-1.so\n"
+           "leak:libjavascriptcoregtk-4.1.so\n"
+           "leak:libwebkit2gtk-4.1.so\n";
 }
 
 // Pango loads the font configuration on a thread of glib's own and hands it over with glib's locks, which
@@ -16,7 +24,13 @@ extern "C" const char* __tsan_default_suppressions() {
            "called_from_lib:libpangoft2-1.0.so\n";
 }
 
-// Undefined behaviour aborts the test (-fno-sanitize-recover); the stack shows where it happened.
+
+// Undefined behaviour aborts the test (-fno-sanitize-recover); the stack shows where it happened. The reports left
+// out are listed in the file that the build names.
 extern "C" const char* __ubsan_default_options() {
+#ifdef TALVIK_UBSAN_SUPPRESSIONS
+    return "print_stacktrace=1:suppressions=" TALVIK_UBSAN_SUPPRESSIONS;
+#else
     return "print_stacktrace=1";
+#endif
 }

@@ -1,0 +1,106 @@
+#include "platform/webview/RecordingWebView.h"
+
+#include <utility>
+
+#include "platform/webview/PageProtocol.h"
+
+namespace plat {
+
+RecordingWebView::RecordingWebView(HWND parent, const RECT& rect, WebViewEvents events, Script script)
+    : m_events(std::move(events)),
+      m_script(std::move(script)),
+      m_window(detail::CreateWebViewWindow(parent, rect, this)) {}
+
+RecordingWebView::~RecordingWebView() {
+    detail::DestroyWebViewWindow(m_window);
+}
+
+void RecordingWebView::Navigate(const std::string& uri) {
+    if (webview::IsOwnUri(uri)) {
+        m_document = uri;
+    }
+    Record({"Navigate", uri, Json::Value()});
+}
+
+void RecordingWebView::LoadDocument(const std::string& html) {
+    m_document = webview::DocumentUri(++m_documents);
+    Record({"LoadDocument", html, Json::Value()});
+}
+
+void RecordingWebView::CallFunction(const std::string& name, const Json::Value& arguments) {
+    Record({"CallFunction", name, arguments});
+}
+
+bool RecordingWebView::AddExternalMethod(const std::string& name, ExternalMethod method) {
+    return webview::IsScriptIdentifier(name) && method && m_methods.emplace(name, std::move(method)).second;
+}
+
+void RecordingWebView::SetZoom(int percent) {
+    m_zoom = percent;
+    Record({"SetZoom", {}, Json::Value(percent)});
+}
+
+void RecordingWebView::Focus() {
+    Record({"Focus", {}, Json::Value()});
+}
+
+void RecordingWebView::Ping(std::function<void()> answered) {
+    m_pings.push_back(std::move(answered));
+    Record({"Ping", {}, Json::Value()});
+}
+
+std::vector<RecordingWebView::Call> RecordingWebView::CallsOf(const std::string& what) const {
+    std::vector<Call> calls;
+    for (const Call& call : m_calls) {
+        if (call.what == what) {
+            calls.push_back(call);
+        }
+    }
+    return calls;
+}
+
+bool RecordingWebView::CallExternal(const std::string& name, const Json::Value& arguments) {
+    auto method = m_methods.find(name);
+    if (method == m_methods.end()) {
+        return false;
+    }
+    method->second(arguments.isArray() ? arguments : Json::Value(Json::arrayValue));
+    return true;
+}
+
+bool RecordingWebView::AskNavigation(const WebNavigation& navigation) {
+    const bool allowed = m_events.navigation && m_events.navigation(navigation);
+    return allowed && webview::IsOwnUri(navigation.uri);
+}
+
+std::vector<std::string> RecordingWebView::AskContextMenu(const WebMenuTarget& target,
+                                                          const std::vector<std::string>& items) {
+    return m_events.contextMenu ? m_events.contextMenu(target, items) : std::vector<std::string>{};
+}
+
+void RecordingWebView::CompleteDocument() {
+    if (m_events.documentComplete) {
+        m_events.documentComplete(m_document);
+    }
+}
+
+void RecordingWebView::ChangeFocus(bool focused) {
+    if (m_events.focus) {
+        m_events.focus(focused);
+    }
+}
+
+void RecordingWebView::AnswerPings() {
+    for (auto& answered : std::exchange(m_pings, {})) {
+        answered();
+    }
+}
+
+void RecordingWebView::Record(Call call) {
+    m_calls.push_back(call);
+    if (m_script) {
+        m_script(*this, call);  // a copy: the script may make calls of its own
+    }
+}
+
+}  // namespace plat

@@ -1,0 +1,321 @@
+#include "platform/webview/WebKitView.h"
+
+#include <gtk/gtkx.h>
+#include <webkit2/webkit2.h>
+
+#include <json/writer.h>
+
+#include <cassert>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "platform/kernel/Thread.h"
+#include "platform/ui/ForeignChild.h"
+#include "platform/webview/GlibLoop.h"
+#include "platform/webview/PageProtocol.h"
+#include "platform/webview/WebEngine.h"
+#include "platform/webview/WebMenuItems.h"
+
+namespace plat::detail {
+namespace {
+
+WebKitView* Self(gpointer data) {
+    return static_cast<WebKitView*>(data);
+}
+
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self) {
+    return Self(self)->DecidePolicy(decision, type);
+}
+
+// window.open asks for a new view at once, without a policy decision first.
+GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    Self(self)->DecideNewWindow(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    return nullptr;
+}
+
+void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    Self(self)->OnLoadChanged(event);
+}
+
+void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (jsc_value_is_string(value)) {
+        gchar* text = jsc_value_to_string(value);
+        Self(self)->OnScriptMessage(text);
+        g_free(text);
+    }
+}
+
+gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer self) {
+    return Self(self)->OnContextMenu(menu, hit);
+}
+
+gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self) {
+    Self(self)->OnFocusChanged(true);
+    return FALSE;
+}
+
+gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer self) {
+    Self(self)->OnFocusChanged(false);
+    return FALSE;
+}
+
+// A plug whose slot went sends itself a delete event; it stays until the view moves to a new one.
+gboolean KeepPlug(GtkWidget*, GdkEvent*, gpointer) {
+    return TRUE;
+}
+
+WebKitSettings* MakeSettings() {
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_page_cache(settings, FALSE);
+    // window.open reaches the navigation policy, which decides it, rather than a pop-up blocker.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    return settings;
+}
+
+struct PingAnswer {
+    std::weak_ptr<WebKitView*> view;
+    std::function<void()> answered;
+};
+
+void OnPingAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PingAnswer> ping(static_cast<PingAnswer*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (value) {
+        g_object_unref(value);
+    }
+    const bool answered = !error;
+    if (error) {
+        g_error_free(error);
+    }
+    if (answered && !ping->view.expired()) {
+        ping->answered();
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<WebKitView> WebKitView::Create(HWND parent, const RECT& rect, WebViewEvents events) {
+    WebEngine* engine = WebEngine::Get();
+    if (!engine) {
+        return nullptr;
+    }
+    std::unique_ptr<WebKitView> view(new WebKitView(*engine, parent, rect, std::move(events)));
+    return view->m_window ? std::move(view) : nullptr;
+}
+
+WebKitView::WebKitView(WebEngine& engine, HWND parent, const RECT& rect, WebViewEvents events)
+    : m_engine(engine),
+      m_events(std::move(events)),
+      m_window(CreateWebViewWindow(parent, rect, this)),
+      m_cancellable(g_cancellable_new()),
+      m_self(std::make_shared<WebKitView*>(this)) {
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler(content, webview::kChannel);
+    g_signal_connect(content, (std::string("script-message-received::") + webview::kChannel).c_str(),
+                     G_CALLBACK(detail::OnScriptMessage), this);
+    WebKitSettings* settings = MakeSettings();
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.Context(), "settings", settings,
+                                          "user-content-manager", content, nullptr));
+    g_object_unref(settings);
+    g_object_unref(content);
+    g_object_ref_sink(m_view);
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(detail::OnDecidePolicy), this);
+    g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(detail::OnLoadChanged), this);
+    g_signal_connect(m_view, "context-menu", G_CALLBACK(detail::OnContextMenu), this);
+    g_signal_connect(m_view, "focus-in-event", G_CALLBACK(OnFocusIn), this);
+    g_signal_connect(m_view, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+    InstallExternalObject();
+    OnSlotChanged();
+}
+
+WebKitView::~WebKitView() {
+    assert(GlibLoop::OfThisThread() && "a web view is used on the thread that runs GTK");
+    m_self.reset();
+    g_cancellable_cancel(m_cancellable);
+    g_object_unref(m_cancellable);
+    g_signal_handlers_disconnect_by_data(m_view, this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(m_view), this);
+    if (m_plug) {
+        gtk_widget_destroy(m_plug);
+    }
+    gtk_widget_destroy(GTK_WIDGET(m_view));
+    g_object_unref(m_view);
+    m_engine.ForgetDocument(m_document);
+    DestroyWebViewWindow(m_window);
+}
+
+void WebKitView::Navigate(const std::string& uri) {
+    Load(uri);
+}
+
+void WebKitView::LoadDocument(const std::string& html) {
+    const std::string previous = std::exchange(m_document, m_engine.AddDocument(html));
+    m_engine.ForgetDocument(previous);
+    Load(m_document);
+}
+
+void WebKitView::Load(const std::string& uri) {
+    assert(GlibLoop::OfThisThread() && "a web view is used on the thread that runs GTK");
+    if (!webview::IsOwnUri(uri)) {
+        return;
+    }
+    m_ownLoad = uri;
+    webkit_web_view_load_uri(m_view, uri.c_str());
+}
+
+void WebKitView::CallFunction(const std::string& name, const Json::Value& arguments) {
+    assert(GlibLoop::OfThisThread() && "a web view is used on the thread that runs GTK");
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    const std::string json = Json::writeString(writer, arguments.isArray() ? arguments : Json::Value(Json::arrayValue));
+    GVariantBuilder parameters;
+    g_variant_builder_init(&parameters, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&parameters, "{sv}", "name", g_variant_new_string(name.c_str()));
+    g_variant_builder_add(&parameters, "{sv}", "args", g_variant_new_string(json.c_str()));
+    webkit_web_view_call_async_javascript_function(m_view, webview::kCallFunctionBody, -1,
+                                                   g_variant_builder_end(&parameters), nullptr, nullptr, m_cancellable,
+                                                   nullptr, nullptr);
+}
+
+bool WebKitView::AddExternalMethod(const std::string& name, ExternalMethod method) {
+    if (!webview::IsScriptIdentifier(name) || !method || !m_methods.emplace(name, std::move(method)).second) {
+        return false;
+    }
+    InstallExternalObject();
+    return true;
+}
+
+void WebKitView::InstallExternalObject() {
+    std::vector<std::string> names;
+    for (const auto& entry : m_methods) {
+        names.push_back(entry.first);
+    }
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_view);
+    webkit_user_content_manager_remove_all_scripts(content);
+    WebKitUserScript* script =
+        webkit_user_script_new(webview::ExternalObjectScript(names).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+void WebKitView::SetZoom(int percent) {
+    webkit_web_view_set_zoom_level(m_view, percent / 100.0);
+}
+
+int WebKitView::Zoom() const {
+    return static_cast<int>(std::lround(webkit_web_view_get_zoom_level(m_view) * 100.0));
+}
+
+void WebKitView::Focus() {
+    gtk_widget_grab_focus(GTK_WIDGET(m_view));
+    if (m_plug && gtk_widget_get_window(m_plug)) {
+        gdk_window_focus(gtk_widget_get_window(m_plug), GDK_CURRENT_TIME);
+    }
+}
+
+void WebKitView::Ping(std::function<void()> answered) {
+    auto* ping = new PingAnswer{m_self, std::move(answered)};
+    webkit_web_view_call_async_javascript_function(m_view, "return 0;", -1, nullptr, nullptr, nullptr, m_cancellable,
+                                                   OnPingAnswered, ping);
+}
+
+// The program's own loads go through; the page's navigations and new windows are the program's to decide, and none
+// leaves the program's addresses.
+bool WebKitView::DecidePolicy(void* decision, int type) {
+    auto* policy = static_cast<WebKitPolicyDecision*>(decision);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        return false;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(policy));
+    const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(policy);
+        DecideNewWindow(uri);
+        return true;
+    }
+    bool allowed = false;
+    if (!m_ownLoad.empty() && uri == m_ownLoad) {
+        m_ownLoad.clear();
+        allowed = true;
+    } else {
+        allowed = m_events.navigation && m_events.navigation(WebNavigation{uri, false});
+    }
+    allowed&& webview::IsOwnUri(uri) ? webkit_policy_decision_use(policy) : webkit_policy_decision_ignore(policy);
+    return true;
+}
+
+// There is no other window: an allowed new one opens in this view.
+void WebKitView::DecideNewWindow(const std::string& uri) {
+    if (m_events.navigation && m_events.navigation(WebNavigation{uri, true}) && webview::IsOwnUri(uri)) {
+        Load(uri);
+    }
+}
+
+void WebKitView::OnLoadChanged(int event) {
+    if (event == WEBKIT_LOAD_FINISHED && m_events.documentComplete) {
+        const gchar* uri = webkit_web_view_get_uri(m_view);
+        m_events.documentComplete(uri ? uri : "");
+    }
+}
+
+void WebKitView::OnScriptMessage(const std::string& json) {
+    const auto call = webview::ParseExternalCall(json);
+    if (!call) {
+        return;
+    }
+    auto method = m_methods.find(call->method);
+    if (method != m_methods.end()) {
+        method->second(call->arguments);
+    }
+}
+
+bool WebKitView::OnContextMenu(void* menu, void* hitTest) {
+    auto* items = static_cast<WebKitContextMenu*>(menu);
+    auto* hit = static_cast<WebKitHitTestResult*>(hitTest);
+    const WebMenuTarget target{webkit_hit_test_result_context_is_link(hit) != FALSE,
+                               webkit_hit_test_result_context_is_image(hit) != FALSE,
+                               webkit_hit_test_result_context_is_selection(hit) != FALSE,
+                               webkit_hit_test_result_context_is_editable(hit) != FALSE};
+    return !KeepChosenItems(items, target, m_events.contextMenu);
+}
+
+void WebKitView::OnFocusChanged(bool focused) {
+    if (m_events.focus) {
+        m_events.focus(focused);
+    }
+}
+
+// The view moves to a plug in the window's current slot; without one (a hidden top-level window) it waits for the
+// display's message that one was made.
+void WebKitView::OnSlotChanged() {
+    const unsigned long slot = m_window ? ForeignChildSlot(m_window) : 0;
+    if (slot == 0 || slot == m_slot) {
+        return;
+    }
+    GtkWidget* plug = gtk_plug_new(static_cast<::Window>(slot));
+    g_signal_connect(plug, "delete-event", G_CALLBACK(KeepPlug), nullptr);
+    if (m_plug) {
+        gtk_container_remove(GTK_CONTAINER(m_plug), GTK_WIDGET(m_view));
+        gtk_widget_destroy(m_plug);
+    }
+    gtk_container_add(GTK_CONTAINER(plug), GTK_WIDGET(m_view));
+    gtk_widget_show_all(plug);
+    m_plug = plug;
+    m_slot = slot;
+}
+
+void WebKitView::OnWindowDestroyed() {
+    m_window = nullptr;
+}
+
+}  // namespace plat::detail

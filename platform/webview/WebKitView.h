@@ -1,0 +1,69 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/webview/WebView.h"
+#include "platform/webview/WebViewWindow.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _GCancellable GCancellable;
+
+namespace plat::detail {
+
+class WebEngine;
+
+// The web view on a display: a WebKitWebView in a GtkPlug that joins its window's foreign-child slot. The plug
+// follows the slot's size and visibility; when the window's top-level window is shown again the display makes a new
+// slot, and the same web view, page and all, moves to a new plug in it. The page loads only the program's own
+// addresses and about:blank; software rendering only.
+class WebKitView final : public IWebView, private WebViewWindowOwner {
+public:
+    // Null when the engine cannot run here.
+    static std::unique_ptr<WebKitView> Create(HWND parent, const RECT& rect, WebViewEvents events);
+    ~WebKitView() override;
+    WebKitView(const WebKitView&) = delete;
+    WebKitView& operator=(const WebKitView&) = delete;
+
+    HWND Window() const override { return m_window; }
+    void Navigate(const std::string& uri) override;
+    void LoadDocument(const std::string& html) override;
+    void CallFunction(const std::string& name, const Json::Value& arguments) override;
+    bool AddExternalMethod(const std::string& name, ExternalMethod method) override;
+    void SetZoom(int percent) override;
+    int Zoom() const override;
+    void Focus() override;
+    void Ping(std::function<void()> answered) override;
+
+    // Called from the engine's signals.
+    bool DecidePolicy(void* decision, int type);
+    void DecideNewWindow(const std::string& uri);
+    void OnLoadChanged(int event);
+    void OnScriptMessage(const std::string& json);
+    bool OnContextMenu(void* menu, void* hitTest);
+    void OnFocusChanged(bool focused);
+
+private:
+    WebKitView(WebEngine& engine, HWND parent, const RECT& rect, WebViewEvents events);
+    void OnSlotChanged() override;
+    void OnWindowDestroyed() override;
+    void Load(const std::string& uri);
+    void InstallExternalObject();
+
+    WebEngine& m_engine;
+    WebViewEvents m_events;
+    HWND m_window = nullptr;
+    WebKitWebView* m_view = nullptr;
+    GtkWidget* m_plug = nullptr;
+    unsigned long m_slot = 0;
+    GCancellable* m_cancellable = nullptr;
+    std::map<std::string, ExternalMethod> m_methods;
+    std::string m_ownLoad;   // the address the program asked for last, which the page's policy does not judge
+    std::string m_document;  // the document of ours the view shows, served until the next
+    // Lives as long as the view: the answers of pings on their way see through it whether the view still does.
+    std::shared_ptr<WebKitView*> m_self;
+};
+
+}  // namespace plat::detail
