@@ -41,4 +41,9 @@ unsigned long RequestForeignChild(HWND hwnd) {
     return g_link ? g_link->ForeignChild(hwnd) : 0;
 }
 
+unsigned long RequestXWindowOf(HWND root) {
+    std::shared_lock lock(LinkMutex());
+    return g_link ? g_link->XWindowOf(root) : 0;
+}
+
 }  // namespace plat::detail

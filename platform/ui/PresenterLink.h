@@ -21,6 +21,8 @@ public:
     virtual void SurfaceChanged(HWND root, const BitmapObject& surface, const RECT& changed) = 0;
     // The X window of `hwnd`'s foreign-child slot, made now where its top-level window is shown; 0 where it is not.
     virtual unsigned long ForeignChild(HWND hwnd) = 0;
+    // The X window that shows the top-level window `root`; 0 where it is not shown.
+    virtual unsigned long XWindowOf(HWND root) = 0;
 };
 
 // While set, the link hears every notice; setting another (or none) returns once no notice is in progress.
@@ -29,5 +31,6 @@ void NotifyWindowsChanged();
 void NotifySurfaceChanged(HWND root, const BitmapObject& surface, const RECT& changed);
 // The link's answer, 0 without a link.
 unsigned long RequestForeignChild(HWND hwnd);
+unsigned long RequestXWindowOf(HWND root);
 
 }  // namespace plat::detail

@@ -211,6 +211,15 @@ public:
         return id;
     }
 
+    unsigned long XWindowOf(HWND root) override {
+        unsigned long id = 0;
+        m_connection->Run([&](Display*) {
+            auto it = m_windows.find(root);
+            id = it != m_windows.end() ? it->second->Id() : 0;
+        });
+        return id;
+    }
+
 private:
     // Many notices in a row make one pass over the windows. A notice that finds the connection idle makes the pass
     // itself, which spares the hand-off to the connection's thread and back.

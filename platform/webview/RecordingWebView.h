@@ -59,6 +59,7 @@ public:
 
 private:
     void OnSlotChanged() override {}
+    void OnWindowFocus(bool) override {}
     void OnWindowDestroyed() override { m_window = nullptr; }
     void Record(Call call);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kernel/Thread.h"
+#include "platform/ui/Activation.h"
 #include "platform/ui/ForeignChild.h"
 #include "platform/webview/GlibLoop.h"
 #include "platform/webview/PageProtocol.h"
@@ -58,6 +59,42 @@ gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self) {
 
 gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer self) {
     Self(self)->OnFocusChanged(false);
+    return FALSE;
+}
+
+// A plug takes the keyboard focus only as its embedder tells it (XEmbed's activation and focus messages), which the
+// window system's slot does not: the view tells its plug as its window takes and loses the window system's focus.
+constexpr long kWindowActivate = 1;
+constexpr long kWindowDeactivate = 2;
+constexpr long kFocusIn = 4;
+constexpr long kFocusOut = 5;
+constexpr long kFocusCurrent = 0;
+
+void TellPlug(GtkWidget* plug, long message, long detail = 0) {
+    GdkWindow* window = gtk_widget_get_window(plug);
+    if (!window) {
+        return;
+    }
+    Display* display = GDK_WINDOW_XDISPLAY(window);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = GDK_WINDOW_XID(window);
+    event.xclient.message_type = XInternAtom(display, "_XEMBED", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = message;
+    event.xclient.data.l[2] = detail;
+    XSendEvent(display, GDK_WINDOW_XID(window), False, NoEventMask, &event);
+}
+
+gboolean OnPlugMapped(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<WebKitView*>(self)->OnShown();
+    return FALSE;
+}
+
+// A click in the page gives it the keyboard focus, as a click in any control does.
+gboolean OnButtonPress(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<WebKitView*>(self)->Focus();
     return FALSE;
 }
 
@@ -132,6 +169,7 @@ WebKitView::WebKitView(WebEngine& engine, HWND parent, const RECT& rect, WebView
     g_signal_connect(m_view, "context-menu", G_CALLBACK(detail::OnContextMenu), this);
     g_signal_connect(m_view, "focus-in-event", G_CALLBACK(OnFocusIn), this);
     g_signal_connect(m_view, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+    g_signal_connect(m_view, "button-press-event", G_CALLBACK(OnButtonPress), this);
     InstallExternalObject();
     OnSlotChanged();
 }
@@ -143,6 +181,8 @@ WebKitView::~WebKitView() {
     g_object_unref(m_cancellable);
     g_signal_handlers_disconnect_by_data(m_view, this);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(m_view), this);
+    // The page's process ends with the view, even one whose script hangs.
+    webkit_web_view_terminate_web_process(m_view);
     if (m_plug) {
         gtk_widget_destroy(m_plug);
     }
@@ -215,10 +255,36 @@ int WebKitView::Zoom() const {
     return static_cast<int>(std::lround(webkit_web_view_get_zoom_level(m_view) * 100.0));
 }
 
+// The window system's focus goes to the view's window, and with it the display's to the plug.
 void WebKitView::Focus() {
     gtk_widget_grab_focus(GTK_WIDGET(m_view));
-    if (m_plug && gtk_widget_get_window(m_plug)) {
-        gdk_window_focus(gtk_widget_get_window(m_plug), GDK_CURRENT_TIME);
+    if (!m_window) {
+        return;
+    }
+    if (GetFocus() == m_window) {
+        OnWindowFocus(true);
+    } else {
+        SetFocus(m_window);
+    }
+}
+
+// The display's keyboard focus goes to the plug once it is shown.
+void WebKitView::OnWindowFocus(bool focused) {
+    GdkWindow* window = m_plug ? gtk_widget_get_window(m_plug) : nullptr;
+    m_focusWanted = focused && (!window || !gdk_window_is_viewable(window));
+    if (!window || m_focusWanted) {
+        return;
+    }
+    if (focused) {
+        GdkDisplay* display = gdk_window_get_display(window);
+        gdk_x11_display_error_trap_push(display);
+        XSetInputFocus(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), RevertToParent, CurrentTime);
+        gdk_x11_display_error_trap_pop_ignored(display);
+        TellPlug(m_plug, kWindowActivate);
+        TellPlug(m_plug, kFocusIn, kFocusCurrent);
+    } else {
+        TellPlug(m_plug, kFocusOut);
+        TellPlug(m_plug, kWindowDeactivate);
     }
 }
 
@@ -304,6 +370,7 @@ void WebKitView::OnSlotChanged() {
     }
     GtkWidget* plug = gtk_plug_new(static_cast<::Window>(slot));
     g_signal_connect(plug, "delete-event", G_CALLBACK(KeepPlug), nullptr);
+    g_signal_connect(plug, "map-event", G_CALLBACK(OnPlugMapped), this);
     if (m_plug) {
         gtk_container_remove(GTK_CONTAINER(m_plug), GTK_WIDGET(m_view));
         gtk_widget_destroy(m_plug);
@@ -312,6 +379,12 @@ void WebKitView::OnSlotChanged() {
     gtk_widget_show_all(plug);
     m_plug = plug;
     m_slot = slot;
+}
+
+void WebKitView::OnShown() {
+    if (m_focusWanted) {
+        OnWindowFocus(true);
+    }
 }
 
 void WebKitView::OnWindowDestroyed() {

@@ -44,10 +44,12 @@ public:
     void OnScriptMessage(const std::string& json);
     bool OnContextMenu(void* menu, void* hitTest);
     void OnFocusChanged(bool focused);
+    void OnShown();
 
 private:
     WebKitView(WebEngine& engine, HWND parent, const RECT& rect, WebViewEvents events);
     void OnSlotChanged() override;
+    void OnWindowFocus(bool focused) override;
     void OnWindowDestroyed() override;
     void Load(const std::string& uri);
     void InstallExternalObject();
@@ -58,6 +60,7 @@ private:
     WebKitWebView* m_view = nullptr;
     GtkWidget* m_plug = nullptr;
     unsigned long m_slot = 0;
+    bool m_focusWanted = false;  // asked for while the plug was not shown
     GCancellable* m_cancellable = nullptr;
     std::map<std::string, ExternalMethod> m_methods;
     std::string m_ownLoad;   // the address the program asked for last, which the page's policy does not judge

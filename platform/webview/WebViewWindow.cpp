@@ -22,6 +22,11 @@ LRESULT WebViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             owner->OnSlotChanged();
         }
         return 0;
+    } else if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+        if (auto* owner = OwnerOf(hwnd)) {
+            owner->OnWindowFocus(message == WM_SETFOCUS);
+        }
+        return 0;
     } else if (message == WM_NCDESTROY) {
         if (auto* owner = OwnerOf(hwnd)) {
             SetWindowLongPtr(hwnd, GWLP_USERDATA, 0);

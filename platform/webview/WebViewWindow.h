@@ -9,6 +9,8 @@ class WebViewWindowOwner {
 public:
     // The display made the window a new foreign-child slot (its top-level window was shown again).
     virtual void OnSlotChanged() = 0;
+    // The window took (true) or lost the window system's keyboard focus.
+    virtual void OnWindowFocus(bool focused) = 0;
     // The window is being destroyed (with its parent, say) before the view.
     virtual void OnWindowDestroyed() = 0;
 

@@ -75,6 +75,30 @@ std::vector<std::uint32_t> XTestClient::Screenshot(int x, int y, int width, int 
     return pixels;
 }
 
+bool XTestClient::HasFocus(const std::string& utf8Title) {
+    const Window top = TopLevelTitled(m_display, utf8Title);
+    Window window = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &window, &revert);
+    while (top && window != None && window != PointerRoot) {
+        if (window == top) {
+            return true;
+        }
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, window, &root, &parent, &children, &count)) {
+            return false;
+        }
+        if (children) {
+            XFree(children);
+        }
+        window = parent == root ? None : parent;
+    }
+    return false;
+}
+
 std::vector<std::uint32_t> XTestClient::WindowPixels(const std::string& utf8Title) {
     std::vector<std::uint32_t> pixels;
     const Window found = TopLevelTitled(m_display, utf8Title);

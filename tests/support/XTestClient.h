@@ -45,6 +45,8 @@ public:
     // The pixels of the top-level window titled `utf8Title` as the server holds them, rows top down, with their
     // alpha in the top byte where its visual has it (else 0); empty when no such window is there.
     std::vector<std::uint32_t> WindowPixels(const std::string& utf8Title);
+    // Whether the keyboard focus is in the top-level window titled `utf8Title` (on it or on a window inside it).
+    bool HasFocus(const std::string& utf8Title);
     // The depth of that window's visual, 0 when no such window is there.
     int WindowDepth(const std::string& utf8Title);
     // The rectangles of that window's bounding shape (or, with `input`, its input shape), in window coordinates: the

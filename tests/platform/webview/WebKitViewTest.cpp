@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/Activation.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
@@ -33,7 +34,7 @@ const char* const kPage = R"html(<!DOCTYPE html>
 </head><body>
 <img id="pic" src="talvik-res:///PNG/1234" onload="window.external.Loaded(this.naturalWidth)"
      onerror="window.external.Loaded(-1)">
-<a id="link" href="https://example.invalid/page">link</a>
+<a id="link" href="https://example.invalid/page" style="display: inline-block; width: 60px">link</a>
 <script>
 var kept = '';
 function echo(text) { window.external.Echo(text); }
@@ -100,6 +101,11 @@ protected:
             return false;
         };
         events.documentComplete = [this](const std::string& uri) { m_completed.push_back(uri); };
+        events.contextMenu = [this](const WebMenuTarget& target, const std::vector<std::string>& items) {
+            m_menus.emplace_back(target, items);
+            return std::vector<std::string>{};
+        };
+        events.focus = [this](bool focused) { m_focus.push_back(focused); };
         m_view = CreateWebView(m_frame, kView, events);
         ASSERT_TRUE(m_view);
         for (const char* name : {"Echo", "Report", "Loaded"}) {
@@ -169,6 +175,8 @@ protected:
     std::vector<std::pair<std::string, Json::Value>> m_external;
     std::vector<WebNavigation> m_navigations;
     std::vector<std::string> m_completed;
+    std::vector<std::pair<WebMenuTarget, std::vector<std::string>>> m_menus;
+    std::vector<bool> m_focus;
 };
 
 TEST_F(WebKitViewOnDisplay, ShowsADocumentOfOursWithTheProgramsImagesInItsSlot) {
@@ -246,6 +254,39 @@ TEST_F(WebKitViewOnDisplay, ABlockedPageScriptDoesNotStopTheWindowSystem) {
     ASSERT_TRUE(Until([&] { return sent.IsReady(); }));
     EXPECT_EQ(sent.get(), 42);
     EXPECT_FALSE(answered) << "the page still runs its script";
+}
+
+// The window chooses the menu's items; the default, as here, shows none.
+TEST_F(WebKitViewOnDisplay, TheContextMenuIsTheWindowsToChoose) {
+    LoadPage();
+    const int left = kFrame.left + kView.left;
+    const int top = kFrame.top + kView.top;
+    m_user->Move(left + 100, top + 120);
+    m_user->Button(3, true);
+    m_user->Button(3, false);
+    ASSERT_TRUE(Until([&] { return m_menus.size() == 1; }));
+    EXPECT_FALSE(m_menus[0].first.link);
+    EXPECT_FALSE(m_menus[0].first.selection);
+    m_user->Move(left + 40, top + 8);  // on the link beside the image
+    m_user->Button(3, true);
+    m_user->Button(3, false);
+    ASSERT_TRUE(Until([&] { return m_menus.size() == 2; }));
+    EXPECT_TRUE(m_menus[1].first.link);
+    EXPECT_NE(std::find(m_menus[1].second.begin(), m_menus[1].second.end(), "copy-link"), m_menus[1].second.end());
+}
+
+TEST_F(WebKitViewOnDisplay, TheWindowHearsThePageTakeAndLoseTheFocus) {
+    const HWND other =
+        CreateWindowEx(0, L"TalvikWebFrame", L"Other", WS_POPUP | WS_VISIBLE, 0, 0, 30, 30, nullptr, 0, nullptr);
+    ASSERT_TRUE(Until([&] { return m_user->HasFocus("Other"); }));
+    SetActiveWindow(m_frame);
+    ASSERT_TRUE(Until([&] { return m_user->HasFocus("Web"); }));
+    LoadPage();
+    m_view->Focus();
+    ASSERT_TRUE(Until([&] { return !m_focus.empty() && m_focus.back(); }));
+    SetActiveWindow(other);
+    EXPECT_TRUE(Until([&] { return !m_focus.back(); }));
+    DestroyWindow(other);
 }
 
 }  // namespace
