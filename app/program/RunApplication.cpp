@@ -1,5 +1,8 @@
 #include "app/program/RunApplication.h"
 
+#include <string>
+#include <vector>
+
 #include "app/CHeadlessFrame.h"
 #include "app/entry/PasswordSource.h"
 #include "app/entry/StartEvents.h"
@@ -10,6 +13,8 @@
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CAutoUpdate.h"
 #include "net/CServers.h"
+#include "platform/toolkit/controls/CommonControls.h"
+#include "platform/toolkit/dialog/TemplateCheck.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -35,6 +40,7 @@ private:
 constexpr int kNoNetworkExit = 6;
 constexpr int kNoCustomizationExit = 7;
 constexpr int kNoPerfCounterExit = 5;
+constexpr int kBadTemplateExit = 8;
 
 // The message boxes of a start that cannot run, shown before any window exists: here on the standard error.
 void ShowStartError(std::ostream& output, const char* text) {
@@ -46,6 +52,17 @@ void ApplyMixerMode(CHeadlessFrame& frame, int mixer, std::ostream& output) {
     const auto settings = frame.GetSettings();
     settings->SetEnablePolyphony(mixer != 0);
     settings->Save(L"");
+}
+
+// The dialog and menu templates are the program's own: one that does not read is a fault of the build, told at the
+// start with the exit code 8 rather than met by a window later.
+std::optional<int> CheckTemplates(std::ostream& output) {
+    plat::InitCommonControls();
+    const std::vector<std::string> faults = plat::CheckTemplateResources();
+    for (const std::string& fault : faults) {
+        ShowStartError(output, fault.c_str());
+    }
+    return faults.empty() ? std::nullopt : std::optional<int>(kBadTemplateExit);
 }
 
 // The configuration checks; the exit code of a start that cannot run, else none.
@@ -70,6 +87,9 @@ int RunApplication(const StartCredentials& credentials, const std::string& pendi
                    std::ostream& output) {
     if (!IsPerfCounterAvailable()) {
         return kNoPerfCounterExit;
+    }
+    if (const std::optional<int> failure = CheckTemplates(output)) {
+        return *failure;
     }
     const LogWindow logWindow;
     CHeadlessFrame frame;

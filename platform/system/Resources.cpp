@@ -82,4 +82,24 @@ std::optional<std::span<const std::uint8_t>> LoadResourceBytes(std::string_view 
     return std::span<const std::uint8_t>(resource->bytes->data, resource->bytes->size);
 }
 
+std::vector<WORD> ResourceIds(std::string_view type) {
+    std::vector<WORD> ids;
+    for (const detail::CompiledResource& resource : detail::CompiledResources()) {
+        if (resource.type == type) {
+            ids.push_back(static_cast<WORD>(resource.id));
+        }
+    }
+    {
+        const std::lock_guard lock(g_overridesMutex);
+        for (const auto* entry : g_overrides) {
+            if (entry->type == type) {
+                ids.push_back(static_cast<WORD>(entry->resource.id));
+            }
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 }  // namespace plat

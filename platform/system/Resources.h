@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/kernel/Types.h"
 
@@ -33,6 +34,9 @@ const void* LoadResource(HRSRC resource);
 
 // The bytes of the resource `type` `id`; nothing, with the last error of FindResource, when it does not exist.
 std::optional<std::span<const std::uint8_t>> LoadResourceBytes(std::string_view type, WORD id);
+
+// The numbers of the resources of `type`, the compiled ones and those of the overrides in force, in order.
+std::vector<WORD> ResourceIds(std::string_view type);
 
 // For the lifetime of a scope, the resource `type` `id` holds `bytes` (followed by a null, as compiled resources
 // are), whether or not the program has one: tests supply the installation data that the sources do not carry,
