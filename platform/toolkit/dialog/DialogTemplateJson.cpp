@@ -38,7 +38,9 @@ std::wstring TextOf(const Json::Value& value) {
 }
 
 std::optional<DialogFontTemplate> FontOf(const Json::Value& value) {
-    if (!value.isObject() || !value["size"].isUInt() || !value["face"].isString()) {
+    if (!value.isObject() || !value["size"].isUInt() || !value["face"].isString() ||
+        !(value["weight"].isNull() || value["weight"].isUInt()) ||
+        !(value["italic"].isNull() || value["italic"].isBool())) {
         return std::nullopt;
     }
     DialogFontTemplate font;
@@ -50,10 +52,14 @@ std::optional<DialogFontTemplate> FontOf(const Json::Value& value) {
 }
 
 std::optional<DialogItemTemplate> ItemOf(const Json::Value& value) {
+    // A member of anything but an object would throw.
+    if (!value.isObject()) {
+        return std::nullopt;
+    }
     const auto style = StyleOf(value["style"]);
     const auto exStyle = StyleOf(value["exStyle"]);
     const auto rect = RectOf(value["rect"]);
-    if (!value.isObject() || !value["class"].isString() || !value["id"].isUInt() || !style || !exStyle || !rect) {
+    if (!value["class"].isString() || !value["id"].isUInt() || !style || !exStyle || !rect) {
         return std::nullopt;
     }
     return DialogItemTemplate{TextOf(value["class"]),

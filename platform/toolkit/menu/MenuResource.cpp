@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <memory>
+#include <optional>
 
 #include "foundation/vocabulary/TextConvert.h"
 #include "platform/kernel/Thread.h"
@@ -16,11 +17,28 @@ constexpr Json::ArrayIndex kMaxDepth = 16;  // deeper menus cannot be used anywa
 
 bool AddItems(HMENU menu, const Json::Value& items, Json::ArrayIndex depth);
 
+// An item's mark: false when absent; anything but true or false makes the item malformed (and would throw if read
+// as a flag).
+std::optional<bool> MarkOf(const Json::Value& item, const char* name) {
+    const Json::Value& value = item[name];
+    if (value.isNull()) {
+        return false;
+    }
+    return value.isBool() ? std::optional<bool>(value.asBool()) : std::nullopt;
+}
+
 bool AddItem(HMENU menu, const Json::Value& item, Json::ArrayIndex depth) {
     if (!item.isObject()) {
         return false;
     }
-    if (item.get("separator", false).asBool()) {
+    const auto separator = MarkOf(item, "separator");
+    const auto grayed = MarkOf(item, "grayed");
+    const auto checked = MarkOf(item, "checked");
+    const auto radio = MarkOf(item, "radio");
+    if (!separator || !grayed || !checked || !radio) {
+        return false;
+    }
+    if (*separator) {
         return AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
     }
     if (!item["text"].isString()) {
@@ -40,12 +58,11 @@ bool AddItem(HMENU menu, const Json::Value& item, Json::ArrayIndex depth) {
         return false;
     }
     const UINT id = item["id"].asUInt();
-    const UINT flags =
-        (item.get("grayed", false).asBool() ? MF_GRAYED : 0) | (item.get("checked", false).asBool() ? MF_CHECKED : 0);
+    const UINT flags = (*grayed ? MF_GRAYED : 0) | (*checked ? MF_CHECKED : 0);
     if (!AppendMenu(menu, flags, id, text.c_str())) {
         return false;
     }
-    if (item.get("radio", false).asBool()) {
+    if (*radio) {
         MENUITEMINFO info;
         info.fMask = MIIM_FTYPE;
         info.fType = MFT_RADIOCHECK;

@@ -219,7 +219,10 @@ TEST(DialogTemplates, ReadFromJsonWithStyleNames) {
     EXPECT_EQ(dialog->items[0].rect, (RECT{5, 6, 55, 20}));
 
     for (const char* bad : {"", "[]", R"({"style": "WS_NOSUCH", "rect": [0, 0, 1, 1]})", R"({"style": 0})",
-                            R"({"rect": [0, 0, 1, 1], "controls": [{"class": "BUTTON"}]})"}) {
+                            R"({"rect": [0, 0, 1, 1], "controls": [{"class": "BUTTON"}]})",
+                            R"({"rect": [0, 0, 1, 1], "controls": [0]})", R"({"rect": [0, 0, 1, 1], "controls": [[]]})",
+                            R"({"rect": [0, 0, 1, 1], "font": {"size": 8, "face": "f", "weight": "bold"}})",
+                            R"({"rect": [0, 0, 1, 1], "font": {"size": 8, "face": "f", "italic": "yes"}})"}) {
         EXPECT_FALSE(ParseDialogTemplate(bad)) << bad;
     }
     EXPECT_FALSE(LoadDialogTemplate(60000));

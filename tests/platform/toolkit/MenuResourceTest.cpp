@@ -43,6 +43,8 @@ TEST(MenuResource, RejectsWhatIsNotAMenu) {
         R"({"items": [{"text": "x", "id": -1}]})",
         R"({"items": [{"text": "x", "id": 70000}]})",  // past a command's 16 bits
         R"({"items": [{"text": "x", "items": [{"text": "y", "items": 1}]}]})",
+        R"({"items": [{"separator": "yes"}]})",  // a mark that is no flag
+        R"({"items": [{"text": "x", "id": 1, "checked": {}}]})",
     };
     for (const char* json : cases) {
         SetLastError(0);
