@@ -1,10 +1,7 @@
 #include "bench/ProcessUsage.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -25,25 +22,12 @@ long long StatusValue(const std::filesystem::path& status, const std::string& na
     return 0;
 }
 
-// User and system time from the stat file, in clock ticks; the command name may hold blanks, so the fields are
-// counted from its closing parenthesis.
-double CpuMilliseconds(pid_t pid) {
-    std::ifstream file(ProcFolder(pid) / "stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const auto end = text.rfind(')');
-    if (end == std::string::npos) {
-        return 0;
-    }
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    // The state is field 3; utime and stime are fields 14 and 15.
-    for (int skipped = 3; skipped < 14; ++skipped) {
-        fields >> field;
-    }
-    double user = 0;
-    double system = 0;
-    fields >> user >> system;
-    return (user + system) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+// The first field of a thread's schedstat: the nanoseconds it has run on a CPU.
+long long RunNanoseconds(const std::filesystem::path& task) {
+    std::ifstream file(task / "schedstat");
+    long long nanoseconds = 0;
+    file >> nanoseconds;
+    return nanoseconds;
 }
 
 }  // namespace
@@ -52,20 +36,24 @@ ProcessUsage ProcessUsage::Of(pid_t pid) {
     ProcessUsage usage;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator(ProcFolder(pid) / "task", error)) {
-        usage.threadWakeups[static_cast<pid_t>(std::stol(task.path().filename().string()))] =
-            StatusValue(task.path() / "status", "voluntary_ctxt_switches:");
+        const std::filesystem::path status = task.path() / "status";
+        usage.threads[static_cast<pid_t>(std::stol(task.path().filename().string()))] = {
+            RunNanoseconds(task.path()), StatusValue(status, "voluntary_ctxt_switches:"),
+            StatusValue(status, "nonvoluntary_ctxt_switches:")};
     }
     usage.residentKb = StatusValue(ProcFolder(pid) / "status", "VmRSS:");
-    usage.cpuMs = CpuMilliseconds(pid);
     return usage;
 }
 
 UsageRate UsageRate::Between(const ProcessUsage& before, const ProcessUsage& after, double seconds) {
-    long long wakeups = 0;
-    for (const auto& [thread, count] : after.threadWakeups) {
-        const auto earlier = before.threadWakeups.find(thread);
-        wakeups += count - (earlier == before.threadWakeups.end() ? 0 : earlier->second);
+    ProcessUsage::Thread used;
+    for (const auto& [thread, figures] : after.threads) {
+        const auto earlier = before.threads.find(thread);
+        const ProcessUsage::Thread start = earlier == before.threads.end() ? ProcessUsage::Thread{} : earlier->second;
+        used.cpuNs += figures.cpuNs - start.cpuNs;
+        used.voluntary += figures.voluntary - start.voluntary;
+        used.involuntary += figures.involuntary - start.involuntary;
     }
-    return {(after.cpuMs - before.cpuMs) / seconds / 10.0, static_cast<double>(wakeups) / seconds,
-            static_cast<double>(after.residentKb) / 1024.0};
+    return {static_cast<double>(used.cpuNs) / 1e9 / seconds * 100.0, static_cast<double>(used.voluntary) / seconds,
+            static_cast<double>(used.involuntary) / seconds, static_cast<double>(after.residentKb) / 1024.0};
 }

@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +21,10 @@
 // folder of its own beside a "servers.config" that names the service, signs in headless with a password file and,
 // once it is signed in and a few seconds have settled, both are measured while idle. Every process runs with the
 // settings, data and runtime folders of a private root. The counters: sign-in time (start to the log's "Connected to
-// supernode [" line), and for the service alone, the client and the service beside the client, CPU time in percent
-// of one core, wake-ups (voluntary context switches of all threads) per second and resident memory.
+// supernode [" line), and for the service alone, the client and the service beside the client, over an idle window of
+// at least 60 s: CPU time in percent of one core from the scheduler's statistics, voluntary (wake-ups) and
+// involuntary (preemptions) context switches of all threads per second, and resident memory. BM_SignIn times the
+// sign-in alone, five times over, against its aim.
 
 namespace {
 
@@ -31,7 +35,8 @@ constexpr const char* kPassword = "idle-password";
 const auto kSettle = std::chrono::seconds(5);
 const auto kSignInLimit = std::chrono::seconds(60);
 
-int g_idleSeconds = 60;
+constexpr int kLeastIdleSeconds = 60;
+int g_idleSeconds = kLeastIdleSeconds;
 
 std::string Numbered(const char* prefix, int number) {
     char text[32];
@@ -123,7 +128,8 @@ bool WaitForSignIn(const std::filesystem::path& root, test::ChildProcess& client
 
 void Report(benchmark::State& state, const std::string& prefix, const UsageRate& rate) {
     state.counters[prefix + "_cpu_pct"] = rate.cpuPercent;
-    state.counters[prefix + "_wakeups_per_s"] = rate.wakeupsPerSecond;
+    state.counters[prefix + "_voluntary_per_s"] = rate.voluntaryPerSecond;
+    state.counters[prefix + "_involuntary_per_s"] = rate.involuntaryPerSecond;
     state.counters[prefix + "_rss_mb"] = rate.residentMb;
 }
 
@@ -149,14 +155,13 @@ struct Scenario {
     std::string servers;
 };
 
-bool StartService(Scenario& scenario) {
+// The service runs for `seconds` (its standard input is closed, so it runs for a time of its own).
+bool StartService(Scenario& scenario, int seconds) {
     UsePrivateRoot(scenario.root.Path());
     const auto config = scenario.root.Path() / "service.json";
     WriteText(config, ServiceConfig());
-    // Its standard input is closed, so it runs for a time of its own: both windows, the sign-in and some to spare.
-    const std::string seconds = std::to_string(2 * g_idleSeconds + 180);
-    scenario.service =
-        std::make_unique<test::ChildProcess>(std::vector<std::string>{TALVIK_LOCALSERVICE, config.string(), seconds});
+    scenario.service = std::make_unique<test::ChildProcess>(
+        std::vector<std::string>{TALVIK_LOCALSERVICE, config.string(), std::to_string(seconds)});
     const std::string login = Printed(*scenario.service, "login");
     Printed(*scenario.service, "supernode");
     const std::string key = Printed(*scenario.service, "login_key");
@@ -179,7 +184,8 @@ std::unique_ptr<test::ChildProcess> StartClient(const Scenario& scenario) {
 void BM_SignedInIdle(benchmark::State& state) {
     for (auto _ : state) {
         Scenario scenario;
-        if (!StartService(scenario)) {
+        // Both windows, the sign-in and some to spare.
+        if (!StartService(scenario, 2 * g_idleSeconds + 180)) {
             state.SkipWithError("the local service did not start");
             return;
         }
@@ -201,13 +207,42 @@ void BM_SignedInIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_SignedInIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+constexpr double kSignInAimMs = 300;
+double g_signInMedianMs = 0;
+
+// The sign-in alone, from the program's start to its link with the supernode, each time with a service and folders
+// of its own; the median of the runs is printed with its aim.
+void BM_SignIn(benchmark::State& state) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        Scenario scenario;
+        if (!StartService(scenario, 60)) {
+            state.SkipWithError("the local service did not start");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const auto client = StartClient(scenario);
+        if (!WaitForSignIn(scenario.root.Path(), *client)) {
+            state.SkipWithError("the client did not sign in");
+            return;
+        }
+        const double signIn = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(signIn);
+        times.push_back(signIn * 1000);
+    }
+    std::ranges::sort(times);
+    g_signInMedianMs = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["signin_median_ms"] = g_signInMedianMs;
+}
+BENCHMARK(BM_SignIn)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Takes this program's own options out of the arguments before the benchmark library reads them.
 void TakeOwnOptions(int& argc, char** argv) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--idle_seconds=", 0) == 0) {
-            g_idleSeconds = std::stoi(argument.substr(15));
+            g_idleSeconds = std::max(kLeastIdleSeconds, std::stoi(argument.substr(15)));
         } else {
             argv[kept++] = argv[i];
         }
@@ -221,6 +256,10 @@ int main(int argc, char** argv) {
     TakeOwnOptions(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (g_signInMedianMs > 0) {
+        std::printf("BM_SignIn: median %.0f ms, aim < %.0f ms: %s\n", g_signInMedianMs, kSignInAimMs,
+                    g_signInMedianMs < kSignInAimMs ? "met" : "NOT met");
+    }
     benchmark::Shutdown();
     return 0;
 }
