@@ -68,8 +68,8 @@ bool CBitmapImage::DrawPart(HDC dc, const RECT& to, BYTE constantAlpha, const RE
     const int sourceHeight = from.bottom - from.top;
     if (m_alpha && !Keyed()) {
         const BLENDFUNCTION blend{AC_SRC_OVER, 0, constantAlpha, AC_SRC_ALPHA};
-        return AlphaBlend(dc, to.left, to.top, width, height, m_premultiplied.GetDC(), from.left, from.top,
-                          sourceWidth, sourceHeight, blend);
+        return AlphaBlend(dc, to.left, to.top, width, height, m_premultiplied.GetDC(), from.left, from.top, sourceWidth,
+                          sourceHeight, blend);
     }
     if (Keyed()) {
         return TransparentBlt(dc, to.left, to.top, width, height, m_source.GetDC(), from.left, from.top, sourceWidth,

@@ -46,14 +46,14 @@ public:
 
     // The pixel operations fail on a surface without bits or of the wrong depth; rectangles are clamped to it.
     // 32 bits only:
-    plat::HRGN CreateAlphaRegion(int threshold) const;  // the pixels of alpha ≥ threshold; none for threshold ≤ 0
+    plat::HRGN CreateAlphaRegion(int threshold) const;    // the pixels of alpha ≥ threshold; none for threshold ≤ 0
     bool GetAlpha(std::vector<plat::BYTE>& alpha) const;  // width × height bytes, rows from the top
     bool SetAlphaChannel(const std::vector<plat::BYTE>& alpha);
     bool MultiplyAlpha(plat::BYTE constant);  // every colour × constant / 255
     bool Premultiply();                       // every colour × its own alpha / 255
     bool RaiseZeroAlpha(const plat::RECT& rect);
     bool SetAlphaByColour(const plat::RECT& rect, plat::BYTE value);  // value where not black, 0 where black
-    bool SetAlphaFromAverage(const plat::RECT& rect);                   // the mean of the three colours
+    bool SetAlphaFromAverage(const plat::RECT& rect);                 // the mean of the three colours
     bool SetAlpha(plat::BYTE value);
     bool Flatten(plat::COLORREF background);  // laid onto the colour, alpha 255
     bool SetPixelAlpha(int x, int y, plat::BYTE alpha);

@@ -136,9 +136,7 @@ bool CMemorySurface::SetAlphaByColour(const RECT& rect, BYTE value) {
     if (!Has(32) || !Clamp(rect, area)) {
         return false;
     }
-    EachPixel(area, [value](BYTE* pixel) {
-        pixel[kAlpha] = (pixel[kBlue] | pixel[kGreen] | pixel[kRed]) ? value : 0;
-    });
+    EachPixel(area, [value](BYTE* pixel) { pixel[kAlpha] = (pixel[kBlue] | pixel[kGreen] | pixel[kRed]) ? value : 0; });
     return true;
 }
 
@@ -147,9 +145,8 @@ bool CMemorySurface::SetAlphaFromAverage(const RECT& rect) {
     if (!Has(32) || !Clamp(rect, area)) {
         return false;
     }
-    EachPixel(area, [](BYTE* pixel) {
-        pixel[kAlpha] = static_cast<BYTE>((pixel[kBlue] + pixel[kGreen] + pixel[kRed]) / 3);
-    });
+    EachPixel(area,
+              [](BYTE* pixel) { pixel[kAlpha] = static_cast<BYTE>((pixel[kBlue] + pixel[kGreen] + pixel[kRed]) / 3); });
     return true;
 }
 

@@ -68,8 +68,7 @@ Picture Place(const BitmapObject& picture, LONG x, LONG y, int size, bool white)
 
 Picture Centre(const BitmapObject& picture, int size) {
     const bool smaller = picture.width < size || picture.height < size;
-    return Place(picture, (size - picture.width) / 2, (size - picture.height) / 2, size,
-                 !HasAlpha(picture) || smaller);
+    return Place(picture, (size - picture.width) / 2, (size - picture.height) / 2, size, !HasAlpha(picture) || smaller);
 }
 
 Picture Square(const BitmapObject& picture, int size) {
@@ -136,7 +135,7 @@ std::string EncodeImageToMemory(const BitmapObject& picture, bool asJpeg) {
     }
     const BitmapObject rows = TopDown(picture);
     return GetEncoderClsid(asJpeg ? "image/jpeg" : "image/png") == "image/png" ? EncodePng(rows)
-                                                                                 : EncodeJpeg(rows, kPictureJpegQuality);
+                                                                               : EncodeJpeg(rows, kPictureJpegQuality);
 }
 
 std::string ResizeAndEncodeToMemory(const BitmapObject& picture, int mode, int size, bool asJpeg) {

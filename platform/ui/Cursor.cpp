@@ -23,8 +23,7 @@ std::atomic<HCURSOR>& Current() {
 }  // namespace
 
 HCURSOR LoadCursor(int systemCursor) {
-    if (systemCursor != IDC_ARROW && systemCursor != IDC_WAIT && systemCursor != IDC_NO &&
-        systemCursor != IDC_HAND) {
+    if (systemCursor != IDC_ARROW && systemCursor != IDC_WAIT && systemCursor != IDC_NO && systemCursor != IDC_HAND) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }

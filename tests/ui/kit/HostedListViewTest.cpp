@@ -21,9 +21,7 @@ struct Host : CListViewHostDialog {
     void OnItemDoubleClick(int index, const RECT& row, POINT point) override {
         doubleClicks.push_back({index, row, point});
     }
-    void OnContextMenu(int x, int y, bool fromMouse) override {
-        menus.push_back({x, y, fromMouse, list.Selected()});
-    }
+    void OnContextMenu(int x, int y, bool fromMouse) override { menus.push_back({x, y, fromMouse, list.Selected()}); }
     void OnScrollTracking(bool tracking) override { tracking ? ++tracked : ++untracked; }
     HWND GetParentHwnd() override { return list.Host().Window(); }
     int GetItemCount() override { return 10; }

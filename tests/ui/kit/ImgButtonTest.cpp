@@ -11,8 +11,8 @@
 #include "platform/ui/Painting.h"
 #include "platform/ui/WindowStyles.h"
 #include "tests/platform/toolkit/ControlHost.h"
-#include "tests/support/ReferenceImage.h"
 #include "tests/support/RecordingClient.h"
+#include "tests/support/ReferenceImage.h"
 #include "ui/kit/controls/CAdvOptToolbarButton.h"
 #include "ui/kit/controls/CImgButton.h"
 #include "ui/kit/controls/CThemedBitmapButton.h"
@@ -56,7 +56,8 @@ protected:
     CImgButton& Make(int id, int kind, DWORD style = 0, const wchar_t* text = L"Audio") {
         auto& button = m_buttons[id];
         button = std::make_unique<CImgButton>();
-        button->Create(m_host.Window(), {10 + 90 * (id % 4), 10 + 70 * (id / 4), 90 + 90 * (id % 4), 70 + 70 * (id / 4)},
+        button->Create(m_host.Window(),
+                       {10 + 90 * (id % 4), 10 + 70 * (id / 4), 90 + 90 * (id % 4), 70 + 70 * (id / 4)},
                        static_cast<UINT>(id), kind, text, style);
         return *button;
     }
@@ -118,8 +119,8 @@ TEST_F(ImgButtonTest, DrawsNormalHotPressedAndChecked) {
         state.make(button);
         const std::unique_ptr<BitmapObject> rendering(RenderWindow(button.GetHwnd()));
         ASSERT_TRUE(rendering) << state.name;
-        EXPECT_TRUE(test::MatchesReference(*rendering, std::string(TALVIK_UI_KIT_REFERENCES "/img-button-") +
-                                                           state.name + ".png"));
+        EXPECT_TRUE(test::MatchesReference(*rendering,
+                                           std::string(TALVIK_UI_KIT_REFERENCES "/img-button-") + state.name + ".png"));
     }
 }
 

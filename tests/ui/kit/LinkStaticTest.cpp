@@ -42,8 +42,7 @@ protected:
                 m_heard.buffers.push_back(reinterpret_cast<const wchar_t*>(wParam));
             } else if (message == UM_LINK_CLOSE) {
                 ++m_heard.closes;
-            } else if (message == WM_NOTIFY &&
-                       reinterpret_cast<const NMHDR*>(lParam)->code == NM_KEYDOWN) {
+            } else if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == NM_KEYDOWN) {
                 m_heard.keys.push_back(reinterpret_cast<const NMKEY*>(lParam)->nVKey);
             } else if (message == WM_LBUTTONDOWN || message == WM_RBUTTONUP || message == WM_MOUSEMOVE) {
                 m_heard.mouse.push_back({message, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}});
@@ -123,8 +122,10 @@ TEST_F(LinkStaticTest, SettingsRoundTripThroughTheirMessages) {
         LPARAM value;
     };
     const Case cases[] = {
-        {LSM_SETVALIGN, LSM_GETVALIGN, 2},         {LSM_SETHALIGN, LSM_GETHALIGN, 3},
-        {LSM_SETTRANSPARENT, LSM_GETTRANSPARENT, 1}, {LSM_SETNOTFOCUSABLE, LSM_GETNOTFOCUSABLE, 1},
+        {LSM_SETVALIGN, LSM_GETVALIGN, 2},
+        {LSM_SETHALIGN, LSM_GETHALIGN, 3},
+        {LSM_SETTRANSPARENT, LSM_GETTRANSPARENT, 1},
+        {LSM_SETNOTFOCUSABLE, LSM_GETNOTFOCUSABLE, 1},
         {LSM_SETLINKCOLOR, LSM_GETLINKCOLOR, 0x00AA00},
     };
     for (const auto& c : cases) {
@@ -163,7 +164,7 @@ TEST_F(LinkStaticTest, TabStopFollowsTheLinks) {
     EXPECT_EQ(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_TABSTOP, 0) << "no links: no tab stop";
     SetWindowText(hwnd, L"%a%b%");
     EXPECT_NE(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_TABSTOP, 0);
-    DestroyWindow(hwnd) ;
+    DestroyWindow(hwnd);
 }
 
 TEST_F(LinkStaticTest, TabWalksTheLinksThenLeavesAndShiftTabComesBackToTheLast) {

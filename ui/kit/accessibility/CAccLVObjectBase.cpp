@@ -53,7 +53,8 @@ HRESULT CAccLVObjectBase::get_accSelection(VARIANT* selection) {
         return CO_E_OBJNOTCONNECTED;
     }
     std::vector<LONG> ids;
-    for (LRESULT item = -1; (item = SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(item), LVNI_SELECTED)) >= 0;) {
+    for (LRESULT item = -1;
+         (item = SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(item), LVNI_SELECTED)) >= 0;) {
         ids.push_back(static_cast<LONG>(item) + 1);
     }
     selection->vt = VT_UNKNOWN;

@@ -42,9 +42,8 @@ void CClearButton::OnDrawItem(const DRAWITEMSTRUCT& item) {
         return;
     }
     const HDC buffer = m_buffer.GetDC();
-    const auto brush = reinterpret_cast<HBRUSH>(SendMessage(GetParent(GetHwnd()), WM_CTLCOLOREDIT,
-                                                            reinterpret_cast<WPARAM>(buffer),
-                                                            reinterpret_cast<LPARAM>(GetHwnd())));
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessage(
+        GetParent(GetHwnd()), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(buffer), reinterpret_cast<LPARAM>(GetHwnd())));
     FillRect(buffer, &client, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
     m_image.DrawFrame(buffer, m_pressed && CursorOverImage() ? 1 : 0, 0, 0, 255);
     BitBlt(item.hDC, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);

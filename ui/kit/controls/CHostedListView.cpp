@@ -75,8 +75,8 @@ LRESULT CHostedListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         }
         case WM_WINDOWPOSCHANGING: {
             bool handled = false;
-            const LRESULT answer =
-                m_fitter.OnWindowPosChanged(GetHwnd(), *reinterpret_cast<const WINDOWPOS*>(lParam), m_rowHeight, handled);
+            const LRESULT answer = m_fitter.OnWindowPosChanged(GetHwnd(), *reinterpret_cast<const WINDOWPOS*>(lParam),
+                                                               m_rowHeight, handled);
             if (handled) {
                 return answer;
             }
@@ -96,8 +96,8 @@ LRESULT CHostedListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
             }
             return 0;
         case WM_TIMER:
-            if (const auto host = m_host.lock();
-                host && std::find(std::begin(kScrollTimers), std::end(kScrollTimers), wParam) != std::end(kScrollTimers)) {
+            if (const auto host = m_host.lock(); host && std::find(std::begin(kScrollTimers), std::end(kScrollTimers),
+                                                                   wParam) != std::end(kScrollTimers)) {
                 host->OnScrollTracking(wParam == kTrackingTimer);
             }
             break;
@@ -152,8 +152,8 @@ void CHostedListView::OnDoubleClick(POINT point) {
 void CHostedListView::OnRightDown(POINT point) {
     LVHITTESTINFO hit;
     const int item = HitItem(GetHwnd(), point, hit);
-    if (item >= 0 && !(SendMessage(GetHwnd(), LVM_GETITEMSTATE, static_cast<WPARAM>(item), LVIS_SELECTED) &
-                       LVIS_SELECTED)) {
+    if (item >= 0 &&
+        !(SendMessage(GetHwnd(), LVM_GETITEMSTATE, static_cast<WPARAM>(item), LVIS_SELECTED) & LVIS_SELECTED)) {
         SetItemState(GetHwnd(), -1, 0, LVIS_SELECTED);
         SetItemState(GetHwnd(), item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }

@@ -21,7 +21,8 @@ using namespace plat;
 namespace {
 
 COLORREF Average(COLORREF a, COLORREF b) {
-    return RGB(static_cast<BYTE>((GetRValue(a) + GetRValue(b)) / 2), static_cast<BYTE>((GetGValue(a) + GetGValue(b)) / 2),
+    return RGB(static_cast<BYTE>((GetRValue(a) + GetRValue(b)) / 2),
+               static_cast<BYTE>((GetGValue(a) + GetGValue(b)) / 2),
                static_cast<BYTE>((GetBValue(a) + GetBValue(b)) / 2));
 }
 
@@ -36,9 +37,9 @@ CImgButton::~CImgButton() {
 HWND CImgButton::Create(HWND parent, const RECT& rect, UINT id, int kind, const std::wstring& text, DWORD style) {
     m_kind = kind;
     m_text = text;
-    const HWND hwnd = CreateWindowEx(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW | style,
-                                     rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, id,
-                                     nullptr);
+    const HWND hwnd =
+        CreateWindowEx(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW | style, rect.left,
+                       rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, id, nullptr);
     if (!hwnd || !SubclassWindow(hwnd)) {
         return nullptr;
     }

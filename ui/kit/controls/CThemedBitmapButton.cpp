@@ -29,9 +29,9 @@ void CThemedBitmapButton::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const UINT flags[] = {0, DFCS_HOT, DFCS_PUSHED, DFCS_INACTIVE};
     RECT client{};
     GetClientRect(GetHwnd(), &client);
-    const auto brush = reinterpret_cast<HBRUSH>(SendMessage(GetParent(GetHwnd()), WM_CTLCOLORDLG,
-                                                            reinterpret_cast<WPARAM>(item.hDC),
-                                                            reinterpret_cast<LPARAM>(GetParent(GetHwnd()))));
+    const auto brush =
+        reinterpret_cast<HBRUSH>(SendMessage(GetParent(GetHwnd()), WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(item.hDC),
+                                             reinterpret_cast<LPARAM>(GetParent(GetHwnd()))));
     FillRect(item.hDC, &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
     DrawFrameControl(item.hDC, &client, DFC_BUTTON, DFCS_BUTTONPUSH | flags[frame]);
     m_frames.DrawFrame(item.hDC, frame, 0, 0, 255);

@@ -19,10 +19,10 @@ public:
 protected:
     // Registers a class whose windows run the procedure of the object given as their creation data, or of an object
     // `MakeObject` makes for a window created without one; true also when it is registered already.
-    static bool RegisterKitClass(const wchar_t* name, plat::UINT style, plat::HCURSOR cursor,
-                                 plat::HBRUSH background, KitWindow* (*makeObject)() = nullptr);
-    plat::HWND CreateKitWindow(const wchar_t* className, plat::DWORD exStyle, plat::DWORD style,
-                               const plat::RECT& rect, plat::HWND parent, plat::UINT id, const wchar_t* text = L"");
+    static bool RegisterKitClass(const wchar_t* name, plat::UINT style, plat::HCURSOR cursor, plat::HBRUSH background,
+                                 KitWindow* (*makeObject)() = nullptr);
+    plat::HWND CreateKitWindow(const wchar_t* className, plat::DWORD exStyle, plat::DWORD style, const plat::RECT& rect,
+                               plat::HWND parent, plat::UINT id, const wchar_t* text = L"");
     // Puts this object's procedure in front of the window's; false for no window or one taken already.
     bool SubclassWindow(plat::HWND hwnd);
 

@@ -76,8 +76,8 @@ void CAnimation::MakePremultiplied() {
     }
 }
 
-bool CAnimation::DrawFrameEx(HDC dc, int frame, int x, int y, int width, int height, BYTE constantAlpha,
-                             int sourceX, int sourceY) {
+bool CAnimation::DrawFrameEx(HDC dc, int frame, int x, int y, int width, int height, BYTE constantAlpha, int sourceX,
+                             int sourceY) {
     const Lock lock(m_lock);
     POINT origin;
     if (!Frame(frame, origin)) {

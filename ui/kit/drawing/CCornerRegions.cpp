@@ -63,7 +63,7 @@ bool CCornerRegions::LoadFromSlices(const CNineSliceBitmap& slices) {
     if (width < 1 || width > kMaxCorner || height < 1 || height > kMaxCorner) {
         return false;
     }
-    const CNineSliceBitmap::Slice sources[] = {CNineSliceBitmap::kTopLeft,    CNineSliceBitmap::kTopRight,
+    const CNineSliceBitmap::Slice sources[] = {CNineSliceBitmap::kTopLeft,     CNineSliceBitmap::kTopRight,
                                                CNineSliceBitmap::kBottomRight, CNineSliceBitmap::kBottomLeft,
                                                CNineSliceBitmap::kTop,         CNineSliceBitmap::kBottom};
     for (int part = 0; part < kParts; ++part) {

@@ -24,8 +24,7 @@ void CIconFile::Clear() {
     m_lookup.clear();
 }
 
-bool CIconFile::LoadFromMemory(std::span<const std::uint8_t> bytes, std::size_t maxEntries,
-                               std::size_t maxImageBytes) {
+bool CIconFile::LoadFromMemory(std::span<const std::uint8_t> bytes, std::size_t maxEntries, std::size_t maxImageBytes) {
     Clear();
     if (bytes.size() <= kHeaderSize) {
         return false;

@@ -33,8 +33,7 @@ bool CLinkStatic::RegisterClass() {
 
 HWND CLinkStatic::Create(HWND parent, const RECT& rect, UINT id) {
     RegisterClass();
-    return CreateKitWindow(kClassName, m_transparent ? WS_EX_TRANSPARENT : 0, WS_CHILD | WS_VISIBLE, rect, parent,
-                           id);
+    return CreateKitWindow(kClassName, m_transparent ? WS_EX_TRANSPARENT : 0, WS_CHILD | WS_VISIBLE, rect, parent, id);
 }
 
 void CLinkStatic::OnFinalMessage() {
@@ -110,8 +109,8 @@ kit::MeasureText CLinkStatic::Measurer(HDC dc) const {
 bool CLinkStatic::Layout(std::vector<kit::LinkItem>& items, int width, int height, bool align) {
     HDC dc = GetDC(GetHwnd());
     const HFONT previous = SelectFont(dc, m_font);
-    const kit::LinkLayoutArea area{std::max(width, 0), std::max(height, 0), LineHeight(), m_horizontal,
-                                   m_vertical,          align};
+    const kit::LinkLayoutArea area{std::max(width, 0), std::max(height, 0), LineHeight(),
+                                   m_horizontal,       m_vertical,          align};
     const bool overflowed = kit::LayoutLinkItems(items, area, Measurer(dc));
     SelectFont(dc, previous);
     ReleaseDC(GetHwnd(), dc);
@@ -131,9 +130,9 @@ void CLinkStatic::UpdateLayout() {
     GetClientRect(GetHwnd(), &client);
     m_closeSize = m_closeSize > 0 ? kCloseBoxSize : 0;
     const int top = (client.bottom - kCloseBoxSize) / 2;
-    m_closeRect = m_closeSize ? RECT{client.right - m_marginX - kCloseBoxSize, top, client.right - m_marginX,
-                                     top + kCloseBoxSize}
-                              : RECT{};
+    m_closeRect =
+        m_closeSize ? RECT{client.right - m_marginX - kCloseBoxSize, top, client.right - m_marginX, top + kCloseBoxSize}
+                    : RECT{};
     const RECT area = TextArea();
     m_overflowed = Layout(m_text.items, area.right - area.left, area.bottom - area.top, true);
     m_links = kit::LinkStarts(m_text.items);

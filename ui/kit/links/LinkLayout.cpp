@@ -142,7 +142,7 @@ bool LayoutLinkItems(std::vector<LinkItem>& items, const LinkLayoutArea& area, c
     AlignHorizontally(lines, area.width, area.horizontal);
     const int bottom = lines.empty() ? 0 : static_cast<int>(lines.back().front()->rect.bottom);
     const int free = area.height - bottom;
-    const int dy = overflowed || free <= 0 ? 0
+    const int dy = overflowed || free <= 0         ? 0
                    : area.vertical == kAlignBottom ? free
                    : area.vertical == kAlignMiddle ? free / 2
                                                    : 0;

@@ -17,8 +17,8 @@ struct LinkItem {
     bool marked = false;  // the link's hidden "!" mark
     bool lineBreak = false;
     bool whitespace = false;
-    bool cut = false;     // shortened with an ellipsis to its rectangle
-    plat::RECT rect{};    // empty when not shown
+    bool cut = false;   // shortened with an ellipsis to its rectangle
+    plat::RECT rect{};  // empty when not shown
 
     bool IsLink() const { return link >= 0; }
     bool IsVisible() const { return !lineBreak && rect.right > rect.left && rect.bottom > rect.top; }
