@@ -99,10 +99,14 @@ bool CGallery::SaveImageFiles(const CHistoryItemImage& item) {
     return true;
 }
 
-bool CGallery::LoadImageFile(CHistoryItemImage& item, Kind kind) {
+bool CGallery::ReadImageFile(const CHistoryItemImage& item, Kind kind, std::string& bytes) const {
     const int folder = m_folder ? m_folder->Open(false) : -1;
     const std::string name = FileName(item, kind);
-    return folder >= 0 && !name.empty() && ReadWholeFile(folder, name, item.Bytes(kind == kThumbnail));
+    return folder >= 0 && !name.empty() && ReadWholeFile(folder, name, bytes);
+}
+
+bool CGallery::LoadImageFile(CHistoryItemImage& item, Kind kind) {
+    return ReadImageFile(item, kind, item.Bytes(kind == kThumbnail));
 }
 
 bool CGallery::LoadImageFiles(CHistoryItemImage& item, bool thumbnailOnly) {

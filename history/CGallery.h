@@ -56,7 +56,9 @@ public:
     bool HasImageFile(const CHistoryItemImage& item) const;
     // The thumbnail file, then the picture file; when the picture cannot be written, no thumbnail stays behind.
     bool SaveImageFiles(const CHistoryItemImage& item);
-    // A missing or empty file fails.
+    // A missing or empty file fails; `bytes` is left as it was then.
+    bool ReadImageFile(const CHistoryItemImage& item, Kind kind, std::string& bytes) const;
+    // Reads the file into the item's bytes of that kind.
     bool LoadImageFile(CHistoryItemImage& item, Kind kind);
     // Whether the picture loaded, else (or with `thumbnailOnly`) whether the thumbnail did.
     bool LoadImageFiles(CHistoryItemImage& item, bool thumbnailOnly);

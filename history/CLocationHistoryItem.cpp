@@ -212,6 +212,10 @@ std::wstring CLocationHistoryItem::GetDisplayText(const CucooClock&, bool withDa
     return text;
 }
 
+std::wstring CLocationHistoryItem::GetTypeText() const {
+    return m_text;
+}
+
 bool CLocationHistoryItem::IsLocation() const {
     return true;
 }

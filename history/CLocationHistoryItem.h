@@ -63,6 +63,8 @@ public:
     void ResolveContact(BUDDY_::CBuddyListSnapshot& contacts) override;
     const std::string& GetCodec() const override;
 
+    // The place text shown as the location's title (what the display text gives with the body alone); may be empty.
+    std::wstring GetTypeText() const;
     // The map service's page of the place: `mapService` (the setting), then "/maps/place/" with the coordinates,
     // written with "." as the decimal point whatever the process's locale.
     std::wstring GetMapLink(const std::wstring& mapService) const;

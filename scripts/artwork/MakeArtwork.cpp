@@ -319,6 +319,69 @@ cairo_surface_t* Draw(const Image& image) {
     return surface;
 }
 
+// The chat page's images: the receipt icons (900 received, 901 sent, 902 received and pending, 903 sent and
+// pending), a circle with an arrow pointing in or out, hollow while pending; and the play button's strip (904), play
+// on the left half and stop on the right.
+struct ChatIcon {
+    int id;
+    bool outgoing;
+    bool pending;
+};
+
+constexpr ChatIcon kChatIcons[] = {{900, false, false}, {901, true, false}, {902, false, true}, {903, true, true}};
+constexpr int kChatIconSize = 20;
+constexpr int kPlaybackId = 904;
+
+cairo_surface_t* DrawChatIcon(const ChatIcon& icon) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kChatIconSize, kChatIconSize);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kChatIconSize, kChatIconSize);
+    SetColour(cr, icon.pending ? kGrey : (icon.outgoing ? kBlue : kGreen));
+    cairo_set_line_width(cr, 0.1);
+    Circle(cr, 0.5, 0.5, 0.42);
+    if (icon.pending) {
+        cairo_stroke(cr);
+    } else {
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+    }
+    // A shaft from one side to the middle and a head from the middle to the other side.
+    const double tail = icon.outgoing ? 0.22 : 0.78;
+    const double tip = icon.outgoing ? 0.8 : 0.2;
+    cairo_move_to(cr, tail, 0.5);
+    cairo_line_to(cr, 0.5, 0.5);
+    cairo_stroke(cr);
+    Polygon(cr, {{0.5, 0.28}, {tip, 0.5}, {0.5, 0.72}});
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+cairo_surface_t* DrawPlayback() {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * kChatIconSize, kChatIconSize);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kChatIconSize, kChatIconSize);
+    SetColour(cr, kGreen);
+    Polygon(cr, {{0.25, 0.15}, {0.85, 0.5}, {0.25, 0.85}});
+    cairo_fill(cr);
+    SetColour(cr, kRed);
+    RoundedRectangle(cr, 1.2, 0.2, 0.6, 0.6, 0.08);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+bool WritePng(cairo_surface_t* surface, const std::string& path) {
+    const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!written) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    }
+    return written;
+}
+
 void Put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(value & 0xFF);
     out.push_back(value >> 8 & 0xFF);
@@ -401,14 +464,17 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     for (const Image& image : kImages) {
-        cairo_surface_t* surface = Draw(image);
-        const std::string path = root + "/PNG/" + std::to_string(image.id) + ".png";
-        const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-        cairo_surface_destroy(surface);
-        if (!written) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        if (!WritePng(Draw(image), root + "/PNG/" + std::to_string(image.id) + ".png")) {
             return 1;
         }
+    }
+    for (const ChatIcon& icon : kChatIcons) {
+        if (!WritePng(DrawChatIcon(icon), root + "/PNG/" + std::to_string(icon.id) + ".png")) {
+            return 1;
+        }
+    }
+    if (!WritePng(DrawPlayback(), root + "/PNG/" + std::to_string(kPlaybackId) + ".png")) {
+        return 1;
     }
     if (!WriteIcon(root + "/ICON/" + std::to_string(kIconId) + ".ico")) {
         std::fprintf(stderr, "cannot write the icon\n");

@@ -169,6 +169,7 @@ TEST_F(LocationItemTest, ASentAndAReceivedLocationReadBackEqual) {
     EXPECT_EQ(received.GetTitle({}), L"Alice A > Night");
     EXPECT_EQ(sent.GetTitle({}), L"Bob B");
     EXPECT_EQ(received.GetDisplayText(CucooClock(), false, true), L"Table Mountain");
+    EXPECT_EQ(received.GetTypeText(), L"Table Mountain");
     EXPECT_TRUE(received.BelongsTo(m_night));
     EXPECT_FALSE(received.BelongsTo(m_contacts.Make(L"Night")));
     EXPECT_TRUE(received.MatchesText(L"ALI", {}));

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 extern char** environ;
@@ -99,6 +100,21 @@ std::string ChildProcess::ReadLine() {
             return std::exchange(m_buffered, {});
         }
         m_buffered.append(chunk, static_cast<std::size_t>(count));
+    }
+}
+
+std::string ChildProcess::ReadToEnd() {
+    std::string output = std::exchange(m_buffered, {});
+    char chunk[4096];
+    for (;;) {
+        const ssize_t count = ::read(m_output.Get(), chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return output;
+        }
+        output.append(chunk, static_cast<std::size_t>(count));
     }
 }
 

@@ -31,6 +31,8 @@ public:
     std::optional<int> WaitForExit(int realTimeoutMs);
     // The next line of standard output without its line end, waiting up to 10 s of real time; empty at the end.
     std::string ReadLine();
+    // The rest of standard output, up to its end (the program and every child that shares it closed it).
+    std::string ReadToEnd();
 
 private:
     pid_t m_pid = -1;

@@ -1,0 +1,68 @@
+#include "ui/conversation/chat/ChatResource.h"
+
+#include "history/CGallery.h"
+#include "history/CHistoryItemImage.h"
+#include "platform/system/Resources.h"
+#include "ui/conversation/chat/ChatResources.h"
+#include "ui/conversation/chat/MessageRendering.h"
+
+namespace conversation {
+
+namespace {
+
+constexpr int kFirstImage = 900;
+constexpr int kLastImage = 904;
+constexpr std::string_view kImagePrefix = "/image/";
+
+ChatResourceReply PageImage(std::string_view path) {
+    for (int id = kFirstImage; id <= kLastImage; ++id) {
+        if (path != "/" + std::to_string(id) + ".png") {
+            continue;
+        }
+        const auto bytes = plat::LoadResourceBytes("PNG", static_cast<plat::WORD>(id));
+        if (!bytes) {
+            return {};
+        }
+        return {true, "image/png", std::string(bytes->begin(), bytes->end())};
+    }
+    return {};
+}
+
+// The sender names a picture's type; the page gets only a picture type from it.
+std::string PictureType(const std::string& announced) {
+    for (const char* type : {"image/png", "image/jpeg", "image/gif"}) {
+        if (announced == type) {
+            return announced;
+        }
+    }
+    return "application/octet-stream";
+}
+
+ChatResourceReply SharedPicture(const std::string& historyId, const ChatResourceSources& sources) {
+    if (!IsPageSafeId(historyId) || !sources.findItem || sources.gallery == nullptr) {
+        return {};
+    }
+    const auto image = std::dynamic_pointer_cast<CHistoryItemImage>(sources.findItem(historyId));
+    ChatResourceReply reply;
+    if (!image || !sources.gallery->ReadImageFile(*image, CGallery::kPicture, reply.bytes)) {
+        return {};
+    }
+    reply.found = true;
+    reply.contentType = PictureType(image->GetContentType());
+    return reply;
+}
+
+}  // namespace
+
+ChatResourceReply ResolveChatResource(std::string_view uri, const ChatResourceSources& sources) {
+    if (!uri.starts_with(kChatResourceBaseUtf8)) {
+        return {};
+    }
+    const std::string_view path = uri.substr(kChatResourceBaseUtf8.size());
+    if (path.starts_with(kImagePrefix)) {
+        return SharedPicture(std::string(path.substr(kImagePrefix.size())), sources);
+    }
+    return PageImage(path);
+}
+
+}  // namespace conversation
