@@ -54,26 +54,31 @@ std::wstring WithId(std::wstring text, const std::wstring& id) {
 
 TEST_F(MessageRenderingTest, EachKindHasItsBody) {
     const KindCase cases[] = {
-        {"call alert", [](auto& items) { return items.Alert(L"come now"); },
+        {"call alert",
+         [](auto& items) { return items.Alert(L"come now"); },
          {L"<div class=\"author outgoing\"><span>You</span>",
           L"</span></div><div class=\"content text_alert\"><p>come now</p></div></div>"}},
-        {"voice", [](auto& items) { return items.Voice(2500); },
+        {"voice",
+         [](auto& items) { return items.Voice(2500); },
          {L"</span></div><div class=\"content\"><button id=\"ID_pb\" class=\"btn_play_audio\" "
           L"onclick=\"requestAudioPlay('ID', this)\">Play message</button><span class=\"message-duration\">"
           L"(0:02.500)</span></div></div>"}},
-        {"image", [](auto& items) { return items.Image(); },
+        {"image",
+         [](auto& items) { return items.Image(); },
          {L"</span></div><div class=\"content\"><div class=\"image_container\" id=\"ID_view\"><a "
           L"href=\"javascript:activateImage('ID_view');\"><img src=\"talvik-res://chat/image/ID\"/></a></div></div>"
           L"</div>"}},
-        {"location", [](auto& items) { return items.Location(L"Table Mountain"); },
+        {"location",
+         [](auto& items) { return items.Location(L"Table Mountain"); },
          {L"</span></div><div class=\"content\"><a href=\"#\" onclick=\"openMap('ID');\"><p>Table Mountain</p></a>"
           L"</div></div>"}},
-        {"location without a place", [](auto& items) { return items.Location(L""); },
+        {"location without a place",
+         [](auto& items) { return items.Location(L""); },
          {L"<a href=\"#\" onclick=\"openMap('ID');\"><p>Shared location</p></a>"}},
-        {"channel event", [](auto& items) { return items.ChannelEvent(L"alice"); },
+        {"channel event",
+         [](auto& items) { return items.ChannelEvent(L"alice"); },
          {L"<div id=\"ID_arr\" class=\"ts_out_icon\">", L"<div class=\"content text_ch_mgmt\"><p>"}},
-        {"unknown kind", [](auto& items) { return items.Unknown(); },
-         {L"</span></div></div>"}},
+        {"unknown kind", [](auto& items) { return items.Unknown(); }, {L"</span></div></div>"}},
     };
     for (const KindCase& c : cases) {
         const auto item = c.make(*this);
@@ -105,8 +110,8 @@ TEST_F(MessageRenderingTest, TheAuthorIsYouTheSpeakerOrTheContact) {
     const AuthorCase cases[] = {
         {"own direct", [](auto& items) { return items.Sent(L"x"); }, L"You"},
         {"own in a channel", [](auto& items) { return items.Sent(L"x", items.m_night.get()); }, L"You"},
-        {"channel, display name",
-         [](auto& items) { return items.Received(L"x", items.m_night, L"carl", L"Carl C"); }, L"Carl C"},
+        {"channel, display name", [](auto& items) { return items.Received(L"x", items.m_night, L"carl", L"Carl C"); },
+         L"Carl C"},
         {"channel, name only", [](auto& items) { return items.Received(L"x", items.m_night, L"carl"); }, L"carl"},
         {"direct, display name", [](auto& items) { return items.Received(L"x"); }, L"Bob B"},
         {"direct, name only", [](auto& items) { return items.Received(L"x", items.m_dave); }, L"dave"},

@@ -4,7 +4,7 @@
 
 #include "foundation/vocabulary/TextConvert.h"
 #include "platform/system/Resources.h"
-#include "ui/conversation/chat/ChatResources.h"
+#include "ui/conversation/chat/ChatScheme.h"
 #include "ui/conversation/chat/HtmlText.h"
 #include "ui/conversation/chat/MessageRendering.h"
 
@@ -42,8 +42,9 @@ std::wstring ComposePage(const std::wstring& pageTemplate, const ChatItems& item
                          const ChatRenderContext& context) {
     std::wstring page = pageTemplate;
     if (items.size() >= kChatPageSize) {
-        page += L"<div class=\"centering-view\" id=\"get_some\"><a href=\"#\" "
-                L"onclick=\"window.external.LoadNextPage();\">";
+        page +=
+            L"<div class=\"centering-view\" id=\"get_some\"><a href=\"#\" "
+            L"onclick=\"window.external.LoadNextPage();\">";
         EscapeHtml(loadPageText, page);
         page += L"</a></div>";
     }

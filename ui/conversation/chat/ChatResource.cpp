@@ -3,7 +3,7 @@
 #include "history/CGallery.h"
 #include "history/CHistoryItemImage.h"
 #include "platform/system/Resources.h"
-#include "ui/conversation/chat/ChatResources.h"
+#include "ui/conversation/chat/ChatScheme.h"
 #include "ui/conversation/chat/MessageRendering.h"
 
 namespace conversation {

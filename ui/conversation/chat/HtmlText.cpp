@@ -65,8 +65,8 @@ std::size_t AddressStart(std::wstring_view line) {
             continue;
         }
         // A run of host characters, then a dot and another part or the path, or the path at once.
-        hostFrom[i] = runEnd < n && line[runEnd] == L'.' ? hostFrom[runEnd + 1] || pathFrom[runEnd + 1]
-                                                         : pathFrom[runEnd];
+        hostFrom[i] =
+            runEnd < n && line[runEnd] == L'.' ? hostFrom[runEnd + 1] || pathFrom[runEnd + 1] : pathFrom[runEnd];
     }
     for (std::size_t at = 0; at < n; ++at) {
         const std::size_t scheme = SchemeLength(line, at);

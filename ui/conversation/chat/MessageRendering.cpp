@@ -9,7 +9,7 @@
 #include "history/CHistoryItem.h"
 #include "history/CLocationHistoryItem.h"
 #include "history/CTextHistoryItemBase.h"
-#include "ui/conversation/chat/ChatResources.h"
+#include "ui/conversation/chat/ChatScheme.h"
 #include "ui/conversation/chat/HtmlText.h"
 
 namespace conversation {
@@ -70,8 +70,7 @@ void BuildText(std::wstring& out, const CTextHistoryItemBase& item) {
 }
 
 // The button's words are hidden by the style sheet.
-void BuildVoice(const ChatRenderContext& context, std::wstring& out, const CHistoryItem& item,
-                const std::wstring& id) {
+void BuildVoice(const ChatRenderContext& context, std::wstring& out, const CHistoryItem& item, const std::wstring& id) {
     out += L"<div class=\"content\">";
     if (!id.empty()) {
         out += L"<button id=\"" + id + L"_pb\" class=\"btn_play_audio\" onclick=\"requestAudioPlay('" + id +
@@ -105,8 +104,7 @@ void BuildLocation(const ChatRenderContext& context, std::wstring& out, const CL
     AppendEscaped(out, L"<p>", title, L"</p></a></div>");
 }
 
-void BuildBody(const ChatRenderContext& context, std::wstring& out, const CHistoryItem& item,
-               const std::wstring& id) {
+void BuildBody(const ChatRenderContext& context, std::wstring& out, const CHistoryItem& item, const std::wstring& id) {
     const auto* text = dynamic_cast<const CTextHistoryItemBase*>(&item);
     const auto* location = dynamic_cast<const CLocationHistoryItem*>(&item);
     if (item.IsText() && text != nullptr) {
