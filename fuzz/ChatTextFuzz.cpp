@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("the scan and the expression disagree", bytes);
     }
     const auto reply = conversation::ResolveChatResource(bytes, {});
-    if (reply.found && (bytes.size() != 25 || !bytes.starts_with("talvik-res://chat/90"))) {
+    if (reply.found && (bytes.size() != 26 || !bytes.starts_with("talvik-res:///chat/90"))) {
         fuzz::Fail("a request found something other than the page's images", bytes);
     }
     return 0;

@@ -40,8 +40,8 @@ TEST_F(ChatPageTest, TheTemplateNamesTheSchemeAndEndsWithTheBodyTag) {
     const std::wstring& page = PrepareTemplate();
     EXPECT_EQ(&page, &PrepareTemplate());
     EXPECT_EQ(page.find(L"%RES%"), std::wstring::npos);
-    EXPECT_NE(page.find(L"url(\"talvik-res://chat/900.png\")"), std::wstring::npos);
-    EXPECT_NE(page.find(L"url(\"talvik-res://chat/904.png\")"), std::wstring::npos);
+    EXPECT_NE(page.find(L"url(\"talvik-res:///chat/900.png\")"), std::wstring::npos);
+    EXPECT_NE(page.find(L"url(\"talvik-res:///chat/904.png\")"), std::wstring::npos);
     EXPECT_NE(page.find(L"<meta charset=\"utf-8\">"), std::wstring::npos);
     EXPECT_TRUE(page.ends_with(L"<body onload=\"setTimeout(callHeartBeat,5000)\">\n"));
     EXPECT_EQ(page.find(L"</body>"), std::wstring::npos);

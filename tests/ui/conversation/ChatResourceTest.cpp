@@ -60,7 +60,7 @@ protected:
 
 TEST_F(ChatResourceTest, ThePagesImagesArePngsOfTheirSize) {
     for (int id = 900; id <= 904; ++id) {
-        const auto reply = Resolve("talvik-res://chat/" + std::to_string(id) + ".png");
+        const auto reply = Resolve("talvik-res:///chat/" + std::to_string(id) + ".png");
         ASSERT_TRUE(reply.found) << id;
         EXPECT_EQ(reply.contentType, "image/png");
         EXPECT_EQ(PngSize(reply.bytes), std::make_pair(id == 904 ? 40u : 20u, 20u)) << id;
@@ -68,7 +68,7 @@ TEST_F(ChatResourceTest, ThePagesImagesArePngsOfTheirSize) {
 }
 
 TEST_F(ChatResourceTest, ASharedPictureIsFoundByItsHistoryId) {
-    const auto reply = Resolve("talvik-res://chat/image/" + m_image->GetHistoryId());
+    const auto reply = Resolve("talvik-res:///chat/image/" + m_image->GetHistoryId());
     ASSERT_TRUE(reply.found);
     EXPECT_EQ(reply.contentType, "image/png");
     EXPECT_EQ(reply.bytes, "picture bytes");
@@ -77,28 +77,29 @@ TEST_F(ChatResourceTest, ASharedPictureIsFoundByItsHistoryId) {
 TEST_F(ChatResourceTest, AnythingElseIsNotFound) {
     const std::string image = m_image->GetHistoryId();
     const std::string cases[] = {
-        "talvik-res://chat/905.png",
-        "talvik-res://chat/899.png",
-        "talvik-res://chat/900.png?x",
-        "talvik-res://chat/900.PNG",
-        "talvik-res://chat//900.png",
-        "talvik-res://other/900.png",
+        "talvik-res:///chat/905.png",
+        "talvik-res:///chat/899.png",
+        "talvik-res:///chat/900.png?x",
+        "talvik-res:///chat/900.PNG",
+        "talvik-res:///chat//900.png",
+        "talvik-res:///other/900.png",
+        "talvik-res://chat/900.png",
         "file:///etc/passwd",
-        "talvik-res://chat/image/",
-        "talvik-res://chat/image/" + image + "/",
-        "talvik-res://chat/image/" + image + "?",
-        "talvik-res://chat/image/00000000000000000000000000000000",
-        "talvik-res://chat/image/" + m_text->GetHistoryId(),
-        "talvik-res://chat/image/../../../etc/passwd",
-        "talvik-res://chat/image/%2e%2e%2fuser_db",
-        "talvik-res://chat/../PNG/900.png",
-        "talvik-res://chat/HTML/451.html",
-        "talvik-res://chat",
+        "talvik-res:///chat/image/",
+        "talvik-res:///chat/image/" + image + "/",
+        "talvik-res:///chat/image/" + image + "?",
+        "talvik-res:///chat/image/00000000000000000000000000000000",
+        "talvik-res:///chat/image/" + m_text->GetHistoryId(),
+        "talvik-res:///chat/image/../../../etc/passwd",
+        "talvik-res:///chat/image/%2e%2e%2fuser_db",
+        "talvik-res:///chat/../PNG/900.png",
+        "talvik-res:///chat/HTML/451.html",
+        "talvik-res:///chat",
     };
     for (const std::string& uri : cases) {
         EXPECT_FALSE(Resolve(uri).found) << uri;
     }
-    EXPECT_FALSE(ResolveChatResource("talvik-res://chat/image/" + image, {}).found);
+    EXPECT_FALSE(ResolveChatResource("talvik-res:///chat/image/" + image, {}).found);
 }
 
 }  // namespace

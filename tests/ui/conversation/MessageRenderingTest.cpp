@@ -66,7 +66,7 @@ TEST_F(MessageRenderingTest, EachKindHasItsBody) {
         {"image",
          [](auto& items) { return items.Image(); },
          {L"</span></div><div class=\"content\"><div class=\"image_container\" id=\"ID_view\"><a "
-          L"href=\"javascript:activateImage('ID_view');\"><img src=\"talvik-res://chat/image/ID\"/></a></div></div>"
+          L"href=\"javascript:activateImage('ID_view');\"><img src=\"talvik-res:///chat/image/ID\"/></a></div></div>"
           L"</div>"}},
         {"location",
          [](auto& items) { return items.Location(L"Table Mountain"); },
