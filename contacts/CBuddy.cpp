@@ -31,7 +31,8 @@ CBuddy::CBuddy(std::wstring name, ModelLock lock) : CItem(std::move(name), std::
     UpdateKey();
     THREAD_MISC::CGuard guard(GetModelLock());
     m_echo = IsEchoOrVoicesName(GetName());
-    UpdateDisplayName();
+    // The display name is the name itself here, whose sort key the item already has.
+    SetDisplayName();
 }
 
 bool CBuddy::IsOfflineCode(int code) {
@@ -260,6 +261,12 @@ std::wstring CBuddy::GetPictureThumbnailKey() const {
 
 // Called with the lock held.
 void CBuddy::UpdateDisplayName() {
+    if (SetDisplayName()) {
+        UpdateSortKey();
+    }
+}
+
+bool CBuddy::SetDisplayName() {
     std::wstring displayName;
     if (!m_profileFullName.empty()) {
         displayName = m_profileFullName;
@@ -271,10 +278,11 @@ void CBuddy::UpdateDisplayName() {
     if (!m_jobTitle.empty()) {
         displayName += L" (" + m_jobTitle + L")";
     }
-    if (displayName != m_displayName) {
-        m_displayName = std::move(displayName);
-        UpdateSortKey();
+    if (displayName == m_displayName) {
+        return false;
     }
+    m_displayName = std::move(displayName);
+    return true;
 }
 
 CStatusRecord CBuddy::GetStatusInfo() const {

@@ -203,6 +203,8 @@ private:
     friend class CItem;
 
     void UpdateDisplayName();
+    // Without the sort key; whether the display name changed.
+    bool SetDisplayName();
     // The entry reader's part (CItem::ReadJson); false for an entry without a name, or whose name is empty once
     // converted and trimmed. `keyName` is the name the item's key was made of.
     bool ReadEntry(bool full, const Json::Value& entry, bool notVersioned, const std::wstring& keyName);

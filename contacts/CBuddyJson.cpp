@@ -58,7 +58,8 @@ bool CBuddy::ReadEntry(bool full, const Json::Value& entry, bool notVersioned, c
         m_echo = IsEchoOrVoicesName(GetName());
         m_fullName = WideText(entry["full_name"]);
         m_jobTitle = WideText(entry["job_title"]);
-        UpdateDisplayName();
+        // The sort key follows once the entry is read.
+        SetDisplayName();
         m_awaitingAuth = !m_echo && IsAwaitingAuthValue(entry["awaiting_auth"]);
         ReadInt32(entry["profile_ts"], m_profileTimestamp);
         const Json::Value& tags = entry["tags"];

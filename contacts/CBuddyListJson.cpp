@@ -447,14 +447,18 @@ bool CBuddyList::WriteCacheJson(std::string& text, bool cacheMode, bool manager)
     const int version = m_client ? m_client->GetProtocolVersion() : 0;
     const bool protocol1Mode = version == 1;
     THREAD_MISC::CGuard guard(m_lock);
-    std::vector<std::string> entries;
+    // The entries go straight into the text: a large list would otherwise be copied twice more.
+    text += "{\"contact_list\":[";
+    const std::size_t first = text.size();
+    std::string entry;
     for (const auto& item : m_items) {
-        std::string entry;
+        entry.clear();
         if (item->WriteJson(entry, cacheMode, protocol1Mode)) {
-            entries.push_back(std::move(entry));
+            text += text.size() > first ? "," : "";
+            text += entry;
         }
     }
-    text += "{\"contact_list\":" + JsonArray(entries);
+    text += ']';
     if (cacheMode) {
         WriteCacheMembers(text, version, manager);
     }
