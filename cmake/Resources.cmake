@@ -1,13 +1,14 @@
 # The program's resources: every file <folder>/<TYPE>/<id>[.<ext>] becomes the resource of type TYPE (capital
 # letters, digits and "_") and number id (0 to 65535), compiled in as data that plat::FindResource looks up. Adding
-# a file is all it takes: the folder is searched again at every build.
+# a file is all it takes: the folder is searched again at every build. Its CMakeLists.txt and README.md are not
+# resources.
 
 set(TALVIK_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResource.cmake)
 
 # talvik_resource_library(<name> <folder>): a static library of the resources below <folder> and their table.
 function(talvik_resource_library name folder)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE ${folder} ${folder}/*)
-  list(REMOVE_ITEM files CMakeLists.txt)
+  list(REMOVE_ITEM files CMakeLists.txt README.md)
   list(SORT files)
   set(sources "")
   set(symbols "")

@@ -18,8 +18,9 @@ TEST(Resources, EveryFileOfTheResourcesFolderIsFoundByTypeAndId) {
     int found = 0;
     for (const auto& entry : fs::recursive_directory_iterator(TALVIK_RESOURCES)) {
         const fs::path relative = fs::relative(entry.path(), TALVIK_RESOURCES);
-        // The build leaves out hidden files such as ".gitkeep".
-        if (!entry.is_regular_file() || relative == "CMakeLists.txt" || relative.filename().string().starts_with(".")) {
+        // The build leaves out the folder's own CMakeLists.txt and README.md, and hidden files such as ".gitkeep".
+        if (!entry.is_regular_file() || relative == "CMakeLists.txt" || relative == "README.md" ||
+            relative.filename().string().starts_with(".")) {
             continue;
         }
         const std::string type = relative.parent_path().string();
