@@ -63,21 +63,26 @@ void CMessageOut::ProcessBuffer(AudioBufferDesc buffer) {
     const PIECE piece{buffer.data, buffer.size, buffer.duration, buffer.index, now};
     m_sentPieces.push_back(piece);
     const bool canSend = m_sender && m_location.IsUsable();
-    if (!canSend || !m_store->empty()) {
-        m_store->push_back(piece);
-    }
     if (!canSend) {
+        m_store->push_back(piece);
         LogMessaging(Controller(), kLogError, L"MessageOut can't send: sserv=%d, addr=%d", m_sender ? 1 : 0,
                      m_location.IsUsable() ? 1 : 0);
         return;
     }
     m_lastActivity = now;
-    // The oldest waiting packet goes first; the new one stays queued behind it.
-    const PIECE next = m_store->empty() ? piece : m_store->front();
-    SendLocked(next, now);
-    if (!m_store->empty()) {
-        m_store->pop_front();
+    // What a drain sent meanwhile leaves the queue, so that its cursor and the queue's front stay one place.
+    const auto drained = static_cast<std::ptrdiff_t>(std::min<std::size_t>(m_cursor, m_store->size()));
+    m_store->erase(m_store->begin(), m_store->begin() + drained);
+    m_cursor = 0;
+    if (m_store->empty()) {
+        SendLocked(piece, now);
+        return;
     }
+    // The oldest waiting packet goes first; the new one stays queued behind it.
+    m_store->push_back(piece);
+    const PIECE next = m_store->front();
+    SendLocked(next, now);
+    m_store->pop_front();
 }
 
 // The history hears of every packet sent, so that an item already delivered to every recipient records again.
@@ -136,9 +141,13 @@ int CMessageOut::ReservedQuery() {
     return 0;
 }
 
+// A message whose source ended keeps the packets still queued behind the send for the drain; only one that cannot
+// send (no location, or idle past its limit) gives them up.
 void CMessageOut::Finish() {
     m_finished = true;
-    Stop();
+    if (!GetLocation().IsUsable() || IsIdle()) {
+        Stop();
+    }
     ReleaseChain();
 }
 

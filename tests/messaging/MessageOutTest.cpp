@@ -112,6 +112,57 @@ TEST_P(MessageOutTest, PacketsWaitForTheLocationThenLeaveInOrder) {
 INSTANTIATE_TEST_SUITE_P(UdpAndPipe, MessageOutTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "OverThePipe" : "OverUdp"; });
 
+// A drain that runs while the transmission goes on (the message plays from a file) has sent the waiting packet
+// already: the next packet sends itself, not that one again, and nothing waits once every packet went.
+TEST_F(MessageOutTest, APacketTheDrainSentIsNotSentAgainAndTheNextOneIsNotLost) {
+    ASSERT_TRUE(StartLink());
+    const auto message = NewOut(Contact(L"bob"), m_link);
+    message->SetPacketDuration(20);
+    message->ProcessBuffer(test::PacketOf({1, 0}, 0, 0, 20));
+    message->SetLocation(PeerLocation(false));
+    AdvanceBy(20);
+    message->Pull();
+    for (std::uint32_t index = 1; index < 4; ++index) {
+        AdvanceBy(20);
+        message->ProcessBuffer(test::PacketOf({1, static_cast<std::uint8_t>(index)}, index, 0, 20));
+    }
+    for (int step = 0; step < 10 && message->GetCursor() < message->GetStoredCount(); ++step) {
+        AdvanceBy(20);
+        message->Pull();
+    }
+    EXPECT_GE(message->GetCursor(), message->GetStoredCount()) << "nothing waits";
+    EXPECT_EQ(message->GetSentCount(), 4u);
+    std::vector<std::uint32_t> pids;
+    for (const Delivered& delivered : Deliveries(false, 4)) {
+        pids.push_back(delivered.pid);
+    }
+    EXPECT_EQ(pids, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+}
+
+// A message whose source ended (a file played out) is finished while its last packet still waits behind the
+// one sent before it: the drain sends that packet too.
+TEST_F(MessageOutTest, AMessageFinishedWithAPacketWaitingSendsItInTheDrain) {
+    ASSERT_TRUE(StartLink());
+    const auto message = NewOut(Contact(L"bob"), m_link);
+    message->SetPacketDuration(20);
+    message->ProcessBuffer(test::PacketOf({1, 0}, 0, 0, 20));
+    message->SetLocation(PeerLocation(false));
+    for (std::uint32_t index = 1; index < 3; ++index) {
+        AdvanceBy(20);
+        message->ProcessBuffer(test::PacketOf({1, static_cast<std::uint8_t>(index)}, index, 0, 20));
+    }
+    message->Finish();
+    EXPECT_LT(message->GetCursor(), message->GetStoredCount()) << "the last packet waits for the drain";
+    AdvanceBy(20);
+    message->Pull();
+    EXPECT_EQ(message->GetSentCount(), 3u);
+    std::vector<std::uint32_t> pids;
+    for (const Delivered& delivered : Deliveries(false, 3)) {
+        pids.push_back(delivered.pid);
+    }
+    EXPECT_EQ(pids, (std::vector<std::uint32_t>{0, 1, 2}));
+}
+
 using MessageOutLimits = MessageOutTest;
 
 // The link's send fails before it starts; the message counts what it handed to it all the same.
