@@ -137,8 +137,8 @@ RecoveryLadder::Step RecoveryLadder::ResolveLocked(OpenedDatabase& opened) {
     return Step::Damaged;
 }
 
-// Going on with a damaged file needs a file that still reads as a database: one whose check could not even run
-// (not a database at all) would fail every write, so the store keeps the session's history in memory instead.
+// Going on with a damaged file needs a file that still reads as a database: one that is none at all would fail
+// every write, so the store keeps the session's history in memory instead.
 RecoveryLadder::Step RecoveryLadder::ResolveDamaged(OpenedDatabase& opened) {
     LogTag(m_logger, kLogTagHistory, kLogError, L"Local history storage invalid, let's try the backup");
     m_client->TrackException("LocalStorageFailure", false);
@@ -150,7 +150,7 @@ RecoveryLadder::Step RecoveryLadder::ResolveDamaged(OpenedDatabase& opened) {
     }
     switch (m_client->ShowStorageFailure(opened.info, opened.code)) {
         case kIgnoreDamaged:
-            return opened.database && opened.code == SQLITE_OK ? Step::Ignored : Step::Failed;
+            return opened.database && opened.code != SQLITE_NOTADB ? Step::Ignored : Step::Failed;
         case kResetDamaged:
             return InitNewStorage(opened, false) ? Step::Proceed : Step::Failed;
         default:
