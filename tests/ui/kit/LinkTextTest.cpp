@@ -16,17 +16,18 @@ plat::SIZE Measure(const std::wstring& text) {
 std::string Describe(const std::vector<LinkItem>& items) {
     std::string out;
     for (const auto& item : items) {
-        std::string text(item.text.begin(), item.text.end());
-        if (item.lineBreak) {
-            text = "/";
-        } else if (item.whitespace) {
-            text = "_";
+        std::string text = item.lineBreak    ? "/"
+                           : item.whitespace ? "_"
+                                             : std::string(item.text.begin(), item.text.end());
+        if (!out.empty()) {
+            out.append(" ");
         }
         if (item.IsLink()) {
-            text = "[" + std::string(item.marked ? "!" : "") + text + ">" +
-                   std::string(item.target.begin(), item.target.end()) + "]";
+            out.append("[").append(item.marked ? "!" : "").append(text).append(">");
+            out.append(item.target.begin(), item.target.end()).append("]");
+        } else {
+            out.append(text);
         }
-        out += (out.empty() ? "" : " ") + text;
     }
     return out;
 }
