@@ -1,7 +1,11 @@
 #include <json/json.h>
 
+#include <string>
+#include <utility>
+
 #include "foundation/vocabulary/TextConvert.h"
 #include "platform/kernel/Thread.h"
+#include "platform/system/Json.h"
 #include "platform/system/Resources.h"
 #include "platform/toolkit/dialog/DialogTemplate.h"
 #include "platform/toolkit/dialog/StyleNames.h"
@@ -59,24 +63,20 @@ std::optional<DialogItemTemplate> ItemOf(const Json::Value& value) {
     const auto style = StyleOf(value["style"]);
     const auto exStyle = StyleOf(value["exStyle"]);
     const auto rect = RectOf(value["rect"]);
-    if (!value["class"].isString() || !value["id"].isUInt() || !style || !exStyle || !rect) {
+    // A class name that is empty, or no UTF-8 at all, names no class.
+    std::wstring className = TextOf(value["class"]);
+    if (className.empty() || !value["id"].isUInt() || !style || !exStyle || !rect) {
         return std::nullopt;
     }
-    return DialogItemTemplate{TextOf(value["class"]),
-                              static_cast<WORD>(value["id"].asUInt()),
-                              TextOf(value["text"]),
-                              *style,
-                              *exStyle,
-                              *rect};
+    return DialogItemTemplate{
+        std::move(className), static_cast<WORD>(value["id"].asUInt()), TextOf(value["text"]), *style, *exStyle, *rect};
 }
 
 }  // namespace
 
 std::optional<DialogTemplate> ParseDialogTemplate(std::string_view json) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(json.data(), json.data() + json.size(), &root, nullptr) || !root.isObject()) {
+    if (!ParseJson(json, root) || !root.isObject()) {
         SetLastError(ERROR_INVALID_DATA);
         return std::nullopt;
     }

@@ -2,11 +2,11 @@
 
 #include <json/json.h>
 
-#include <memory>
 #include <optional>
 
 #include "foundation/vocabulary/TextConvert.h"
 #include "platform/kernel/Thread.h"
+#include "platform/system/Json.h"
 #include "platform/system/Resources.h"
 #include "platform/toolkit/menu/Menu.h"
 
@@ -87,10 +87,8 @@ bool AddItems(HMENU menu, const Json::Value& items, Json::ArrayIndex depth) {
 
 HMENU ParseMenu(std::string_view json) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     HMENU menu = nullptr;
-    if (reader->parse(json.data(), json.data() + json.size(), &root, nullptr) && root.isObject()) {
+    if (ParseJson(json, root) && root.isObject()) {
         menu = CreatePopupMenu();
         if (!AddItems(menu, root["items"], 0)) {
             DestroyMenu(menu);

@@ -221,10 +221,15 @@ TEST(DialogTemplates, ReadFromJsonWithStyleNames) {
     for (const char* bad : {"", "[]", R"({"style": "WS_NOSUCH", "rect": [0, 0, 1, 1]})", R"({"style": 0})",
                             R"({"rect": [0, 0, 1, 1], "controls": [{"class": "BUTTON"}]})",
                             R"({"rect": [0, 0, 1, 1], "controls": [0]})", R"({"rect": [0, 0, 1, 1], "controls": [[]]})",
+                            R"({"rect": [0, 0, 1, 1], "controls": [{"class": "", "id": 1, "rect": [0, 0, 1, 1]}]})",
+                            "{\"rect\": [0, 0, 1, 1], \"controls\": [{\"class\": \"\xff\xff\", \"id\": 1, "
+                            "\"rect\": [0, 0, 1, 1]}]}",
                             R"({"rect": [0, 0, 1, 1], "font": {"size": 8, "face": "f", "weight": "bold"}})",
                             R"({"rect": [0, 0, 1, 1], "font": {"size": 8, "face": "f", "italic": "yes"}})"}) {
         EXPECT_FALSE(ParseDialogTemplate(bad)) << bad;
     }
+    EXPECT_FALSE(ParseDialogTemplate(R"({"rect": [0, 0, 1, 1], "controls": )" + std::string(5000, '[')))
+        << "nested past the reader's limit";
     EXPECT_FALSE(LoadDialogTemplate(60000));
 }
 

@@ -51,6 +51,7 @@ TEST(MenuResource, RejectsWhatIsNotAMenu) {
         EXPECT_EQ(ParseMenu(json), nullptr) << json;
         EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA) << json;
     }
+    EXPECT_EQ(ParseMenu(R"({"items": )" + std::string(5000, '[')), nullptr) << "nested past the reader's limit";
     SetLastError(0);
     EXPECT_EQ(LoadMenu(64999), nullptr);
     EXPECT_NE(GetLastError(), 0u);
