@@ -14,18 +14,27 @@ constexpr int kFirstImage = 900;
 constexpr int kLastImage = 904;
 constexpr std::string_view kImagePrefix = "/image/";
 
+// "/900.png" to "/904.png".
 ChatResourceReply PageImage(std::string_view path) {
-    for (int id = kFirstImage; id <= kLastImage; ++id) {
-        if (path != "/" + std::to_string(id) + ".png") {
-            continue;
-        }
-        const auto bytes = plat::LoadResourceBytes("PNG", static_cast<plat::WORD>(id));
-        if (!bytes) {
+    constexpr std::string_view kExtension = ".png";
+    if (path.size() != 4 + kExtension.size() || path.front() != '/' || !path.ends_with(kExtension)) {
+        return {};
+    }
+    int id = 0;
+    for (const char c : path.substr(1, 3)) {
+        if (c < '0' || c > '9') {
             return {};
         }
-        return {true, "image/png", std::string(bytes->begin(), bytes->end())};
+        id = id * 10 + (c - '0');
     }
-    return {};
+    if (id < kFirstImage || id > kLastImage) {
+        return {};
+    }
+    const auto bytes = plat::LoadResourceBytes("PNG", static_cast<plat::WORD>(id));
+    if (!bytes) {
+        return {};
+    }
+    return {true, "image/png", std::string(bytes->begin(), bytes->end())};
 }
 
 // The sender names a picture's type; the page gets only a picture type from it.
