@@ -14,9 +14,10 @@
 namespace {
 
 const char* const kPage = R"html(<!DOCTYPE html><html><head><style>.message { margin-bottom: 24px; }</style></head>
-<body><div id="get_some"></div><script>
+<body><div id="get_some"></div><div id="older"></div><script>
+// Each call shows its page of messages in place of the last one's, so that every call does the same work.
 function insertOlderMsgs(html, veryFirst) {
-  document.getElementById('get_some').insertAdjacentHTML('afterend', html);
+  document.getElementById('older').innerHTML = html;
   window.external.Done(document.getElementsByClassName('message').length);
 }
 </script></body></html>)html";
@@ -99,7 +100,7 @@ void BM_FirstPageLoad(benchmark::State& state) {
         frame.Load();
     }
 }
-BENCHMARK(BM_FirstPageLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPageLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A page function called with the HTML of 100 messages as its argument, as a page of older messages comes, until the
 // page has inserted them and said so.
@@ -129,6 +130,6 @@ void BM_CallWithHundredMessages(benchmark::State& state) {
         frame.Call("insertOlderMsgs", arguments);
     }
 }
-BENCHMARK(BM_CallWithHundredMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallWithHundredMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

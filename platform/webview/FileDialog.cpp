@@ -1,5 +1,6 @@
 #include "platform/webview/FileDialog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 

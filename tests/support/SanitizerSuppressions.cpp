@@ -16,12 +16,19 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 // Pango loads the font configuration on a thread of glib's own and hands it over with glib's locks, which
-// ThreadSanitizer does not see in those uninstrumented libraries; what the program itself shares is still checked.
+// ThreadSanitizer does not see in those uninstrumented libraries, as GTK and the web engine do with their own
+// threads; what the program itself shares is still checked.
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libfontconfig.so\n"
            "called_from_lib:libglib-2.0.so\n"
            "called_from_lib:libpango-1.0.so\n"
-           "called_from_lib:libpangoft2-1.0.so\n";
+           "called_from_lib:libpangoft2-1.0.so\n"
+           "called_from_lib:libgio-2.0.so\n"
+           "called_from_lib:libgobject-2.0.so\n"
+           "called_from_lib:libgtk-3.so\n"
+           "called_from_lib:libgdk-3.so\n"
+           "called_from_lib:libjavascriptcoregtk-4.1.so\n"
+           "called_from_lib:libwebkit2gtk-4.1.so\n";
 }
 
 

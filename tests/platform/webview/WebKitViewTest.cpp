@@ -186,6 +186,14 @@ TEST_F(WebKitViewOnDisplay, ShowsADocumentOfOursWithTheProgramsImagesInItsSlot) 
     EXPECT_TRUE(Until([&] { return ShowsPage(); }));
 }
 
+// Page templates name the program's pictures as "<base>/#<number>".
+TEST_F(WebKitViewOnDisplay, APictureMayBeNamedAfterAHash) {
+    LoadPage(
+        "<html><body><img src=\"talvik-res:///PNG/#1234\" onload=\"window.external.Loaded(this.naturalWidth)\""
+        " onerror=\"window.external.Loaded(-1)\"></body></html>");
+    EXPECT_GT(m_external.back().second[0].asInt(), 0);
+}
+
 TEST_F(WebKitViewOnDisplay, PageFunctionsGetTheirArgumentsUnchangedAndExternalCallsArriveAsJson) {
     LoadPage();
     const std::string text = "it's \"quoted\" </script><script>window.external.Echo('injected')</script>\nline two";
