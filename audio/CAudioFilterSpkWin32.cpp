@@ -1,7 +1,7 @@
 #include "audio/CAudioFilterSpkWin32.h"
 
-#include "app/CClient.h"
 #include "audio/SoundSystemLog.h"
+#include "client/CClient.h"
 #include "foundation/CLogger.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "platform/kernel/Sync.h"

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <memory>
 
-#include "app/ClientTypes.h"
 #include "audio/CAudioFilter.h"
 #include "audio/SpeakerOutput.h"
 #include "audio/SpeakerQueue.h"
+#include "client/ClientTypes.h"
 #include "foundation/CAsyncExecutor.h"
 #include "foundation/CLock.h"
 #include "platform/kernel/Types.h"

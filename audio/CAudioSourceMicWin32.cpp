@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/CClient.h"
 #include "audio/SoundSystemLog.h"
+#include "client/CClient.h"
 #include "foundation/CLogger.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "platform/audio/WaveFormatRecord.h"

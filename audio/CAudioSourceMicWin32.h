@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/ClientTypes.h"
 #include "audio/AudioHeaderDesc.h"
 #include "audio/CAudioFilter.h"
 #include "audio/CAudioSource.h"
 #include "audio/CResampler.h"
 #include "audio/CaptureHeaderRing.h"
 #include "audio/IMessageTraffic.h"
+#include "client/ClientTypes.h"
 #include "foundation/CAsyncExecutor.h"
 #include "foundation/CLock.h"
 #include "platform/audio/WaveDevice.h"

@@ -5,10 +5,10 @@
 #include <mutex>
 #include <string>
 
-#include "app/ClientTypes.h"
 #include "audio/CAudioFilterSpkWin32.h"
 #include "audio/CAudioSourceFileWin32.h"
 #include "audio/ISoundBufferPlayCallback.h"
+#include "client/ClientTypes.h"
 
 class CClient;
 

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include "app/CClient.h"
 #include "audio/CEnumerateCm108.h"
 #include "audio/vocabulary/RadioInterfaceTexts.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
 #include "foundation/LogLevels.h"

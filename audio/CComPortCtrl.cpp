@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
-#include "app/CClient.h"
 #include "audio/CEnumerateSerial.h"
 #include "audio/GatewayCable.h"
 #include "audio/vocabulary/RadioInterfaceTexts.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
 #include "foundation/LogLevels.h"

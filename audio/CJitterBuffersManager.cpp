@@ -1,6 +1,6 @@
 #include "audio/CJitterBuffersManager.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsValues.h"
 #include "foundation/CUserSettingsWin32.h"
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 
 // A watcher of whether a playback device is muted, which calls its change callback whenever the device's volume or
 // mute may have changed.

@@ -1,6 +1,6 @@
 #include "audio/CRecordAmplifier.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 
 CRecordAmplifier::CRecordAmplifier(CClient* controller) : m_controller(controller) {

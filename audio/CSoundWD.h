@@ -3,8 +3,8 @@
 #include <memory>
 #include <mutex>
 
-#include "app/ClientTypes.h"
 #include "audio/CMuteInfo.h"
+#include "client/ClientTypes.h"
 #include "platform/ui/Messages.h"
 
 // The sound watchdog: posts every change of whether the user's playback device is muted to the window set, as

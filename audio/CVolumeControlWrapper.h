@@ -3,8 +3,8 @@
 #include <memory>
 #include <mutex>
 
-#include "app/ClientTypes.h"
 #include "audio/CSimpleVistaVolume.h"
+#include "client/ClientTypes.h"
 
 namespace AUDIOEX {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "app/CClient.h"
 #include "audio/vocabulary/RadioInterfaceTexts.h"
+#include "client/CClient.h"
 #include "foundation/CRadioPortSettings.h"
 #include "foundation/CUserSettingsWin32.h"
 

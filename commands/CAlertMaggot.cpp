@@ -1,6 +1,6 @@
 #include "commands/CAlertMaggot.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/CNetworkChannelCallAlert2.h"
 #include "contacts/CItem.h"
 #include "foundation/CUserSettingsWin32.h"

@@ -1,6 +1,6 @@
 #include "commands/CChannelRecheckQueue.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannel.h"
 #include "contacts/vocabulary/PresenceCodes.h"

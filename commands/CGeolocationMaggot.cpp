@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/CNetworkGeolocationMessage.h"
 #include "contacts/CItem.h"
 #include "foundation/ClientLog.h"

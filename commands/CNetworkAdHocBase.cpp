@@ -1,6 +1,6 @@
 #include "commands/CNetworkAdHocBase.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/RequestEncipher.h"
 #include "contacts/CBuddyList.h"
 #include "foundation/vocabulary/TextConvert.h"

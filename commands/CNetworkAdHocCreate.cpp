@@ -1,6 +1,6 @@
 #include "commands/CNetworkAdHocCreate.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CAdHoc.h"
 #include "contacts/CAdHocList.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"

@@ -1,6 +1,6 @@
 #include "commands/CNetworkAdhocsGet.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/ListFetch.h"
 #include "contacts/CBuddyList.h"
 

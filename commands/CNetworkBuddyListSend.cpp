@@ -1,6 +1,6 @@
 #include "commands/CNetworkBuddyListSend.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/LoadServerExchange.h"
 #include "commands/LoadServerReplies.h"
 #include "foundation/ClientLog.h"

@@ -1,6 +1,6 @@
 #include "commands/CNetworkChannelGetAdmins.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/AdminsReply.h"
 #include "commands/CommandEnvelope.h"
 #include "commands/RequestEncipher.h"

@@ -2,7 +2,7 @@
 
 #include <json/value.h>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/ChannelList.h"
 #include "commands/LoadServerExchange.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CChannel.h"
 #include "foundation/ClientLog.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"

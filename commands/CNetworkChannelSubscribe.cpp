@@ -1,6 +1,6 @@
 #include "commands/CNetworkChannelSubscribe.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/CommandEnvelope.h"
 #include "contacts/CChannel.h"
 #include "foundation/ClientLog.h"

@@ -1,6 +1,6 @@
 #include "commands/CNetworkChannelUpdateMyChannels.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/LoadServerExchange.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannel.h"

@@ -1,6 +1,6 @@
 #include "commands/CNetworkMessageBase.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/CErrCode.h"
 #include "messaging/CMessageBase.h"
 #include "messaging/SignallingReply.h"

@@ -1,6 +1,6 @@
 #include "commands/CNetworkMessageConnectAgain.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "messaging/CMessageBase.h"
 #include "messaging/VoiceCommandBody.h"
 

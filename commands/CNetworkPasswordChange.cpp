@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/LoadServerExchange.h"
 #include "commands/LoadServerReplies.h"
 #include "foundation/ClientLog.h"

@@ -1,6 +1,6 @@
 #include "commands/CNetworkPictureReview.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/JsonValues.h"
 #include "foundation/vocabulary/AsciiText.h"
 #include "foundation/vocabulary/TextConvert.h"

@@ -1,6 +1,6 @@
 #include "commands/CNetworkProfileAcquireData.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/PictureHosts.h"
 #include "contacts/CBuddy.h"
 #include "foundation/CUserSettingsWin32.h"

@@ -1,6 +1,6 @@
 #include "commands/CNetworkProfileGet.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/CNetworkProfileAcquireData.h"
 #include "commands/CommandEnvelope.h"
 #include "commands/RequestEncipher.h"

@@ -1,6 +1,6 @@
 #include "commands/CNetworkReadPicture.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/CommandEnvelope.h"
 #include "commands/PictureHosts.h"
 #include "commands/PictureReply.h"

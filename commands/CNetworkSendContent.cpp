@@ -1,6 +1,6 @@
 #include "commands/CNetworkSendContent.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/CNetworkSendContentAttempt.h"
 
 CNetworkSendContent::CNetworkSendContent(CClient* client, std::shared_ptr<BUDDY_::CItem> recipient, std::string eid,

@@ -2,7 +2,7 @@
 
 #include <json/value.h>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/CommandEnvelope.h"
 #include "contacts/CBuddy.h"
 #include "foundation/ClientLog.h"

@@ -1,6 +1,6 @@
 #include "commands/CNetworkSubscribeBase2.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/CommandEnvelope.h"
 #include "commands/StatusReply.h"
 #include "foundation/ClientLog.h"

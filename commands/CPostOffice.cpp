@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/IPostage.h"
 #include "foundation/Clocks.h"
 #include "net/CNetworkDispatcher.h"

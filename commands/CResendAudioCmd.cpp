@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "app/CClient.h"
 #include "audio/CAudioEncipher.h"
+#include "client/CClient.h"
 #include "commands/CNetworkMessageConnectAgain.h"
 #include "commands/CNetworkMessageDisconnectAgain.h"
 #include "foundation/ClientLog.h"

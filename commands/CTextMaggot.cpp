@@ -1,6 +1,6 @@
 #include "commands/CTextMaggot.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/CNetworkTextMessage.h"
 
 CTextMaggot::CTextMaggot(std::unique_ptr<IConsequence> owner, std::shared_ptr<BUDDY_::CItem> recipient,

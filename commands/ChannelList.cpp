@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/TextConvert.h"
 

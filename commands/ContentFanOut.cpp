@@ -1,7 +1,7 @@
 #include "commands/ContentFanOut.h"
 
 #include <fmt/printf.h>
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/CNetworkSendContentAttempt.h"
 #include "contacts/CBuddy.h"
 #include "contacts/LocationFilter.h"

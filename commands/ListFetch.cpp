@@ -1,6 +1,6 @@
 #include "commands/ListFetch.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/LoadServerExchange.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "net/CProtocolParser.h"

@@ -1,6 +1,6 @@
 #include "commands/LoadServerExchange.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/TextConvert.h"

@@ -1,6 +1,6 @@
 #include "commands/PictureServerCommand.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/CommandEnvelope.h"
 #include "commands/RequestEncipher.h"
 #include "foundation/ClientLog.h"

@@ -1,6 +1,6 @@
 #include "commands/RequestEncipher.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "net/CConnection.h"
 #include "net/CPacketWriter.h"

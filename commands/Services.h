@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 
 namespace commands {
 

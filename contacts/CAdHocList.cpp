@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/AdHocDefaultName.h"
 #include "contacts/CAdHoc.h"
 #include "contacts/JsonValues.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 #include "contacts/CItem.h"
 #include "contacts/CLocations.h"
 #include "contacts/NameLessNoCase.h"

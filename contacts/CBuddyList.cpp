@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/AdHocConversationId.h"
 #include "contacts/CAdHoc.h"
 #include "contacts/CCrosslinkManager.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannel.h"
 #include "contacts/CHiddenGroup.h"

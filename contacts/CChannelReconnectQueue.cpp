@@ -1,6 +1,6 @@
 #include "contacts/CChannelReconnectQueue.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CChannel.h"
 
 namespace BUDDY_ {

@@ -1,6 +1,6 @@
 #include "contacts/CChannelRequestGenerator.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBManager.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannel.h"

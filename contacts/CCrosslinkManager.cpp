@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CImageCache.h"
 #include "contacts/CrosslinkInfo.h"
 #include "contacts/LogoKey.h"

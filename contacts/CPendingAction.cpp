@@ -1,6 +1,6 @@
 #include "contacts/CPendingAction.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CItem.h"
 #include "foundation/Clocks.h"
 #include "foundation/vocabulary/CaseFold.h"

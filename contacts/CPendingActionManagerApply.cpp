@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannel.h"

@@ -1,6 +1,6 @@
 #include "contacts/CRemoveAction.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddyList.h"
 
 std::shared_ptr<CNetworkJob> CRemoveAction::BuildRequest(std::unique_ptr<IConsequence> callback) {

@@ -1,6 +1,6 @@
 #include "contacts/CSoloManager.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CEmergencySoloContact.h"
 #include "contacts/CItem.h"
 #include "foundation/ClientLog.h"

@@ -1,6 +1,6 @@
 #include "foundation/CConditionGate.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 
 namespace {
 

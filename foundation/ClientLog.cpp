@@ -1,6 +1,6 @@
 #include "foundation/ClientLog.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 
 CLogger* foundation::ClientLogger(CClient* client) {
     return client ? client->GetLog() : nullptr;

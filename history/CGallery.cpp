@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CItem.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"

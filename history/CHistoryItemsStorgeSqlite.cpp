@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/SystemInfo.h"
 #include "foundation/vocabulary/TextConvert.h"

@@ -1,4 +1,4 @@
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddyList.h"
 #include "foundation/CLogger.h"
 #include "history/AnsweredItems.h"

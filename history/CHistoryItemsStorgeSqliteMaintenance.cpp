@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "history/CCachedHistoryItems.h"
 #include "history/CHistoryItem.h"

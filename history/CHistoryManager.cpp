@@ -1,6 +1,6 @@
 #include "history/CHistoryManager.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CItem.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/StartThread.h"

@@ -1,4 +1,4 @@
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CItem.h"
 #include "foundation/CUserSettingsWin32.h"

@@ -1,4 +1,4 @@
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "history/CHistoryManager.h"
 

@@ -1,4 +1,4 @@
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CItem.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"

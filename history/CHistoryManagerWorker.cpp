@@ -1,6 +1,6 @@
 #include <unordered_set>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
 #include "history/CGallery.h"

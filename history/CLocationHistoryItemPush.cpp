@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CItem.h"
 #include "contacts/CrosslinkMsgDetailsReaders.h"

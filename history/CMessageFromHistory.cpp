@@ -1,6 +1,6 @@
 #include "history/CMessageFromHistory.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "history/CHistoryItem.h"

@@ -1,6 +1,6 @@
 #include "history/CNetworkMessageStatus.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CItem.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "foundation/vocabulary/TextConvert.h"

@@ -1,6 +1,6 @@
 #include "history/COutgoingSharedImage.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "commands/CNetworkPictureRemove.h"
 #include "commands/CNetworkPictureSend.h"
 #include "commands/CNetworkPictureUpload.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "history/CHistoryItem.h"
 #include "history/CRecentItem.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
 #include "foundation/vocabulary/TextConvert.h"

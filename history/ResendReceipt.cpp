@@ -1,6 +1,6 @@
 #include "history/ResendReceipt.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "history/CNetworkMessageStatus.h"
 
 namespace history {

@@ -1,6 +1,6 @@
 #include "messaging/BusinessMembers.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "foundation/ProcessFlags.h"

@@ -1,7 +1,7 @@
 #include "messaging/CMessageBase.h"
 
-#include "app/CClient.h"
 #include "audio/CAudioChain.h"
+#include "client/CClient.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CItem.h"
 #include "foundation/Clocks.h"

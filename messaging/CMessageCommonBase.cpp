@@ -1,6 +1,6 @@
 #include "messaging/CMessageCommonBase.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CItem.h"
 #include "contacts/CLocations.h"
 #include "contacts/LocationFilter.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/CClient.h"
 #include "audio/CAudioChain.h"
 #include "audio/CAudioDecipher.h"
 #include "audio/CAudioFilterDeflateBase.h"
+#include "client/CClient.h"
 #include "foundation/Clocks.h"
 #include "messaging/CMessageInEndCb.h"
 #include "messaging/MessagingLog.h"

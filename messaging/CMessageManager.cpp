@@ -1,6 +1,6 @@
 #include "messaging/CMessageManager.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CItem.h"
 #include "foundation/CJob.h"
 #include "foundation/ClientLog.h"

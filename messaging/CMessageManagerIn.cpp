@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "foundation/vocabulary/CaseFold.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "messaging/CMessageIn.h"
 #include "messaging/CMessageManager.h"
 #include "messaging/CMessageTunnelManager.h"

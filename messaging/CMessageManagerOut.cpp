@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CItem.h"
 #include "messaging/CMessageManager.h"
 #include "messaging/CMessageOut.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/CClient.h"
 #include "audio/CAudioChain.h"
+#include "client/CClient.h"
 #include "contacts/CBuddy.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/Clocks.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CItem.h"
 #include "foundation/Clocks.h"
 #include "foundation/vocabulary/CaseFold.h"

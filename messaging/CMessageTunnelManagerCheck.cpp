@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CItem.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"

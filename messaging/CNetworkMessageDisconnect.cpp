@@ -1,6 +1,6 @@
 #include "messaging/CNetworkMessageDisconnect.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddy.h"
 #include "messaging/CMessageOut.h"
 

@@ -1,8 +1,8 @@
 #include "messaging/CNetworkMessageInt.h"
 
-#include "app/CClient.h"
 #include "audio/CAudioEncipher.h"
 #include "audio/CAudioFilterInflateBase.h"
+#include "client/CClient.h"
 #include "contacts/CItem.h"
 #include "foundation/Base64.h"
 #include "foundation/ProcessFlags.h"

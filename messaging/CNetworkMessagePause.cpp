@@ -1,6 +1,6 @@
 #include "messaging/CNetworkMessagePause.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CItem.h"
 #include "foundation/Guid.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/CClient.h"
 #include "audio/CAudioEncipher.h"
+#include "client/CClient.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "foundation/ClientLog.h"

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
 #include "foundation/JsonRead.h"

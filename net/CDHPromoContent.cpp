@@ -1,6 +1,6 @@
 #include "net/CDHPromoContent.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CLanguageMngWin32.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/WholeFile.h"

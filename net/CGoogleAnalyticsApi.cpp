@@ -1,6 +1,6 @@
 #include "net/CGoogleAnalyticsApi.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CJob.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/HexMd5.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/GuardedWinInet.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/Clocks.h"
 #include "net/CQualityOfService.h"
 #include "net/CSocketServer.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "net/CLSIterator.h"
 #include "net/CNetworkJobWithCB.h"
 #include "net/CServers.h"

@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <map>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
 #include "foundation/PathText.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 
 namespace {

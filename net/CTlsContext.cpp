@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/ProcessWide.h"
 #include "foundation/vocabulary/TextConvert.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CProtocolParser.h"

@@ -1,6 +1,6 @@
 #include "net/ProxySettings.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/vocabulary/CaseFold.h"
 

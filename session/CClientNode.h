@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 #include "foundation/CLock.h"
 #include "net/CConnectionSubscription.h"
 #include "net/CNetworkLocation.h"

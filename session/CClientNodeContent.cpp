@@ -1,6 +1,6 @@
 #include <string>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CrosslinkMsgDetailsReaders.h"
 #include "contacts/JsonValues.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
 #include "net/CDispatcher.h"

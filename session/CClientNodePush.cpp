@@ -1,6 +1,6 @@
 #include <string>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CItem.h"

@@ -1,4 +1,4 @@
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/JsonValues.h"

@@ -1,6 +1,6 @@
 #include "session/CNetworkCheckMyKey.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "net/CRsa.h"
 
 CNetworkCheckMyKey::CNetworkCheckMyKey(CClient* client) : m_client(client) {}

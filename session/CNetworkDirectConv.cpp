@@ -1,6 +1,6 @@
 #include "session/CNetworkDirectConv.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddy.h"
 #include "contacts/LocationFilter.h"
 #include "foundation/CUserSettingsWin32.h"

@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 #include <json/value.h>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
 #include "foundation/NetworkAddressText.h"

@@ -2,7 +2,7 @@
 
 #include <json/value.h>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"

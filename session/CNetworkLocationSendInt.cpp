@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
 #include "foundation/JsonRead.h"

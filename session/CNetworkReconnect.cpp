@@ -1,6 +1,6 @@
 #include "session/CNetworkReconnect.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
 #include "foundation/JsonRead.h"

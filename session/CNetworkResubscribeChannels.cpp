@@ -1,6 +1,6 @@
 #include "session/CNetworkResubscribeChannels.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CChannel.h"
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/ClientLog.h"

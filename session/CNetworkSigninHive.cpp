@@ -1,6 +1,6 @@
 #include "session/CNetworkSigninHive.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddyList.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"

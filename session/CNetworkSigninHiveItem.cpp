@@ -2,7 +2,7 @@
 
 #include <json/value.h>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CLanguageMngWin32.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"

@@ -4,7 +4,7 @@
 
 #include <json/value.h>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/CBuddyList.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"

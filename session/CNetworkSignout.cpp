@@ -1,6 +1,6 @@
 #include "session/CNetworkSignout.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 
 CNetworkSignout::CNetworkSignout(CClient* client, std::shared_ptr<CDispatcher> dispatcher, int value)
     : m_client(client), m_signOut(client, std::move(dispatcher)), m_value(value) {}

@@ -1,6 +1,6 @@
 #include "session/CNetworkStatusKick.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"

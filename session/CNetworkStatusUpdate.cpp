@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/CLanguageMngWin32.h"
 #include "foundation/CUserSettingsWin32.h"

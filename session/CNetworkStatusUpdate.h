@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 #include "net/CNetworkJob.h"
 #include "net/CNetworkLocation.h"
 #include "session/CNetworkTarget.h"

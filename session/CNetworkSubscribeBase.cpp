@@ -1,6 +1,6 @@
 #include "session/CNetworkSubscribeBase.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
 #include "foundation/NetworkAddressText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "session/CNetworkLocationSendInt.h"
 
 // The subscription again after the supernode link was lost; the controller's location update starts afresh after it.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 #include "net/CNetworkLocation.h"
 #include "session/DirectCandidate.h"
 

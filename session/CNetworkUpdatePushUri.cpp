@@ -1,6 +1,6 @@
 #include "session/CNetworkUpdatePushUri.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "net/CPacketWriter.h"
 #include "session/SenderCheck.h"

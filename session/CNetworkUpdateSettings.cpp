@@ -1,6 +1,6 @@
 #include "session/CNetworkUpdateSettings.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "session/SubscribeBody.h"
 

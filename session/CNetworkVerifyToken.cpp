@@ -2,7 +2,7 @@
 
 #include <json/value.h>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "net/CLSManager.h"

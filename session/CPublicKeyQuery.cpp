@@ -2,7 +2,7 @@
 
 #include <sys/time.h>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CSettingsTextWriter.h"
 #include "foundation/ClientLog.h"
 #include "foundation/NetworkAddressText.h"

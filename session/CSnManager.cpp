@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "net/CServers.h"
 #include "net/GetAddrInf.h"

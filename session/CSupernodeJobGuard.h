@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 
 // Tells the controller that a supernode job runs, for as long as the guard lives.
 class CSupernodeJobGuard {

@@ -1,6 +1,6 @@
 #include "session/CWebApiClient.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/ClientLog.h"
 #include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/TextConvert.h"

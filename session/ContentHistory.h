@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 
 // The history manager and its location items, as the client node uses them for received content. Implemented by
 // the history library; the manager and the items lock themselves.

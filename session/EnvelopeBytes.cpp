@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "net/CConnection.h"
 #include "net/CPacketWriter.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 
 // One of the client's own voice messages, as the client node sees it when another speaker talks over it.
 class OutgoingMessage {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 #include "platform/kernel/Time.h"
 #include "session/ContentMembers.h"
 

@@ -1,6 +1,6 @@
 #include "session/SigninLanguage.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CLanguageMngWin32.h"
 #include "foundation/vocabulary/TextConvert.h"
 

@@ -1,6 +1,6 @@
 #include "session/SubscribeBody.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 
 class IncomingMessage;
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/CClient.h"
 #include "app/controller/ClientViews.h"
 #include "app/controller/ControllerGroups.h"
 #include "app/controller/ReconnectThread.h"
 #include "app/controller/TransmitRequest.h"
+#include "client/CClient.h"
 #include "commands/Services.h"
 #include "foundation/CAsyncExecutor.h"
 #include "foundation/CLogger.h"

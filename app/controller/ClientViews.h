@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 #include "platform/ui/Messages.h"
 
 namespace controller {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/CClient.h"
 #include "audio/CAudioFilterAmrDeflateWin32.h"
 #include "audio/CAudioFilterAmrInflateWin32.h"
 #include "audio/CAudioFilterOpusDeflateWin32.h"
@@ -10,6 +9,7 @@
 #include "audio/CAudioFilterSpeexDeflateWin32.h"
 #include "audio/CAudioFilterSpeexInflateWin32.h"
 #include "audio/CodecSampleRate.h"
+#include "client/CClient.h"
 #include "contacts/CBuddy.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/vocabulary/AsciiText.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 #include "foundation/CLock.h"
 #include "net/CNetworkLocation.h"
 #include "session/vocabulary/SessionState.h"

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "app/CClient.h"
 #include "app/remote/CRemoteCommand.h"
 #include "audio/CAudioSourceFileWin32.h"
+#include "client/CClient.h"
 #include "commands/CAlertMaggot.h"
 #include "commands/CGeolocationMaggot.h"
 #include "commands/CTextMaggot.h"

@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "app/CClient.h"
 #include "app/remote/CRemoteCommand.h"
 #include "app/robo/CRoboCommand.h"
+#include "client/CClient.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "foundation/CLogger.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 
 namespace {
 

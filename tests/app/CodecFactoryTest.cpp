@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "app/ClientTypes.h"
 #include "app/controller/CodecFactory.h"
 #include "audio/CAudioFilterAmrDeflateWin32.h"
 #include "audio/CAudioFilterAmrInflateWin32.h"
@@ -12,6 +11,7 @@
 #include "audio/CAudioFilterSpeexDeflateWin32.h"
 #include "audio/CAudioFilterSpeexInflateWin32.h"
 #include "audio/CJitterBuffersManager.h"
+#include "client/ClientTypes.h"
 #include "contacts/CBuddy.h"
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "messaging/CMessageIn.h"

@@ -2,7 +2,7 @@
 
 #include <json/value.h>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/JsonRead.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "net/CPacketWriter.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CLogger.h"
 #include "tests/support/ClientOperation.h"
 #include "tests/support/LogSink.h"

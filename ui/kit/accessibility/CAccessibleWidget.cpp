@@ -1,6 +1,6 @@
 #include "ui/kit/accessibility/CAccessibleWidget.h"
 
-#include "app/CClient.h"
+#include "client/CClient.h"
 #include "foundation/CLanguageMngWin32.h"
 
 using namespace plat;

@@ -1,4 +1,4 @@
-#include "app/program/InstallSwitches.h"
+#include "program/InstallSwitches.h"
 
 #include "app/entry/StartOptionsFile.h"
 #include "app/entry/SwitchList.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ClientTypes.h"
+#include "client/ClientTypes.h"
 #include "platform/kernel/Time.h"
 #include "platform/ui/Messages.h"
 #include "session/vocabulary/SessionState.h"

@@ -1,4 +1,4 @@
-#include "app/program/Program.h"
+#include "program/Program.h"
 
 #include <algorithm>
 
@@ -8,13 +8,13 @@
 #include "app/entry/RemoteSwitches.h"
 #include "app/entry/StartOptionValues.h"
 #include "app/entry/SwitchList.h"
-#include "app/program/InstallSwitches.h"
-#include "app/program/RunApplication.h"
 #include "foundation/ProcessFlags.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "platform/kernel/ExitSignals.h"
 #include "platform/system/Process.h"
+#include "program/InstallSwitches.h"
+#include "program/RunApplication.h"
 
 namespace {
 

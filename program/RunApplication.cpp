@@ -1,4 +1,4 @@
-#include "app/program/RunApplication.h"
+#include "program/RunApplication.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program/Program.h"
+#include "program/Program.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
