@@ -11,11 +11,6 @@
 namespace plat {
 namespace {
 
-// Messages whose answer the dialog procedure returns itself rather than through DWLP_MSGRESULT.
-bool AnswersDirectly(UINT message) {
-    return message == WM_INITDIALOG || message == WM_GETDLGCODE;
-}
-
 bool Within(HWND dialog, HWND hwnd) {
     return hwnd && IsChild(dialog, hwnd);
 }
@@ -112,6 +107,10 @@ LRESULT DefaultHandling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, d
 
 }  // namespace
 
+bool DialogAnswersDirectly(UINT message) {
+    return message == WM_INITDIALOG || message == WM_GETDLGCODE;
+}
+
 LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     // The state stays alive for this call even when the procedure destroys the dialog.
     auto state = detail::DialogStateOf(hwnd);
@@ -120,7 +119,7 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetWindowLongPtr(hwnd, DWLP_MSGRESULT, 0);
         const INT_PTR handled = proc(hwnd, message, wParam, lParam);
         if (handled) {
-            return AnswersDirectly(message) ? handled : GetWindowLongPtr(hwnd, DWLP_MSGRESULT);
+            return DialogAnswersDirectly(message) ? handled : GetWindowLongPtr(hwnd, DWLP_MSGRESULT);
         }
         if (message == WM_INITDIALOG) {
             return 0;

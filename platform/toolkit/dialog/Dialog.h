@@ -51,6 +51,8 @@ INT_PTR DialogBoxParam(WORD templateId, HWND owner, DLGPROC proc, LPARAM init);
 bool EndDialog(HWND dialog, INT_PTR result);
 
 LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Messages whose answer a dialog procedure returns itself rather than through DWLP_MSGRESULT.
+bool DialogAnswersDirectly(UINT message);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The dialog manager: keyboard navigation of a dialog (Tab, arrows within a group, Enter to the default button,
