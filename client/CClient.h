@@ -44,7 +44,8 @@ public:
     virtual SessionState GetSessionState() = 0;
 
     // Locations, keys, connection options and channel connections.
-    virtual std::string GetCurrentSupernode() = 0;
+    // The supernode in use as the supernode list keeps it (TCP, rank 100); an empty location when there is none.
+    virtual CNetworkLocation GetCurrentSupernode() = 0;
     virtual bool GetOwnLocation(CNetworkLocation& location) = 0;
     virtual std::shared_ptr<Crypt::CRsa> GetRsa() = 0;
     virtual std::shared_ptr<Crypt::CRsa> GetPublicKey(const std::string& userName) = 0;

@@ -11,7 +11,6 @@
 #include "net/CTcpConnectionWin32.h"
 #include "net/CUdpConnectionWin32.h"
 #include "net/ParseBuffer.h"
-#include "net/ParseLocation.h"
 #include "session/CommandLogText.h"
 #include "session/EnvelopeBytes.h"
 #include "session/SenderCheck.h"
@@ -74,7 +73,8 @@ ConnectionResult CNetworkSubscribeBase2::Connect() {
 // A TCP address is reached through the link while the link's pipe is open; otherwise over a connection of the
 // command's own. Every other address is reached through the link.
 bool CNetworkSubscribeBase2::MakeConnection() {
-    if (!ParseLocation(m_supernode, m_client->GetCurrentSupernode(), m_client->GetLog()) || !m_supernode.IsUsable()) {
+    m_supernode = m_client->GetCurrentSupernode();
+    if (!m_supernode.IsUsable()) {
         return false;
     }
     if (m_supernode.tcp && !(m_dispatcher && m_dispatcher->HasPipe())) {

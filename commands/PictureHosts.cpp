@@ -46,7 +46,9 @@ std::set<std::string> ServiceHosts(CClient* client) {
             }
         }
     }
-    hosts.insert(PictureHosts::HostOf(client->GetCurrentSupernode()));
+    if (const CNetworkLocation current = client->GetCurrentSupernode(); current.IsUsable()) {
+        hosts.insert(LocationHost(current));
+    }
     if (const auto settings = client->GetSettings()) {
         for (const std::wstring& host : settings->GetPictureHosts()) {
             hosts.insert(PictureHosts::HostOf(WideToUtf8(host)));

@@ -35,8 +35,12 @@ void PictureServerCommand::Step() {
 }
 
 ConnectionResult PictureServerCommand::Connect() {
-    const std::string address = m_server.empty() ? m_client->GetCurrentSupernode() : m_server;
-    if (!ParseLocation(m_location, address, m_client->GetLog()) || !m_location.IsUsable()) {
+    if (m_server.empty()) {
+        m_location = m_client->GetCurrentSupernode();
+    } else if (!ParseLocation(m_location, m_server, m_client->GetLog())) {
+        return ConnectionResult::UnknownServerError;
+    }
+    if (!m_location.IsUsable()) {
         return ConnectionResult::UnknownServerError;
     }
     m_location.tcp = true;

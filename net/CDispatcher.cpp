@@ -874,16 +874,27 @@ void CDispatcher::OnMessage(CReceiveContext& context, LinkRun& run) {
         OnMediaPacket(context, run);
     } else if (type == "confirm") {
         OnConfirmation(context, false, run);
-    } else if (type == "snka") {
+    } else if (type == "snka" || type == "snal") {
+        OnKeepAliveEnvelope(context, type == "snka");
+    }
+}
+
+// As the raw keep-alive datagrams: a datagram counts only from the supernode's or the relay's address.
+void CDispatcher::OnKeepAliveEnvelope(const CReceiveContext& context, bool supernodeAnswer) {
+    if (!context.isPipe && !m_keepAlives.IsFromService(context.source)) {
+        return;
+    }
+    if (supernodeAnswer) {
         m_keepAlives.OnSupernodeAnswer(true);
-    } else if (type == "snal") {
+    } else {
         m_keepAlives.SetAlReceived();
     }
 }
 
-// Confirms a datagram to its sender: to the source, or to the numeric address of its route when the subscription
-// does not take the source as the sender's location.
-void CDispatcher::ConfirmDelivery(CReceiveContext& context, const LinkRun& run) {
+// Confirms a datagram to its sender: to the sender's known location when the subscription has one, else to the
+// datagram's source. Never to the address its route names: nothing has checked the sender yet, and a stranger's
+// route would turn the confirmation on whomever it names.
+void CDispatcher::ConfirmDelivery(const CReceiveContext& context, const LinkRun& run) {
     const CProtocolParser& parser = *context.parser;
     const std::string& cid = parser.GetCid();
     const std::string& rid = parser.GetRid();
@@ -892,23 +903,23 @@ void CDispatcher::ConfirmDelivery(CReceiveContext& context, const LinkRun& run) 
                      cid.empty() ? L"<empty>" : L"<ok>", rid.empty() ? L"<empty>" : L"<ok>");
         return;
     }
+    sockaddr_in destination = context.source;
     CConnectionSubscription* subscription = Subscription(run);
     if (!parser.GetUserName().empty() && !parser.GetRt().empty() && subscription) {
         const std::string sender = WideToUtf8(TrimSpaces(Utf8ToWide(parser.GetUserName())));
-        const bool known = subscription->OnPeerLocation(sender, context.replyAddress);
+        sockaddr_in known = context.source;
+        if (subscription->OnPeerLocation(sender, known)) {
+            destination = known;
+        }
         if (run.IsStopped()) {
             return;
-        }
-        CNetworkLocation route;
-        if (!known && net::ParseNumericLocation(route, parser.GetRt()) && route.IsUsable()) {
-            context.replyAddress = route.address;
         }
     }
     char confirmation[kConfirmBufferSize];
     const std::size_t length =
         FormatConfirmHeader(confirmation, sizeof confirmation, "confirm", cid.c_str(), rid.c_str(), 0);
     if (length != 0) {
-        SendDatagram(confirmation, length, context.replyAddress);
+        SendDatagram(confirmation, length, destination);
     }
 }
 

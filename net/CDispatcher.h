@@ -125,7 +125,8 @@ private:
     bool OnRawDatagram(CReceiveContext& context, std::span<const std::uint8_t> chunk);
     void ParseMessages(CReceiveContext& context, std::size_t chunkLength, LinkRun& run);
     void OnMessage(CReceiveContext& context, LinkRun& run);
-    void ConfirmDelivery(CReceiveContext& context, const LinkRun& run);
+    void ConfirmDelivery(const CReceiveContext& context, const LinkRun& run);
+    void OnKeepAliveEnvelope(const CReceiveContext& context, bool supernodeAnswer);
     void OnConfirmation(CReceiveContext& context, bool asReply, const LinkRun& run);
     void DeliverCommand(CReceiveContext& context, LinkRun& run);
     void OnMediaPacket(CReceiveContext& context, const LinkRun& run);

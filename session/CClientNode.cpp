@@ -20,6 +20,7 @@
 #include "net/CPacketWriter.h"
 #include "net/CServers.h"
 #include "net/CUpnpThread.h"
+#include "session/CommandMembers.h"
 #include "session/EnvelopeBytes.h"
 
 namespace {
@@ -255,7 +256,7 @@ void CClientNode::RefuseUnchecked(const Incoming& in, const std::string& name, c
     const bool keyless = keyHolder && !keyHolder->GetPublicKey();
     if (in.packet->c && IsEqualNoCaseA(name, "message")) {
         LogToClient(m_client, kLogError, L"Can't check signature for the new channel message");
-        if (keyless) {
+        if (keyless && IsHoldable(in)) {
             HoldChannelMessage(in, channel);
         }
     }
@@ -267,11 +268,22 @@ void CClientNode::RefuseUnchecked(const Incoming& in, const std::string& name, c
     }
 }
 
+// What can be checked before the channel's key is known: the message is signed and names its id and codec. Anybody
+// can send that much, so a held message is never replaced by a later one while it waits.
+bool CClientNode::IsHoldable(const Incoming& in) {
+    return !in.packet->signature.empty() && !session::TextMember(in.command, "message_id").empty() &&
+           !session::TextMember(in.command, "codec").empty();
+}
+
 void CClientNode::HoldChannelMessage(const Incoming& in, const std::shared_ptr<BUDDY_::CItem>& channel) {
     LogToClient(m_client, kLogInfo, L"Channel %s doesn't have a key yet, put pending", channel->GetName());
-    auto held = std::make_shared<CPendingCommand>(CPendingCommand{in.reply, in.packet, in.command, GetUnixTime()});
+    const std::int64_t now = GetUnixTime();
+    auto held = std::make_shared<CPendingCommand>(CPendingCommand{in.reply, in.packet, in.command, now});
     THREAD_MISC::CGuard guard(m_lock);
-    m_pendingCommands[channel->GetKey()] = std::move(held);
+    auto& entry = m_pendingCommands[channel->GetKey()];
+    if (!entry || entry->arrival < now - kPendingLifetimeSeconds) {
+        entry = std::move(held);
+    }
     m_hasPending = true;
 }
 

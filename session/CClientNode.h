@@ -220,6 +220,7 @@ private:
     bool CheckEchoSignature(const std::wstring& sender, const CPacketInfo& packet) const;
     std::shared_ptr<BUDDY_::CItem> FindSender(const std::wstring& sender, bool multiUser) const;
     void RefuseUnchecked(const Incoming& in, const std::string& name, const std::wstring& sender);
+    static bool IsHoldable(const Incoming& in);
     void HoldChannelMessage(const Incoming& in, const std::shared_ptr<BUDDY_::CItem>& channel);
     // Answers success and ends the exchange.
     void ReplySuccess(const Incoming& in);

@@ -4,11 +4,11 @@
 #include "foundation/ClientLog.h"
 #include "foundation/Clocks.h"
 #include "foundation/JsonRead.h"
+#include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CConnection.h"
 #include "net/CDispatcher.h"
-#include "net/ParseLocation.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "session/CSnManager.h"
@@ -97,12 +97,12 @@ void CNetworkReconnect::AfterSend() {
 }
 
 void CNetworkReconnect::ReportFailure() {
-    const std::string current = m_client->GetCurrentSupernode();
-    LogToClient(m_client, kLogError, L"Reconnect to supernode %s has failed.", Utf8ToWide(current));
-    CNetworkLocation location;
+    const CNetworkLocation current = m_client->GetCurrentSupernode();
+    LogToClient(m_client, kLogError, L"Reconnect to supernode %s has failed.",
+                Utf8ToWide(FormatAddress(current.address, current.rank, current.tcp, false)));
     const auto supernodes = m_client->GetSnManager();
-    if (supernodes && !current.empty() && ParseLocation(location, current, m_client->GetLog())) {
-        supernodes->RemoveCurrentAddress(location);
+    if (supernodes && current.IsUsable()) {
+        supernodes->RemoveCurrentAddress(current);
     }
     m_client->OnReconnectFinished(m_success, m_failed, m_networkChanged, 0, 0);
 }

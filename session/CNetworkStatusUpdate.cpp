@@ -19,7 +19,6 @@
 #include "net/CRsa.h"
 #include "net/CUdpConnectionWin32.h"
 #include "net/ParseBuffer.h"
-#include "net/ParseLocation.h"
 #include "net/ReplyReading.h"
 #include "platform/kernel/Sync.h"
 #include "session/EnvelopeBytes.h"
@@ -33,8 +32,8 @@ constexpr plat::DWORD kStepPauseMs = 20;
 constexpr int kDesktopDevice = 1;
 
 std::vector<CNetworkLocation> CurrentSupernode(CClient* client) {
-    CNetworkLocation supernode;
-    if (!ParseLocation(supernode, client->GetCurrentSupernode(), client->GetLog())) {
+    const CNetworkLocation supernode = client->GetCurrentSupernode();
+    if (!supernode.IsUsable()) {
         return {};
     }
     return {supernode};

@@ -11,7 +11,6 @@
 #include "net/CTcpConnectionWin32.h"
 #include "net/CUdpConnectionWin32.h"
 #include "net/ParseBuffer.h"
-#include "net/ParseLocation.h"
 #include "net/ReplyReading.h"
 #include "platform/kernel/Sync.h"
 #include "session/CommandLogText.h"
@@ -109,9 +108,8 @@ void CNetworkSubscribeBase::SendFirst() {
     m_sending = true;
 }
 
-bool CNetworkSubscribeBase::Connect(const std::string& current) {
-    CNetworkLocation location;
-    if (!ParseLocation(location, current, m_client->GetLog()) || !location.IsUsable()) {
+bool CNetworkSubscribeBase::Connect(const CNetworkLocation& location) {
+    if (!location.IsUsable()) {
         LogTagToClient(m_client, L"CONNECTION", kLogError,
                        m_ownConnection ? L"Unable to create new sn connection: address unknown"
                                        : L"Unable to send sn command: address unknown");

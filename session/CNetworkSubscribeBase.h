@@ -13,6 +13,7 @@
 class CClient;
 class CConnection;
 class CDispatcher;
+class CNetworkLocation;
 class CPacketWriter;
 
 // The base of the subscription family of requests to the supernode the client is subscribed to: a queue of request
@@ -62,7 +63,7 @@ protected:
 
 private:
     void SendFirst();
-    bool Connect(const std::string& current);
+    bool Connect(const CNetworkLocation& location);
     void StepSending();
     void StepReading();
     void TakeReply();

@@ -117,7 +117,7 @@ public:
     void GetOwnStatusRecord(CStatusRecord& status) override;
     void SetStatus(const CStatusRecord& status, bool send, bool remember) override;
     SessionState GetSessionState() override;
-    std::string GetCurrentSupernode() override;
+    CNetworkLocation GetCurrentSupernode() override;
     bool GetOwnLocation(CNetworkLocation& location) override;
     std::shared_ptr<Crypt::CRsa> GetRsa() override;
     std::shared_ptr<Crypt::CRsa> GetPublicKey(const std::string& userName) override;

@@ -105,7 +105,7 @@ public:
     virtual void ShowEmergencyList() {}
 
     // The main window's fixed answers and empty hooks, which keep their places.
-    virtual bool FixedQueryA() { return false; }
+    virtual bool FixedQueryA() { return true; }
     virtual bool FixedQueryC(int /*value*/) { return false; }
     virtual void EmptyHookE(int /*first*/, int /*second*/) {}
     virtual void EmptyHookF(int /*value*/) {}

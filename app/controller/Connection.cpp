@@ -26,6 +26,13 @@ namespace controller {
 namespace {
 
 constexpr int kHighestProtocolVersion = 2;
+// The features this client offers ("f"), the same without ad-hoc conversations, and the one that asks the
+// supernode to kick the account's other instances.
+constexpr int kFeatures = 1791;
+constexpr int kFeaturesWithoutAdHocs = 1787;
+constexpr int kServerKickFeature = 0x8000;
+// The disabled feature ("df") that tells the service that ad-hoc conversations are not allowed.
+constexpr int kAdHocsDisabled = 4;
 
 const wchar_t* BoolText(bool value) {
     return value ? L"true" : L"false";
@@ -33,12 +40,12 @@ const wchar_t* BoolText(bool value) {
 
 }  // namespace
 
-std::string CClientCore::GetCurrentSupernode() {
+CNetworkLocation CClientCore::GetCurrentSupernode() {
     CNetworkLocation location;
-    if (!m_session.snManager || !m_session.snManager->GetCurrentAddress(location)) {
-        return {};
+    if (m_session.snManager) {
+        m_session.snManager->GetCurrentAddress(location);
     }
-    return location.text;
+    return location;
 }
 
 bool CClientCore::GetOwnLocation(CNetworkLocation& location) {
@@ -200,7 +207,7 @@ void CClientCore::ResetLocationUpdate() {
 
 bool CClientCore::IsTcpOnly() {
     const auto link = GetSocketDispatcher();
-    return m_settingsGroup.settings->GetUseOnlyTcp() || (link && !link->IsUdpReliable());
+    return m_settingsGroup.settings->GetUseOnlyTcp() || m_session.udpOff || (link && !link->IsUdpReliable());
 }
 
 void CClientCore::OnServerKeyMismatch() {
@@ -231,6 +238,18 @@ void CClientCore::LogPerformance(const std::wstring& step) {
 
 int CClientCore::GetProtocolVersion() {
     return std::min(m_session.protocolVersion.load(), kHighestProtocolVersion);
+}
+
+int CClientCore::GetClientFeatureFlags() {
+    const auto& settings = *m_settingsGroup.settings;
+    const int features = settings.GetAdHocsRestricted() ? kFeaturesWithoutAdHocs : kFeatures;
+    return settings.GetServerKickDisabled() ? features : features | kServerKickFeature;
+}
+
+int CClientCore::GetDeviceFlags() {
+    const auto& settings = *m_settingsGroup.settings;
+    const int disabled = settings.GetAdHocsRestricted() ? kAdHocsDisabled : 0;
+    return settings.GetServerKickDisabled() ? disabled | kServerKickFeature : disabled;
 }
 
 int CClientCore::GetConnectionRank() {

@@ -21,14 +21,6 @@ int CClientCore::GetSupportedFeatures() {
     return 5;
 }
 
-int CClientCore::GetClientFeatureFlags() {
-    return 0;
-}
-
-int CClientCore::GetDeviceFlags() {
-    return 0;
-}
-
 void CClientCore::OpenLink(const std::wstring& /*url*/) {}
 
 void CClientCore::TrackException(const std::string& /*text*/, bool /*fatal*/) {}

@@ -215,6 +215,8 @@ struct SessionGroup {
     std::atomic<bool> listUpdateRequested{false};
     // The sign-in's own status found the link's datagrams not yet verified: it goes again once they are.
     std::atomic<bool> statusAwaitsDatagrams{false};
+    // The link gave up datagrams for this run.
+    std::atomic<bool> udpOff{false};
     std::atomic<int> lastSignInError{0};
     // The session jobs of the server session that run now.
     std::atomic<int> sessionJobs{0};

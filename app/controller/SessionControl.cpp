@@ -78,6 +78,7 @@ void CClientCore::OnSignInOk(const std::string& address, int timeOffset, bool su
     m_session.gatewayModeAtLogon = !IsGatewayMode();
     // The node's link carries the user's name: each logon starts it afresh.
     m_clientNode->Stop();
+    m_session.udpOff = false;
     if (m_clientNode->Start(m_session.quality.get())) {
         m_clientNode->EnsureOwnLocations();
         PostNetworkJob(std::make_shared<CNetworkSupernodeSignIn>(this, m_clientNode->GetDispatcher(), supernode));
@@ -127,7 +128,8 @@ void CClientCore::OnSignedInToSupernode(bool reconnect, bool kept) {
     m_session.signInCancelled = false;
     m_session.locationUpdateState = 0;
     StartSupernodeKeepAlives();
-    // The supernode is reached by datagram, which the link sends only once its relay keep-alive was answered.
+    // The first status goes on the pipe; the supernode learns the address the client's datagrams come from only
+    // from a datagram, so it goes again once datagrams pass.
     m_session.statusAwaitsDatagrams = IsTcpOnly();
     if (reconnect && kept) {
         SetSessionState(SessionState::SignedIn);
@@ -147,8 +149,7 @@ void CClientCore::OnSignedInToSupernode(bool reconnect, bool kept) {
 
 // The link sends datagrams only once its relay keep-alive was answered, and the keep-alives need these addresses.
 void CClientCore::StartSupernodeKeepAlives() {
-    CNetworkLocation supernode;
-    ParseLocation(supernode, GetCurrentSupernode(), GetLog());
+    const CNetworkLocation supernode = GetCurrentSupernode();
     CNetworkLocation relay;
     GetOwnLocation(relay);
     m_clientNode->SetSupernodeAddresses(supernode, relay);

@@ -1,5 +1,6 @@
 #include "app/controller/CClientCore.h"
 #include "foundation/CConditionGate.h"
+#include "session/CNetworkSetUdpMode.h"
 
 // The session's texts, sign-in and sign-out, its results and the connection's events. What later steps of the
 // controller build answers here without effect: nothing, false, zero or empty.
@@ -19,6 +20,14 @@ void CClientCore::OnDisconnected(bool /*reason*/) {
     m_session.reSignInPending = true;
 }
 
-void CClientCore::OnUdpDisabled(bool /*sendStatus*/) {}
+// Called on the link's receiving thread when the relay stopped answering: the supernode hears that datagrams no
+// longer reach this client, and where its status now comes from.
+void CClientCore::OnUdpDisabled(bool sendStatus) {
+    m_session.udpOff = true;
+    if (sendStatus) {
+        PostOwnStatus();
+    }
+    PostNetworkJob(std::make_shared<CNetworkSetUdpMode>(this));
+}
 
 }  // namespace controller

@@ -276,15 +276,16 @@ void CRoboCommand::StepHandshaking() {
     }
 }
 
-// The sound file is checked first: only a regular file of this user, no link followed, is played out.
+// Only a regular file of this user, no link followed, is played out: it is opened once, checked, and the decoder
+// reads that open file, whatever stands at its path by then.
 void CRoboCommand::BeginVoice() {
-    const std::wstring path = MakeAbsolutePath(m_command->audioPath);
-    if (!plat::OpenUsersFile(WideToUtf8(path), false).IsValid()) {
+    m_audioFile = plat::OpenUsersFile(WideToUtf8(MakeAbsolutePath(m_command->audioPath)), false);
+    if (!m_audioFile.IsValid()) {
         Finish(L"Failed to initiate message (can't open audio file '" + m_command->audioPath + L"') to ", true);
         return;
     }
     m_source = std::make_shared<CAudioSourceFileWin32>(m_client);
-    m_source->SetFile(path, 0, 0, 0, false);
+    m_source->SetFile(Utf8ToWide(plat::PathOfOpenFile(m_audioFile.Get())), 0, 0, 0, false);
     std::wstring error;
     m_message = m_client->MessageOutBegin(m_target, m_source, error);
     if (m_message) {

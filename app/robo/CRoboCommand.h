@@ -7,6 +7,7 @@
 
 #include "app/robo/CRoboCommandBase.h"
 #include "platform/kernel/Time.h"
+#include "platform/kernel/UniqueFd.h"
 
 class CAudioSourceFileWin32;
 class CNetworkStatusUpdate;
@@ -61,6 +62,8 @@ private:
     std::wstring StatisticsLine() const;
 
     const std::shared_ptr<CRemoteCommand> m_command;
+    // The sound file as it was opened and checked; the source reads it through its descriptor.
+    plat::UniqueFd m_audioFile;
     std::shared_ptr<CAudioSourceFileWin32> m_source;
     std::shared_ptr<MESSAGING::CMessageOut> m_message;
     std::shared_ptr<CNetworkStatusUpdate> m_statusUpdate;

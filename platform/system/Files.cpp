@@ -79,9 +79,11 @@ int CreateUniqueFileAt(int folder, const std::string& prefix, std::string& name)
 }
 
 std::string PathInFolder(int folder, const std::string& name) {
-    std::string path("/proc/self/fd/");
-    path.append(std::to_string(folder)).append(1, '/').append(name);
-    return path;
+    return PathOfOpenFile(folder).append(1, '/').append(name);
+}
+
+std::string PathOfOpenFile(int fd) {
+    return std::string("/proc/self/fd/").append(std::to_string(fd));
 }
 
 FolderEntry GetFolderEntryAt(int folder, const std::string& name) {
@@ -159,7 +161,7 @@ bool AppendToUsersFile(const std::filesystem::path& path, std::string_view bytes
     }
     struct stat info {};
     if (!fd.IsValid() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
-        (info.st_mode & 022) != 0) {
+        (info.st_mode & 077) != 0) {
         return false;
     }
     return ::write(fd.Get(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());

@@ -28,8 +28,8 @@ std::FILE* OpenPrivateFileAt(int folder, const std::string& name, const char* mo
 UniqueFd OpenUsersFile(const std::filesystem::path& path, bool privateOnly);
 // Reads the rest of the open file `fd` into `bytes`; false on a read error or when it holds more than `limit`
 // bytes.
-// Appends `bytes` to the regular file at `path` of this process's effective user that others may not write, never
-// following a link in its last part; a missing file is created with mode 0600. False when nothing was appended
+// Appends `bytes` to the regular file at `path` of this process's effective user that nobody else may read or write,
+// never following a link in its last part; a missing file is created with mode 0600. False when nothing was appended
 // whole.
 bool AppendToUsersFile(const std::filesystem::path& path, std::string_view bytes);
 
@@ -48,6 +48,9 @@ int CreateUniqueFileAt(int folder, const std::string& prefix, std::string& name)
 // ("/proc/self/fd/<folder>/<name>"), for libraries that open files by path alone: the kernel resolves it through
 // the folder that was opened and checked, wherever that folder has been moved since.
 std::string PathInFolder(int folder, const std::string& name);
+// The same for the open file `fd` itself ("/proc/self/fd/<fd>"): the file that was opened and checked, whatever now
+// stands at the path it was opened by.
+std::string PathOfOpenFile(int fd);
 
 // What `name` in the open folder `folder` is, links not followed (a link is Other).
 enum class FolderEntry { None, File, Folder, Other };

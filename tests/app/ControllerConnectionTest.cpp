@@ -70,7 +70,7 @@ TEST_F(ControllerConnectionTest, TheOptionsAndTheProtocolVersionKeepTheirValues)
     EXPECT_EQ(m_controller->GetConnectionRank(), 20);
     m_controller->SetConnectionRank(30);
     EXPECT_EQ(m_controller->GetConnectionRank(), 30);
-    EXPECT_TRUE(m_controller->GetCurrentSupernode().empty());
+    EXPECT_FALSE(m_controller->GetCurrentSupernode().IsUsable());
 }
 
 TEST_F(ControllerConnectionTest, ServerTimeIsTheUnixTimeOfTheGivenMomentBeforeAnyOffset) {

@@ -68,8 +68,8 @@ TEST_F(ControllerDeliveryTest, SignedInLinksKeepAliveOverUdpAndStayActive) {
     EXPECT_TRUE(m_bob->GetSocketDispatcher()->IsUdpReliable());
 }
 
-// The status of the sign-in goes to the supernode by datagram before the link knows that datagrams pass, and is
-// lost; it goes again once they do, and brings each the other's presence with the address to reach it at.
+// The status of the sign-in goes to the supernode on the pipe, and again once datagrams pass; it brings each the
+// other's presence with an address to reach it at.
 TEST_F(ControllerDeliveryTest, EachSeesTheOtherOnlineWithALocationOnceDatagramsPass) {
     ASSERT_TRUE(TickUntilArrived([this] { return SeesOnline(*m_controller, L"bob") && SeesOnline(*m_bob, L"alice"); }));
     EXPECT_EQ(State(), SessionState::SignedIn);

@@ -12,12 +12,14 @@
 #include "tests/app/ServiceControllerFixture.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/service/ServiceEnvelopes.h"
+#include "tests/support/service/ServiceMessage.h"
 
 namespace test {
 namespace {
 
 constexpr const wchar_t* kReconnectStarted = L"OnReconnectRequired: EFS_Reconnecting, starting reconnect proc";
 constexpr const wchar_t* kConnected = L"Connected to supernode [";
+constexpr int kBusy = 3;
 
 // A signed-in controller whose connection the service breaks, or whose link reports trouble of its own.
 class ControllerSessionControlTest : public ServiceControllerFixture {
@@ -30,6 +32,16 @@ protected:
             Ticks(1);
         }
         return done();
+    }
+    // The requests of `command` that the supernode received, in order.
+    std::vector<ServiceMessage> Requests(const std::string& command) const {
+        std::vector<ServiceMessage> requests;
+        for (const ServiceMessage& message : m_service->Supernode().Received()) {
+            if (!message.raw && CommandOf(message) == command) {
+                requests.push_back(message);
+            }
+        }
+        return requests;
     }
     bool HasPipe() const {
         const auto link = m_controller->GetSocketDispatcher();
@@ -49,10 +61,6 @@ TEST_F(ControllerSessionControlTest, AKickFromAnotherSignInOfTheAccountEndsSigne
 }
 
 TEST_F(ControllerSessionControlTest, ADroppedPipeIsReconnectedOnItsOwnThreadAndTheSessionStaysSignedIn) {
-    // The supernode's TCP address, on which the reconnect opens the new pipe.
-    CNetworkLocation supernode = TcpLocationOf(m_service->SupernodeAddress(), 0);
-    supernode.text = FormatAddress(supernode.address, 0, true, false);
-    m_controller->GetSnManager()->SetSupernodes({supernode});
     ASSERT_TRUE(HasPipe());
     const int ends = m_controller->transmissionEnds;
     ASSERT_TRUE(m_service->DropPipe("alice"));
@@ -63,16 +71,24 @@ TEST_F(ControllerSessionControlTest, ADroppedPipeIsReconnectedOnItsOwnThreadAndT
     EXPECT_GT(m_controller->transmissionEnds.load(), ends);
     EXPECT_TRUE(HasPipe()) << "the reconnect's connection is the new pipe";
     EXPECT_EQ(Logged(kConnected), 1u) << "no second sign-in at the supernode";
+    const auto reconnects = Requests("reconnect");
+    ASSERT_EQ(reconnects.size(), 1u);
+    EXPECT_NE(reconnects.front().connection, 0) << "on a TCP connection of its own";
+    // What the session sends next goes on that connection.
+    const std::size_t statuses = Requests("status_update").size();
+    m_controller->SetStatus(CStatusRecord{L"", kBusy}, true, true);
+    ASSERT_TRUE(RunUntilState([&] { return Requests("status_update").size() > statuses; }));
+    EXPECT_EQ(Requests("status_update").back().connection, reconnects.front().connection);
 }
 
 TEST_F(ControllerSessionControlTest, ADroppedPipeThatCannotBeReconnectedIsSignedInAgain) {
-    // The supernode as the logon handed it out, a datagram address: without a pipe or working datagrams the
-    // reconnect has no way there.
-    m_service->Supernode().Incoming().Hold();
+    SubscriptionCommands::Answer refusal;
+    refusal.reply = SubscriptionCommands::Reply::Error;
+    m_service->Subscriptions().SetAnswer("reconnect", refusal);
     ASSERT_TRUE(m_service->DropPipe("alice"));
     ASSERT_TRUE(RunUntilState([this] { return Logged(L"OnReconnectFinished 0 0") == 1; }));
-    m_service->Supernode().Incoming().Release();
-    ASSERT_TRUE(RunUntilState([this] { return Logged(kConnected) == 2 && State() == SessionState::SignedIn; }));
+    // The refusing supernode left the list; the automatic sign-in logs on again and is handed it anew.
+    ASSERT_TRUE(TickUntil([this] { return Logged(kConnected) == 2 && State() == SessionState::SignedIn; }));
     EXPECT_TRUE(HasPipe());
     EXPECT_EQ(m_controller->keptSessions.load(), 0);
 }

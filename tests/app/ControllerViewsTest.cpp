@@ -60,7 +60,8 @@ TEST_F(ControllerViewsTest, WithoutViewsTheWindowFacingOperationsAnswerNothingAn
     EXPECT_EQ(m_controller->TrackSubMenu(nullptr, 2, nullptr, {7, 8}), 0);
     EXPECT_EQ(m_controller->GetPromoText(), L"");
     EXPECT_FALSE(m_controller->AskChannelPassword(m_bob));
-    EXPECT_FALSE(m_controller->FixedQueryA());
+    // The one fixed answer that is not empty.
+    EXPECT_TRUE(m_controller->FixedQueryA());
     EXPECT_EQ(m_controller->GetActiveItem(), nullptr);
     m_controller->ShowContactNotification(2, L"bob is online");
     EXPECT_EQ(Logged(L"Notification 2: bob is online"), 1u);

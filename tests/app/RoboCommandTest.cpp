@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -140,6 +141,37 @@ TEST_F(RoboCommandTest, AMissingTargetAndAMissingSoundFileEndWithTheirTexts) {
     StepFor(*sound, 3);
     EXPECT_EQ(Log(*sound), "Failed to initiate message (can't open audio file '" + path + "') to channel ops");
     EXPECT_EQ(m_client.Calls("MessageOutBegin"), 0u);
+}
+
+// The sound file must be a regular file of this user, reached without a link; the one checked is the one sent.
+TEST_F(RoboCommandTest, ASoundFileBehindALinkIsRefusedAndARegularOneIsSent) {
+    AddChannel(L"ops", BUDDY_::kStatusOnline);
+    const auto sound = m_root / "sound.wav";
+    WriteFileBytes(sound, "RIFF");
+    const auto link = m_root / "link.wav";
+    std::filesystem::create_symlink(sound, link);
+    auto linked = Command(R"({"name":"ops","apath":")" + link.string() + R"("})");
+    StepFor(*linked, 3);
+    EXPECT_EQ(Log(*linked),
+              "Failed to initiate message (can't open audio file '" + link.string() + "') to channel ops");
+    EXPECT_EQ(m_client.Calls("MessageOutBegin"), 0u);
+
+    auto regular = Command(R"({"name":"ops","apath":")" + sound.string() + R"("})");
+    StepFor(*regular, 3);
+    EXPECT_EQ(m_client.Calls("MessageOutBegin"), 1u);
+}
+
+// A log that others may read would show them every result line: it is not written to.
+TEST_F(RoboCommandTest, AStatisticsLogThatOthersMayReadIsNotWritten) {
+    const auto log = m_root / "stats.log";
+    WriteFileBytes(log, "");
+    std::filesystem::permissions(log, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                          std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    auto command = Command(R"({"status":"offline","statistics_log":")" + log.string() + R"("})");
+    StepFor(*command, 1);
+    command->WriteStatisticsLog();
+    EXPECT_TRUE(ReadFileBytes(log).empty());
+    EXPECT_EQ(m_client.Log().Count(L"Failed to write command log into file " + log.wstring()), 1u);
 }
 
 // What the statistics log gets: UTF-16LE without a byte-order mark, seven tab-ended columns and CR LF.

@@ -8,6 +8,7 @@
 #include "tests/contacts/QuietBuddyListServices.h"
 #include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/TestKeys.h"
+#include "tests/support/service/ServiceEnvelopes.h"
 
 namespace test {
 
@@ -105,11 +106,11 @@ bool CommandTest::OutwaitSilence(const std::function<bool()>& asked, std::uint64
 }
 
 void CommandTest::UseUdpSupernode() {
-    m_client.SetResult("GetCurrentSupernode", FormatAddress(m_service.UdpAddress(), 0, false, true));
+    m_client.SetResult("GetCurrentSupernode", test::UdpLocationOf(m_service.UdpAddress()));
 }
 
 void CommandTest::UseTcpSupernode() {
-    m_client.SetResult("GetCurrentSupernode", FormatAddress(m_service.TcpAddress(), 0, true, false));
+    m_client.SetResult("GetCurrentSupernode", test::TcpLocationOf(m_service.TcpAddress(), 0));
 }
 
 void CommandTest::StartSession() {

@@ -7,6 +7,7 @@
 #include "commands/CNetworkPictureUpload.h"
 #include "commands/PictureHosts.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "net/ParseLocation.h"
 #include "tests/commands/CommandTest.h"
 #include "tests/support/service/PictureServer.h"
 
@@ -110,7 +111,9 @@ TEST_F(PictureUploadTest, ARemovalFailsOnlyForAnErrorText) {
 }
 
 TEST_F(PictureUploadTest, WithoutAServerTheCurrentSupernodeIsAsked) {
-    m_client.SetResult("GetCurrentSupernode", m_server.Address());
+    CNetworkLocation supernode;
+    net::ParseNumericLocation(supernode, m_server.Address());
+    m_client.SetResult("GetCurrentSupernode", supernode);
     EXPECT_EQ(RunJob(Remove("")), 0);
     EXPECT_EQ(test::CommandOf(m_server.Host().Received().back()), "remove_image");
 }

@@ -14,6 +14,7 @@
 #include "tests/commands/CommandTest.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/support/TestKeys.h"
+#include "tests/support/service/ServiceEnvelopes.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ TEST_F(SupernodeCommandsTest, AConnectThatNeverCompletesEndsTheCommandAtTwentySe
     // The listener's queue completes the TCP connect; the TLS handshake that follows is never answered.
     test::LoopbackListener silent;
     m_client.SetResult("IsTlsAllowed", true);
-    m_client.SetResult("GetCurrentSupernode", FormatAddress(silent.Address(), 0, true, false));
+    m_client.SetResult("GetCurrentSupernode", test::TcpLocationOf(silent.Address(), 0));
     const std::uint64_t start = Now();
     Post(CNetworkAddContact::ForContact(&m_client, L"bob", L"", Record()));
     ASSERT_TRUE(RunOutCompletions());
@@ -308,7 +309,7 @@ TEST_F(SupernodeCommandsTest, NoSilentPhaseKeepsACommandPastFiftySeconds) {
         {"the TLS handshake",
          [&] {
              m_client.SetResult("IsTlsAllowed", true);
-             m_client.SetResult("GetCurrentSupernode", FormatAddress(silent.Address(), 0, true, false));
+             m_client.SetResult("GetCurrentSupernode", test::TcpLocationOf(silent.Address(), 0));
          }},
     };
     std::size_t count = 0;

@@ -16,6 +16,7 @@
 #include "history/CIncomingSharedImage.h"
 #include "history/CNetworkMessageStatus.h"
 #include "history/COutgoingSharedImage.h"
+#include "net/ParseLocation.h"
 #include "tests/commands/CommandTest.h"
 #include "tests/history/KeptJobs.h"
 #include "tests/support/TempFolder.h"
@@ -32,7 +33,9 @@ protected:
     SharedImageTransferTest() {
         m_services.pictureHosts = std::make_shared<commands::PictureHosts>();
         m_services.pictureHosts->AddUploadServer(m_server.Address());
-        m_client.SetResult("GetCurrentSupernode", m_server.Address());
+        CNetworkLocation supernode;
+        net::ParseNumericLocation(supernode, m_server.Address());
+        m_client.SetResult("GetCurrentSupernode", supernode);
         m_client.On("PostNetworkJob", [this, kept = m_kept](const std::shared_ptr<CNetworkJob>& job) {
             if (!kept->Keep(job)) {
                 Post(job);

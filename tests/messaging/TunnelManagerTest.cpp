@@ -13,6 +13,7 @@
 #include "tests/session/RunnerOnExecutor.h"
 #include "tests/support/TestKeys.h"
 #include "tests/support/service/PlayedPeer.h"
+#include "tests/support/service/ServiceEnvelopes.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class TunnelManagerTest : public test::ManagerFixture {
 protected:
     TunnelManagerTest() {
         AnswerAsAlice(m_runner.Runner(), test::SharedKeyPair(1024));
-        m_client.SetResult("GetCurrentSupernode", FormatAddress(m_service.UdpAddress(), 0, false, true));
+        m_client.SetResult("GetCurrentSupernode", test::UdpLocationOf(m_service.UdpAddress()));
         m_client.On("GetPublicKey", [this](const std::string& name) -> std::shared_ptr<Crypt::CRsa> {
             return name == "bob" ? test::PublicHalf(*m_peer.KeyPair()) : nullptr;
         });

@@ -196,9 +196,10 @@ TEST_F(DeliveryLinkTest, ARepeatedCommandIsHandedOnOnceWithinThirtySeconds) {
     EXPECT_EQ(Commands("repeated"), 3u);
 }
 
-// A confirmation goes back to the datagram's source, or to the numeric address of its route when the subscription
-// does not take the source as the sender's: never to a name, which the receiving thread does not resolve.
-TEST_F(DeliveryLinkTest, AConfirmationGoesToTheSourceOrANumericRoute) {
+// A confirmation goes back to the datagram's source unless the subscription knows the sender's location: never to
+// the address its route names, which nothing has checked yet, nor to a name, which the receiving thread does not
+// resolve.
+TEST_F(DeliveryLinkTest, AConfirmationGoesToTheSourceAndNotToAForeignRoute) {
     plat::ScopedAddressResolver resolver;
     resolver.Add("peer.example", "127.0.0.1");
     test::LocalSupernode peer;
@@ -208,8 +209,8 @@ TEST_F(DeliveryLinkTest, AConfirmationGoesToTheSourceOrANumericRoute) {
     m_service.SendDatagram(test::JsonEnvelope("{}", "c1", "r1", " bob ", "UDP 127.0.0.1:" + port), LinkAddress());
     ASSERT_TRUE(m_subscription.WaitUntil([&] { return m_subscription.Commands().size() == 1; }));
     ASSERT_TRUE(m_clock->WaitUntilIdle());
-    ASSERT_TRUE(peer.WaitUntil([&] { return peer.Count("confirm") == 1; }));
-    const auto confirmation = peer.Received().back();
+    ASSERT_TRUE(m_service.WaitUntil([&] { return m_service.Count("confirm") == 1; }));
+    const auto confirmation = m_service.Received().back();
     EXPECT_EQ(confirmation.cid, "c1");
     EXPECT_EQ(confirmation.rid, "r1");
     EXPECT_EQ(confirmation.bytes, "MB\nct:confirm\ncid:c1\nrid:r1\ncl:0\n\n");
@@ -220,8 +221,8 @@ TEST_F(DeliveryLinkTest, AConfirmationGoesToTheSourceOrANumericRoute) {
     Handle(test::JsonEnvelope("{}", "c2", "r2", "bob", "UDP peer.example:" + port) +
            test::JsonEnvelope("{}", "c3", "r3", "bob"));
     // The closing command was confirmed to the service too.
-    ASSERT_TRUE(m_service.WaitUntil([&] { return m_service.Count("confirm") == 3; }));
-    EXPECT_EQ(peer.Count("confirm"), 1u);
+    ASSERT_TRUE(m_service.WaitUntil([&] { return m_service.Count("confirm") == 4; }));
+    EXPECT_EQ(peer.Count("confirm"), 0u);
     EXPECT_TRUE(resolver.Requests().empty());
 }
 

@@ -287,6 +287,27 @@ INSTANTIATE_TEST_SUITE_P(Senders, LinkRawDatagramTest,
                                             ::testing::Values(Sender::Supernode, Sender::Relay, Sender::Stranger)),
                          DatagramAndSenderName);
 
+// The keep-alive envelopes that come as datagrams count from the same two addresses alone.
+TEST_F(LinkKeepAliveTest, KeepAliveEnvelopesByDatagramCountOnlyFromTheSupernodeOrTheRelay) {
+    LocalSupernode relay;
+    LocalSupernode stranger;
+    relay.EchoRelay(false);
+    ASSERT_TRUE(StartLink());
+    m_link->RestartSnKeepAlive(m_service.UdpLocation());
+    m_link->RestartRlKeepAlive(relay.UdpLocation());
+    const std::wstring answer = L"***   receiving SN keep-alive";
+
+    SendThenMark(stranger, test::KeepAliveEnvelope("snka"));
+    SendThenMark(stranger, test::KeepAliveEnvelope("snal"));
+    EXPECT_EQ(Logged(answer), 0u);
+    EXPECT_FALSE(m_link->TakeAlReceived());
+
+    SendThenMark(m_service, test::KeepAliveEnvelope("snka"));
+    EXPECT_EQ(Logged(answer), 1u);
+    SendThenMark(relay, test::KeepAliveEnvelope("snal"));
+    EXPECT_TRUE(m_link->TakeAlReceived());
+}
+
 // "AL " is echoed unchanged to the supernode, also when the relay sent it, and noted until the client node takes
 // the note; from 21 bytes on it is no notification. An envelope "snal" on the pipe is noted as well.
 TEST_F(LinkKeepAliveTest, AnAlNotificationIsEchoedToTheSupernodeAndNoted) {

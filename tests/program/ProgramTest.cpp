@@ -175,6 +175,33 @@ TEST_F(ProgramTest, AStartSignsInWithThePasswordFromStandardInputAnswersACommand
     EXPECT_NE(LogText().find("Successfull sign out of sn"), std::string::npos) << LogText();
 }
 
+// Another start of the account on another machine (a home and a runtime folder of its own) asks the service to sign
+// the first out; the first one's history and settings stay as they were.
+TEST_F(ProgramTest, ASecondInstanceOfTheAccountElsewhereSignsTheFirstOut) {
+    StartService();
+    auto first = Run({"--username=alice", "--password=-"}, "a\n");
+    ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
+    const auto folder = m_root / "home" / ".config" / "OrvanTeam Talvik";
+
+    const auto elsewhere = m_root / "elsewhere";
+    std::filesystem::create_directories(elsewhere / "home");
+    std::filesystem::create_directories(elsewhere / "run");
+    std::filesystem::permissions(elsewhere / "run", std::filesystem::perms::owner_all);
+    ChildProcess second(
+        {"env", "HOME=" + (elsewhere / "home").string(), "XDG_RUNTIME_DIR=" + (elsewhere / "run").string(), Program(),
+         "--username=alice", "--password=-"},
+        "a\n", true);
+    ASSERT_TRUE(LogShows("Signing out: kicked by")) << LogText();
+    EXPECT_FALSE(first->HasExited());
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->WaitForExit(kExitLimitMs), 0);
+    EXPECT_FALSE(ReadFileBytes(folder / "talvik.config").empty());
+    EXPECT_GT(std::filesystem::file_size(folder / "alice_db"), 0u);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "alice_adata"));
+    second.Signal(SIGTERM);
+    EXPECT_EQ(second.WaitForExit(kExitLimitMs), 0);
+}
+
 TEST_F(ProgramTest, AStartSignsInWithThePasswordOfAPrivateFile) {
     StartService();
     WriteFileBytes(m_root / "password", "b\n");

@@ -19,6 +19,9 @@
 
 namespace {
 
+// A channel's voice message with what can be checked before the channel's key is known.
+constexpr const char* kHeldMessage = R"({"command":"message","message_id":"m1","codec":"opus"})";
+
 using Incoming = CClientNode::Incoming;
 
 // A client node whose handlers record which of them ran, with the flags they were given.
@@ -246,20 +249,20 @@ TEST_F(ClientNodeTest, TheDispatchAccountsMessageWithoutOnBehalfIsAnsweredSucces
     EXPECT_EQ(m_service.RepliesTo(cid), 1u);
 }
 
-TEST_F(ClientNodeTest, AChannelMessageWithoutAKeyIsHeldTheLatestOnlyAndPurgedAfterTenSeconds) {
+TEST_F(ClientNodeTest, AChannelMessageWithoutAKeyIsHeldTheFirstOnlyAndPurgedAfterTenSeconds) {
     StartOnPipe();
-    const test::PushedCommand held{R"({"command":"message"})", "news", m_bobKey, true};
+    const test::PushedCommand held{kHeldMessage, "news", m_bobKey, true};
     EXPECT_TRUE(HandledAfter(held).empty());
     EXPECT_EQ(Logged(L"Can't check signature for the new channel message"), 1u);
     EXPECT_EQ(Logged(L"Channel news doesn't have a key yet, put pending"), 1u);
     EXPECT_EQ(Logged(L"Can't check signature: Channel news doesn't have a key yet, skip cmd message"), 1u);
     EXPECT_EQ(Logged(L"Unknown sender"), 0u);
-    // The second arrives 5 s later and replaces the first: the purges below count from its arrival.
+    // The second arrives 5 s later and leaves the first in place: the purges below count from the first's arrival.
     m_clock->Advance(5000);
     EXPECT_TRUE(HandledAfter(held).empty());
     EXPECT_EQ(m_node.PendingKeys(), std::vector<std::string>{m_news->GetKey()});
 
-    m_clock->Advance(10000);
+    m_clock->Advance(5000);
     m_node.PurgePendingCommands();
     EXPECT_EQ(m_node.PendingKeys().size(), 1u);
     m_clock->Advance(1000);
@@ -268,9 +271,27 @@ TEST_F(ClientNodeTest, AChannelMessageWithoutAKeyIsHeldTheLatestOnlyAndPurgedAft
     EXPECT_EQ(Logged(L"Destroying the outdated pending command"), 1u);
 }
 
+// Only what could pass once the key is known is held: an unsigned message, or one without its id or codec, is not.
+TEST_F(ClientNodeTest, AChannelMessageThatFailsTheChecksWithoutTheKeyIsNotHeld) {
+    StartOnPipe();
+    const test::PushedCommand cases[] = {
+        {kHeldMessage, "news", nullptr, true},
+        {R"({"command":"message","codec":"opus"})", "news", m_bobKey, true},
+        {R"({"command":"message","message_id":"m1"})", "news", m_bobKey, true},
+    };
+    for (const auto& unchecked : cases) {
+        EXPECT_TRUE(HandledAfter(unchecked).empty()) << unchecked.body;
+        EXPECT_TRUE(m_node.PendingKeys().empty()) << unchecked.body;
+    }
+    EXPECT_EQ(Logged(L"put pending"), 0u);
+    // Nor does any of them keep the real one out.
+    EXPECT_TRUE(HandledAfter({kHeldMessage, "news", m_bobKey, true}).empty());
+    EXPECT_EQ(m_node.PendingKeys().size(), 1u);
+}
+
 TEST_F(ClientNodeTest, ANewRunHoldsNothingFromTheLastOne) {
     StartOnPipe();
-    EXPECT_TRUE(HandledAfter({R"({"command":"message"})", "news", m_bobKey, true}).empty());
+    EXPECT_TRUE(HandledAfter({kHeldMessage, "news", m_bobKey, true}).empty());
     EXPECT_EQ(m_node.PendingKeys().size(), 1u);
     StopLink();
     m_client.SetResult("GetUsername", std::string("alice"));

@@ -179,7 +179,7 @@ TEST_F(PresenceTest, AdminsAreRequestedOnlyForARiseToModeratorWhileStayingOnline
 TEST_F(PresenceTest, AHeldChannelMessageWaitsForAnOnlineUpdateWithTheChannelsKey) {
     const auto newsKey = test::SharedKeyPair(1024);
     const std::string keyText = JsonEscapedString(newsKey->ExportPublicKey(true).c_str());
-    Deliver({R"({"command":"message"})", "news", newsKey, true});
+    Deliver({R"({"command":"message","message_id":"m1","codec":"opus"})", "news", newsKey, true});
     ASSERT_EQ(m_node.PendingKeys().size(), 1u);
     EXPECT_EQ(Logged(L"Received message "), 1u);
 

@@ -14,6 +14,7 @@
 #include "session/CNetworkSigninHive.h"
 #include "session/CSnManager.h"
 #include "tests/session/SupernodeExchangeTest.h"
+#include "tests/support/service/ServiceEnvelopes.h"
 
 namespace test {
 
@@ -33,7 +34,7 @@ protected:
             *own = m_own;
             return !m_own.empty();
         });
-        m_client.SetResult("GetCurrentSupernode", FormatAddress(m_service.UdpAddress(), 0, false, true));
+        m_client.SetResult("GetCurrentSupernode", test::UdpLocationOf(m_service.UdpAddress()));
     }
 
     void SetOwn(const std::vector<std::string>& texts) {

@@ -73,7 +73,7 @@ protected:
     void UseSupernode(const CNetworkLocation& location) {
         m_supernodes->SetSupernodes({location});
         const CNetworkLocation current = m_supernodes->GetCurrentList().front();
-        m_client.SetResult("GetCurrentSupernode", FormatAddress(current.address, current.rank, current.tcp, false));
+        m_client.SetResult("GetCurrentSupernode", current);
     }
     // How the log names a request: its command and size.
     static std::wstring Named(const std::shared_ptr<CNetworkSubscribeBase>& job, const wchar_t* command) {
@@ -321,7 +321,7 @@ TEST_F(SubscriptionJobTest, AMediaKeyIsTakenOnlyFromAReplyOfTheDispatchAccount) 
 
 TEST_F(SubscriptionJobTest, WithoutACurrentSupernodeARequestEndsWithNine) {
     StartSession();
-    m_client.SetResult("GetCurrentSupernode", std::string());
+    m_client.SetResult("GetCurrentSupernode", CNetworkLocation());
     EXPECT_EQ(Run(Make<CNetworkSetUdpMode>()), 9);
     EXPECT_EQ(Logged(L"(CONNECTION) Unable to send sn command: address unknown"), 1u);
     *m_reported = -1;
@@ -409,7 +409,8 @@ protected:
 TEST_F(ReconnectTest, AReconnectUnansweredFor20000MsTimesOutAndDropsTheSupernode) {
     ASSERT_TRUE(StartLink());
     Answer("reconnect", Reply::Silence);
-    const std::string current = m_client.GetCurrentSupernode();
+    const CNetworkLocation supernode = m_client.GetCurrentSupernode();
+    const std::string current = FormatAddress(supernode.address, supernode.rank, supernode.tcp, false);
     ASSERT_TRUE(CNetworkReconnect::Start(&m_client, "lc1", true, false));
     // The job's thread runs its steps later than their time, as a loaded machine would.
     ASSERT_TRUE(test::AdvanceUntil(

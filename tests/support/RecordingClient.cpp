@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "net/CNetworkLocation.h"
+
 namespace test {
 
 namespace {
@@ -158,8 +160,8 @@ void RecordingClient::SetStatus(const CStatusRecord& status, bool send, bool rem
 SessionState RecordingClient::GetSessionState() {
     return Record<SessionState>("GetSessionState");
 }
-std::string RecordingClient::GetCurrentSupernode() {
-    return Record<std::string>("GetCurrentSupernode");
+CNetworkLocation RecordingClient::GetCurrentSupernode() {
+    return Record<CNetworkLocation>("GetCurrentSupernode");
 }
 bool RecordingClient::GetOwnLocation(CNetworkLocation& location) {
     return Record<bool>("GetOwnLocation", &location);

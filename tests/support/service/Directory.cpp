@@ -15,12 +15,19 @@ std::optional<Directory::Account> Directory::FindAccount(const std::string& user
 
 void Directory::NoteConnection(const std::string& user, int connection) {
     std::lock_guard lock(m_mutex);
-    m_sessions[user].connection = connection;
+    Session& session = m_sessions[user];
+    session.connection = connection;
+    session.connections.insert(connection);
 }
 
 void Directory::NoteDatagramAddress(const std::string& user, const sockaddr_in& address) {
     std::lock_guard lock(m_mutex);
     m_sessions[user].datagramAddress = address;
+}
+
+void Directory::NoteAnnouncedLocations(const std::string& user, const std::vector<std::string>& locations) {
+    std::lock_guard lock(m_mutex);
+    m_sessions[user].announced = locations;
 }
 
 void Directory::ForgetConnection(int connection) {
@@ -29,7 +36,21 @@ void Directory::ForgetConnection(int connection) {
         if (session.connection == connection) {
             session.connection = 0;
         }
+        session.connections.erase(connection);
     }
+}
+
+std::vector<int> Directory::OtherConnections(const std::string& user, int connection) const {
+    std::lock_guard lock(m_mutex);
+    std::vector<int> others;
+    if (const auto it = m_sessions.find(user); it != m_sessions.end()) {
+        for (const int open : it->second.connections) {
+            if (open != connection) {
+                others.push_back(open);
+            }
+        }
+    }
+    return others;
 }
 
 std::optional<Directory::Session> Directory::FindSession(const std::string& user) const {

@@ -5,7 +5,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -22,6 +24,10 @@ public:
     struct Session {
         int connection = 0;
         sockaddr_in datagramAddress{};
+        // Every open connection the user's envelopes came on: the sign-ins of other instances of the account too.
+        std::set<int> connections;
+        // The locations its newest sign-in announced.
+        std::vector<std::string> announced;
     };
 
     void AddAccount(const std::string& user, const Account& account);
@@ -29,9 +35,12 @@ public:
 
     void NoteConnection(const std::string& user, int connection);
     void NoteDatagramAddress(const std::string& user, const sockaddr_in& address);
+    void NoteAnnouncedLocations(const std::string& user, const std::vector<std::string>& locations);
     // Forgets a connection that ended in every session that named it.
     void ForgetConnection(int connection);
     std::optional<Session> FindSession(const std::string& user) const;
+    // The user's open connections other than `connection`.
+    std::vector<int> OtherConnections(const std::string& user, int connection) const;
     // The user whose datagrams last came from `address`.
     std::optional<std::string> FindUserAt(const sockaddr_in& address) const;
     // The user whose envelopes last came on `connection`.

@@ -157,6 +157,7 @@ void LocalLoginServer::OnLogon(const ServiceMessage& message) {
             reply.AddText("error", script.logonError);
         }
     } else {
+        m_config.RegisterKey(message.userName, TextOf(body, "public_key"));
         reply.AddText("status", script.logonStatus)
             .AddInteger("timestamp", std::chrono::duration_cast<std::chrono::seconds>(
                                          std::chrono::system_clock::now().time_since_epoch())

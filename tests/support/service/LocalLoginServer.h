@@ -19,9 +19,10 @@ namespace test {
 // The login servers' side of the local service, on a host of its own: "logon_init" and "logon" sign the accounts
 // of the configuration in as the server's script says, the requests that came on a plain connection opened with the
 // network's login key and answered enciphered for the key they carry; "get_public_key" gives the server's own key
-// (no member, or the "ip" of this server), the key of an account or channel ("username"), or an error; a
-// "verify_token" is recorded and answered with success, an error the test set, or nothing. Replies are signed with
-// the server's key; the answer to a token of an account of the configuration is enciphered for that account.
+// (no member, or the "ip" of this server), the key of an account or channel ("username": the key the account's newest
+// logon carried, else its own), or an error; a "verify_token" is recorded and answered with success, an error the test
+// set, or nothing. Replies are signed with the server's key; the answer to a token of an account of the configuration
+// is enciphered for that account.
 class LocalLoginServer {
 public:
     // How this server answers "logon_init" and "logon". An account's login text is the MD5 hex of its password;

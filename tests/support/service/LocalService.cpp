@@ -4,12 +4,15 @@
 
 #include "foundation/CSettingsTextWriter.h"
 #include "foundation/NetworkAddressText.h"
+#include "net/CRsa.h"
 #include "platform/system/InputFileStream.h"
 #include "platform/system/Json.h"
-#include "tests/support/service/NetworkPushes.h"
 
 namespace test {
 namespace {
+
+// The key of the other sign-in a kick stands for.
+constexpr int kKickKeyBits = 512;
 
 std::string TextOf(const Json::Value& value, const char* key, const std::string& otherwise = {}) {
     return value[key].isString() ? value[key].asString() : otherwise;
@@ -119,9 +122,16 @@ void LocalService::AddLoadServers(const Json::Value& entries, std::vector<std::s
     }
 }
 
+// What another sign-in of the account does: it registers a key of its own at the logon and has the supernode push
+// its kick message, signed with that key.
 bool LocalService::Kick(const std::string& user) {
-    const PushedCommand status = NetworkPushes::StatusFromAnotherLocation(user, m_config.KeyOf(user), "online");
-    return !m_supernode->PushToUser(user, status).empty();
+    constexpr std::string_view kKickMessage = R"({"command":"status_update","status":"online"})";
+    auto key = std::make_shared<Crypt::CRsa>();
+    if (!key->GenerateKey(kKickKeyBits)) {
+        return false;
+    }
+    m_config.RegisterKey(user, key->ExportPublicKey(true));
+    return m_commands->Kick(user, std::string(kKickMessage), key->Sign(kKickMessage.data(), kKickMessage.size()));
 }
 
 bool LocalService::DropPipe(const std::string& user) {

@@ -45,9 +45,12 @@ public:
     // The login server, the first of the load servers.
     const LocalLoginServer& Login() const { return *m_login; }
     LocalSupernode& Supernode() { return *m_supernode; }
+    // How the supernode answers the sign-in's subscribe, and the subscription family ("reconnect", ...).
+    SupernodeCommands& Commands() { return *m_commands; }
+    SubscriptionCommands& Subscriptions() { return *m_subscriptions; }
 
-    // Signs `user` out as another sign-in of the account does: the status of the account, signed with its key, goes
-    // to the user's session. False when the user has none.
+    // Signs `user` out as another sign-in of the account does: a new key is registered for the account and the kick
+    // message, signed with it, goes to the user's connections. False when the user has none.
     bool Kick(const std::string& user);
     // Ends the pipe of a signed-in `user` from the service's side; false when the user has none.
     bool DropPipe(const std::string& user);

@@ -77,12 +77,17 @@ bool PresenceRelay::Statuses::Lists(const std::string& watcher, const std::strin
     return account && std::find(account->contacts.begin(), account->contacts.end(), user) != account->contacts.end();
 }
 
-// Where the user's datagrams come from, as the network tells the user's contacts; none before the first.
+// Where the user's datagrams come from, as the network tells the user's contacts; before the first, the locations
+// the user's sign-in announced.
 Json::Value PresenceRelay::Statuses::LocationsOf(const std::string& user) const {
     Json::Value locations(Json::arrayValue);
     const auto session = m_supernode.Host().Users().FindSession(user);
     if (session && session->datagramAddress.sin_port != 0) {
         locations.append(UdpLocationOf(session->datagramAddress).text);
+    } else if (session) {
+        for (const std::string& announced : session->announced) {
+            locations.append(announced);
+        }
     }
     return locations;
 }

@@ -72,8 +72,22 @@ std::shared_ptr<Crypt::CRsa> ServiceConfig::KeyOf(const std::string& name) const
 }
 
 std::string ServiceConfig::PublicKeyText(const std::string& name) const {
+    {
+        std::lock_guard lock(m_registered->mutex);
+        if (const auto it = m_registered->texts.find(name); it != m_registered->texts.end()) {
+            return it->second;
+        }
+    }
     const auto key = KeyOf(name);
     return key ? key->ExportPublicKey(true) : std::string();
+}
+
+void ServiceConfig::RegisterKey(const std::string& name, const std::string& keyText) const {
+    if (!FindAccount(name) || keyText.empty()) {
+        return;
+    }
+    std::lock_guard lock(m_registered->mutex);
+    m_registered->texts[name] = keyText;
 }
 
 }  // namespace test

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ namespace test {
 //    "accounts": [{"name": "alice", "password": "...", "contacts": ["bob"], "channels": ["ops"],
 //                  "two_factor_code": "123456", "manager": true}],
 //    "channels": ["ops"]}
-// The dispatch account is an account of its own. Read-only after it is made; any thread.
+// The dispatch account is an account of its own. Read-only after it is made, but for the public keys that the
+// accounts' logons register, which every copy shares; any thread.
 class ServiceConfig {
 public:
     struct Account {
@@ -43,8 +45,11 @@ public:
     // The account or channel of that name, and its key pair; none for an unknown name.
     std::optional<Account> FindAccount(const std::string& name) const;
     std::shared_ptr<Crypt::CRsa> KeyOf(const std::string& name) const;
-    // The bare public key text of a name, as the login servers hand it out; empty for an unknown name.
+    // The bare public key text of a name, as the login servers hand it out: the one its newest logon registered,
+    // else its own; empty for an unknown name.
     std::string PublicKeyText(const std::string& name) const;
+    // A logon of the account carried this public key: a new sign-in signs with a new key.
+    void RegisterKey(const std::string& name, const std::string& keyText) const;
 
 private:
     bool AddAccount(const std::string& name, const std::string& password, int bits, const Json::Value& lists = {});
@@ -53,6 +58,11 @@ private:
     std::string m_dispatchAccount;
     std::shared_ptr<Crypt::CRsa> m_loginKey;
     std::map<std::string, Account> m_accounts;
+    struct RegisteredKeys {
+        std::mutex mutex;
+        std::map<std::string, std::string> texts;
+    };
+    std::shared_ptr<RegisteredKeys> m_registered = std::make_shared<RegisteredKeys>();
 };
 
 // The strings of the array `value[key]`, other elements skipped; none when there is no such array.

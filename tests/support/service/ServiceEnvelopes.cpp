@@ -61,6 +61,13 @@ std::string PushEnvelope(const PushedCommand& command, const std::string& cid, c
     return envelope;
 }
 
+std::string WithSignature(std::string envelope, const std::string& signature) {
+    if (const auto end = envelope.find("\n\n"); end != std::string::npos) {
+        envelope.insert(end, "\nsign:" + signature);
+    }
+    return envelope;
+}
+
 std::string ConfirmEnvelope(const std::string& cid, const std::string& rid) {
     char text[kHeaderBufferSize];
     return std::string(text, FormatConfirmHeader(text, sizeof text, "confirm", cid.c_str(), rid.c_str(), 0));

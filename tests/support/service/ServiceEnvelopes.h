@@ -47,6 +47,8 @@ struct PushedCommand {
 // The envelope of a pushed command with (cid, rid) as the request's ids and `route` ("rt") where replies go.
 std::string PushEnvelope(const PushedCommand& command, const std::string& cid, const std::string& rid,
                          const std::string& route);
+// The envelope with a signature header made elsewhere (as a sign-in's kick signature is) before its body.
+std::string WithSignature(std::string envelope, const std::string& signature);
 // A delivery confirmation of (cid, rid).
 std::string ConfirmEnvelope(const std::string& cid, const std::string& rid);
 // A body-less envelope of a content type naming a user and network, as keep-alives are.

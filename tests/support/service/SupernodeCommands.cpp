@@ -12,6 +12,9 @@
 namespace test {
 namespace {
 
+// The bit of "f" with which a sign-in asks the supernode to kick the account's other instances.
+constexpr unsigned kKickOthers = 0x8000;
+
 std::string ErrorBody(const std::string& error) {
     return foundation::JsonObjectWriter().AddText("error", error).Text();
 }
@@ -71,6 +74,7 @@ public:
     void ReleaseHeld();
     bool IsHolding();
 
+    bool Kick(const std::string& user, const std::string& message, const std::string& signature, int except);
     void OnSubscribe(const ServiceMessage& message);
     void OnUnsubscribe(const ServiceMessage& message);
     void OnFind(const ServiceMessage& message, const char* member);
@@ -92,6 +96,7 @@ private:
     std::string m_nearestError = "no supernode";
     StatusAnswer m_status = StatusAnswer::Success;
     bool m_split = false;
+    unsigned m_kicks = 0;
     // The held part of a split reply and its way back.
     std::optional<std::pair<ServiceMessage, std::string>> m_held;
 };
@@ -148,6 +153,11 @@ bool SupernodeCommands::IsHolding() const {
     return m_answers->IsHolding();
 }
 
+bool SupernodeCommands::Kick(const std::string& user, const std::string& message, const std::string& signature,
+                             int except) {
+    return m_answers->Kick(user, message, signature, except);
+}
+
 void SupernodeCommands::Answers::SetSubscribeAnswer(const SubscribeAnswer& answer) {
     std::lock_guard lock(m_mutex);
     m_subscribe = answer;
@@ -200,16 +210,42 @@ bool SupernodeCommands::Answers::IsHolding() {
     return m_held.has_value();
 }
 
+bool SupernodeCommands::Answers::Kick(const std::string& user, const std::string& message, const std::string& signature,
+                                      int except) {
+    const std::vector<int> others = m_host.Users().OtherConnections(user, except);
+    unsigned number = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        number = ++m_kicks;
+    }
+    const std::string count = std::to_string(number);
+    const PushedCommand kick{message, user, nullptr};
+    const std::string envelope = WithSignature(
+        PushEnvelope(kick, "kick" + count, "k" + count, "UDP " + UdpLocationOf(m_host.UdpAddress()).text), signature);
+    bool sent = false;
+    for (const int connection : others) {
+        sent = m_host.SendOn(connection, envelope) || sent;
+    }
+    return sent;
+}
+
 // The family of subscriptions that follows a sign-in is SubscriptionCommands'.
 void SupernodeCommands::Answers::OnSubscribe(const ServiceMessage& message) {
-    if (SubscriptionCommands::IsFamilyRequest(BodyOf(message))) {
+    const Json::Value request = BodyOf(message);
+    if (SubscriptionCommands::IsFamilyRequest(request)) {
         return;
+    }
+    m_host.Users().NoteAnnouncedLocations(message.userName, TextsOf(request, "location"));
+    const bool kick = request["f"].isUInt() && (request["f"].asUInt() & kKickOthers) != 0;
+    if (kick && request["kick_message"].isString() && request["kick_signature"].isString()) {
+        Kick(message.userName, request["kick_message"].asString(), request["kick_signature"].asString(),
+             message.connection);
     }
     std::string body;
     std::string pushed;
     {
         std::lock_guard lock(m_mutex);
-        body = m_subscribe.status == "success" ? SuccessBody(m_subscribe, HandedBackLocations(BodyOf(message)))
+        body = m_subscribe.status == "success" ? SuccessBody(m_subscribe, HandedBackLocations(request))
                                                : RefusalBody(m_subscribe);
         pushed.swap(m_pushed);
     }

@@ -16,7 +16,9 @@ namespace test {
 // the test listed, or an error) and "status_update" (as the test chose). Replies carry the request's ids and go back
 // the way it came; they are written in the name of the network's dispatch account and signed with its key, unless the
 // test names another sender or key. A TCP connection that subscribed stays open as the client's pipe, and the first
-// command pushed to the client can go out in the same write as the reply.
+// command pushed to the client can go out in the same write as the reply. A sign-in that asks for the kick of the
+// account's other instances (bit 0x8000 of "f") has its "kick_message" pushed, with its "kick_signature", to every
+// other connection the account's envelopes came on.
 class SupernodeCommands {
 public:
     // What "subscribe" is answered with.
@@ -58,6 +60,9 @@ public:
     void ReleaseHeld();
     // The first part of a split reply was written and the rest waits.
     bool IsHolding() const;
+    // Pushes `message` in the name of `user` with `signature` as its signature to every open connection of the user
+    // but `except`; false when there was none.
+    bool Kick(const std::string& user, const std::string& message, const std::string& signature, int except = 0);
 
 private:
     class Answers;
