@@ -63,9 +63,11 @@ std::optional<DialogItemTemplate> ItemOf(const Json::Value& value) {
     const auto style = StyleOf(value["style"]);
     const auto exStyle = StyleOf(value["exStyle"]);
     const auto rect = RectOf(value["rect"]);
-    // A class name that is empty, or no UTF-8 at all, names no class.
+    // A class name that is empty, or no UTF-8 at all (its bytes do not come back from the wide text), names no
+    // class.
     std::wstring className = TextOf(value["class"]);
-    if (className.empty() || !value["id"].isUInt() || !style || !exStyle || !rect) {
+    if (className.empty() || WideToUtf8(className) != value["class"].asString() || !value["id"].isUInt() || !style ||
+        !exStyle || !rect) {
         return std::nullopt;
     }
     return DialogItemTemplate{
