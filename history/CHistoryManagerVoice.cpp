@@ -129,7 +129,11 @@ void CHistoryManager::EndInMessage(const std::shared_ptr<CHistoryItem>& item,
         LogTagToClient(m_controller, kLogTagHistory, kLogInfo, L"Do not save empty messages pls");
         return;
     }
-    in->SetExternalId(message->Eid());
+    // The item took the message's id when it was made and may be in the worker's hands now (its row written while
+    // the history closes): it is written again only when the message learnt another since.
+    if (in->GetExternalId() != message->Eid()) {
+        in->SetExternalId(message->Eid());
+    }
     if (in->GetDeliveryStatus() != kStatusEndedIdle) {
         SendReceipt(contact, in, CNetworkMessageStatus::kAudio, CNetworkMessageStatus::kReceived);
     }
