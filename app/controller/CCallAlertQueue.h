@@ -1,43 +1,55 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "history/ReceivedCallAlert.h"
+#include "app/controller/CAlert.h"
 
-class CHistoryItem;
-
-namespace BUDDY_ {
-class CItem;
-}
-
-// The call alerts received and not yet seen, one entry per sender: a later alert of the same sender renews the
-// sender's entry. The alert's history item holds its entry weakly and counts as read once the entry is gone. Alerts
-// arrive on the job runners' threads and the windows take them on the UI thread, so every operation holds the lock.
+// The received call alerts until the user answers, drops or outlives them, newest first by received time (alerts
+// received at the same time in order of arrival), with each contact's latest alert. Alerts arrive on the client
+// node's receiving thread while the alert window and the contact rows read them on the UI thread, so every operation
+// holds the queue's lock for its whole work; nothing else is locked inside.
 class CCallAlertQueue {
 public:
-    // Changed only under the queue's lock.
-    struct Entry {
-        ReceivedCallAlert alert;
-        // At most this many repeats of the alert; -1 without a limit from the settings.
-        int repeatLimit = -1;
-        std::shared_ptr<CHistoryItem> historyItem;
-    };
+    // Repeats within a minute and repeats of a still pending alert are dropped (none); with `maxShowings` -1 the
+    // alert stays pending however often it is shown.
+    std::shared_ptr<CAlert> Add(const std::shared_ptr<BUDDY_::CItem>& contact, const std::wstring& authorName,
+                                const std::wstring& text, int id, plat::FILETIME sentTime, plat::FILETIME receivedTime,
+                                int level, int maxShowings, const std::string& eid, const std::string& uid,
+                                const std::string& emergencyId);
 
-    // The sender's entry, made or renewed with `alert`; a renewed entry keeps the first alert's time, and its text
-    // when the new alert has none.
-    std::shared_ptr<Entry> Add(const ReceivedCallAlert& alert, int repeatLimit);
-    // The alert's history item, kept with its entry.
-    void Attach(const std::shared_ptr<Entry>& entry, std::shared_ptr<CHistoryItem> historyItem);
-    void Remove(const std::shared_ptr<Entry>& entry);
-    // Drops the entry of `contact` (by key).
+    int GetCount() const;
+    // None past the end or before the start.
+    std::shared_ptr<CAlert> GetAt(int index) const;
+    std::shared_ptr<CAlert> GetFirst() const;
+    // The newest alert with showings left.
+    std::shared_ptr<CAlert> GetFirstPending() const;
+    std::shared_ptr<CAlert> FindByContact(const std::shared_ptr<BUDDY_::CItem>& contact) const;
+
+    // Removes the first alert with the alert's id, text and contact; the contact's next newest alert becomes its
+    // latest. True when one was removed.
+    bool Remove(const std::shared_ptr<CAlert>& alert);
+    // Forgets the contact's latest alert only: the window still lists its alerts.
     void RemoveContact(const std::shared_ptr<BUDDY_::CItem>& contact);
+    // Removes every alert of the contacts.
+    void RemoveContacts(const std::vector<std::shared_ptr<BUDDY_::CItem>>& contacts);
+    void Clear();
+    // One showing used up for every alert.
+    void Tick();
 
 private:
-    std::vector<std::shared_ptr<Entry>>::const_iterator FindLocked(const std::shared_ptr<BUDDY_::CItem>& contact) const;
+    using AlertList = std::vector<std::shared_ptr<CAlert>>;
+
+    bool IsRepeatLocked(const std::string& key, const std::wstring& text, plat::FILETIME sentTime) const;
+    void EraseFirstLocked(const std::string& key, const std::wstring& text);
+    void InsertLocked(const std::shared_ptr<CAlert>& alert);
 
     mutable std::mutex m_lock;
-    std::vector<std::shared_ptr<Entry>> m_entries;
+    AlertList m_alerts;
+    std::map<std::string, std::shared_ptr<CAlert>> m_latest;
+    // A newer alert of a contact replaces its older one with the same text.
+    bool m_oneEntryPerText = true;
 };

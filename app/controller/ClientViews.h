@@ -65,6 +65,9 @@ public:
         return false;
     }
     virtual void OnCallAlertSent(const std::shared_ptr<BUDDY_::CItem>& /*contact*/, bool /*success*/) {}
+    // The received-alert window: shown now (`force`), or, with `close`, refreshed while an alert is pending and
+    // closed otherwise; asked by the controller itself whenever alerts leave the queue.
+    virtual void PostCallAlertWindow(bool /*force*/, bool /*close*/) {}
     virtual void OnChannelAbuseReported(bool /*success*/, const std::wstring& /*error*/) {}
     virtual void OnLocationReceived(const std::shared_ptr<BUDDY_::CItem>& /*item*/,
                                     const std::shared_ptr<CLocationHistoryItem>& /*location*/) {}

@@ -39,6 +39,7 @@ void CClientCore::OnContactMessagesRead(const std::shared_ptr<BUDDY_::CItem>& it
 // messages go.
 void CClientCore::ForgetContact(const std::shared_ptr<BUDDY_::CItem>& item) {
     m_contacts.callAlerts->RemoveContact(item);
+    Views().PostCallAlertWindow(false, true);
     m_contacts.buddyList->ClearNewMessageRefs(item);
     RefreshContact(item);
     RefreshAllContacts();

@@ -24,27 +24,40 @@ CCallAlertQueue* CClientCore::GetCallAlertQueue() {
     return m_contacts.callAlerts.get();
 }
 
+// The session reads an absent "id" as 0, which the queue knows as -1. The alert is sent at `time` and received at
+// `timestamp`, each in seconds since 1970 and 0 when the command had none; a repeat the queue drops is not stored.
 void CClientCore::OnCallAlertReceived(const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& author,
-                                      const std::wstring& text, const std::wstring& fullName, std::uint32_t /*id*/,
+                                      const std::wstring& text, const std::wstring& fullName, std::uint32_t id,
                                       const std::string& eid, const std::string& uid, const std::string& emergencyId,
                                       std::int64_t time, std::int64_t timestamp, int level,
                                       const std::shared_ptr<CCrosslinkMsgDetails>& crosslink) {
     const auto& settings = m_settingsGroup.settings;
-    const int repeatLimit = settings ? static_cast<int>(settings->GetMaxAlertRepeats()) : -1;
+    const int maxRepeats = settings ? static_cast<int>(settings->GetMaxAlertRepeats()) : 0;
     plat::FILETIME now;
     GetSystemFileTime(&now);
-    ReceivedCallAlert alert{item, author, fullName, text, level, eid, uid, emergencyId, crosslink, {}, {}};
-    alert.time = FileTimeOrElse(time, now);
-    alert.sentTime = FileTimeOrElse(timestamp, alert.time);
-    const auto entry = m_contacts.callAlerts->Add(alert, repeatLimit);
+    const plat::FILETIME received = FileTimeOrElse(timestamp, now);
+    const plat::FILETIME sent = FileTimeOrElse(time, received);
+    const auto alert =
+        m_contacts.callAlerts->Add(item, author, text, id != 0 ? static_cast<int>(id) : -1, sent, received, level,
+                                   maxRepeats != 0 ? maxRepeats : -1, eid, uid, emergencyId);
+    if (!alert) {
+        return;
+    }
+    alert->SetAuthorLink(crosslink);
+    if (!fullName.empty()) {
+        alert->SetAuthorFullName(fullName);
+    }
+    ReceivedCallAlert record{item, author, fullName, text, level, eid, uid, emergencyId, crosslink, {}, {}};
+    record.time = FileTimeOrElse(time, now);
+    record.sentTime = FileTimeOrElse(timestamp, record.time);
     const auto history = GetHistoryManager();
-    const auto stored = history ? history->AddIncomingCallAlert(alert, entry) : nullptr;
-    m_contacts.callAlerts->Attach(entry, stored);
+    const auto stored = history ? history->AddIncomingCallAlert(record, alert) : nullptr;
+    alert->LinkHistoryItem(stored);
     if (!emergencyId.empty() && IsBusinessEdition()) {
         if (stored) {
             history->SetItemRead(stored, true);
         }
-        m_contacts.callAlerts->Remove(entry);
+        m_contacts.callAlerts->Remove(alert);
         return;
     }
     m_contacts.callAlertsPending = true;

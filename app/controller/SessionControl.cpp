@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/controller/CCallAlertQueue.h"
 #include "app/controller/CClientCore.h"
 #include "audio/CAuxPlayer.h"
 #include "commands/CPostOffice.h"
@@ -269,6 +270,8 @@ void CClientCore::OnSignedOut(int reason, const std::string& text) {
     SetSessionState(SessionState::SignedOut);
     m_contacts.notifications->RemoveInfoNotifications();
     UpdateNotificationCount();
+    m_contacts.callAlerts->Clear();
+    Views().PostCallAlertWindow(false, true);
     if (reason == 0) {
         NotifySignInDialog(0, false);
     }

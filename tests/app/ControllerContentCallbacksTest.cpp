@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
 #include "app/controller/CCallAlertQueue.h"
+#include "app/controller/ClientViews.h"
 #include "commands/CNetworkChannelConnect.h"
 #include "commands/CNetworkChannelDisconnect.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannel.h"
+#include "foundation/Clocks.h"
 #include "foundation/ProcessFlags.h"
 #include "history/CCallAlertHistoryItem.h"
 #include "history/CHistoryChannelMgmt.h"
@@ -21,6 +24,18 @@
 
 namespace test {
 namespace {
+
+// Counts the requests to refresh or close the received-alert window.
+class AlertWindowViews : public controller::ClientViews {
+public:
+    void PostCallAlertWindow(bool force, bool close) override {
+        if (!force && close) {
+            ++closes;
+        }
+    }
+
+    std::atomic<int> closes{0};
+};
 
 // Alice signed in at the local service with bob in her list; what the session reports of bob reaches her controller
 // as the client node reports it.
@@ -55,16 +70,13 @@ protected:
         m_controller->OnTextMessageReceived(m_bob, L"", L"Bob", L"hello", 1, "e1", "u1", 0, 0, nullptr);
     }
 
-    void AlertFromBob(const std::wstring& text, const std::string& emergencyId = {}) {
-        m_controller->OnCallAlertReceived(m_bob, L"", text, L"Bob", 2, "e2", "u2", emergencyId, 0, 0, 0, nullptr);
+    void AlertFromBob(const std::wstring& text, const std::string& emergencyId = {}, std::uint32_t id = 2,
+                      std::int64_t sent = 0, std::int64_t received = 0) {
+        m_controller->OnCallAlertReceived(m_bob, L"", text, L"Bob", id, "e2", "u2", emergencyId, sent, received, 0,
+                                          nullptr);
     }
 
-    // Bob's entry in the alert queue, renewed by a further alert of his.
-    std::shared_ptr<CCallAlertQueue::Entry> BobsAlertEntry() {
-        ReceivedCallAlert alert;
-        alert.contact = m_bob;
-        return m_controller->GetCallAlertQueue()->Add(alert, -1);
-    }
+    CCallAlertQueue& Alerts() const { return *m_controller->GetCallAlertQueue(); }
 
     std::shared_ptr<BUDDY_::CBuddy> m_bob;
 };
@@ -111,9 +123,48 @@ TEST_F(ControllerContentCallbacksTest, AReceivedCallAlertLandsInTheHistoryAndWai
     const HistoryItemList items = BobsHistory(1);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_TRUE(std::dynamic_pointer_cast<CCallAlertHistoryItem>(items[0]));
-    const auto entry = BobsAlertEntry();
-    ASSERT_TRUE(entry->historyItem) << "the entry made by the alert, renewed";
-    EXPECT_EQ(entry->alert.text, L"come") << "a renewal without a text keeps the alert's";
+    const auto alert = Alerts().FindByContact(m_bob);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->GetText(), L"come");
+    EXPECT_EQ(alert->GetAuthorFullName(), L"Bob");
+    const auto record = alert->GetHistoryItem();
+    ASSERT_TRUE(record) << "linked to its record";
+    EXPECT_FALSE(record->IsRead());
+    EXPECT_EQ(record->GetUniqueServerId(), "u2");
+}
+
+// The session gives 0 for what the command did not have: the id is then -1, the received time now and the sent
+// time the received one.
+TEST_F(ControllerContentCallbacksTest, AnAlertTakesItsIdAndBothTimesOrTheirStandIns) {
+    AlertFromBob(L"come", {}, 0);
+    const auto alert = Alerts().FindByContact(m_bob);
+    ASSERT_TRUE(alert);
+    plat::FILETIME now;
+    GetSystemFileTime(&now);
+    EXPECT_EQ(alert->GetId(), -1);
+    EXPECT_EQ(alert->GetReceivedTime().value, now.value);
+    EXPECT_EQ(alert->GetSentTime().value, now.value);
+
+    AlertFromBob(L"later", {}, 9, 1700000000, 1700000005);
+    const auto timed = Alerts().FindByContact(m_bob);
+    EXPECT_EQ(timed->GetId(), 9);
+    EXPECT_EQ(timed->GetSentTime().value, UnixTimeToFileTime(1700000000).value);
+    EXPECT_EQ(timed->GetReceivedTime().value, UnixTimeToFileTime(1700000005).value);
+}
+
+TEST_F(ControllerContentCallbacksTest, ARepeatedAlertIsDroppedAndNotStoredAndSignOutEmptiesTheQueue) {
+    AlertFromBob(L"come");
+    AlertFromBob(L"come");
+    AlertFromBob(L"now");
+    EXPECT_EQ(Alerts().GetCount(), 2);
+    EXPECT_EQ(BobsHistory(2).size(), 2u);
+    AlertWindowViews views;
+    m_controller->SetViews(&views);
+    m_controller->SignOut();
+    EXPECT_TRUE(RunUntilState([&] { return State() == SessionState::SignedOut; }));
+    EXPECT_EQ(Alerts().GetCount(), 0);
+    EXPECT_GE(views.closes, 1);
+    m_controller->SetViews(nullptr);
 }
 
 TEST_F(ControllerContentCallbacksTest, AnEmergencyAlertInTheBusinessEditionIsStoredReadAndLeavesTheQueue) {
@@ -121,7 +172,7 @@ TEST_F(ControllerContentCallbacksTest, AnEmergencyAlertInTheBusinessEditionIsSto
     AlertFromBob(L"help", "em1");
     SetBusinessEdition(false);
     EXPECT_FALSE(m_controller->AreCallAlertsPending());
-    EXPECT_FALSE(BobsAlertEntry()->historyItem) << "a fresh entry: the alert's own went";
+    EXPECT_EQ(Alerts().GetCount(), 0);
     const HistoryItemList items = BobsHistory(1);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_TRUE(items[0]->IsRead());
@@ -130,10 +181,14 @@ TEST_F(ControllerContentCallbacksTest, AnEmergencyAlertInTheBusinessEditionIsSto
 TEST_F(ControllerContentCallbacksTest, RemovingAContactDropsItsAlertsAndUnreadMessages) {
     TextFromBob();
     AlertFromBob(L"come");
+    AlertWindowViews views;
+    m_controller->SetViews(&views);
     m_controller->RemoveContact(L"bob", false);
+    m_controller->SetViews(nullptr);
+    EXPECT_EQ(views.closes, 1);
     EXPECT_FALSE(List().ContainsBuddy(L"bob"));
     EXPECT_EQ(List().GetNewMessageTotal(), 0);
-    EXPECT_FALSE(BobsAlertEntry()->historyItem) << "a fresh entry: bob's went with him";
+    EXPECT_EQ(Alerts().FindByContact(m_bob), nullptr) << "bob's alert went with him";
 }
 
 TEST_F(ControllerContentCallbacksTest, RemovingANameThatIsNotListedChangesNothing) {
@@ -149,7 +204,7 @@ TEST_F(ControllerContentCallbacksTest, ReadMessagesOfAContactEndItsAlertAndUnrea
     m_controller->OnContactMessagesRead(m_bob);
     EXPECT_TRUE(List().ContainsBuddy(L"bob"));
     EXPECT_EQ(List().GetNewMessageCountOf(m_bob), 0);
-    EXPECT_FALSE(BobsAlertEntry()->historyItem);
+    EXPECT_EQ(Alerts().FindByContact(m_bob), nullptr);
 }
 
 // The local service's logon speaks protocol 2: channels are connected and disconnected by their own requests.
