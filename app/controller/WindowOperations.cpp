@@ -1,7 +1,11 @@
+#include "app/controller/CCallAlertQueue.h"
 #include "app/controller/CClientCore.h"
+#include "app/controller/CTimedMessageQueue.h"
+#include "messaging/CMessageIn.h"
+#include "messaging/CMessageManager.h"
 
-// The windows' other hooks, the capture device's events and the message stops. What later steps of the controller
-// build answers here without effect: nothing, false, zero or empty.
+// The windows' other hooks, the capture device's events and the message stops of a contact row. What later steps of
+// the controller build answers here without effect: nothing, false, zero or empty.
 namespace controller {
 
 int CClientCore::FixedQueryB() {
@@ -28,14 +32,35 @@ void CClientCore::OnCaptureDeviceClosed() {}
 
 void CClientCore::OnProfilesReceived() {}
 
-bool CClientCore::StopMessageOutTo(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {
-    return false;
+// On the UI thread: the user stops talking to one recipient, which answers that recipient's latest alert too. True
+// when no recipient is left, so that the talk button must be released: a direct contact has a message of its own,
+// so the one left empty may not be the last.
+bool CClientCore::StopMessageOutTo(const std::shared_ptr<BUDDY_::CItem>& item) {
+    const auto& messages = m_voice.messages;
+    if (!item || !messages) {
+        return false;
+    }
+    const bool noneLeft = messages->RemoveContactFromMessage(item) && !messages->HasOutgoing();
+    m_contacts.callAlerts->RemoveContact(item);
+    Views().PostCallAlertWindow(false, true);
+    OnMessageStateChanged(0, nullptr);
+    return noneLeft;
 }
 
 bool CClientCore::StopHistoryMessage(const std::shared_ptr<MESSAGING::CMessageIn>& /*message*/) {
     return false;
 }
 
-void CClientCore::PlayIncomingNow(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {}
+// On the UI thread: the item's message that waits in the queue plays now; one already playing is left as it is.
+void CClientCore::PlayIncomingNow(const std::shared_ptr<BUDDY_::CItem>& item) {
+    const auto& messages = m_voice.messages;
+    const auto message = item && messages ? messages->FindMessage(item, {}) : nullptr;
+    if (!message || !message->IsQueued()) {
+        return;
+    }
+    m_incoming.queue->RemoveMessage(message);
+    message->SetQueued(false);
+    PlayMessageNow(message);
+}
 
 }  // namespace controller

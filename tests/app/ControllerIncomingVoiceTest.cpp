@@ -279,6 +279,23 @@ TEST_F(ControllerIncomingVoiceTest, OpeningAContactsNextMessagePlaysItOutOfTheQu
     EXPECT_EQ(m_controller->GetMessageQueue().GetCount(), 0u);
 }
 
+TEST_F(ControllerIncomingVoiceTest, PlayingAnItemNowTakesOnlyItsQueuedMessageOutOfTheQueue) {
+    const auto alice = Contact(L"alice");
+    const auto playing = Message(alice, "1");
+    const auto bob = Contact(L"bob");
+    const auto waiting = Message(bob, "2");
+    ASSERT_TRUE(Accept(playing) && Accept(waiting));
+    m_controller->StartMessageIn(playing);
+    ASSERT_TRUE(m_controller->StartMessageIn(waiting));
+    m_controller->PlayIncomingNow(nullptr);
+    m_controller->PlayIncomingNow(Contact(L"carol"));
+    m_controller->PlayIncomingNow(alice);
+    EXPECT_EQ(m_controller->GetMessageQueue().GetCount(), 1u) << "nothing of carol's, alice's already plays";
+    m_controller->PlayIncomingNow(bob);
+    EXPECT_TRUE(IsPlaying(waiting));
+    EXPECT_EQ(m_controller->GetMessageQueue().GetCount(), 0u);
+}
+
 // A message still coming in when the history closes (the program ends, the user signs out) is finished first: its
 // row has its duration and its packets are in its payload file.
 TEST_F(ControllerIncomingVoiceTest, AMessageStillComingInWhenTheHistoryClosesIsWrittenWhole) {

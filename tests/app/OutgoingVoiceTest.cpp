@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/controller/CCallAlertQueue.h"
 #include "app/controller/CaptureEnd.h"
 #include "audio/CAudioChain.h"
 #include "audio/CAudioEncipher.h"
@@ -324,6 +325,24 @@ TEST_F(OutgoingVoiceTest, ReleasingWithVoiceActivationReturnsToListening) {
     Release();
     EXPECT_EQ(m_controller->recordingStarts, starts + 1) << "without voice activation the microphone stops";
     EXPECT_FALSE(m_controller->GetCaptureChain());
+}
+
+TEST_F(OutgoingVoiceTest, StoppingTheMessageToOneRecipientAnswersItsAlertAndTellsWhenNoneIsLeft) {
+    SignIn();
+    const auto bob = Present(L"bob");
+    const auto carol = Present(L"carol");
+    auto& alerts = *m_controller->GetCallAlertQueue();
+    ASSERT_TRUE(alerts.Add(bob, L"", L"call me", 1, {1}, {1}, 1, 2, "", "", ""));
+    ASSERT_TRUE(Talk({bob, carol}));
+    EXPECT_FALSE(m_controller->StopMessageOutTo(nullptr));
+    EXPECT_FALSE(m_controller->StopMessageOutTo(bob));
+    EXPECT_FALSE(Outgoing(bob));
+    EXPECT_TRUE(Outgoing(carol));
+    EXPECT_EQ(alerts.FindByContact(bob), nullptr);
+    EXPECT_EQ(alerts.GetCount(), 1) << "still listed in the alert window";
+    EXPECT_TRUE(m_controller->StopMessageOutTo(carol));
+    EXPECT_FALSE(m_controller->GetMessageManager()->HasOutgoing());
+    Release();
 }
 
 TEST_F(OutgoingVoiceTest, UnableToVerifyPostsOneKeyCheckAndStillRemovesTheRecipient) {
