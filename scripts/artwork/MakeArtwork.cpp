@@ -18,7 +18,7 @@
 
 namespace {
 
-enum class Shape { Dot, Tile, Button, Band, Status, Tab };
+enum class Shape { Dot, Tile, Button, Band, Status, Tab, Picture };
 
 struct Image {
     int id;
@@ -55,6 +55,8 @@ const Image kImages[] = {
     {258, 500, 58, 1, false, Shape::Band},
     // The clear button inside edit boxes: normal above pressed.
     {303, 16, 16, 2, true, Shape::Dot},      {379, 32, 32, 2, true, Shape::Dot},
+    // The picture symbol of shared images.
+    {362, 16, 16, 1, false, Shape::Picture}, {390, 32, 32, 1, false, Shape::Picture},
 };
 
 constexpr int kIconSizes[] = {16, 32, 48};
@@ -272,6 +274,17 @@ const SymbolFrame* SymbolOf(const Image& image, int index) {
     }
 }
 
+// A framed landscape: a mountain under a sun.
+void DrawPicture(cairo_t* cr, double w, double h, double m) {
+    cairo_rectangle(cr, m, 2 * m, w - 2 * m, h - 4 * m);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    Circle(cr, w * 0.68, h * 0.36, std::min(w, h) / 9);
+    cairo_fill(cr);
+    Polygon(cr, {{2 * m, h - 3 * m}, {w * 0.4, h * 0.4}, {w - 2 * m, h - 3 * m}});
+    cairo_fill(cr);
+}
+
 void DrawFrame(cairo_t* cr, const Image& image, int index) {
     const double w = image.frameWidth;
     const double h = image.frameHeight;
@@ -295,6 +308,9 @@ void DrawFrame(cairo_t* cr, const Image& image, int index) {
         case Shape::Band:
             RoundedRectangle(cr, 0, 0, w, h, h / 6);
             break;
+        case Shape::Picture:
+            DrawPicture(cr, w, h, m);
+            return;
     }
     cairo_fill(cr);
     // A light mark in the middle tells the frames of a button strip apart (normal, hover, pressed).
