@@ -14,6 +14,11 @@ bool CSoloManager::IsActive() const {
     return m_solo != nullptr;
 }
 
+bool CSoloManager::IsEmergency() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_solo && !m_solo->IsUserStoppable();
+}
+
 bool CSoloManager::AllowsRealtimeMessage(const std::shared_ptr<BUDDY_::CItem>& item) const {
     {
         THREAD_MISC::CGuard guard(m_lock);

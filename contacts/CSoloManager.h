@@ -27,6 +27,8 @@ public:
     CSoloManager& operator=(const CSoloManager&) = delete;
 
     bool IsActive() const;
+    // An emergency holds solo mode: the user cannot end it.
+    bool IsEmergency() const;
     // Whether a live message from the item may start: always without a solo contact or without an item.
     bool AllowsRealtimeMessage(const std::shared_ptr<BUDDY_::CItem>& item) const;
     // The user's command to listen to this item only; refused during an emergency.
