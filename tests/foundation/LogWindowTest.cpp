@@ -16,18 +16,11 @@
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
+#include "tests/support/UiHarness.h"
 
 namespace {
 
 using namespace plat;
-
-void Pump() {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
 
 class LogWindow : public ::testing::Test {
 protected:
@@ -83,12 +76,12 @@ TEST_F(LogWindow, IsAHiddenTopLevelWindowWhoseListFillsIt) {
 TEST_F(LogWindow, LinesWrittenWhileHiddenLeaveTheLast1000OldestRemovedFirst) {
     WriteLines(1500);
     EXPECT_EQ(Device().PendingCount(), 1000u);  // the front is dropped before it reaches the list
-    Pump();
+    test::RunQueueUntilIdle();
     ASSERT_EQ(Rows(), 1000);
     EXPECT_EQ(Text(0), L"line 500");
     EXPECT_EQ(Text(999), L"line 1499");
     WriteLines(1);
-    Pump();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(Text(0), L"line 501");
     EXPECT_EQ(Text(999), L"line 0");
 }
@@ -96,7 +89,7 @@ TEST_F(LogWindow, LinesWrittenWhileHiddenLeaveTheLast1000OldestRemovedFirst) {
 TEST_F(LogWindow, EachRowShowsTheIconOfItsLevel) {
     Device().Write(2, L"failed\r\n");
     Device().Write(4, L"timing\r\n");
-    Pump();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(Image(0), 2);
     EXPECT_EQ(Image(1), 4);
     const auto images = reinterpret_cast<HIMAGELIST>(SendMessage(m_list, LVM_SETIMAGELIST, LVSIL_SMALL, 0));
@@ -161,7 +154,7 @@ TEST(LogWindowList, ALevel4LineShowsTheProgramIconGiven) {
 TEST_F(LogWindow, NewRowsScrollTheListOnlyWithAutoscroll) {
     SetWindowPos(m_hwnd, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     WriteLines(100);
-    Pump();
+    test::RunQueueUntilIdle();
     const auto perPage = SendMessage(m_list, LVM_GETCOUNTPERPAGE, 0, 0);
     ASSERT_GT(perPage, 0);
     EXPECT_EQ(SendMessage(m_list, LVM_GETTOPINDEX, 0, 0), 100 - perPage);  // the newest row at the bottom
@@ -169,19 +162,19 @@ TEST_F(LogWindow, NewRowsScrollTheListOnlyWithAutoscroll) {
     SendMessage(m_list, WM_COMMAND, CLogDevWindow::kAutoscrollCommand, 0);
     SendMessage(m_list, LVM_ENSUREVISIBLE, 0, false);
     WriteLines(50);
-    Pump();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(SendMessage(m_list, LVM_GETTOPINDEX, 0, 0), 0);
 }
 
 TEST_F(LogWindow, TheColumnFillsTheListWithoutAHorizontalScrollBar) {
     SetWindowPos(m_hwnd, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     WriteLines(3);
-    Pump();
+    test::RunQueueUntilIdle();
     RECT client;
     GetClientRect(m_list, &client);
     EXPECT_EQ(SendMessage(m_list, LVM_GETCOLUMNWIDTH, 0, 0), client.right);
     WriteLines(200);  // now a vertical scroll bar takes its width
-    Pump();
+    test::RunQueueUntilIdle();
     GetClientRect(m_list, &client);
     EXPECT_TRUE(GetWindowLongPtr(m_list, GWL_STYLE) & WS_VSCROLL);
     EXPECT_EQ(SendMessage(m_list, LVM_GETCOLUMNWIDTH, 0, 0), client.right);
@@ -194,9 +187,9 @@ TEST_F(LogWindow, TheColumnFillsTheListWithoutAHorizontalScrollBar) {
 TEST_F(LogWindow, LinesWrittenWhileHiddenHaveTheColumnFittedWhenTheWindowAppears) {
     SetWindowPos(m_hwnd, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     WriteLines(200);
-    Pump();
+    test::RunQueueUntilIdle();
     ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
-    Pump();
+    test::RunQueueUntilIdle();
     RECT client;
     GetClientRect(m_list, &client);
     EXPECT_TRUE(GetWindowLongPtr(m_list, GWL_STYLE) & WS_VSCROLL);
@@ -210,14 +203,14 @@ TEST_F(LogWindow, ClosingHidesAndAShowRequestRestoresFromMinimised) {
     EXPECT_TRUE(IsWindow(m_hwnd));
     EXPECT_FALSE(IsWindowVisible(m_hwnd));
     PostMessage(m_hwnd, WM_APP, 0, 0);
-    Pump();
+    test::RunQueueUntilIdle();
     EXPECT_TRUE(IsWindowVisible(m_hwnd));
     EXPECT_FALSE(IsIconic(m_hwnd));
 }
 
 TEST_F(LogWindow, CopyPutsTheSelectedRowsWithCrLfOnTheClipboard) {
     WriteLines(4);
-    Pump();
+    test::RunQueueUntilIdle();
     LVITEM selected;
     selected.state = LVIS_SELECTED;
     selected.stateMask = LVIS_SELECTED;
@@ -247,13 +240,13 @@ TEST_F(LogWindow, TheMenuGreysClearLogForAnEmptyListAndActsOnItsCommands) {
     const auto openMenuWith = [&](std::deque<UINT> keys) {
         g_menuKeys = std::move(keys);
         SendMessage(m_list, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
-        Pump();
+        test::RunQueueUntilIdle();
     };
     // Down, Down, Enter passes over the greyed "Clear log" to "Autoscroll", which turns scrolling off.
     openMenuWith({VK_DOWN, VK_DOWN, VK_RETURN});
     SetWindowPos(m_hwnd, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     WriteLines(100);
-    Pump();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(SendMessage(m_list, LVM_GETTOPINDEX, 0, 0), 0);
 
     openMenuWith({VK_DOWN, VK_DOWN, VK_RETURN});  // with rows, "Clear log" is the second item
@@ -277,7 +270,7 @@ TEST_F(LogWindow, LinesFromEightThreadsAllArriveInOrderPerThread) {
     for (auto& thread : threads) {
         thread.join();
     }
-    Pump();
+    test::RunQueueUntilIdle();
     ASSERT_EQ(Rows(), kThreads * kLines);
     std::map<int, int> next;
     for (int row = 0; row < Rows(); ++row) {

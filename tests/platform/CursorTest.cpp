@@ -52,7 +52,7 @@ protected:
 
     void MoveTo(POINT at) {
         InjectMouse(WM_MOUSEMOVE, at);
-        test::PumpMessages();
+        test::RunQueueUntilIdle();
     }
 
     ScopedVirtualClock m_clock;
@@ -97,7 +97,7 @@ TEST_F(CursorOverWindows, AMoveAsksTheWindowUnderItAndThenItsParentBeforeTheWind
 TEST_F(CursorOverWindows, APostedMouseMessageAsksForNoCursor) {
     SetCursor(LoadCursor(IDC_NO));
     PostMessage(m_child, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(m_childMessages, std::vector<UINT>{WM_MOUSEMOVE});
     EXPECT_EQ(GetCursor(), LoadCursor(IDC_NO));
 }

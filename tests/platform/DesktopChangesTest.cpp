@@ -51,7 +51,7 @@ TEST_F(DesktopChangesTest, AMoveWaitsForTheWindowsThreadAndComesAsItsOwnMove) {
     RECT rect;
     GetWindowRect(hwnd, &rect);
     EXPECT_EQ(rect, (RECT{10, 20, 210, 170})) << "not before the window's thread looks at its queue";
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_FALSE(m_changes.Pending());
     GetWindowRect(hwnd, &rect);
     EXPECT_EQ(rect, (RECT{50, 60, 350, 260}));
@@ -63,28 +63,28 @@ TEST_F(DesktopChangesTest, TheFocusActivatesAnEnabledWindowAndItsLossLeavesNoneA
     const HWND second = Make({.style = WS_POPUP | WS_VISIBLE, .rect = {200, 0, 300, 100}});
     ASSERT_EQ(GetActiveWindow(), second);
     FromTheDisplay([&] { m_changes.Activated(first, second); });
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(GetActiveWindow(), first);
     FromTheDisplay([&] { m_changes.Deactivated(second); });
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(GetActiveWindow(), first) << "only the active window is deactivated";
     FromTheDisplay([&] { m_changes.Deactivated(first); });
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(GetActiveWindow(), nullptr);
     EXPECT_EQ(GetFocus(), nullptr);
     EnableWindow(second, false);
     FromTheDisplay([&] { m_changes.Activated(second, nullptr); });
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(GetActiveWindow(), nullptr) << "a disabled window (a modal dialog's owner) is not activated";
 }
 
 TEST_F(DesktopChangesTest, MinimisingAndRestoringFollowTheDisplayOnce) {
     const HWND hwnd = Make({.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, .rect = {10, 20, 410, 320}});
     FromTheDisplay([&] { m_changes.Minimised(hwnd, false, true); });
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_TRUE(IsIconic(hwnd));
     FromTheDisplay([&] { m_changes.Minimised(hwnd, true, false); });
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_FALSE(IsIconic(hwnd));
     RECT rect;
     GetWindowRect(hwnd, &rect);
@@ -102,7 +102,7 @@ TEST_F(DesktopChangesTest, AChangeTheProgramMadeMeanwhileWinsOverTheDisplays) {
     });
     MoveWindow(hwnd, 0, 0, 300, 200, true);
     SetActiveWindow(nullptr);
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     RECT rect;
     GetWindowRect(hwnd, &rect);
     EXPECT_EQ(rect, (RECT{0, 0, 300, 200}));
@@ -114,7 +114,7 @@ TEST_F(DesktopChangesTest, AChangeForAWindowThatWentIsDroppedAndNoLongerPending)
     FromTheDisplay([&] { m_changes.Moved(hwnd, {0, 0, 100, 100}, {5, 5, 50, 50}); });
     ASSERT_TRUE(m_changes.Pending());
     DestroyWindow(hwnd);
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_FALSE(m_changes.Pending());
     FromTheDisplay([&] { m_changes.Moved(hwnd, {0, 0, 100, 100}, {5, 5, 50, 50}); });
     EXPECT_FALSE(m_changes.Pending()) << "a change for no window is not queued";

@@ -46,15 +46,9 @@ public:
     // Handles the queued messages until `done` holds (real time: the X server answers on its own).
     bool PumpUntil(const std::function<bool()>& done) {
         return test::Eventually([&] {
-            Pump();
+            test::RunQueueUntilIdle();
             return done();
         });
-    }
-    void Pump() {
-        plat::MSG msg;
-        while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
-            plat::DispatchMessage(&msg);
-        }
     }
 
     struct HotKey {
@@ -157,7 +151,7 @@ TEST_F(HotKeysTest, TheKeyboardsAutoRepeatIsDroppedOnlyWithNoRepeat) {
     m_client->Key(XK_F1, true);
     const auto held = std::chrono::steady_clock::now() + 2 * repeating;
     while (std::chrono::steady_clock::now() < held) {
-        window.Pump();
+        test::RunQueueUntilIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     m_client->Key(XK_F1, false);

@@ -28,7 +28,7 @@ protected:
     void Click(UINT down, POINT at) {
         InjectMouse(down, at);
         InjectMouse(down + 1, at);
-        test::PumpMessages();
+        test::RunQueueUntilIdle();
     }
 
     long LeavesOf(HWND hwnd) const {
@@ -99,7 +99,7 @@ TEST_F(InputRouting, WithCaptureMouseMessagesOutsideStillArrive) {
     SetCapture(left);
     InjectMouse(WM_MOUSEMOVE, {250, 50});
     InjectMouse(WM_LBUTTONUP, {500, 500});
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(MouseMessagesOf(left), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONUP}));
     EXPECT_TRUE(MouseMessagesOf(right).empty());
     const auto up = std::find_if(m_received.begin(), m_received.end(),
@@ -114,7 +114,7 @@ TEST_F(InputRouting, WithCaptureMouseMessagesOutsideStillArrive) {
     ReleaseCapture();
     m_received.clear();
     InjectMouse(WM_MOUSEMOVE, {50, 50});
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(MouseMessagesOf(left), (std::vector<UINT>{WM_MOUSEMOVE}));
 }
 
@@ -169,7 +169,7 @@ TEST_F(InputRouting, KeysGoToTheFocusAndTranslateIntoCharacters) {
     const std::vector<std::pair<UINT, WPARAM>> expected = {{WM_CHAR, L'A'}, {WM_CHAR, L'b'}, {WM_SYSCHAR, L'c'}};
     EXPECT_EQ(seen, expected);
     InjectKey(VK_MENU, false);
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
 }
 
 // The wheel goes where the keys go, not to the window under the pointer; a child that leaves it to DefWindowProc
@@ -185,7 +185,7 @@ TEST_F(InputRouting, TheWheelGoesToTheFocusAndAChildPassesItOnToItsParent) {
         const int turn = horizontal ? WHEEL_DELTA : -2 * WHEEL_DELTA;
         EXPECT_TRUE(InjectWheel(turn, {250, 30}, horizontal));
         InjectKey(VK_SHIFT, false);
-        test::PumpMessages();
+        test::RunQueueUntilIdle();
         const UINT message = horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
         std::vector<std::pair<HWND, UINT>> turns;
         for (const auto& r : m_received) {
@@ -233,7 +233,7 @@ TEST_F(InputRouting, ATrackedWindowHearsOnceThatTheMouseLeftItsClientArea) {
         track.dwFlags = TME_LEAVE;
         track.hwndTrack = tracked;
         ASSERT_TRUE(TrackMouseEvent(&track));
-        test::PumpMessages();
+        test::RunQueueUntilIdle();
         m_received.clear();
         for (int twice = 0; twice < 2; ++twice) {
             if (c.to == POINT{}) {
@@ -242,7 +242,7 @@ TEST_F(InputRouting, ATrackedWindowHearsOnceThatTheMouseLeftItsClientArea) {
                 InjectMouse(WM_MOUSEMOVE, c.to);
             }
         }
-        test::PumpMessages();
+        test::RunQueueUntilIdle();
         EXPECT_EQ(LeavesOf(tracked), c.leaves ? 1 : 0) << c.where;
         EXPECT_EQ(LeavesOf(other), 0) << c.where;
         ReleaseCapture();
@@ -259,7 +259,7 @@ TEST_F(InputRouting, LeaveTrackingAwayFromTheWindowIsAnsweredAtOnceAndCanBeCance
     track.dwFlags = TME_LEAVE;
     track.hwndTrack = tracked;
     ASSERT_TRUE(TrackMouseEvent(&track));
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(LeavesOf(tracked), 1);
 
     InjectMouse(WM_MOUSEMOVE, {50, 50});
@@ -268,7 +268,7 @@ TEST_F(InputRouting, LeaveTrackingAwayFromTheWindowIsAnsweredAtOnceAndCanBeCance
     ASSERT_TRUE(TrackMouseEvent(&track));
     m_received.clear();
     InjectMouse(WM_MOUSEMOVE, {150, 50});
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(LeavesOf(tracked), 0);
 
     track.dwFlags = 0x1;  // hover tracking is not offered

@@ -87,7 +87,7 @@ TEST_F(Painting, ChildrenPaintOverTheirParentAndWithinItsClientArea) {
     EXPECT_EQ(At(rendering, 16, 1), kBlue);
     // A parent that paints over its children has them painted again after it; one that clips them leaves them be.
     InvalidateRect(parent, nullptr, true);
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(At(Snapshot(child), 0, 0), kRed);
     SetWindowLongPtr(parent, GWL_STYLE, GetWindowLongPtr(parent, GWL_STYLE) | WS_CLIPCHILDREN);
     InvalidateRect(parent, nullptr, true);
@@ -99,7 +99,7 @@ TEST_F(Painting, ChildrenPaintOverTheirParentAndWithinItsClientArea) {
 TEST_F(Painting, OnlyTheUpdateRegionIsPainted) {
     const HWND hwnd = m_windows.Make({.style = WS_POPUP | WS_VISIBLE, .rect = {0, 0, 10, 10}});
     m_colours[hwnd] = RGB(0, 0, 255);
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     m_colours[hwnd] = RGB(255, 0, 0);
     const RECT part{0, 0, 5, 10};
     InvalidateRect(hwnd, &part, false);
@@ -120,7 +120,7 @@ TEST_F(Painting, AChildOfAHiddenParentIsPaintedWhenTheParentAppears) {
 
     ShowWindow(parent, SW_SHOWNOACTIVATE);
     EXPECT_TRUE(GetUpdateRect(child, nullptr, false));
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(At(Snapshot(child), 11, 5), kRed);
     EXPECT_EQ(At(Snapshot(parent), 15, 5), kBlue);
 }
@@ -137,7 +137,7 @@ TEST_F(Painting, ScrollBarsSetOffScreenAreDrawnWhenTheWindowAppears) {
     SetScrollInfo(child, SB_VERT, &info, true);
 
     ShowWindow(parent, SW_SHOWNOACTIVATE);
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     const int barX = 40 - GetSystemMetrics(SM_CXVSCROLL) / 2;
     EXPECT_EQ(At(Snapshot(parent), barX, 60), Pixel(GetSysColor(COLOR_SCROLLBAR))) << "the track";
 }

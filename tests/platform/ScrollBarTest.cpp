@@ -228,7 +228,7 @@ TEST_F(ScrollBar, AClickOnEachPartSendsItsCodeAndTheEnd) {
         m_scrolled.clear();
         InjectMouse(WM_LBUTTONDOWN, c.at);
         InjectMouse(WM_LBUTTONUP, c.at);
-        test::PumpMessages();
+        test::RunQueueUntilIdle();
         EXPECT_EQ(m_scrolled, c.sent) << c.at.y;
         EXPECT_EQ(GetCapture(), nullptr);
     }
@@ -238,10 +238,10 @@ TEST_F(ScrollBar, AClickOnEachPartSendsItsCodeAndTheEnd) {
     SetScrollInfo(hwnd, SB_VERT, &nothingToScroll, true);
     InjectMouse(WM_LBUTTONDOWN, {kBarX, 210});
     InjectMouse(WM_LBUTTONUP, {kBarX, 210});
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_TRUE(m_scrolled.empty()) << "a disabled bar sends nothing";
     InjectMouse(WM_LBUTTONDOWN, {100, 100});
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(m_clientMouse, std::vector<UINT>{WM_LBUTTONDOWN});
 }
 

@@ -41,14 +41,6 @@ plat::HWND CreateTestWindow(Handler* handler, const WindowSpec& spec) {
                                 r.left, r.top, r.right - r.left, r.bottom - r.top, spec.parent, spec.id, handler);
 }
 
-void PumpMessages() {
-    plat::MSG msg;
-    while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
-        plat::TranslateMessage(&msg);
-        plat::DispatchMessage(&msg);
-    }
-}
-
 TestWindows::~TestWindows() {
     for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
         if (plat::IsWindow(*it)) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/Window.h"
+#include "tests/support/UiHarness.h"
 
 namespace test {
 
@@ -39,8 +40,5 @@ private:
     Handler* const m_handler;
     std::vector<plat::HWND> m_windows;
 };
-
-// Dispatches every message the calling thread's queue holds, paint requests included.
-void PumpMessages();
 
 }  // namespace test

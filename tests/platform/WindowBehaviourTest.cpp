@@ -240,7 +240,7 @@ TEST_F(WindowBehaviour, WindowTreeFollowsTheZOrderOfChildren) {
 
 TEST_F(WindowBehaviour, PaintComesAfterOtherMessagesCoalescedIntoOne) {
     HWND hwnd = Make({.style = WS_POPUP | WS_VISIBLE, .rect = {0, 0, 100, 100}});
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     m_log.clear();
     RECT first{0, 0, 10, 10};
     RECT second{50, 50, 60, 70};
@@ -250,7 +250,7 @@ TEST_F(WindowBehaviour, PaintComesAfterOtherMessagesCoalescedIntoOne) {
     RECT update;
     EXPECT_TRUE(GetUpdateRect(hwnd, &update, false));
     EXPECT_EQ(update, (RECT{0, 0, 60, 70}));
-    test::PumpMessages();
+    test::RunQueueUntilIdle();
     std::vector<UINT> order;
     for (const auto& entry : m_log) {
         if (entry.message == WM_USER || entry.message == WM_PAINT) {

@@ -44,7 +44,7 @@ protected:
         InjectMouse(WM_MOUSEMOVE, screen);
         InjectMouse(WM_LBUTTONDOWN, screen);
         InjectMouse(WM_LBUTTONUP, screen);
-        test::Pump();
+        test::RunQueueUntilIdle();
     }
 
     test::ControlHost m_host;

@@ -54,12 +54,12 @@ ControlHost::ControlHost() {
     g_notices.clear();
     g_host = this;
     m_window = CreateWindowEx(0, kHostClass, L"Host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, 0, nullptr);
-    Pump();
+    RunQueueUntilIdle();
 }
 
 ControlHost::~ControlHost() {
     DestroyWindow(m_window);
-    Pump();
+    RunQueueUntilIdle();
     g_host = nullptr;
 }
 
@@ -67,7 +67,7 @@ HWND ControlHost::Create(const wchar_t* className, DWORD style, RECT rect, int i
     HWND control =
         CreateWindowEx(0, className, text, WS_CHILD | WS_VISIBLE | style, rect.left, rect.top, rect.right - rect.left,
                        rect.bottom - rect.top, m_window, static_cast<UINT_PTR>(id), nullptr);
-    Pump();
+    RunQueueUntilIdle();
     return control;
 }
 
@@ -87,15 +87,8 @@ std::vector<UINT> ControlHost::Codes(UINT message) {
 
 void ControlHost::Type(const std::wstring& text) {
     for (wchar_t c : text) {
-        if (c >= L'a' && c <= L'z') {
-            Press(static_cast<UINT>(c - L'a' + 'A'));
-        } else if (c >= L'A' && c <= L'Z') {
-            Press(static_cast<UINT>(c), VK_SHIFT);
-        } else if (c == L'!') {
-            Press('1', VK_SHIFT);
-        } else {
-            Press(static_cast<UINT>(c));  // digits and the space
-        }
+        input::Type(std::wstring(1, c));
+        RunQueueUntilIdle();
     }
 }
 
@@ -104,37 +97,19 @@ void ControlHost::Press(UINT vk, UINT modifier, HWND dialog) {
 }
 
 void PressKey(UINT vk, UINT modifier, HWND dialog) {
-    if (modifier) {
-        InjectKey(modifier, true);
-    }
-    InjectKey(vk, true);
-    InjectKey(vk, false);
-    if (modifier) {
-        InjectKey(modifier, false);
-    }
-    Pump(dialog);
+    input::Press(vk, modifier);
+    RunQueueUntilIdle(dialog);
 }
 
 void ControlHost::Mouse(UINT message, HWND hwnd, POINT client) {
-    ClientToScreen(hwnd, &client);
-    InjectMouse(message, client);
-    Pump();
+    input::Mouse(message, hwnd, client);
+    RunQueueUntilIdle();
 }
 
 void ControlHost::Click(HWND hwnd, POINT client) {
     Mouse(WM_MOUSEMOVE, hwnd, client);
     Mouse(WM_LBUTTONDOWN, hwnd, client);
     Mouse(WM_LBUTTONUP, hwnd, client);
-}
-
-void Pump(HWND dialog) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (!dialog || !IsDialogMessage(dialog, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
 }
 
 }  // namespace test

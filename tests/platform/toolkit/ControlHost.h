@@ -7,6 +7,7 @@
 
 #include "platform/toolkit/controls/CommonControls.h"
 #include "platform/ui/Window.h"
+#include "tests/support/UiHarness.h"
 
 namespace test {
 
@@ -53,9 +54,7 @@ private:
     plat::HWND m_window = nullptr;
 };
 
-// Dispatches what the calling thread's queue holds, letting `dialog` handle its own messages first.
-void Pump(plat::HWND dialog = nullptr);
-// Presses and releases a key, with `modifier` held when given, and runs the queue as Pump does.
+// Presses and releases a key, with `modifier` held when given, and runs the queue as RunQueueUntilIdle does.
 void PressKey(plat::UINT vk, plat::UINT modifier = 0, plat::HWND dialog = nullptr);
 
 }  // namespace test

@@ -5,6 +5,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
+#include "tests/support/UiHarness.h"
 
 namespace test {
 
@@ -61,7 +62,7 @@ void Holding(const std::vector<UINT>& modifiers, const std::function<void()>& in
     for (UINT key : modifiers) {
         InjectKey(key, false);
     }
-    Pump();
+    test::RunQueueUntilIdle();
 }
 
 }  // namespace
@@ -135,7 +136,7 @@ int ListViewHost::Focused() {
 }
 
 void ListViewHost::Paint() {
-    Pump();
+    test::RunQueueUntilIdle();
     UpdateWindow(m_list);
 }
 

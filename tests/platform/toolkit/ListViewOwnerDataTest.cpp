@@ -21,6 +21,7 @@
 #include "platform/ui/WindowTree.h"
 #include "tests/platform/toolkit/ListViewHost.h"
 #include "tests/support/ReferenceImage.h"
+#include "tests/support/UiHarness.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ TEST(ListViewScrollingWheel, AWheelTurnOfTheUserScrollsTheFocusedList) {
     POINT screen = list.RowPoint(0);
     ClientToScreen(list.List(), &screen);
     ASSERT_TRUE(InjectWheel(-2 * WHEEL_DELTA, {screen.x + 500, screen.y}));
-    test::Pump();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(list.Send(LVM_GETTOPINDEX), 6);
 }
 
@@ -256,14 +257,14 @@ TEST(ListViewScrollBar, TheBarShowsTheRowsAndScrollsTheListWhenUsed) {
     const POINT downArrow{barX, origin.y + client.bottom - 3};
     InjectMouse(WM_MOUSEMOVE, downArrow);
     InjectMouse(WM_LBUTTONUP, downArrow);
-    test::Pump();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(list.Send(LVM_GETTOPINDEX), 99995);
     EXPECT_EQ(BarOf(list.List()).nPos, 99995);
 
     const POINT upArrow{barX, origin.y + 3};
     InjectMouse(WM_LBUTTONDOWN, upArrow);
     InjectMouse(WM_LBUTTONUP, upArrow);
-    test::Pump();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(list.Send(LVM_GETTOPINDEX), 99994);
     EXPECT_EQ(list.Selected(), selected) << "a click on the bar selects no row";
 
@@ -361,13 +362,13 @@ TEST(ListViewInfoTip, TheParentGivesTheTipOfTheRowUnderThePointer) {
     list.Send(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
     list.Host().Mouse(WM_MOUSEMOVE, list.List(), list.RowPoint(3));
     list.Clock().Advance(1000);
-    test::Pump();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(ShownTexts(list.Host().Window()), std::vector<std::wstring>{L"Row 3"});
     // Onto another row (above: the tip shows below the pointer): the tip goes, and comes back with that row's text.
     list.Host().Mouse(WM_MOUSEMOVE, list.List(), list.RowPoint(1));
     EXPECT_TRUE(ShownTexts(list.Host().Window()).empty());
     list.Clock().Advance(1000);
-    test::Pump();
+    test::RunQueueUntilIdle();
     EXPECT_EQ(ShownTexts(list.Host().Window()), std::vector<std::wstring>{L"Row 1"});
     // Without the style there is no tooltip.
     list.Send(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, 0);

@@ -9,6 +9,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/RegisteredMessages.h"
 #include "platform/ui/Window.h"
+#include "tests/support/UiHarness.h"
 
 namespace {
 
@@ -64,13 +65,6 @@ protected:
         return data;
     }
 
-    void Pump() {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessage(&msg);
-        }
-    }
-
     HWND m_window = nullptr;
     HICON m_icon = nullptr;
 };
@@ -118,7 +112,7 @@ TEST_F(NotifyIcons, ClicksArriveAsTheCallbackMessageWithTheCursorAtTheClick) {
         EXPECT_TRUE(detail::DeliverTrayMouse(m_window, 3, mouse, {1900, 1070}));
     }
     EXPECT_FALSE(detail::DeliverTrayMouse(m_window, 4, WM_LBUTTONDOWN, {}));
-    Pump();
+    test::RunQueueUntilIdle();
     ASSERT_EQ(g_heard.size(), 4u);
     EXPECT_EQ(g_heard[2].message, kCallback);
     EXPECT_EQ(g_heard[2].wParam, 3u);
@@ -133,7 +127,7 @@ TEST_F(NotifyIcons, ANewNotificationAreaAnnouncesTaskbarCreated) {
     EXPECT_EQ(RegisterWindowMessage(L"taskbarcreated"), taskbarCreated);
     EXPECT_NE(RegisterWindowMessage(L"SomethingElse"), taskbarCreated);
     detail::AnnounceTaskbarCreated();
-    Pump();
+    test::RunQueueUntilIdle();
     ASSERT_EQ(g_heard.size(), 1u);
     EXPECT_EQ(g_heard[0].message, taskbarCreated);
 }

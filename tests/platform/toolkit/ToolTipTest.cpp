@@ -46,7 +46,7 @@ protected:
     void MoveMouse(HWND hwnd, POINT client) { m_host.Mouse(WM_MOUSEMOVE, hwnd, client); }
     void Wait(std::uint64_t ms) {
         m_clock->Advance(ms);
-        test::Pump();
+        test::RunQueueUntilIdle();
     }
     bool Showing() const { return IsWindowVisible(m_tip); }
 

@@ -78,7 +78,7 @@ protected:
     // Runs the queue until the plug's state passes `check`.
     bool PlugUntil(const std::function<bool(const test::XEmbedClient::State&)>& check) {
         return test::Eventually([&] {
-            test::Pump();
+            test::RunQueueUntilIdle();
             m_plug->Poll();
             return check(m_plug->Now());
         });

@@ -80,7 +80,7 @@ protected:
     // Runs the queue until the window titled `title` has the shape.
     bool HasShape(const std::string& title, bool input, const Rects& shape) {
         return test::Eventually([&] {
-            test::Pump();
+            test::RunQueueUntilIdle();
             return m_reader->WindowShape(title, input) == shape;
         });
     }

@@ -115,7 +115,7 @@ protected:
     // Runs the queue (through the dialog manager) until `done` holds.
     bool PumpUntil(const std::function<bool()>& done) {
         return test::Eventually([&] {
-            test::Pump(m_dialog);
+            test::RunQueueUntilIdle(m_dialog);
             return done();
         });
     }

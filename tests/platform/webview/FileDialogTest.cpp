@@ -17,6 +17,7 @@
 #include "tests/platform/webview/WebViewDisplay.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UiHarness.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/XTestClient.h"
 
@@ -112,13 +113,6 @@ TEST(FileDialog, WithoutAResponderOrADisplayItAnswersCancelled) {
     EXPECT_EQ(CommDlgExtendedError(), 0u);
 }
 
-void Pump() {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        DispatchMessage(&msg);
-    }
-}
-
 LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -144,7 +138,7 @@ TEST(FileDialogOnDisplay, TheUserChoosesAFileInGtksChooser) {
     // The owner has the display's focus first, as a window that opens a dialog has.
     test::XTestClient watcher;
     ASSERT_TRUE(test::Eventually([&] {
-        Pump();
+        test::RunQueueUntilIdle();
         return watcher.HasFocus("Owner");
     }));
     std::atomic<bool> typed{false};

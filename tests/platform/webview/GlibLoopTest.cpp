@@ -7,18 +7,12 @@
 #include "platform/kernel/Thread.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/webview/GlibLoop.h"
+#include "tests/support/UiHarness.h"
 #include "tests/support/VirtualTime.h"
 
 namespace {
 
 using plat::detail::GlibLoop;
-
-void Pump() {
-    plat::MSG msg;
-    while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
-        plat::DispatchMessage(&msg);
-    }
-}
 
 TEST(GlibLoop, BelongsToTheThreadThatMadeIt) {
     GlibLoop* loop = GlibLoop::OfThisThread();
@@ -45,7 +39,7 @@ TEST(GlibLoop, RunsWhatOtherThreadsAddOnTheUiThreadsMessageWaits) {
     std::thread([&] { g_idle_add(note, &seen); }).join();
     g_timeout_add(5, note, &seen);
     EXPECT_TRUE(test::Eventually([&] {
-        Pump();
+        test::RunQueueUntilIdle();
         return seen.runs == 2;
     }));
     EXPECT_EQ(seen.thread, plat::GetCurrentThreadId());

@@ -16,6 +16,7 @@
 #include "platform/webview/CreateWebView.h"
 #include "tests/platform/webview/WebViewDisplay.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/UiHarness.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/XTestClient.h"
 
@@ -51,19 +52,11 @@ LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return message == kAsk ? 42 : DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-void Pump() {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 // Runs the queue, which runs GLib's loop, until `done` holds; the web engine's processes take their time to start.
 bool Until(const std::function<bool()>& done) {
     return test::Eventually(
         [&] {
-            Pump();
+            test::RunQueueUntilIdle();
             return done();
         },
         60000);
@@ -123,7 +116,7 @@ protected:
         }
         m_presenter.reset();
         m_user.reset();
-        Pump();
+        test::RunQueueUntilIdle();
     }
 
     // Loads the page and waits until it has loaded its image.

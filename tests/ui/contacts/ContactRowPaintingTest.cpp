@@ -31,7 +31,7 @@ protected:
     void PointAt(plat::POINT client) {
         plat::ClientToScreen(m_list.List(), &client);
         plat::InjectMouse(plat::WM_MOUSEMOVE, client);
-        Pump();
+        RunQueueUntilIdle();
     }
 
     ListViewHost m_list{plat::LVS_OWNERDRAWFIXED, 3};

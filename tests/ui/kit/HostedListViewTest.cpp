@@ -10,6 +10,7 @@
 #include "platform/ui/WindowPos.h"
 #include "tests/platform/toolkit/ListViewHost.h"
 #include "tests/support/ReferenceImage.h"
+#include "tests/support/UiHarness.h"
 #include "ui/kit/controls/CHostedListView.h"
 
 namespace {
@@ -58,7 +59,7 @@ protected:
         ClientToScreen(m_list.List(), &point);
         InjectMouse(WM_RBUTTONDOWN, point);
         InjectMouse(WM_RBUTTONUP, point);
-        test::Pump();
+        test::RunQueueUntilIdle();
     }
 
     test::ListViewHost m_list{0, 3, 150};

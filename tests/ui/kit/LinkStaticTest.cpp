@@ -59,7 +59,7 @@ protected:
             SetWindowLongPtr(m_link.GetHwnd(), GWL_STYLE, GetWindowLongPtr(m_link.GetHwnd(), GWL_STYLE) | style);
         }
         m_link.SetText(markup);
-        test::Pump();
+        test::RunQueueUntilIdle();
         return m_link.GetHwnd();
     }
 
@@ -94,7 +94,7 @@ TEST_F(LinkStaticTest, LongTargetsAreCutAndQuickActivationsKeepTheirOwnBuffers) 
     // Both activations land before the host reads either.
     SendMessage(m_link.GetHwnd(), WM_LBUTTONDOWN, 0, MAKELPARAM(ItemPoint(0).x, ItemPoint(0).y));
     SendMessage(m_link.GetHwnd(), WM_LBUTTONDOWN, 0, MAKELPARAM(ItemPoint(2).x, ItemPoint(2).y));
-    test::Pump();
+    test::RunQueueUntilIdle();
     ASSERT_EQ(m_heard.targets.size(), 2u);
     EXPECT_EQ(m_heard.targets[0], std::wstring(255, L'x'));
     EXPECT_EQ(m_heard.targets[1], L"second");
@@ -200,7 +200,7 @@ TEST_F(LinkStaticTest, TheCloseBoxPostsWhenReleasedOverIt) {
     const POINT box{client.right - 8, client.bottom / 2};
     const auto send = [this](UINT message, POINT point) {
         SendMessage(m_link.GetHwnd(), message, 0, MAKELPARAM(point.x, point.y));
-        test::Pump();
+        test::RunQueueUntilIdle();
     };
     send(WM_LBUTTONDOWN, box);
     send(WM_LBUTTONUP, {box.x - 40, box.y});

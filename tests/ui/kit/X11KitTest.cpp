@@ -79,7 +79,7 @@ protected:
         int step = 0;
         return test::Eventually([&] {
             m_user->Move(screen.x + step++ % 2, screen.y);
-            test::Pump();
+            test::RunQueueUntilIdle();
             return done();
         });
     }
@@ -104,7 +104,7 @@ TEST_F(X11Kit, ALinkShowsTheHandAndAClickOnItsSecondWordPostsItsTarget) {
     m_user->Button(1, true);
     m_user->Button(1, false);
     EXPECT_TRUE(test::Eventually([&] {
-        test::Pump();
+        test::RunQueueUntilIdle();
         return !m_targets.empty();
     }));
     EXPECT_EQ(m_targets, std::vector<std::wstring>{L"dest"});
