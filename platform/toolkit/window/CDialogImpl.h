@@ -27,18 +27,7 @@ public:
     }
     bool EndDialog(INT_PTR result) { return plat::EndDialog(this->m_hWnd, result); }
 
-private:
-    template <class Make>
-    auto Creating(Make make) {
-        if (this->m_hWnd) {
-            return decltype(make()){};
-        }
-        detail::SetCreatingObject(this);
-        const auto made = make();
-        detail::TakeCreatingObject();  // unclaimed when the dialog could not be made
-        return made;
-    }
-
+protected:
     // The dialog procedure: a handled message's answer goes back as the dialog manager expects it, the rest (and
     // the last message, whose default frees the dialog's state) to the dialog manager.
     static INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -50,11 +39,16 @@ private:
             }
             self->Bind(hwnd);
         }
+        return self->Answer(hwnd, message, wParam, lParam);
+    }
+
+    // Runs the map on a message of the dialog bound to this object.
+    INT_PTR Answer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         LRESULT result = 0;
-        const bool handled = self->Dispatch(hwnd, message, wParam, lParam, result);
+        const bool handled = this->Dispatch(hwnd, message, wParam, lParam, result);
         if (message == WM_NCDESTROY) {
-            self->Unbind(hwnd);
-            self->OnFinalMessage(hwnd);
+            this->Unbind(hwnd);
+            this->OnFinalMessage(hwnd);
             return 0;
         }
         if (!handled) {
@@ -65,6 +59,18 @@ private:
         }
         SetWindowLongPtr(hwnd, DWLP_MSGRESULT, result);
         return 1;
+    }
+
+private:
+    template <class Make>
+    auto Creating(Make make) {
+        if (this->m_hWnd) {
+            return decltype(make()){};
+        }
+        detail::SetCreatingObject(this);
+        const auto made = make();
+        detail::TakeCreatingObject();  // unclaimed when the dialog could not be made
+        return made;
     }
 };
 
