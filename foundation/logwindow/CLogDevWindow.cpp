@@ -60,15 +60,11 @@ CLogDevWindow::CLogDevWindow(plat::HWND parent, plat::HICON programIcon) {
     plat::AppendMenu(m_menu, plat::MF_STRING, kCopyCommand, L"Copy");
     plat::AppendMenu(m_menu, plat::MF_STRING, kClearCommand, L"Clear log");
     plat::AppendMenu(m_menu, plat::MF_STRING, kAutoscrollCommand, L"Autoscroll");
-    plat::SetWindowLongPtr(m_list, plat::GWLP_USERDATA, reinterpret_cast<plat::LONG_PTR>(this));
-    m_listProc = reinterpret_cast<plat::WNDPROC>(
-        plat::SetWindowLongPtr(m_list, plat::GWLP_WNDPROC, reinterpret_cast<plat::LONG_PTR>(ListProc)));
+    SubclassWindow(m_list);
 }
 
 CLogDevWindow::~CLogDevWindow() {
-    if (plat::IsWindow(m_list)) {
-        plat::SetWindowLongPtr(m_list, plat::GWLP_WNDPROC, reinterpret_cast<plat::LONG_PTR>(m_listProc));
-        plat::SetWindowLongPtr(m_list, plat::GWLP_USERDATA, 0);
+    if (UnsubclassWindow()) {
         plat::SendMessage(m_list, plat::LVM_SETIMAGELIST, plat::LVSIL_SMALL, 0);
     }
     plat::DestroyMenu(m_menu);
@@ -95,55 +91,70 @@ std::size_t CLogDevWindow::PendingCount() {
     return m_pending.size();
 }
 
-plat::LRESULT CLogDevWindow::ListProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-    auto* self = reinterpret_cast<CLogDevWindow*>(plat::GetWindowLongPtr(hwnd, plat::GWLP_USERDATA));
-    return self ? self->OnMessage(message, wParam, lParam) : plat::DefWindowProc(hwnd, message, wParam, lParam);
+bool CLogDevWindow::ProcessWindowMessage(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam,
+                                         plat::LRESULT& result, plat::DWORD mapId) {
+    using Map = plat::MessageMap<CLogDevWindow>;
+    static const Map map = {
+        Map::OnMessage(plat::WM_APP, &CLogDevWindow::OnShowPending),
+        Map::OnMessage(plat::WM_RBUTTONUP, &CLogDevWindow::OnRightButtonUp),
+        Map::OnCommand(kCopyCommand, &CLogDevWindow::OnCopy),
+        Map::OnCommand(kClearCommand, &CLogDevWindow::OnClear),
+        Map::OnCommand(kAutoscrollCommand, &CLogDevWindow::OnAutoscroll),
+        Map::OnMessage(plat::WM_PAINT, &CLogDevWindow::OnPaint),
+        Map::OnMessage(plat::WM_WINDOWPOSCHANGED, &CLogDevWindow::OnWindowPosChanged),
+        Map::OnMessage(plat::WM_NOTIFY, &CLogDevWindow::OnNotify),
+        Map::OnMessage(plat::WM_DESTROY, &CLogDevWindow::OnDestroy),
+    };
+    return map.Process(*this, hwnd, message, wParam, lParam, result, mapId);
 }
 
-plat::LRESULT CLogDevWindow::OnMessage(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
-    bool handled = false;
-    plat::LRESULT result = 0;
-    switch (message) {
-        case plat::WM_APP:
-            ShowPending();
-            return 0;
-        case plat::WM_RBUTTONUP:
-            OpenMenu(lParam);
-            return 0;
-        case plat::WM_COMMAND:
-            if (plat::LOWORD(wParam) == kCopyCommand) {
-                CopySelection();
-                return 0;
-            }
-            if (plat::LOWORD(wParam) == kClearCommand) {
-                plat::SendMessage(m_list, plat::LVM_DELETEALLITEMS, 0, 0);
-                return 0;
-            }
-            if (plat::LOWORD(wParam) == kAutoscrollCommand) {
-                m_autoscroll = !m_autoscroll;
-                return 0;
-            }
-            break;
-        case plat::WM_PAINT:
-            if (std::exchange(m_fitPending, false)) {
-                FitListColumn(m_fitter, m_list, false, 0, 0, -1, kRowHeight);
-            }
-            break;
-        case plat::WM_WINDOWPOSCHANGED:
-            result = m_fitter.OnWindowPosChanged(m_list, *reinterpret_cast<const plat::WINDOWPOS*>(lParam), kRowHeight,
-                                                 handled);
-            break;
-        case plat::WM_NOTIFY:
-            result = m_fitter.OnHeaderNotify(m_list, *reinterpret_cast<const plat::NMHDR*>(lParam), handled);
-            break;
-        case plat::WM_DESTROY:
-            plat::DestroyMenu(m_menu);
-            m_menu = nullptr;
-            break;
-        default:
-            break;
+plat::LRESULT CLogDevWindow::OnShowPending(plat::UINT, plat::WPARAM, plat::LPARAM, bool&) {
+    ShowPending();
+    return 0;
+}
+
+plat::LRESULT CLogDevWindow::OnRightButtonUp(plat::UINT, plat::WPARAM, plat::LPARAM lParam, bool&) {
+    OpenMenu(lParam);
+    return 0;
+}
+
+plat::LRESULT CLogDevWindow::OnCopy(plat::WORD, plat::WORD, plat::HWND, bool&) {
+    CopySelection();
+    return 0;
+}
+
+plat::LRESULT CLogDevWindow::OnClear(plat::WORD, plat::WORD, plat::HWND, bool&) {
+    plat::SendMessage(m_list, plat::LVM_DELETEALLITEMS, 0, 0);
+    return 0;
+}
+
+plat::LRESULT CLogDevWindow::OnAutoscroll(plat::WORD, plat::WORD, plat::HWND, bool&) {
+    m_autoscroll = !m_autoscroll;
+    return 0;
+}
+
+// The list paints itself; a column left for the first paint is fitted before.
+plat::LRESULT CLogDevWindow::OnPaint(plat::UINT, plat::WPARAM, plat::LPARAM, bool& handled) {
+    if (std::exchange(m_fitPending, false)) {
+        FitListColumn(m_fitter, m_list, false, 0, 0, -1, kRowHeight);
     }
-    return handled ? result : plat::CallWindowProc(m_listProc, m_list, message, wParam, lParam);
+    handled = false;
+    return 0;
+}
+
+plat::LRESULT CLogDevWindow::OnWindowPosChanged(plat::UINT, plat::WPARAM, plat::LPARAM lParam, bool& handled) {
+    return m_fitter.OnWindowPosChanged(m_list, *reinterpret_cast<const plat::WINDOWPOS*>(lParam), kRowHeight, handled);
+}
+
+plat::LRESULT CLogDevWindow::OnNotify(plat::UINT, plat::WPARAM, plat::LPARAM lParam, bool& handled) {
+    return m_fitter.OnHeaderNotify(m_list, *reinterpret_cast<const plat::NMHDR*>(lParam), handled);
+}
+
+plat::LRESULT CLogDevWindow::OnDestroy(plat::UINT, plat::WPARAM, plat::LPARAM, bool& handled) {
+    plat::DestroyMenu(m_menu);
+    m_menu = nullptr;
+    handled = false;
+    return 0;
 }
 
 void CLogDevWindow::ShowPending() {

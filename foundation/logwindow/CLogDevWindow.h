@@ -7,12 +7,12 @@
 #include "foundation/CLogDevice.h"
 #include "foundation/listview/CListColumnFitter.h"
 #include "platform/toolkit/icons/ImageList.h"
-#include "platform/ui/Window.h"
+#include "platform/toolkit/window/CWindowImpl.h"
 
 // The list side of the log window: a report list of the log's lines, one row per line with the icon of its level,
 // at most 1000 rows. Write runs on any thread and only queues the line and posts WM_APP to the list; the list,
 // subclassed here, shows every queued line in one pass on the UI thread.
-class CLogDevWindow : public CLogDevice {
+class CLogDevWindow : public CLogDevice, private plat::CWindowImplBaseT<> {
 public:
     static constexpr std::size_t kMaxRows = 1000;
     static constexpr int kRowHeight = 18;
@@ -39,14 +39,22 @@ private:
         std::wstring text;
     };
 
-    static plat::LRESULT ListProc(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
-    plat::LRESULT OnMessage(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+    bool ProcessWindowMessage(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam,
+                              plat::LRESULT& result, plat::DWORD mapId) override;
+    plat::LRESULT OnShowPending(plat::UINT, plat::WPARAM, plat::LPARAM, bool&);
+    plat::LRESULT OnRightButtonUp(plat::UINT, plat::WPARAM, plat::LPARAM lParam, bool&);
+    plat::LRESULT OnCopy(plat::WORD, plat::WORD, plat::HWND, bool&);
+    plat::LRESULT OnClear(plat::WORD, plat::WORD, plat::HWND, bool&);
+    plat::LRESULT OnAutoscroll(plat::WORD, plat::WORD, plat::HWND, bool&);
+    plat::LRESULT OnPaint(plat::UINT, plat::WPARAM, plat::LPARAM, bool& handled);
+    plat::LRESULT OnWindowPosChanged(plat::UINT, plat::WPARAM, plat::LPARAM lParam, bool& handled);
+    plat::LRESULT OnNotify(plat::UINT, plat::WPARAM, plat::LPARAM lParam, bool& handled);
+    plat::LRESULT OnDestroy(plat::UINT, plat::WPARAM, plat::LPARAM, bool& handled);
     void ShowPending();
     void OpenMenu(plat::LPARAM clientPoint);
     void CopySelection() const;
 
-    plat::HWND m_list = nullptr;
-    plat::WNDPROC m_listProc = nullptr;
+    plat::HWND m_list = nullptr;        // kept after the list is gone, as the handle the device was made with
     std::deque<PendingLine> m_pending;  // at most kMaxRows, under m_lock
     plat::HIMAGELIST m_images = nullptr;
     plat::HMENU m_menu = nullptr;
