@@ -117,6 +117,12 @@ plat::LRESULT CHeadlessFrame::HandleMessage(plat::HWND window, plat::UINT messag
         case kRoboCommandEvent:
             TakeRoboEvents();
             return 0;
+        case kMessageNotification:
+            StartNextQueuedMessage();
+            return 0;
+        case kReleaseTalk:
+            StopTransmit();
+            return 0;
         case plat::WM_CLOSE:
             // Without windows to minimise, closing ends the frame.
             RequestWorkerStop();
@@ -237,6 +243,18 @@ void CHeadlessFrame::OnMessageOutInterrupted(const std::shared_ptr<MESSAGING::CM
     CMainFrameImpl::OnMessageOutInterrupted(message, newSpeaker);
     PostRoboEvent(
         [message, newSpeaker](CRoboCommandBase& command) { command.OnMessageInterrupted(message, newSpeaker); });
+}
+
+void CHeadlessFrame::PostMessageNotification(int kind) {
+    if (const plat::HWND window = m_window) {
+        plat::PostMessage(window, kMessageNotification, static_cast<plat::WPARAM>(kind), 0);
+    }
+}
+
+void CHeadlessFrame::ReleaseTalkButton() {
+    if (const plat::HWND window = m_window) {
+        plat::PostMessage(window, kReleaseTalk, 0, 0);
+    }
 }
 
 void CHeadlessFrame::OnExit() {

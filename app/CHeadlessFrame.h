@@ -26,6 +26,10 @@ public:
     static constexpr plat::UINT kSignInHiveDone = 0x8464;
     // What the controller tells the current scripted command, handed to the UI thread.
     static constexpr plat::UINT kRoboCommandEvent = plat::WM_APP + 1;
+    // The message notification's refresh, whose window-less step gives the queued incoming messages their turn.
+    static constexpr plat::UINT kMessageNotification = 0x845B;
+    // Nobody is left to talk to: the transmission ends as the talk button's release would end it.
+    static constexpr plat::UINT kReleaseTalk = plat::WM_APP + 2;
     static constexpr plat::UINT_PTR kTickTimer = 302;
     static constexpr plat::WPARAM kExitCommand = 57665;
 
@@ -67,6 +71,9 @@ public:
                                     std::int64_t serverTime) override;
     void OnMessageOutInterrupted(const std::shared_ptr<MESSAGING::CMessageOut>& message,
                                  const std::wstring& newSpeaker) override;
+    // Called on any thread; both hand over to the UI thread.
+    void PostMessageNotification(int kind) override;
+    void ReleaseTalkButton() override;
 
     // The window procedure's body, on the UI thread.
     plat::LRESULT HandleMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);

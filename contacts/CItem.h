@@ -73,6 +73,12 @@ public:
     bool IsOutgoingRecipient() const;
     void SetConnectPending(bool on);
     bool IsConnectPending() const;
+    // Marks of the transmission that starts: whether its talk-start sound plays first, and that the item is the
+    // one addressed (or the sub-channel spoken to) in it; the contact rows read them.
+    void SetTalkStartSoundMark(bool on) { m_talkStartSound = on; }
+    bool HasTalkStartSoundMark() const { return m_talkStartSound; }
+    void SetAddressedMark(bool on) { m_addressed = on; }
+    bool HasAddressedMark() const { return m_addressed; }
 
     THREAD_MISC::CLock& GetModelLock() const { return *m_modelLock; }
     const ModelLock& GetModelLockPtr() const { return m_modelLock; }
@@ -111,6 +117,8 @@ private:
     std::atomic<bool> m_incomingActivity{false};
     std::atomic<bool> m_outgoingRecipient{false};
     std::atomic<bool> m_connectPending{false};
+    std::atomic<bool> m_talkStartSound{false};
+    std::atomic<bool> m_addressed{false};
     std::string m_key;
 };
 

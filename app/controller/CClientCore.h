@@ -514,6 +514,8 @@ protected:
     bool PrepareDeferredMessage(const std::shared_ptr<MESSAGING::CMessageIn>& message);
     void ClearRefreshPending();
     void RemoveUnreadReference(const std::shared_ptr<MESSAGING::CMessageIn>& message);
+    // OpenNextMessage's first step: the contact's oldest unheard history item; false when it has none.
+    bool OpenFirstUnread(const std::shared_ptr<BUDDY_::CItem>& contact);
     std::shared_ptr<CRadioEventProvider> MakeRadioInterface(int kind);
     void KeyRadioForIncomingAudio(bool on);
     // What RemoveContact and OnContactMessagesRead both drop of an item.

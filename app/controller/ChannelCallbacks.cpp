@@ -1,4 +1,5 @@
 #include "app/controller/CClientCore.h"
+#include "app/controller/CTimedMessageQueue.h"
 #include "commands/CNetworkChannelConnect.h"
 #include "commands/CNetworkChannelDisconnect.h"
 #include "contacts/CChannel.h"
@@ -46,6 +47,8 @@ void CClientCore::ConnectChannel(const std::shared_ptr<BUDDY_::CItem>& item, boo
     } else {
         request = subscriptions ? std::shared_ptr<CNetworkJob>(std::make_shared<CNetworkUnsubscribe>(this, channel))
                                 : std::make_shared<CNetworkChannelDisconnect>(this, *channel);
+        // Nothing the channel said waits to be heard once the user left it.
+        m_incoming.queue->RemoveMatching(channel);
     }
     PostNetworkJob(request);
 }

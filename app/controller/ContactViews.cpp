@@ -1,4 +1,5 @@
 #include "app/controller/CClientCore.h"
+#include "app/controller/CTimedMessageQueue.h"
 #include "commands/CPostOffice.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
@@ -34,7 +35,9 @@ void CClientCore::UpdateUnreadReference(const std::shared_ptr<CHistoryItem>& ite
         return;
     }
     if (item->IsRead()) {
+        // A message heard elsewhere no longer waits for its turn here.
         list->RemoveHistoryMessageRef(contact, item->GetHistoryId());
+        m_incoming.queue->RemoveByName(contact->GetName());
     } else {
         list->AddNewMessageRef(contact, item->GetHistoryId());
     }

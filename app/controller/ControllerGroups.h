@@ -124,6 +124,8 @@ struct IncomingGroup {
     std::unique_ptr<CTimedMessageQueue> queue;
     // Every message plays at once while set (CClient::SetWindowFlag).
     std::atomic<bool> playAll{false};
+    // Incoming messages are mixed rather than played one by one (CClient::SetMixingMode).
+    std::atomic<bool> mixing{false};
     // A message from a listed contact has been announced.
     std::atomic<bool> contactNotice{false};
     // The main window's message notification waits for a refresh.

@@ -6,12 +6,6 @@ namespace controller {
 
 void CClientCore::SetRadioVoxReceive(bool /*on*/, bool /*notify*/) {}
 
-bool CClientCore::GetMixingMode() {
-    return false;
-}
-
-void CClientCore::SetMixingMode(bool /*mixture*/) {}
-
 void CClientCore::EmptyHookK(int /*value*/) {}
 
 bool CClientCore::DownloadPicture(int /*result*/, const std::shared_ptr<CNetworkJob>& /*request*/) {

@@ -224,9 +224,13 @@ void CClientCore::PlayMessageNow(const std::shared_ptr<MESSAGING::CMessageIn>& m
     }
 }
 
-// On the UI thread: the contact's message that waits plays now.
+// On the UI thread: the contact's oldest unheard item opens where it is shown; without one, the contact's message
+// that waits plays now.
 void CClientCore::OpenNextMessage(const std::shared_ptr<BUDDY_::CItem>& contact) {
-    const auto message = contact ? m_voice.messages->FindMessage(contact, {}) : nullptr;
+    if (!contact || OpenFirstUnread(contact)) {
+        return;
+    }
+    const auto message = m_voice.messages->FindMessage(contact, {});
     if (!message) {
         return;
     }

@@ -1,10 +1,12 @@
 #include <vector>
 
 #include "app/controller/CClientCore.h"
+#include "app/controller/CTimedMessageQueue.h"
 #include "contacts/CBuddyList.h"
 #include "history/CHistoryItem.h"
 #include "history/CHistoryManager.h"
 #include "messaging/CMessageBase.h"
+#include "messaging/CMessageIn.h"
 #include "messaging/CMessageManager.h"
 
 // Live messages held back while the user does not listen to them.
@@ -40,12 +42,29 @@ void CClientCore::HoldBackLiveMessages(const std::shared_ptr<BUDDY_::CItem>& fro
 }
 
 void CClientCore::OnContactMuteChanged(const std::shared_ptr<BUDDY_::CItem>& contact, bool muted) {
-    if (!contact || !muted) {
+    if (!contact) {
         return;
     }
-    HoldBackLiveMessages(contact);
-    RefreshAllContacts();
-    OnMessageStateChanged(0, nullptr);
+    if (muted) {
+        HoldBackLiveMessages(contact);
+        m_incoming.queue->RemoveMatching(contact);
+        RefreshAllContacts();
+        OnMessageStateChanged(0, nullptr);
+        return;
+    }
+    // The contact's latest message takes its turn again; the notification's step on the UI thread starts it.
+    std::vector<MESSAGING::CMessageManager::Message> playing;
+    m_voice.messages->GetPlayingMessages(playing);
+    std::shared_ptr<MESSAGING::CMessageIn> last;
+    for (const auto& message : playing) {
+        if (message && message->GetRecipient() == contact) {
+            last = std::dynamic_pointer_cast<MESSAGING::CMessageIn>(message);
+        }
+    }
+    if (last) {
+        m_incoming.queue->Push(last);
+        PostMessageNotification(0);
+    }
 }
 
 }  // namespace controller

@@ -89,12 +89,13 @@ void CClientCore::OnMessageOutUndelivered(const std::shared_ptr<CMessageOut>& me
                                                     recipient, message));
 }
 
-// The start of the next queued message that solo mode's end allows belongs to the incoming side.
-void CClientCore::OnSoloModeChanged(bool /*flag*/) {
+// Solo mode's start stops the live messages it refuses; its end lets the messages that waited play.
+void CClientCore::OnSoloModeChanged(bool flag) {
     const bool active = m_contacts.solo && m_contacts.solo->IsActive();
+    const int own = GetStatusCode();
+    const bool listening = own == BUDDY_::kStatusOnline || own == BUDDY_::kStatusHeadphones;
     if (active) {
-        const int own = GetStatusCode();
-        if (own != BUDDY_::kStatusOnline && own != BUDDY_::kStatusHeadphones) {
+        if (!listening) {
             const CStatusRecord available{m_settingsGroup.settings->GetCustomStatusMessage(BUDDY_::kStatusOnline),
                                           BUDDY_::kStatusOnline};
             SetStatus(available, true, true);
@@ -115,6 +116,9 @@ void CClientCore::OnSoloModeChanged(bool /*flag*/) {
                 item->SetRead(false);
             }
         }
+    }
+    if (flag && !active && listening) {
+        StartNextQueuedMessage();
     }
     RefreshContactViews();
 }

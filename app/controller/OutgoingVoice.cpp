@@ -68,6 +68,15 @@ std::shared_ptr<CAudioOutHistoryItem> OutItemFor(CHistoryManager& history, const
                                            tunnel ? tunnel->GetMessage()->Uid() : std::string(), replyId);
 }
 
+// The addressed item and the sub-channel of a transmission, where it names them.
+void MarkAttached(const TransmitRequest& request, void (BUDDY_::CItem::*mark)(bool), bool on) {
+    for (const Item& attached : {request.addressed, request.subChannel}) {
+        if (attached) {
+            (*attached.*mark)(on);
+        }
+    }
+}
+
 std::wstring NameOrNotSet(const Item& item) {
     return item ? item->GetName() : std::wstring(L"not set");
 }
@@ -199,6 +208,7 @@ std::vector<std::shared_ptr<CMessageOut>> CClientCore::CreateMessagesOut(const T
             tunnels->CancelOutTunnel(recipient);
         }
         recipient->SetConnectPending(true);
+        recipient->SetTalkStartSoundMark(request.talkStartSound);
         pending.push_back(recipient);
         buddy->TouchPresence();
         message->SetMessageId(messageId);
@@ -210,11 +220,13 @@ std::vector<std::shared_ptr<CMessageOut>> CClientCore::CreateMessagesOut(const T
             message->SetHistoryItem(item, false);
         }
         message->SetAttachedItems(request.addressed, request.subChannel);
+        MarkAttached(request, &BUDDY_::CItem::SetAddressedMark, true);
         if (m_transmit.splitter) {
             m_transmit.splitter->AddDestination(message);
         }
         messages.push_back(std::move(message));
     }
+    MarkAttached(request, &BUDDY_::CItem::SetTalkStartSoundMark, request.talkStartSound);
     THREAD_MISC::CGuard guard(m_transmit.lock);
     m_transmit.pendingTalk = std::move(pending);
     return messages;

@@ -127,6 +127,22 @@ bool CClientCore::PrepareDeferredMessage(const std::shared_ptr<MESSAGING::CMessa
     return m_voice.codecs->CreateDecoder(message).empty();
 }
 
+bool CClientCore::GetMixingMode() {
+    return m_incoming.mixing;
+}
+
+// On the UI thread. The flag goes first: the messages that waited start by force beside the one that plays.
+void CClientCore::SetMixingMode(bool mixture) {
+    if (m_incoming.mixing.exchange(mixture) || !mixture) {
+        return;
+    }
+    StartNextQueuedMessage();
+    if (!m_incoming.queue->IsEmpty()) {
+        StartNextQueuedMessage();
+    }
+    RefreshAllContacts();
+}
+
 bool CClientCore::PlayStoredMessage(const std::shared_ptr<MESSAGING::CMessageIn>& message) {
     if (!message || !message->GetRecipient()) {
         return false;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/controller/CCallAlertQueue.h"
 #include "app/controller/CClientCore.h"
 #include "audio/CAudioEncipher.h"
 #include "audio/CAudioFilterInflateBase.h"
@@ -59,6 +60,12 @@ Item CClientCore::StartTransmission(const TransmitRequest& request, const std::s
         filters.saver->SetHeader(filters.encoder->GetHeader());
     }
     RefreshTransmitViews();
+    // Talking to them answers the call alerts they sent.
+    for (const Item& recipient : request.recipients) {
+        if (recipient) {
+            m_contacts.callAlerts->RemoveContact(recipient);
+        }
+    }
     return solo;
 }
 

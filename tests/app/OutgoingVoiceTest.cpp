@@ -485,5 +485,84 @@ TEST_F(OutgoingVoiceTest, SoloModeMakesTheUserAvailableUnlessWearingHeadphones) 
     }
 }
 
+// A cut by the supernode ends the message: another speaker's name is a refusal that leaves nobody to talk to, the
+// user's own name (another instance of the user took over) drops the message without its end.
+TEST_F(OutgoingVoiceTest, AnInterruptionByAnotherUserIsARefusalAndByTheUserHimselfADrop) {
+    SignIn();
+    m_controller->GetSettings()->SetPresetupEnabled(false);
+    m_controller->holdJobs = true;
+    const auto bob = Present(L"bob");
+    struct Case {
+        std::wstring speaker;
+        bool refused;
+    };
+    for (const Case& c : {Case{L"carol", true}, Case{L"ALICE", false}}) {
+        SCOPED_TRACE(WideToUtf8(c.speaker));
+        const std::size_t disconnects = m_controller->Posted<CNetworkMessageDisconnect>();
+        const int releases = m_controller->talkReleases;
+        const auto message = Talk({bob});
+        ASSERT_TRUE(message);
+        const std::wstring id = Utf8ToWide(message->GetMessageId());
+        m_controller->OnMessageOutConnected(bob, Encoder(), nullptr, message->GetMessageId(), "", ServiceLocation(), 1,
+                                            0, "");
+        m_controller->OnMessageOutInterrupted(message, c.speaker);
+        EXPECT_EQ(Logged(L"OnMessageOutInterrupted: NewSpeaker " + c.speaker + L" vs alice"), 1u);
+        EXPECT_FALSE(Outgoing(bob)) << "the message ended";
+        EXPECT_EQ(m_controller->GetPendingTalkRequestCount(), c.refused ? 0 : 1);
+        EXPECT_EQ(m_controller->talkReleases, releases + (c.refused ? 1 : 0)) << "nobody is left to talk to";
+        EXPECT_EQ(m_controller->Posted<CNetworkMessageDisconnect>(), disconnects + (c.refused ? 1 : 0));
+        EXPECT_EQ(Logged(L"OnMessageOutStop [" + id + L"] called"), c.refused ? 1u : 0u) << "its end is recorded";
+        EXPECT_EQ(Logged(L"KillMessageOut [" + id + L"]"), c.refused ? 0u : 1u);
+        const auto item = std::dynamic_pointer_cast<CAudioOutHistoryItem>(message->GetHistoryItem());
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->GetReachedCount(), 0) << "bob did not hear it to its end";
+        Release();
+    }
+}
+
+// The recipient's or the user's limit cuts a long transmission on the capture thread; its end is recorded.
+TEST_F(OutgoingVoiceTest, TheDurationLimitEndsALongTransmission) {
+    Json::Value policy;
+    policy["maxVoiceMessageDuration"] = 1;
+    m_controller->GetSettings()->Load(L"", policy);
+    m_controller->GetSettings()->SetSoundPath(2, L"");
+    ASSERT_EQ(m_controller->GetSettings()->GetMaxVoiceMessageDurationMs(), 1000u);
+    SignIn();
+    m_controller->GetSettings()->SetPresetupEnabled(false);
+    m_controller->holdJobs = true;
+    const auto bob = Present(L"bob");
+    const auto message = Talk({bob});
+    ASSERT_TRUE(message);
+    m_controller->OnMessageOutConnected(bob, Encoder(), nullptr, message->GetMessageId(), "", ServiceLocation(), 1, 0,
+                                        "");
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [&] { return !Outgoing(bob); }, kLimitMs));
+    EXPECT_LE(message->GetSentCount() * message->GetPacketDuration(), 1000u);
+    EXPECT_EQ(Logged(L"OnMessageOutInterrupted: NewSpeaker  vs alice"), 1u);
+    EXPECT_EQ(m_controller->talkReleases, 1);
+    EXPECT_EQ(m_controller->Posted<CNetworkMessageDisconnect>(), 1u);
+    Release();
+}
+
+// Starting to talk marks the talk-start sound and the addressed item, and answers the recipients' call alerts.
+TEST_F(OutgoingVoiceTest, ATransmissionMarksItsItemsAndAnswersTheRecipientsCallAlerts) {
+    SignIn();
+    m_controller->holdJobs = true;
+    const auto bob = Present(L"bob");
+    const auto carol = Present(L"carol");
+    auto* alerts = m_controller->GetCallAlertQueue();
+    ReceivedCallAlert alert;
+    alert.contact = bob;
+    const std::weak_ptr<CCallAlertQueue::Entry> fromBob = alerts->Add(alert, -1);
+    alert.contact = carol;
+    const std::weak_ptr<CCallAlertQueue::Entry> fromCarol = alerts->Add(alert, -1);
+    ASSERT_TRUE(Talk({bob}, bob));
+    EXPECT_TRUE(bob->HasAddressedMark());
+    EXPECT_FALSE(bob->HasTalkStartSoundMark()) << "no talk-start sound is set";
+    EXPECT_TRUE(fromBob.expired()) << "talking to bob answers his alert";
+    EXPECT_FALSE(fromCarol.expired());
+    Release();
+}
+
 }  // namespace
 }  // namespace test
