@@ -61,11 +61,7 @@ Item CClientCore::StartTransmission(const TransmitRequest& request, const std::s
     }
     RefreshTransmitViews();
     // Talking to them answers the call alerts they sent.
-    for (const Item& recipient : request.recipients) {
-        if (recipient) {
-            m_contacts.callAlerts->RemoveContact(recipient);
-        }
-    }
+    m_contacts.callAlerts->RemoveContacts(request.recipients);
     return solo;
 }
 

@@ -332,8 +332,9 @@ TEST_F(OutgoingVoiceTest, StoppingTheMessageToOneRecipientAnswersItsAlertAndTell
     const auto bob = Present(L"bob");
     const auto carol = Present(L"carol");
     auto& alerts = *m_controller->GetCallAlertQueue();
-    ASSERT_TRUE(alerts.Add(bob, L"", L"call me", 1, {1}, {1}, 1, 2, "", "", ""));
     ASSERT_TRUE(Talk({bob, carol}));
+    // Received while talking: the start of the transmission answered the ones before.
+    ASSERT_TRUE(alerts.Add(bob, L"", L"call me", 1, {1}, {1}, 1, 2, "", "", ""));
     EXPECT_FALSE(m_controller->StopMessageOutTo(nullptr));
     EXPECT_FALSE(m_controller->StopMessageOutTo(bob));
     EXPECT_FALSE(Outgoing(bob));
@@ -551,16 +552,15 @@ TEST_F(OutgoingVoiceTest, ATransmissionMarksItsItemsAndAnswersTheRecipientsCallA
     const auto bob = Present(L"bob");
     const auto carol = Present(L"carol");
     auto* alerts = m_controller->GetCallAlertQueue();
-    ReceivedCallAlert alert;
-    alert.contact = bob;
-    const std::weak_ptr<CCallAlertQueue::Entry> fromBob = alerts->Add(alert, -1);
-    alert.contact = carol;
-    const std::weak_ptr<CCallAlertQueue::Entry> fromCarol = alerts->Add(alert, -1);
+    for (const auto& sender : {bob, carol}) {
+        ASSERT_TRUE(alerts->Add(sender, L"", L"call me", 1, {}, {}, 0, -1, "", "", ""));
+    }
     ASSERT_TRUE(Talk({bob}, bob));
     EXPECT_TRUE(bob->HasAddressedMark());
     EXPECT_FALSE(bob->HasTalkStartSoundMark()) << "no talk-start sound is set";
-    EXPECT_TRUE(fromBob.expired()) << "talking to bob answers his alert";
-    EXPECT_FALSE(fromCarol.expired());
+    EXPECT_FALSE(alerts->FindByContact(bob)) << "talking to bob answers his alert";
+    EXPECT_TRUE(alerts->FindByContact(carol));
+    EXPECT_EQ(alerts->GetCount(), 1);
     Release();
 }
 
