@@ -33,7 +33,7 @@ protected:
     static INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* self = static_cast<CDialogImpl*>(detail::WindowObjectOf(hwnd));
         if (!self) {
-            self = static_cast<CDialogImpl*>(detail::TakeCreatingObject());
+            self = static_cast<CDialogImpl*>(detail::TakeCreatingObject(detail::Creating::Dialog));
             if (!self) {
                 return 0;
             }
@@ -67,9 +67,9 @@ private:
         if (this->m_hWnd) {
             return decltype(make()){};
         }
-        detail::SetCreatingObject(this);
+        detail::SetCreatingObject(this, detail::Creating::Dialog);
         const auto made = make();
-        detail::TakeCreatingObject();  // unclaimed when the dialog could not be made
+        detail::ForgetCreatingObject(this);  // unclaimed when the dialog could not be made
         return made;
     }
 };

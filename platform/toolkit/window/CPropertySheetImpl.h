@@ -79,9 +79,9 @@ private:
         pages.swap(m_pages);  // the sheet owns them from here
         m_psh.nPages = static_cast<UINT>(pages.size());
         m_psh.phpage = pages.data();
-        detail::SetCreatingObject(this);
+        detail::SetCreatingObject(this, detail::Creating::Dialog);
         const INT_PTR result = PropertySheet(&m_psh);
-        detail::TakeCreatingObject();  // unclaimed when the sheet could not be made
+        detail::ForgetCreatingObject(this);  // unclaimed when the sheet could not be made
         m_psh.phpage = nullptr;
         m_psh.nPages = 0;
         return result;
@@ -89,7 +89,7 @@ private:
 
     static int SheetCallback(HWND hwnd, UINT message, LPARAM) {
         if (message == PSCB_INITIALIZED) {
-            if (auto* self = static_cast<CPropertySheetImpl*>(detail::TakeCreatingObject())) {
+            if (auto* self = static_cast<CPropertySheetImpl*>(detail::TakeCreatingObject(detail::Creating::Dialog))) {
                 self->SubclassWindow(hwnd);
             }
         }

@@ -85,7 +85,7 @@ protected:
     static LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* self = static_cast<CWindowImplBaseT*>(detail::WindowObjectOf(hwnd));
         if (!self) {
-            self = static_cast<CWindowImplBaseT*>(detail::TakeCreatingObject());
+            self = static_cast<CWindowImplBaseT*>(detail::TakeCreatingObject(detail::Creating::Window));
             if (!self) {
                 return plat::DefWindowProc(hwnd, message, wParam, lParam);
             }
@@ -166,10 +166,10 @@ protected:
         if (this->m_hWnd || !Register()) {
             return nullptr;
         }
-        detail::SetCreatingObject(this);
+        detail::SetCreatingObject(this, detail::Creating::Window);
         const HWND hwnd = CreateWindowEx(TWinTraits::GetWndExStyle(exStyle), ClassName().c_str(), name ? name : L"",
                                          TWinTraits::GetWndStyle(style), x, y, width, height, parent, id, param);
-        detail::TakeCreatingObject();  // unclaimed when the window could not be made
+        detail::ForgetCreatingObject(this);  // unclaimed when the window could not be made
         return hwnd;
     }
 

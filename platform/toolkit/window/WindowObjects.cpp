@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace plat::detail {
 namespace {
@@ -16,7 +17,11 @@ Objects& TheObjects() {
     return objects;
 }
 
-thread_local CMessageMap* t_creating = nullptr;
+struct Pending {
+    CMessageMap* object = nullptr;
+    Creating kind = Creating::Window;
+};
+thread_local std::vector<Pending> t_creating;
 
 }  // namespace
 
@@ -42,14 +47,21 @@ CMessageMap* WindowObjectOf(HWND hwnd) {
     return found == objects.byWindow.end() ? nullptr : found->second;
 }
 
-void SetCreatingObject(CMessageMap* object) {
-    t_creating = object;
+void SetCreatingObject(CMessageMap* object, Creating kind) {
+    t_creating.push_back({object, kind});
 }
 
-CMessageMap* TakeCreatingObject() {
-    CMessageMap* object = t_creating;
-    t_creating = nullptr;
+CMessageMap* TakeCreatingObject(Creating kind) {
+    if (t_creating.empty() || t_creating.back().kind != kind) {
+        return nullptr;
+    }
+    CMessageMap* object = t_creating.back().object;
+    t_creating.pop_back();
     return object;
+}
+
+void ForgetCreatingObject(const CMessageMap* object) {
+    std::erase_if(t_creating, [&](const Pending& pending) { return pending.object == object; });
 }
 
 }  // namespace plat::detail

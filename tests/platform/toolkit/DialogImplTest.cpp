@@ -7,6 +7,7 @@
 #include "platform/toolkit/controls/CommonControls.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/toolkit/window/CDialogImpl.h"
+#include "platform/toolkit/window/CWindowImpl.h"
 #include "platform/toolkit/wrappers/CButton.h"
 #include "platform/toolkit/wrappers/CEdit.h"
 #include "platform/ui/MessageQueue.h"
@@ -129,6 +130,37 @@ TEST(DialogImpl, AModelessDialogLivesUntilDestroyed) {
     EXPECT_TRUE(dialog.DestroyWindow());
     EXPECT_EQ(dialog.finalMessages, 1);
     EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// A control class of our own, made through CWindowImpl, which a dialog's template may name.
+class MapControl : public CWindowImpl<MapControl> {
+public:
+    static CWndClassInfo& GetWndClassInfo() {
+        static CWndClassInfo info = [] {
+            CWndClassInfo made;
+            made.name = L"TestMapControl";
+            return made;
+        }();
+        return info;
+    }
+    bool ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) override { return false; }
+};
+
+TEST(DialogImpl, AControlOfAClassOfOursInTheTemplateLeavesTheDialogItsObject) {
+    MapControl registering;
+    ASSERT_NE(registering.Create(nullptr, {0, 0, 10, 10}, nullptr, WS_POPUP), nullptr);
+    DialogTemplate dialog = NameTemplate();
+    dialog.style &= ~DS_SETFONT;  // the dialog's procedure then hears nothing before its controls are made
+    dialog.items.push_back({L"TestMapControl", 20, L"", WS_VISIBLE, 0, {5, 36, 40, 46}});
+    NameDialog named;
+    const HWND hwnd = named.CreateIndirect(dialog, nullptr, 3);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(named.m_hWnd, hwnd);
+    EXPECT_EQ(named.init, 3);
+    EXPECT_EQ(SendMessage(hwnd, kAsk, 4, 0), 8);
+    EXPECT_NE(GetDlgItem(hwnd, 20), nullptr);
+    named.DestroyWindow();
+    registering.DestroyWindow();
 }
 
 }  // namespace
