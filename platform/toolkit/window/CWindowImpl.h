@@ -77,6 +77,8 @@ public:
     }
     // The message being handled, null outside the window's procedure.
     const MSG* GetCurrentMessage() const { return m_currentMessage; }
+    // Whether this object stands in front of an existing window's procedure.
+    bool IsSubclassed() const { return m_subclassed; }
 
     // Called after the window's last message (WM_NCDESTROY), when the object is no longer bound to it.
     virtual void OnFinalMessage(HWND) {}

@@ -23,19 +23,19 @@ std::mutex& MakersLock() {
     return lock;
 }
 
-KitWindow* ObjectOf(HWND hwnd) {
-    return reinterpret_cast<KitWindow*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+MakeObject MakerOf(const wchar_t* className) {
+    const std::lock_guard lock(MakersLock());
+    const auto found = Makers().find(className ? className : L"");
+    return found == Makers().end() ? nullptr : found->second;
 }
 
 }  // namespace
 
 KitWindow::~KitWindow() {
-    if (m_hwnd && IsWindow(m_hwnd)) {
-        SetWindowLongPtr(m_hwnd, GWLP_USERDATA, 0);
-        if (m_previous) {
-            SetWindowLongPtr(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previous));
-        }
-        DestroyWindow(m_hwnd);
+    const HWND hwnd = m_hWnd;
+    if (hwnd && IsWindow(hwnd)) {
+        Unbind(hwnd);
+        DestroyWindow(hwnd);
     }
 }
 
@@ -64,58 +64,27 @@ HWND KitWindow::CreateKitWindow(const wchar_t* className, DWORD exStyle, DWORD s
                           rect.bottom - rect.top, parent, id, this);
 }
 
-bool KitWindow::SubclassWindow(HWND hwnd) {
-    if (!IsWindow(hwnd) || ObjectOf(hwnd) || m_hwnd) {
-        return false;
-    }
-    m_hwnd = hwnd;
-    SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    m_previous = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KitWindow::SubclassProc)));
+bool KitWindow::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD) {
+    result = WindowProc(message, wParam, lParam);
     return true;
 }
 
-LRESULT KitWindow::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    return m_previous ? CallWindowProc(m_previous, m_hwnd, message, wParam, lParam)
-                      : DefWindowProc(m_hwnd, message, wParam, lParam);
-}
-
-LRESULT KitWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = WindowProc(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtr(m_hwnd, GWLP_USERDATA, 0);
-        m_hwnd = nullptr;
-        m_previous = nullptr;
-        OnFinalMessage();
-    }
-    return result;
-}
-
+// The object comes with the window's creation data, or from its class's maker; a window without one, or one let
+// go, has only the default procedure.
 LRESULT KitWindow::ClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    KitWindow* object = ObjectOf(hwnd);
-    if (!object && message == WM_NCCREATE) {
+    if (!detail::WindowObjectOf(hwnd) && message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        object = static_cast<KitWindow*>(create->lpCreateParams);
+        auto* object = static_cast<KitWindow*>(create->lpCreateParams);
         if (!object) {
-            MakeObject make = nullptr;
-            {
-                const std::lock_guard lock(MakersLock());
-                const auto found = Makers().find(create->lpszClass ? create->lpszClass : L"");
-                make = found == Makers().end() ? nullptr : found->second;
-            }
+            const MakeObject make = MakerOf(create->lpszClass);
             object = make ? make() : nullptr;
         }
         if (object) {
-            object->m_hwnd = hwnd;
-            SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
+            object->Bind(hwnd);
         }
     }
-    return object ? object->Dispatch(message, wParam, lParam) : DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-LRESULT KitWindow::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    KitWindow* object = ObjectOf(hwnd);
-    return object ? object->Dispatch(message, wParam, lParam) : DefWindowProc(hwnd, message, wParam, lParam);
+    return detail::WindowObjectOf(hwnd) ? CWindowImplBaseT::WindowProc(hwnd, message, wParam, lParam)
+                                        : plat::DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 }  // namespace kit
