@@ -57,7 +57,7 @@ public:
         events.documentComplete = [this](const std::string&) { ++m_loaded; };
         m_view = plat::CreateWebView(m_frame, plat::RECT{0, 0, 600, 440}, events);
         if (m_view) {
-            m_view->AddExternalMethod("Done", [this](const Json::Value&) { ++m_done; });
+            m_view->AddExternalMethod("Done", 1, [this](const Json::Value&) { ++m_done; });
         }
     }
     ~PageFrame() {

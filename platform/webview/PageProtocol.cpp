@@ -64,21 +64,25 @@ bool IsScriptIdentifier(std::string_view name) {
     return true;
 }
 
-std::string ExternalObjectScript(const std::vector<std::string>& names) {
-    // The names are script identifiers, so they stand in the array's strings as they are.
+std::string ExternalObjectScript(const std::vector<ExternalMethodShape>& methods) {
+    // The names are script identifiers, so they stand in the object's keys as they are.
     std::string list;
-    for (const std::string& name : names) {
-        list += (list.empty() ? "\"" : ",\"") + name + "\"";
+    for (const ExternalMethodShape& method : methods) {
+        list += (list.empty() ? "" : ",") + method.name + ":" + std::to_string(method.parameters);
     }
     return "(function () {\n"
            "  const channel = window.webkit.messageHandlers." +
            std::string(kChannel) +
            ";\n"
-           "  const external = {};\n"
-           "  for (const name of [" +
+           "  const shapes = {" +
            list +
-           "]) {\n"
+           "};\n"
+           "  const external = {};\n"
+           "  for (const name of Object.keys(shapes)) {\n"
            "    external[name] = function () {\n"
+           "      if (arguments.length !== shapes[name]) {\n"
+           "        throw new TypeError(name + ' takes ' + shapes[name] + ' arguments');\n"
+           "      }\n"
            "      channel.postMessage(JSON.stringify({method: name, arguments: Array.from(arguments)}));\n"
            "      return 0;\n"
            "    };\n"

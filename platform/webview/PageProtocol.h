@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,9 +34,17 @@ std::string DocumentUri(std::uint32_t number);
 bool IsOwnUri(std::string_view uri);
 
 bool IsScriptIdentifier(std::string_view name);
-// The script run at the start of every document: window.external with a method for each of `names` (script
-// identifiers), each posting its name and arguments as a JSON text to the channel and returning 0.
-std::string ExternalObjectScript(const std::vector<std::string>& names);
+
+// A method of window.external: its name (a script identifier) and the number of arguments it takes.
+struct ExternalMethodShape {
+    std::string name;
+    std::size_t parameters = 0;
+};
+
+// The script run at the start of every document: window.external with each of `methods`, each posting its name and
+// arguments as a JSON text to the channel and returning 0, or throwing a TypeError, posting nothing, when called
+// with another number of arguments.
+std::string ExternalObjectScript(const std::vector<ExternalMethodShape>& methods);
 // The body of the function that calls a page function: the function's name and its arguments' JSON array come as
 // its parameters `name` and `args`, never as script text.
 extern const char* const kCallFunctionBody;

@@ -31,8 +31,8 @@ void RecordingWebView::CallFunction(const std::string& name, const Json::Value& 
     Record({"CallFunction", name, arguments});
 }
 
-bool RecordingWebView::AddExternalMethod(const std::string& name, ExternalMethod method) {
-    return webview::IsScriptIdentifier(name) && method && m_methods.emplace(name, std::move(method)).second;
+bool RecordingWebView::AddExternalMethod(const std::string& name, std::size_t parameters, ExternalMethod method) {
+    return m_methods.Add(name, parameters, std::move(method));
 }
 
 void RecordingWebView::SetZoom(int percent) {
@@ -60,12 +60,11 @@ std::vector<RecordingWebView::Call> RecordingWebView::CallsOf(const std::string&
 }
 
 bool RecordingWebView::CallExternal(const std::string& name, const Json::Value& arguments) {
-    auto method = m_methods.find(name);
-    if (method == m_methods.end()) {
-        return false;
-    }
-    method->second(arguments.isArray() ? arguments : Json::Value(Json::arrayValue));
-    return true;
+    return m_methods.Call(name, arguments.isArray() ? arguments : Json::Value(Json::arrayValue));
+}
+
+std::optional<WebResource> RecordingWebView::RequestResource(const std::string& uri) {
+    return m_events.resource ? m_events.resource(uri) : std::nullopt;
 }
 
 bool RecordingWebView::AskNavigation(const WebNavigation& navigation) {

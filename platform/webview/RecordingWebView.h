@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/webview/ExternalMethods.h"
 #include "platform/webview/WebView.h"
 #include "platform/webview/WebViewWindow.h"
 
@@ -35,7 +35,7 @@ public:
     void Navigate(const std::string& uri) override;
     void LoadDocument(const std::string& html) override;
     void CallFunction(const std::string& name, const Json::Value& arguments) override;
-    bool AddExternalMethod(const std::string& name, ExternalMethod method) override;
+    bool AddExternalMethod(const std::string& name, std::size_t parameters, ExternalMethod method) override;
     void SetZoom(int percent) override;
     int Zoom() const override { return m_zoom; }
     void Focus() override;
@@ -45,8 +45,11 @@ public:
     // The calls of one kind ("CallFunction", say), in order.
     std::vector<Call> CallsOf(const std::string& what) const;
 
-    // The page's side. A call of window.external[name]: false when the page would find no such method.
+    // The page's side. A call of window.external[name]: false when the page would find no such method or the call
+    // would throw for its number of arguments.
     bool CallExternal(const std::string& name, const Json::Value& arguments);
+    // The page loads `uri`: the program's answer (see WebViewEvents::resource).
+    std::optional<WebResource> RequestResource(const std::string& uri);
     // The page asks to go somewhere: whether the view lets it (the program's events decide, refusing by default).
     bool AskNavigation(const WebNavigation& navigation);
     // The user asks for the context menu over `target`: the items the program chose of `items`.
@@ -67,7 +70,7 @@ private:
     Script m_script;
     HWND m_window;
     std::vector<Call> m_calls;
-    std::map<std::string, ExternalMethod> m_methods;
+    webview::ExternalMethods m_methods;
     std::vector<std::function<void()>> m_pings;
     std::string m_document = "about:blank";
     std::uint32_t m_documents = 0;

@@ -15,18 +15,29 @@ namespace {
 constexpr const char* kDocumentPolicy =
     "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline' talvik-res:; "
     "img-src talvik-res: data:; font-src talvik-res:";
+constexpr const char* kResourcePolicy = "default-src 'none'";
 
 // A document's text is UTF-8 whatever its own meta elements say.
-void Answer(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, bool document) {
+constexpr const char* kDocumentType = "text/html; charset=utf-8";
+
+void Answer(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, const char* contentType,
+            const char* policy) {
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-    webkit_uri_scheme_response_set_content_type(response, document ? "text/html" : "image/png");
+    webkit_uri_scheme_response_set_content_type(response, contentType);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", document ? "text/html; charset=utf-8" : "image/png");
-    soup_message_headers_append(headers, "Content-Security-Policy", document ? kDocumentPolicy : "default-src 'none'");
+    soup_message_headers_append(headers, "Content-Type", contentType);
+    soup_message_headers_append(headers, "Content-Security-Policy", policy);
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
+}
+
+void AnswerCopy(WebKitURISchemeRequest* request, const std::string& bytes, const char* contentType,
+                const char* policy) {
+    GBytes* copy = g_bytes_new(bytes.data(), bytes.size());
+    Answer(request, g_memory_input_stream_new_from_bytes(copy), static_cast<gint64>(bytes.size()), contentType, policy);
+    g_bytes_unref(copy);
 }
 
 void Refuse(WebKitURISchemeRequest* request) {
@@ -64,6 +75,16 @@ void WebEngine::ForgetDocument(const std::string& uri) {
     }
 }
 
+void WebEngine::SetResolver(WebKitWebView* view, Resolver resolver) {
+    if (resolver) {
+        m_resolvers[view] = std::move(resolver);
+    }
+}
+
+void WebEngine::ForgetResolver(WebKitWebView* view) {
+    m_resolvers.erase(view);
+}
+
 void WebEngine::OnRequest(WebKitURISchemeRequest* request, void* engine) {
     static_cast<WebEngine*>(engine)->Serve(request);
 }
@@ -71,18 +92,14 @@ void WebEngine::OnRequest(WebKitURISchemeRequest* request, void* engine) {
 void WebEngine::Serve(WebKitURISchemeRequest* request) {
     const auto address = webview::ParseResourceUri(webkit_uri_scheme_request_get_uri(request));
     if (!address) {
-        return Refuse(request);
+        return Resolve(request);
     }
     if (address->kind == webview::ResourceAddress::Kind::kDocument) {
         auto document = m_documents.find(address->number);
         if (document == m_documents.end()) {
             return Refuse(request);
         }
-        GBytes* bytes = g_bytes_new(document->second.data(), document->second.size());
-        const auto size = static_cast<gint64>(document->second.size());
-        Answer(request, g_memory_input_stream_new_from_bytes(bytes), size, true);
-        g_bytes_unref(bytes);
-        return;
+        return AnswerCopy(request, document->second, kDocumentType, kDocumentPolicy);
     }
     const auto png = LoadResourceBytes("PNG", static_cast<WORD>(address->number));
     if (!png) {
@@ -90,7 +107,18 @@ void WebEngine::Serve(WebKitURISchemeRequest* request) {
     }
     // Resources stay in memory, unchanged, for the life of the process.
     GInputStream* stream = g_memory_input_stream_new_from_data(png->data(), static_cast<gssize>(png->size()), nullptr);
-    Answer(request, stream, static_cast<gint64>(png->size()), false);
+    Answer(request, stream, static_cast<gint64>(png->size()), "image/png", kResourcePolicy);
+}
+
+// What the window answers is something a page loads, never a document of its own: it runs no script.
+void WebEngine::Resolve(WebKitURISchemeRequest* request) {
+    const auto resolver = m_resolvers.find(webkit_uri_scheme_request_get_web_view(request));
+    const auto answer =
+        resolver == m_resolvers.end() ? std::nullopt : resolver->second(webkit_uri_scheme_request_get_uri(request));
+    if (!answer) {
+        return Refuse(request);
+    }
+    AnswerCopy(request, answer->bytes, answer->contentType.c_str(), kResourcePolicy);
 }
 
 }  // namespace plat::detail

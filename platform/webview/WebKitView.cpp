@@ -5,14 +5,15 @@
 
 #include <json/writer.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <utility>
-#include <vector>
 
 #include "platform/kernel/Thread.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/ForeignChild.h"
+#include "platform/ui/WindowPos.h"
 #include "platform/webview/GlibLoop.h"
 #include "platform/webview/PageProtocol.h"
 #include "platform/webview/WebEngine.h"
@@ -170,6 +171,7 @@ WebKitView::WebKitView(WebEngine& engine, HWND parent, const RECT& rect, WebView
     g_signal_connect(m_view, "focus-in-event", G_CALLBACK(OnFocusIn), this);
     g_signal_connect(m_view, "focus-out-event", G_CALLBACK(OnFocusOut), this);
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(OnButtonPress), this);
+    engine.SetResolver(m_view, m_events.resource);
     InstallExternalObject();
     OnSlotChanged();
 }
@@ -187,6 +189,7 @@ WebKitView::~WebKitView() {
         gtk_widget_destroy(m_plug);
     }
     gtk_widget_destroy(GTK_WIDGET(m_view));
+    m_engine.ForgetResolver(m_view);
     g_object_unref(m_view);
     m_engine.ForgetDocument(m_document);
     DestroyWebViewWindow(m_window);
@@ -225,8 +228,8 @@ void WebKitView::CallFunction(const std::string& name, const Json::Value& argume
                                                    nullptr, nullptr);
 }
 
-bool WebKitView::AddExternalMethod(const std::string& name, ExternalMethod method) {
-    if (!webview::IsScriptIdentifier(name) || !method || !m_methods.emplace(name, std::move(method)).second) {
+bool WebKitView::AddExternalMethod(const std::string& name, std::size_t parameters, ExternalMethod method) {
+    if (!m_methods.Add(name, parameters, std::move(method))) {
         return false;
     }
     InstallExternalObject();
@@ -234,15 +237,11 @@ bool WebKitView::AddExternalMethod(const std::string& name, ExternalMethod metho
 }
 
 void WebKitView::InstallExternalObject() {
-    std::vector<std::string> names;
-    for (const auto& entry : m_methods) {
-        names.push_back(entry.first);
-    }
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_view);
     webkit_user_content_manager_remove_all_scripts(content);
-    WebKitUserScript* script =
-        webkit_user_script_new(webview::ExternalObjectScript(names).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(webview::ExternalObjectScript(m_methods.Shapes()).c_str(),
+                                                      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }
@@ -335,13 +334,8 @@ void WebKitView::OnLoadChanged(int event) {
 }
 
 void WebKitView::OnScriptMessage(const std::string& json) {
-    const auto call = webview::ParseExternalCall(json);
-    if (!call) {
-        return;
-    }
-    auto method = m_methods.find(call->method);
-    if (method != m_methods.end()) {
-        method->second(call->arguments);
+    if (const auto call = webview::ParseExternalCall(json)) {
+        m_methods.Call(call->method, call->arguments);
     }
 }
 
@@ -369,6 +363,12 @@ void WebKitView::OnSlotChanged() {
         return;
     }
     GtkWidget* plug = gtk_plug_new(static_cast<::Window>(slot));
+    // The slot sizes its plug as it changes, but a plug shown for the first time takes the size it asks for: it asks
+    // for the window's, so that the page is not laid out at the toolkit's default width first.
+    RECT client{};
+    GetClientRect(m_window, &client);
+    gtk_window_set_default_size(GTK_WINDOW(plug), static_cast<gint>(std::max<LONG>(1, client.right)),
+                                static_cast<gint>(std::max<LONG>(1, client.bottom)));
     g_signal_connect(plug, "delete-event", G_CALLBACK(KeepPlug), nullptr);
     g_signal_connect(plug, "map-event", G_CALLBACK(OnPlugMapped), this);
     if (m_plug) {

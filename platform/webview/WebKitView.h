@@ -1,9 +1,9 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 
+#include "platform/webview/ExternalMethods.h"
 #include "platform/webview/WebView.h"
 #include "platform/webview/WebViewWindow.h"
 
@@ -31,7 +31,7 @@ public:
     void Navigate(const std::string& uri) override;
     void LoadDocument(const std::string& html) override;
     void CallFunction(const std::string& name, const Json::Value& arguments) override;
-    bool AddExternalMethod(const std::string& name, ExternalMethod method) override;
+    bool AddExternalMethod(const std::string& name, std::size_t parameters, ExternalMethod method) override;
     void SetZoom(int percent) override;
     int Zoom() const override;
     void Focus() override;
@@ -62,7 +62,7 @@ private:
     unsigned long m_slot = 0;
     bool m_focusWanted = false;  // asked for while the plug was not shown
     GCancellable* m_cancellable = nullptr;
-    std::map<std::string, ExternalMethod> m_methods;
+    webview::ExternalMethods m_methods;
     std::string m_ownLoad;   // the address the program asked for last, which the page's policy does not judge
     std::string m_document;  // the document of ours the view shows, served until the next
     // Lives as long as the view: the answers of pings on their way see through it whether the view still does.

@@ -2,8 +2,10 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,12 @@ struct WebMenuTarget {
     bool editable = false;
 };
 
+// What the program answers a page's request of one of its addresses.
+struct WebResource {
+    std::string contentType;  // "image/png", say
+    std::string bytes;
+};
+
 // What a web view tells its window. Each runs on the window's thread; an empty one takes the default.
 struct WebViewEvents {
     // Decides whether the page may go where it asks; the default refuses. Pages reach only the program's own
@@ -37,6 +45,10 @@ struct WebViewEvents {
     std::function<void(const std::string& uri)> documentComplete;
     // The page took (true) or lost the keyboard focus.
     std::function<void(bool focused)> focus;
+    // Answers the page's requests of the program's addresses other than its PNGs and documents (the window's own
+    // pictures, "talvik-res:///chat/900.png", say), as the page loads them; no answer, and the default, is not
+    // found. A page is never shown at such an address: they are for what a page loads.
+    std::function<std::optional<WebResource>(const std::string& uri)> resource;
 };
 
 // A method of the page's `window.external`: its arguments, as the page gave them, in a JSON array.
@@ -59,9 +71,10 @@ public:
     // Calls the page's global function `name` with `arguments` (a JSON array, its items the arguments in order).
     // A function the page does not have, a page still loading or a script error does nothing; nothing waits for it.
     virtual void CallFunction(const std::string& name, const Json::Value& arguments) = 0;
-    // Offers `method` to the page as window.external[name] from the next document on; each call returns 0 to the
-    // page. False for a name that is no script identifier or is taken.
-    virtual bool AddExternalMethod(const std::string& name, ExternalMethod method) = 0;
+    // Offers `method` to the page as window.external[name], taking `parameters` arguments, from the next document
+    // on; each call returns 0 to the page. A call with another number of arguments throws in the page and never
+    // reaches the program. False for a name that is no script identifier or is taken.
+    virtual bool AddExternalMethod(const std::string& name, std::size_t parameters, ExternalMethod method) = 0;
     // The page's zoom in percent.
     virtual void SetZoom(int percent) = 0;
     virtual int Zoom() const = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,9 @@ TEST_F(RecordingView, KeepsTheCallsAndLetsTheScriptAnswerThem) {
         }
     });
     int beats = 0;
-    ASSERT_TRUE(view.AddExternalMethod("HeartBeat", [&](const Json::Value&) { ++beats; }));
-    EXPECT_FALSE(view.AddExternalMethod("HeartBeat", [](const Json::Value&) {})) << "taken";
-    EXPECT_FALSE(view.AddExternalMethod("not a name", [](const Json::Value&) {}));
+    ASSERT_TRUE(view.AddExternalMethod("HeartBeat", 0, [&](const Json::Value&) { ++beats; }));
+    EXPECT_FALSE(view.AddExternalMethod("HeartBeat", 0, [](const Json::Value&) {})) << "taken";
+    EXPECT_FALSE(view.AddExternalMethod("not a name", 0, [](const Json::Value&) {}));
 
     view.Navigate("about:blank");
     view.LoadDocument("<p>page</p>");
@@ -88,6 +89,36 @@ TEST_F(RecordingView, RefusesNavigationsAndShowsNoMenuByDefault) {
     EXPECT_EQ(asked, (std::vector<std::string>{"about:blank", "https://example.com/"}));
     EXPECT_EQ(view.AskContextMenu({.selection = true}, {"copy"}), std::vector<std::string>{"copy"});
     EXPECT_TRUE(view.AskContextMenu({}, {"copy"}).empty());
+}
+
+TEST_F(RecordingView, AMethodIsCalledOnlyWithItsNumberOfArguments) {
+    RecordingWebView view(m_frame, RECT{0, 0, 50, 50}, {});
+    std::vector<Json::Value> calls;
+    ASSERT_TRUE(
+        view.AddExternalMethod("StartPlayback", 1, [&](const Json::Value& arguments) { calls.push_back(arguments); }));
+    Json::Value one(Json::arrayValue);
+    one.append("id");
+    Json::Value two = one;
+    two.append("more");
+    EXPECT_FALSE(view.CallExternal("StartPlayback", Json::Value(Json::arrayValue)));
+    EXPECT_FALSE(view.CallExternal("StartPlayback", two));
+    EXPECT_TRUE(view.CallExternal("StartPlayback", one));
+    EXPECT_EQ(calls, std::vector<Json::Value>{one});
+}
+
+TEST_F(RecordingView, ThePagesRequestsOfOtherAddressesGoToTheWindow) {
+    RecordingWebView plain(m_frame, RECT{0, 0, 50, 50}, {});
+    EXPECT_FALSE(plain.RequestResource("talvik-res:///chat/900.png"));
+    WebViewEvents events;
+    events.resource = [](const std::string& uri) -> std::optional<WebResource> {
+        return uri.ends_with(".png") ? std::optional(WebResource{"image/png", uri}) : std::nullopt;
+    };
+    RecordingWebView view(m_frame, RECT{0, 0, 50, 50}, events);
+    const auto answer = view.RequestResource("talvik-res:///chat/900.png");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->contentType, "image/png");
+    EXPECT_EQ(answer->bytes, "talvik-res:///chat/900.png");
+    EXPECT_FALSE(view.RequestResource("talvik-res:///chat/other"));
 }
 
 TEST_F(RecordingView, PingsWaitForThePageToAnswer) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/system/Resources.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
@@ -25,9 +27,10 @@ namespace {
 using namespace plat;
 
 constexpr std::uint32_t kPageColour = 0x2080C0;
-constexpr RECT kFrame{40, 30, 280, 210};  // the top-level window, on the screen
-constexpr RECT kView{20, 10, 220, 170};   // the web view, in the frame's client area
-constexpr UINT kAsk = WM_USER + 1;        // answered 42 by the frame
+constexpr RECT kFrame{40, 30, 280, 210};                         // the top-level window, on the screen
+constexpr RECT kView{20, 10, 220, 170};                          // the web view, in the frame's client area
+constexpr UINT kAsk = WM_USER + 1;                               // answered 42 by the frame
+constexpr char kOwnPicture[] = "talvik-res:///own/picture.png";  // answered by the window
 
 const char* const kPage = R"html(<!DOCTYPE html>
 <html><head><meta http-equiv="Content-Type" content="text/html; charset=utf-16">
@@ -45,6 +48,20 @@ function recall() { window.external.Echo(kept); }
 function follow() { document.getElementById('link').click(); }
 function openWindow() { window.open('https://example.invalid/window'); }
 function block() { for (;;) {} }
+function withoutArgument() {
+  try { window.external.Echo(); } catch (e) { window.external.Echo(e instanceof TypeError ? 'threw' : 'other'); }
+}
+function forgeCall() {
+  window.webkit.messageHandlers.talvik.postMessage(JSON.stringify({method: 'Echo', arguments: []}));
+  window.external.Echo('after');
+}
+function size() { window.external.Report(window.innerWidth, window.innerHeight, 0, 0); }
+function show(src) {
+  var image = new Image();
+  image.onload = function () { window.external.Loaded(image.naturalWidth); };
+  image.onerror = function () { window.external.Loaded(-1); };
+  image.src = src;
+}
 </script>
 )html";
 
@@ -99,14 +116,28 @@ protected:
             return std::vector<std::string>{};
         };
         events.focus = [this](bool focused) { m_focus.push_back(focused); };
-        m_view = CreateWebView(m_frame, kView, events);
-        ASSERT_TRUE(m_view);
-        for (const char* name : {"Echo", "Report", "Loaded"}) {
-            ASSERT_TRUE(m_view->AddExternalMethod(
-                name, [this, name](const Json::Value& arguments) { m_external.emplace_back(name, arguments); }));
-        }
+        events.resource = [this](const std::string& uri) -> std::optional<WebResource> {
+            m_requested.push_back(uri);
+            const auto png = LoadResourceBytes("PNG", 1234);
+            if (uri != kOwnPicture || !png) {
+                return std::nullopt;
+            }
+            return WebResource{"image/png", std::string(png->begin(), png->end())};
+        };
+        m_events = events;
+        ASSERT_NO_FATAL_FAILURE(MakeView(kView));
         m_user = std::make_unique<test::XTestClient>();
         ASSERT_TRUE(m_user->IsOpen());
+    }
+
+    void MakeView(const RECT& rect) {
+        m_view = CreateWebView(m_frame, rect, m_events);
+        ASSERT_TRUE(m_view);
+        for (const auto& [name, parameters] : {std::pair{"Echo", 1}, std::pair{"Report", 4}, std::pair{"Loaded", 1}}) {
+            ASSERT_TRUE(m_view->AddExternalMethod(name, parameters, [this, name](const Json::Value& arguments) {
+                m_external.emplace_back(name, arguments);
+            }));
+        }
     }
 
     void TearDown() override {
@@ -170,6 +201,8 @@ protected:
     std::vector<std::string> m_completed;
     std::vector<std::pair<WebMenuTarget, std::vector<std::string>>> m_menus;
     std::vector<bool> m_focus;
+    std::vector<std::string> m_requested;
+    WebViewEvents m_events;
 };
 
 TEST_F(WebKitViewOnDisplay, ShowsADocumentOfOursWithTheProgramsImagesInItsSlot) {
@@ -197,6 +230,29 @@ TEST_F(WebKitViewOnDisplay, PageFunctionsGetTheirArgumentsUnchangedAndExternalCa
     m_view->CallFunction("noSuchFunction", Array({}));
     EXPECT_EQ(Call("echo", Array({"after"}), "Echo"), Array({"after"})) << "a missing function changes nothing";
     EXPECT_EQ(CallsOf("Echo"), 2u) << "nothing the text held ran";
+}
+
+TEST_F(WebKitViewOnDisplay, AMethodCalledWithAnotherNumberOfArgumentsThrowsAndReachesNothing) {
+    LoadPage();
+    EXPECT_EQ(Call("withoutArgument", Array({}), "Echo"), Array({"threw"}));
+    EXPECT_EQ(Call("forgeCall", Array({}), "Echo"), Array({"after"}));
+    EXPECT_EQ(CallsOf("Echo"), 2u) << "neither call without its argument came through";
+}
+
+TEST_F(WebKitViewOnDisplay, TheWindowAnswersThePageForItsOtherAddresses) {
+    LoadPage();
+    EXPECT_GT(Call("show", Array({kOwnPicture}), "Loaded")[0].asInt(), 0);
+    EXPECT_EQ(Call("show", Array({"talvik-res:///own/missing.png"}), "Loaded"), Array({-1}));
+    EXPECT_EQ(m_requested, (std::vector<std::string>{kOwnPicture, "talvik-res:///own/missing.png"}))
+        << "the page's own PNGs and documents are the engine's to serve";
+}
+
+// The toolkit's own first size is another.
+TEST_F(WebKitViewOnDisplay, ThePageIsLaidOutAtTheViewsSizeFromTheStart) {
+    m_view.reset();
+    ASSERT_NO_FATAL_FAILURE(MakeView(RECT{10, 10, 250, 130}));
+    LoadPage();
+    EXPECT_EQ(Call("size", Array({}), "Report"), Array({240, 120, 0, 0}));
 }
 
 TEST_F(WebKitViewOnDisplay, TheDefaultPolicyRefusesLinksAndNewWindowsAfterAskingTheProgram) {

@@ -1,5 +1,7 @@
 #include "ui/conversation/chat/ChatResource.h"
 
+#include <utility>
+
 #include "history/CGallery.h"
 #include "history/CHistoryItemImage.h"
 #include "platform/system/Resources.h"
@@ -72,6 +74,17 @@ ChatResourceReply ResolveChatResource(std::string_view uri, const ChatResourceSo
         return SharedPicture(std::string(path.substr(kImagePrefix.size())), sources);
     }
     return PageImage(path);
+}
+
+std::function<std::optional<plat::WebResource>(const std::string& uri)> ChatResourceResolver(
+    ChatResourceSources sources) {
+    return [sources = std::move(sources)](const std::string& uri) -> std::optional<plat::WebResource> {
+        ChatResourceReply reply = ResolveChatResource(uri, sources);
+        if (!reply.found) {
+            return std::nullopt;
+        }
+        return plat::WebResource{std::move(reply.contentType), std::move(reply.bytes)};
+    };
 }
 
 }  // namespace conversation

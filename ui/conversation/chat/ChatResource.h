@@ -2,8 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/webview/WebView.h"
 
 class CGallery;
 class CHistoryItem;
@@ -28,5 +31,10 @@ struct ChatResourceReply {
 // the picture of an image item by its history id. Anything else, a path or an id of another kind among them, is not
 // found: the page reaches no file but these.
 ChatResourceReply ResolveChatResource(std::string_view uri, const ChatResourceSources& sources);
+
+// The chat window's answer to its web view's requests (`plat::WebViewEvents::resource`): ResolveChatResource over
+// `sources`.
+std::function<std::optional<plat::WebResource>(const std::string& uri)> ChatResourceResolver(
+    ChatResourceSources sources);
 
 }  // namespace conversation
