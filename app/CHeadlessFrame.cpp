@@ -1,14 +1,13 @@
 #include "app/CHeadlessFrame.h"
 
-#include "app/controller/CUserActivityDetector.h"
 #include "app/remote/CRemoteCommand.h"
 #include "app/robo/CRoboCommand.h"
 #include "foundation/CUserSettingsWin32.h"
-#include "foundation/Clocks.h"
 #include "foundation/SystemInfo.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CNetworkList.h"
 #include "net/NetworkDeviceId.h"
+#include "platform/input/RawInput.h"
 #include "platform/kernel/ExitSignals.h"
 #include "platform/system/Resources.h"
 #include "platform/ui/MessageQueue.h"
@@ -50,6 +49,10 @@ CHeadlessFrame::~CHeadlessFrame() {
     // Nothing may report into the window from here on: the sign-in is cancelled and the worker stops.
     CancelSignIn();
     RequestWorkerStop();
+    // The talk path is a member: the threads that press it hear from the controller's own views from here on.
+    SetViews(nullptr);
+    m_talk.SetWindow(nullptr);
+    m_hotKeys.reset();
     StopNetworkAndExecutors();
     if (const plat::HWND window = m_window.exchange(nullptr); window != nullptr && plat::IsWindow(window)) {
         plat::SetWindowLongPtr(window, plat::GWLP_USERDATA, 0);
@@ -67,7 +70,18 @@ bool CHeadlessFrame::Create(const std::wstring& userName, const std::wstring& pa
     }
     plat::SetWindowLongPtr(window, plat::GWLP_USERDATA, reinterpret_cast<plat::LONG_PTR>(this));
     m_window = window;
+    m_talk.SetWindow(window);
+    SetViews(&m_talk);
     Init();
+    // There is no talk button whose lock switches voice activation: its setting alone decides.
+    SetVoxSwitch(true, false);
+    m_hotKeys = HeadlessHotKeys::Create(window, GetSettings()->GetHotKeySpeak(), [this](bool pressed) {
+        if (pressed) {
+            m_talk.ToggleTalk();
+        } else {
+            m_talk.OnTalkPress(false);
+        }
+    });
     SignInAtStart(userName, passwordHash);
     plat::SetTimer(window, kTickTimer, kTickMs, nullptr);
     return true;
@@ -123,12 +137,24 @@ plat::LRESULT CHeadlessFrame::HandleMessage(plat::HWND window, plat::UINT messag
         case kReleaseTalk:
             StopTransmit();
             return 0;
+        case HeadlessTalk::kTransmissionSwitch:
+            m_talk.OnTransmissionSwitch(wParam != 0);
+            return 0;
+        case HeadlessTalk::kTalkPress:
+            m_talk.OnTalkPress(wParam != 0);
+            return 0;
+        case plat::WM_INPUT:
+            if (m_hotKeys) {
+                m_hotKeys->OnRawInput(lParam);
+            }
+            return 0;
         case plat::WM_CLOSE:
             // Without windows to minimise, closing ends the frame.
             RequestWorkerStop();
             plat::DestroyWindow(window);
             return 0;
         case plat::WM_DESTROY:
+            m_talk.SetWindow(nullptr);
             m_window = nullptr;
             plat::PostQuitMessage(0);
             return 0;
@@ -144,11 +170,8 @@ void CHeadlessFrame::OnTick() {
     if (!m_exiting && plat::TakeExitSignal()) {
         PostExitCommand();
     }
-    if (!m_exiting) {
-        if (const auto detector = GetActivityDetector()) {
-            detector->Check(GetTickCount64Ms());
-        }
-    }
+    // The activity detector is not asked: without a display no input reaches it, and a user who cannot be seen
+    // is not taken for one who went away.
     DispatcherSelfCheck();
     HandOverCommands();
 }

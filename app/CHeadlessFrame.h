@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/CMainFrameImpl.h"
+#include "app/HeadlessHotKeys.h"
+#include "app/HeadlessTalk.h"
 #include "app/remote/SlotMachine.h"
 #include "app/robo/CRoboCommandBase.h"
 #include "platform/ui/Messages.h"
@@ -92,6 +94,10 @@ private:
     void PostRoboEvent(std::function<void(CRoboCommandBase&)> event);
     void TakeRoboEvents();
 
+    // The talk button there is none of: presses from any thread start and end transmissions on the UI thread.
+    HeadlessTalk m_talk{*this};
+    // The HID button bound to speak, when there is one.
+    std::unique_ptr<HeadlessHotKeys> m_hotKeys;
     // Read by the worker and the job runner when they hand something to the UI thread.
     std::atomic<plat::HWND> m_window{nullptr};
     // Set on the UI thread, read by the sign-out's end on the runner's.

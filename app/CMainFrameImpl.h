@@ -37,8 +37,16 @@ public:
                       bool& /*repeat*/) override {
         return false;
     }
-    void OnIdleAway() override {}
-    void OnActivityBack() override {}
+    // Idle away from available, busy or headphones while armed and outside radio-gateway mode; activity
+    // restores the status that idle replaced. On the UI thread, from the activity detector.
+    void OnIdleAway() override;
+    void OnActivityBack() override;
+    bool IsAutoAwayActive() const { return m_autoAwayActive; }
     bool IsHistoryPlaying() override { return false; }
     void ReleaseTalkButton() override {}
+
+private:
+    bool m_autoAwayActive = false;
+    // What idle away replaced.
+    CStatusRecord m_statusBeforeAway;
 };

@@ -18,6 +18,8 @@
 #include "foundation/CLogger.h"
 #include "session/CClientNode.h"
 
+class CSoundDevicesData;
+
 namespace controller {
 
 class CUserActivityDetector;
@@ -447,6 +449,9 @@ protected:
     void ApplyCodecDefaults();
     void CreateSessionObjects();
     void SelectDevices();
+    // The device stored in the settings when the list has it, else the list's preferred device.
+    CAudioDevice SelectPlaybackDevice(CSoundDevicesData& devices);
+    CAudioDevice SelectRecordingDevice(CSoundDevicesData& devices);
     void LoadStoredStatus();
     void StartExecutors();
     void OpenLogFile();
@@ -517,6 +522,8 @@ protected:
     // OpenNextMessage's first step: the contact's oldest unheard history item; false when it has none.
     bool OpenFirstUnread(const std::shared_ptr<BUDDY_::CItem>& contact);
     std::shared_ptr<CRadioEventProvider> MakeRadioInterface(int kind);
+    // The gate's voice-activation condition: the setting, or a radio keyed by voice on the receive side.
+    bool IsVoiceActivationWanted();
     void KeyRadioForIncomingAudio(bool on);
     // What RemoveContact and OnContactMessagesRead both drop of an item.
     void ForgetContact(const std::shared_ptr<BUDDY_::CItem>& item);

@@ -10,6 +10,7 @@
 #include "audio/CAudioSplitter.h"
 #include "audio/CRecordAmplifier.h"
 #include "audio/CSpeexPreprocessor.h"
+#include "audio/CVox.h"
 #include "contacts/CItem.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "history/CAudioOutSaver.h"
@@ -83,6 +84,10 @@ bool CClientCore::BuildMicrophoneChain(const CaptureFilters& filters, bool talkS
     if (m_devices.amplifier->IsActive()) {
         links.push_back(m_devices.amplifier);
     }
+    const auto vox = m_radio.vox;
+    if (vox) {
+        links.push_back(vox);
+    }
     AppendCodecFilters(links, filters);
     links.push_back(m_transmit.end);
     const bool linked = LinkChain(*chain, links, format);
@@ -93,6 +98,11 @@ bool CClientCore::BuildMicrophoneChain(const CaptureFilters& filters, bool talkS
     }
     if (!linked) {
         return true;
+    }
+    if (vox) {
+        // The microphone listens for voice activation already: an open device in this format stays open and
+        // only feeds the chain from now on, so the audio voice activation holds is not cut.
+        return !m_devices.mic->Start(links.front(), &format);
     }
     const bool lowDelay = filters.encoder->IsRestrictedLowDelay();
     m_devices.mic->SetDevice(

@@ -7,6 +7,7 @@
 #include "app/controller/CaptureEnd.h"
 #include "app/controller/CodecFactory.h"
 #include "app/controller/GatewaySoundDevices.h"
+#include "app/controller/MessageTraffic.h"
 #include "audio/CAudioChain.h"
 #include "audio/CAudioSourceMicWin32.h"
 #include "audio/CAuxPlayer.h"
@@ -161,7 +162,7 @@ void CClientCore::Init() {
     StartUpdateCheck();
     m_session.connectionRankOverride = m_settingsGroup.settings->GetForceHQVR() ? 100 : 0;
     m_voice.codecs = std::make_unique<CodecFactory>(this, m_voice.jitter, m_session.connectionRankOverride);
-    m_voice.gate->SetCondition4(m_settingsGroup.settings->GetVoxEnabled());
+    m_voice.gate->SetCondition4(IsVoiceActivationWanted());
 }
 
 void CClientCore::CreateSessionObjects() {
@@ -187,6 +188,7 @@ void CClientCore::CreateSessionObjects() {
     MESSAGING::Services messageServices;
     history::WireMessagingHistory(messageServices, historySource);
     m_voice.messages = std::make_shared<MESSAGING::CMessageManager>(this, messageServices);
+    m_radio.traffic = std::make_shared<MessageTraffic>(m_voice.messages);
     m_transmit.end = std::make_shared<CaptureEnd>(m_voice.messages);
     CClientNode::Services nodeServices;
     MESSAGING::WireNodeVoice(nodeServices, m_voice.messages);
@@ -210,14 +212,6 @@ void CClientCore::CreateSessionObjects() {
     m_devices.amplifier = std::make_shared<CRecordAmplifier>(this);
     m_session.quality = std::make_shared<CQualityOfService>(this);
     m_voice.jitter = std::make_shared<CJitterBuffersManager>(this);
-}
-
-void CClientCore::SelectDevices() {
-    const auto& settings = *m_settingsGroup.settings;
-    m_devices.recording = m_devices.recordDevices->FindDevice(settings.GetRecordingDevice());
-    m_devices.playback = m_devices.renderDevices->FindDevice(settings.GetPlaybackDevice());
-    m_devices.mic->SetDevice(m_devices.recording, static_cast<int>(settings.GetCodecPacketsPerSecond()));
-    m_devices.auxPlayer->SetDevice(m_devices.playback);
 }
 
 void CClientCore::LoadStoredStatus() {

@@ -32,6 +32,7 @@ class CRenderDevices;
 class CSpeexPreprocessor;
 class CVox;
 class IGatewaySoundDevices;
+class IMessageTraffic;
 
 namespace BUDDY_ {
 class CChannelReconnectQueue;
@@ -153,6 +154,10 @@ struct RadioGroup {
     GatewayStatistics statistics;
     std::shared_ptr<CVox> vox;
     std::shared_ptr<CSpeexPreprocessor> preprocessor;
+    // What voice activation asks of the message manager.
+    std::shared_ptr<IMessageTraffic> traffic;
+    // A radio keyed by voice listens on the microphone whatever the voice-activation setting says.
+    std::atomic<bool> voxReceive{false};
     // Kept while the microphone fails; the tick removes it once the microphone works again.
     std::shared_ptr<NOTIFICATIONS::CNotification> micErrorNotice;
     int auxSounds = 0;

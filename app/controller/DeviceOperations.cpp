@@ -4,8 +4,6 @@
 // answers here without effect: nothing, false, zero or empty.
 namespace controller {
 
-void CClientCore::SetRadioVoxReceive(bool /*on*/, bool /*notify*/) {}
-
 void CClientCore::EmptyHookK(int /*value*/) {}
 
 bool CClientCore::DownloadPicture(int /*result*/, const std::shared_ptr<CNetworkJob>& /*request*/) {

@@ -74,7 +74,7 @@ bool CClientCore::StartRecording(bool on) {
         return true;
     }
     if (!m_radio.vox) {
-        m_radio.vox = std::make_shared<CVox>(this, std::weak_ptr<IMessageTraffic>());
+        m_radio.vox = std::make_shared<CVox>(this, m_radio.traffic);
     }
     const CAudioFormat format(16, 1, m_voice.codecs->GetCodecSampleRate(GetConnectionRank()));
     m_radio.vox->Start({}, &format);
@@ -116,7 +116,7 @@ void CClientCore::ResetVox() {
     if (m_radio.vox) {
         m_radio.vox->Reset();
     }
-    m_voice.gate->SetCondition4(m_settingsGroup.settings->GetVoxEnabled());
+    m_voice.gate->SetCondition4(IsVoiceActivationWanted());
 }
 
 std::shared_ptr<CRadioEventProvider> CClientCore::MakeRadioInterface(int kind) {

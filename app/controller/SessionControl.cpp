@@ -163,6 +163,10 @@ void CClientCore::CompleteSignIn() {
     m_session.signInCancelled = false;
     // Entering the state sends the own status.
     SetSessionState(SessionState::SignedIn);
+    // A radio gateway keys and hears its radio from now on.
+    if (IsGatewayMode()) {
+        ReconfigureRadioInterfaces();
+    }
     NotifySignInDialog(0, false);
     PostRefreshStatus();
 }

@@ -7,6 +7,7 @@
 #include "audio/CAudioSourceMicWin32.h"
 #include "audio/CAudioSplitter.h"
 #include "audio/CAuxPlayer.h"
+#include "audio/CVox.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CSoloManager.h"
 #include "contacts/vocabulary/PresenceCodes.h"
@@ -58,6 +59,10 @@ Item CClientCore::StartTransmission(const TransmitRequest& request, const std::s
     m_voice.messages->SetState(request.talkStartSound ? 1 : 2);
     if (filters.saver) {
         filters.saver->SetHeader(filters.encoder->GetHeader());
+    }
+    // The transmission is ready for what voice activation holds.
+    if (const auto vox = m_radio.vox) {
+        vox->PlayBuffer();
     }
     RefreshTransmitViews();
     // Talking to them answers the call alerts they sent.

@@ -56,10 +56,6 @@ void CClientCore::SetViewFlag(bool flag) {
     Views().SetViewFlag(flag);
 }
 
-bool CClientCore::PressTalkOnActivePage(bool press) {
-    return Views().PressTalkOnActivePage(press);
-}
-
 bool CClientCore::BringToFront(const std::shared_ptr<BUDDY_::CItem>& item) {
     return Views().BringToFront(item);
 }

@@ -18,6 +18,7 @@
 #include "platform/net/ScopedNetInterfaces.h"
 #include "platform/system/Resources.h"
 #include "session/CSnManager.h"
+#include "tests/app/HeadlessFrameFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogSink.h"
 #include "tests/support/TempFolder.h"
@@ -40,101 +41,7 @@ std::size_t ProcessThreads() {
     return count;
 }
 
-// A headless frame on a UI thread of its own, which makes it, runs its message loop until it quits and releases
-// it; the test drives the clock meanwhile.
-class HeadlessFrameTest : public ::testing::Test {
-protected:
-    HeadlessFrameTest() { m_net.SetInterfaces({TestAdapter("192.0.2.10")}); }
-    ~HeadlessFrameTest() override {
-        EXPECT_TRUE(RunUntil(
-            *m_clock, [this] { return m_ended->load(); }, 600000));
-    }
-
-    // Starts the UI thread with a frame of `servers`; true once its window exists and its post-create steps ran.
-    bool Start(const std::string& servers) {
-        auto ended = m_ended;
-        auto created = std::make_shared<std::atomic<bool>>(false);
-        m_ended->store(false);
-        StartLayerThread([this, servers, ended, created] {
-            {
-                CHeadlessFrame frame(servers);
-                frame.GetLog()->AddDevice(m_sink);
-                m_exitEventName = frame.GetServers()->GetNetworkEventName(L"", true);
-                m_frame = &frame;
-                const bool made = frame.Create();
-                created->store(true);
-                if (made) {
-                    frame.Run();
-                }
-                m_frame = nullptr;
-            }
-            ended->store(true);
-        });
-        return RunUntil(
-                   *m_clock, [created] { return created->load(); }, 10000) &&
-               m_frame != nullptr;
-    }
-    bool RunUntilEnded(std::uint64_t limitMs) {
-        return RunUntil(
-            *m_clock, [this] { return m_ended->load(); }, limitMs);
-    }
-    // Sets the exit-request event of the frame's network as another process of the user would, through its name.
-    void RequestExit() {
-        const plat::HANDLE event = plat::CreateNamedEvent(m_exitEventName);
-        ASSERT_NE(event, nullptr);
-        plat::SetEvent(event);
-        plat::CloseHandle(event);
-    }
-    // Stores the account in the settings of the frame of `servers`, as an earlier run of the program did.
-    static void StoreAccount(const std::string& servers, const std::wstring& name, const std::string& password) {
-        const auto settings = CHeadlessFrame(servers).GetSettings();
-        settings->SetUsername(name);
-        settings->SetPassword(Utf8ToWide(Md5Hex(password.data(), password.size())));
-        settings->SetAutoLogin(true);
-        ASSERT_TRUE(settings->Save(L""));
-    }
-    // The settings of the frame of `servers` as the file holds them now.
-    static std::shared_ptr<CUserSettingsWin32> StoredSettings(const std::string& servers) {
-        return CHeadlessFrame(servers).GetSettings();
-    }
-    bool SignInByItself() {
-        return RunUntil(
-            *m_clock, [this] { return m_frame.load()->GetSessionState() == SessionState::SignedIn; }, 60000);
-    }
-    // The local service in this process, so that the clock counts it as busy while it answers; the server
-    // configuration that names its login server and key. With `tlsName`, its login server speaks TLS with a
-    // certificate for that name from the trusted authority, and the configuration names the realm "talvik.test".
-    std::string StartService(const std::string& tlsName = {}) {
-        std::string tls;
-        if (!tlsName.empty()) {
-            const TlsIdentity identity = TestCertificateAuthority::Trusted().Issue(tlsName);
-            WriteFileBytes(m_root / "cert.pem", identity.CertificatePem());
-            WriteFileBytes(m_root / "key.pem", identity.PrivateKeyPem());
-            tls = R"(, "certificate_file": ")" + (m_root / "cert.pem").string() + R"(", "private_key_file": ")" +
-                  (m_root / "key.pem").string() + R"(", "logon": {"tls": true})";
-        }
-        m_service = LocalService::Create(R"({"network": "talvik", "dispatch_account": "dispatch",
-            "accounts": [{"name": "alice", "password": "a", "contacts": ["bob"]}, {"name": "bob", "password": "b"}])" +
-                                         tls + "}");
-        m_supernode = FormatAddress(m_service->SupernodeAddress(), 0, false, true);
-        const std::string login = FormatAddress(m_service->LoginAddress(), 0, false, true);
-        const std::string realm = tlsName.empty() ? "" : R"(,"realm":"talvik.test")";
-        return R"({"network":"talvik","login":")" + login + R"(","login_key":")" + m_service->LoginKeyText() + '"' +
-               realm + "}";
-    }
-
-    IsolatedRoot m_root;
-    plat::ScopedVirtualClock m_clock;
-    plat::ScopedNetInterfaces m_net;
-    std::shared_ptr<LogSink> m_sink = std::make_shared<LogSink>();
-    std::shared_ptr<std::atomic<bool>> m_ended = std::make_shared<std::atomic<bool>>(true);
-    // Read by the test only while the UI thread waits in its loop.
-    std::atomic<CHeadlessFrame*> m_frame{nullptr};
-    std::unique_ptr<LocalService> m_service;
-    // Written by the UI thread before the frame counts as created.
-    std::wstring m_exitEventName;
-    std::string m_supernode;
-};
+class HeadlessFrameTest : public HeadlessFrameFixture {};
 
 TEST_F(HeadlessFrameTest, AStoredAccountSignsInByItselfAtTheLocalService) {
     const std::string servers = StartService();
@@ -155,7 +62,7 @@ TEST_F(HeadlessFrameTest, AStoredAccountSignsInByItselfAtTheLocalService) {
 }
 
 // The service's CA certificates are installation data: the tests' authority stands in for both.
-class HeadlessFrameTlsTest : public HeadlessFrameTest {
+class HeadlessFrameTlsTest : public HeadlessFrameFixture {
 protected:
     plat::ScopedResourceOverride m_primary{"CERTIFICATE", 357, TestCertificateAuthority::Trusted().CertificatePem()};
     plat::ScopedResourceOverride m_secondary{"CERTIFICATE", 358, TestCertificateAuthority::Trusted().CertificatePem()};

@@ -71,6 +71,9 @@ std::string BuddyListOf(const ServiceConfig::Account& account) {
     if (account.manager) {
         root["manager"] = true;
     }
+    if (account.gateway) {
+        root["gateway"] = true;
+    }
     return CSettingsTextWriter::Compact(root);
 }
 

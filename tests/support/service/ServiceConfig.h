@@ -17,7 +17,7 @@ namespace test {
 // and its accounts and channels, each with a key pair made when the configuration is read. Read from a small JSON text:
 //   {"network": "talvik", "dispatch_account": "dispatch", "key_bits": 512,
 //    "accounts": [{"name": "alice", "password": "...", "contacts": ["bob"], "channels": ["ops"],
-//                  "two_factor_code": "123456", "manager": true}],
+//                  "two_factor_code": "123456", "manager": true, "gateway": true}],
 //    "channels": ["ops"]}
 // The dispatch account is an account of its own. Read-only after it is made, but for the public keys that the
 // accounts' logons register, which every copy shares; any thread.
@@ -33,6 +33,8 @@ public:
         std::string twoFactorCode;
         // A manager of the network talks to its contacts without their presence.
         bool manager = false;
+        // The account is a radio gateway's.
+        bool gateway = false;
     };
 
     // None when the text is no such object or a key pair cannot be made.
