@@ -21,4 +21,9 @@ std::size_t LogSink::Count(const std::wstring& text) const {
     return count;
 }
 
+void LogSink::Clear() {
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
+}
+
 }  // namespace test

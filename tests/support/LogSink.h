@@ -22,6 +22,8 @@ public:
     std::vector<Entry> Entries() const;
     // Lines containing `text`.
     std::size_t Count(const std::wstring& text) const;
+    // Forgets every line, for long runs (fuzzing) that look at one input at a time.
+    void Clear();
 
 private:
     mutable std::mutex m_mutex;
