@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
@@ -73,6 +74,29 @@ TEST_F(ControllerDeliveryTest, SignedInLinksKeepAliveOverUdpAndStayActive) {
 TEST_F(ControllerDeliveryTest, EachSeesTheOtherOnlineWithALocationOnceDatagramsPass) {
     ASSERT_TRUE(TickUntilArrived([this] { return SeesOnline(*m_controller, L"bob") && SeesOnline(*m_bob, L"alice"); }));
     EXPECT_EQ(State(), SessionState::SignedIn);
+}
+
+// A dropped pipe is reconnected without a new sign-in, and texts go both ways as before. The supernode holds the
+// contact list alice has, so that the reconnect fetches none.
+TEST_F(ControllerDeliveryTest, AfterADroppedPipeIsReconnectedTextsGoBothWays) {
+    ASSERT_TRUE(TickUntilArrived([this] { return SeesOnline(*m_controller, L"bob") && SeesOnline(*m_bob, L"alice"); }));
+    m_controller->GetBuddyList()->SetListTimestamp(5);
+    m_service->Subscriptions().SetReconnectTimes(5, 0);
+    ASSERT_TRUE(m_service->DropPipe("alice"));
+    ASSERT_TRUE(RunUntilState([this] { return Logged(L"OnReconnectFinished 1 0") == 1; }));
+    ASSERT_EQ(m_controller->keptSessions.load(), 1);
+    ASSERT_TRUE(m_controller->GetSocketDispatcher()->HasPipe());
+
+    m_bob->SendTextMessage(m_bob->GetBuddyList()->FindBuddy(L"alice"), L"Are you back?", "");
+    ASSERT_TRUE(TickUntilArrived([this] { return !m_controller->ReceivedTexts().empty(); }));
+    EXPECT_EQ(m_controller->ReceivedTexts(), std::vector<std::wstring>{L"Are you back?"});
+    m_controller->SendTextMessage(m_controller->GetBuddyList()->FindBuddy(L"bob"), L"I am", "");
+    ASSERT_TRUE(
+        TickUntilArrived([this] { return !m_bob->ReceivedTexts().empty() && !m_controller->SentTexts().empty(); }));
+    EXPECT_EQ(m_bob->ReceivedTexts(), std::vector<std::wstring>{L"I am"});
+    EXPECT_EQ(m_controller->SentTexts(), std::vector<bool>{true});
+    EXPECT_TRUE(TickUntilArrived([this] { return m_bob->SentTexts() == std::vector<bool>{true}; }));
+    EXPECT_EQ(Logged(L"Connected to supernode ["), 2u) << "each signed in once at the supernode";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "app/CMainFrameImpl.h"
 #include "commands/CPostOffice.h"
+#include "commands/IPostage.h"
 #include "foundation/CLanguageMngWin32.h"
 #include "platform/kernel/VirtualClock.h"
 #include "tests/support/LogSink.h"
@@ -98,6 +99,30 @@ public:
         return m_sounds;
     }
     void ReleaseTalkButton() override { ++talkReleases; }
+    void OnTextMessageReceived(const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& author,
+                               const std::wstring& fullName, const std::wstring& text, std::uint32_t id,
+                               const std::string& eid, const std::string& uid, std::int64_t sentTime,
+                               std::int64_t timestamp,
+                               const std::shared_ptr<CCrosslinkMsgDetails>& crosslink) override {
+        CMainFrameImpl::OnTextMessageReceived(item, author, fullName, text, id, eid, uid, sentTime, timestamp,
+                                              crosslink);
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_receivedTexts.push_back(text);
+    }
+    std::vector<std::wstring> ReceivedTexts() const {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_receivedTexts;
+    }
+    // The texts sent, as their reports came: true for each delivered.
+    void OnTextMessageSent(const std::shared_ptr<IPostage>& content) override {
+        CMainFrameImpl::OnTextMessageSent(content);
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_sentTexts.push_back(content && content->GetState() == IPostage::kDelivered);
+    }
+    std::vector<bool> SentTexts() const {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_sentTexts;
+    }
     bool HasVox() override { return vox || CMainFrameImpl::HasVox(); }
     // Signed in, the contact list tells of the radio-gateway mode; a test says so here instead.
     bool IsGatewayMode() override { return gateway || CMainFrameImpl::IsGatewayMode(); }
@@ -131,6 +156,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<CNetworkJob>> m_jobs;
     std::vector<int> m_sounds;
+    std::vector<std::wstring> m_receivedTexts;
+    std::vector<bool> m_sentTexts;
 };
 
 // A controller of its own root folder, on the virtual clock, whose log lines a sink records.
