@@ -18,11 +18,7 @@ namespace {
 class ControllerDeliveryTest : public ServiceControllerFixture {
 protected:
     void SetUp() override {
-        m_bob = std::make_unique<TestController>(Servers());
-        m_bob->GetLog()->AddDevice(m_sink);
-        m_bob->InitSettingsAndLanguage();
-        m_bob->Init();
-        ASSERT_TRUE(m_bob->SignIn(L"bob", PasswordText("b"), false));
+        StartBob();
         ASSERT_TRUE(SignInAs(L"alice", "a"));
         ASSERT_TRUE(RunUntilState([this] { return m_bob->GetSessionState() != SessionState::SigningIn; }));
         ASSERT_EQ(State(), SessionState::SignedIn);
@@ -30,7 +26,16 @@ protected:
     }
 
     // Bob goes before the service, as alice does.
-    void TearDown() override {
+    void TearDown() override { StopBob(); }
+
+    void StartBob() {
+        m_bob = std::make_unique<TestController>(Servers());
+        m_bob->GetLog()->AddDevice(m_sink);
+        m_bob->InitSettingsAndLanguage();
+        m_bob->Init();
+        ASSERT_TRUE(m_bob->SignIn(L"bob", PasswordText("b"), false));
+    }
+    void StopBob() {
         EXPECT_TRUE(OnLayer([this] {
             m_bob->StopNetworkAndExecutors();
             m_bob.reset();
@@ -97,6 +102,22 @@ TEST_F(ControllerDeliveryTest, AfterADroppedPipeIsReconnectedTextsGoBothWays) {
     EXPECT_EQ(m_controller->SentTexts(), std::vector<bool>{true});
     EXPECT_TRUE(TickUntilArrived([this] { return m_bob->SentTexts() == std::vector<bool>{true}; }));
     EXPECT_EQ(Logged(L"Connected to supernode ["), 2u) << "each signed in once at the supernode";
+}
+
+// Bob's client ends and starts again, with a key and a port of its own, while alice stays signed in: his new sign-in
+// is told her presence again, and her next text reaches him and is reported delivered.
+TEST_F(ControllerDeliveryTest, AfterTheRecipientRestartsTextsReachItAndAreReportedDelivered) {
+    ASSERT_TRUE(TickUntilArrived([this] { return SeesOnline(*m_controller, L"bob") && SeesOnline(*m_bob, L"alice"); }));
+    m_controller->SendTextMessage(m_controller->GetBuddyList()->FindBuddy(L"bob"), L"First", "");
+    ASSERT_TRUE(TickUntilArrived([this] { return m_controller->SentTexts().size() == 1; }));
+    StopBob();
+    StartBob();
+    ASSERT_TRUE(RunUntilState([this] { return m_bob->GetSessionState() != SessionState::SigningIn; }));
+    ASSERT_TRUE(TickUntilArrived([this] { return SeesOnline(*m_bob, L"alice"); }));
+    m_controller->SendTextMessage(m_controller->GetBuddyList()->FindBuddy(L"bob"), L"Second", "");
+    ASSERT_TRUE(TickUntilArrived([this] { return m_controller->SentTexts().size() == 2; }));
+    EXPECT_EQ(m_bob->ReceivedTexts(), std::vector<std::wstring>{L"Second"});
+    EXPECT_EQ(m_controller->SentTexts(), (std::vector<bool>{true, true}));
 }
 
 }  // namespace

@@ -25,9 +25,12 @@ void Directory::NoteDatagramAddress(const std::string& user, const sockaddr_in& 
     m_sessions[user].datagramAddress = address;
 }
 
-void Directory::NoteAnnouncedLocations(const std::string& user, const std::vector<std::string>& locations) {
+void Directory::NoteSignIn(const std::string& user, const std::vector<std::string>& locations) {
     std::lock_guard lock(m_mutex);
-    m_sessions[user].announced = locations;
+    Session& session = m_sessions[user];
+    session.announced = locations;
+    session.datagramAddress = {};
+    ++session.signIns;
 }
 
 void Directory::ForgetConnection(int connection) {

@@ -28,6 +28,9 @@ public:
         std::set<int> connections;
         // The locations its newest sign-in announced.
         std::vector<std::string> announced;
+        // The sign-ins of the account so far: a restarted client is a new session, whose contacts tell it their
+        // presence again.
+        unsigned signIns = 0;
     };
 
     void AddAccount(const std::string& user, const Account& account);
@@ -35,7 +38,8 @@ public:
 
     void NoteConnection(const std::string& user, int connection);
     void NoteDatagramAddress(const std::string& user, const sockaddr_in& address);
-    void NoteAnnouncedLocations(const std::string& user, const std::vector<std::string>& locations);
+    // A new sign-in of `user` announcing `locations`: the datagrams of an earlier one no longer reach the user.
+    void NoteSignIn(const std::string& user, const std::vector<std::string>& locations);
     // Forgets a connection that ended in every session that named it.
     void ForgetConnection(int connection);
     std::optional<Session> FindSession(const std::string& user) const;

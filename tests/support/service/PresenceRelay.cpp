@@ -25,10 +25,15 @@ private:
     Json::Value LocationsOf(const std::string& user) const;
     PushedCommand StatusOf(const std::string& user, Json::Value body) const;
 
+    // The sign-in of `user` its statuses come from now; 0 for none.
+    unsigned SignInOf(const std::string& user) const;
+
     LocalSupernode& m_supernode;
     const ServiceConfig& m_config;
     std::mutex m_mutex;
     std::map<std::string, Json::Value> m_last;
+    // The sign-in each user's last status came from.
+    std::map<std::string, unsigned> m_signIns;
 };
 
 PresenceRelay::PresenceRelay(LocalSupernode& supernode, const ServiceConfig& config)
@@ -47,15 +52,18 @@ void PresenceRelay::Statuses::OnStatusUpdate(const ServiceMessage& message) {
     if (Json::Value locations = LocationsOf(user); !locations.empty()) {
         body["location"] = std::move(locations);
     }
+    const unsigned signIn = SignInOf(user);
     bool first = false;
     std::map<std::string, Json::Value> present;
     {
         std::lock_guard lock(m_mutex);
-        first = m_last.count(user) == 0;
+        first = m_last.count(user) == 0 || m_signIns[user] != signIn;
         if (offline) {
             m_last.erase(user);
+            m_signIns.erase(user);
         } else {
             m_last[user] = body;
+            m_signIns[user] = signIn;
         }
         present = m_last;
     }
@@ -70,6 +78,11 @@ void PresenceRelay::Statuses::OnStatusUpdate(const ServiceMessage& message) {
             m_supernode.PushToUser(user, StatusOf(other, status));
         }
     }
+}
+
+unsigned PresenceRelay::Statuses::SignInOf(const std::string& user) const {
+    const auto session = m_supernode.Host().Users().FindSession(user);
+    return session ? session->signIns : 0;
 }
 
 bool PresenceRelay::Statuses::Lists(const std::string& watcher, const std::string& user) const {

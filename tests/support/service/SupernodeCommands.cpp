@@ -235,7 +235,7 @@ void SupernodeCommands::Answers::OnSubscribe(const ServiceMessage& message) {
     if (SubscriptionCommands::IsFamilyRequest(request)) {
         return;
     }
-    m_host.Users().NoteAnnouncedLocations(message.userName, TextsOf(request, "location"));
+    m_host.Users().NoteSignIn(message.userName, TextsOf(request, "location"));
     const bool kick = request["f"].isUInt() && (request["f"].asUInt() & kKickOthers) != 0;
     if (kick && request["kick_message"].isString() && request["kick_signature"].isString()) {
         Kick(message.userName, request["kick_message"].asString(), request["kick_signature"].asString(),
