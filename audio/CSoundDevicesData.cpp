@@ -3,6 +3,7 @@
 #include <fmt/printf.h>
 #include <fmt/xchar.h>
 
+#include "audio/MicrophonePart.h"
 #include "audio/SoundSystemLog.h"
 
 namespace {
@@ -156,6 +157,21 @@ CAudioDevice CSoundDevicesData::GetDefaultDevice(bool capture) {
     }
     plat::AudioEndpoint endpoint;
     endpoint.id = endpoints.defaultCommunicationsId;
+    for (const plat::AudioEndpoint& active : endpoints.active) {
+        if (active.id == endpoint.id) {
+            endpoint = active;
+        }
+    }
+    // A default capture device that is no microphone (a line input) gives way to the first one that is; without
+    // any, the default stays.
+    if (capture && !audio::HasMicrophonePart(endpoint)) {
+        for (const plat::AudioEndpoint& active : endpoints.active) {
+            if (audio::HasMicrophonePart(active)) {
+                endpoint = active;
+                break;
+            }
+        }
+    }
     return FindByIdAndLine(GetWaveIndex(endpoint), -1);
 }
 

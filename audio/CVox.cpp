@@ -38,6 +38,7 @@ CVox::CVox(CClient* controller, std::weak_ptr<IMessageTraffic> traffic)
     : m_controller(controller), m_traffic(std::move(traffic)), m_lastDeactivation(GetTickCount64Ms()) {}
 
 bool CVox::Start(const std::weak_ptr<CAudioFilter>& destination, const CAudioFormat* format) {
+    std::lock_guard stream(m_streamLock);
     LogTagToClient(m_controller, kLogTagVox, kLogInfo, L"Vox::Start 0x%08X ", AddressOf(this));
     m_format = format ? *format : CAudioFormat();
     m_gatewayMode = m_controller && m_controller->IsGatewayMode();
@@ -53,6 +54,7 @@ bool CVox::Start(const std::weak_ptr<CAudioFilter>& destination, const CAudioFor
 }
 
 void CVox::Stop() {
+    std::lock_guard stream(m_streamLock);
     LogTagToClient(m_controller, kLogTagVox, kLogInfo, L"Vox::Stop 0x%08X ", AddressOf(this));
     m_level = 0;
     m_slowLevel = 0;
@@ -68,6 +70,7 @@ void CVox::Stop() {
 }
 
 void CVox::LoadSettings() {
+    std::lock_guard stream(m_streamLock);
     const auto settings = m_controller ? m_controller->GetSettings() : nullptr;
     if (!settings || m_format.sampleRate == 0) {
         return;
@@ -84,6 +87,7 @@ void CVox::LoadSettings() {
 }
 
 void CVox::ProcessBuffer(AudioBufferDesc buffer) {
+    std::lock_guard stream(m_streamLock);
     m_processed = true;
     if (m_format.bitsPerSample == 16) {
         UpdateLevels(buffer);
@@ -218,5 +222,6 @@ int CVox::GetMeter(float& level, bool& active, bool& triggered) {
 }
 
 CAudioFormat CVox::GetFormat() const {
+    std::lock_guard stream(m_streamLock);
     return m_format;
 }

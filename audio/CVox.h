@@ -17,8 +17,9 @@ class CClient;
 // pre-roll of the audio so that the first syllable is not lost. The pre-roll, and what is captured while the
 // transmission is being set up, flow on once the controller calls PlayBuffer. In radio-gateway mode a short loud
 // click after a long silence does not activate.
-// ProcessBuffer runs on the capture thread; PlayBuffer and GetMeter are called from other threads: the pre-roll
-// and the active and waiting flags change under the filter's lock, the meter's values are atomics.
+// ProcessBuffer runs on the capture thread; Start, Stop, PlayBuffer and GetMeter are called from other threads: a
+// buffer is processed whole before a Start or Stop, the pre-roll and the active and waiting flags change under the
+// filter's lock, the meter's values are atomics.
 class CVox : public CAudioFilterDefaultImpl {
 public:
     CVox(CClient* controller, std::weak_ptr<IMessageTraffic> traffic);
@@ -70,4 +71,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::list<HeldBuffer> m_held;
+    // Held by ProcessBuffer, Start and Stop: a transmission's chain starts the filter again while the microphone
+    // still feeds it, and the format, the levels and the destination must not change under a buffer on its way.
+    // Recursive, since what a buffer reaches downstream may stop the chain it runs in.
+    mutable std::recursive_mutex m_streamLock;
 };

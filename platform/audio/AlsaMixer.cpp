@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio/AlsaDevices.h"
 
@@ -148,6 +150,16 @@ public:
         std::lock_guard lock(m_mutex);
         return m_volume != nullptr && snd_mixer_selem_has_playback_switch(m_volume) != 0 &&
                snd_mixer_selem_set_playback_switch_all(m_volume, muted ? 0 : 1) == 0;
+    }
+
+    std::vector<std::string> ElementNames() override {
+        std::lock_guard lock(m_mutex);
+        std::vector<std::string> names;
+        for (snd_mixer_elem_t* element = snd_mixer_first_elem(m_mixer); element != nullptr;
+             element = snd_mixer_elem_next(element)) {
+            names.emplace_back(snd_mixer_selem_get_name(element));
+        }
+        return names;
     }
 
     std::vector<pollfd> PollDescriptors() override {

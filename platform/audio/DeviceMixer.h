@@ -48,6 +48,9 @@ public:
     // TakeEvents brings the values read up to date.
     virtual std::vector<pollfd> PollDescriptors() = 0;
     virtual void TakeEvents() = 0;
+
+    // The names of all the device's mixer elements ("Master", "Mic", "Front Mic Boost", ...); none by default.
+    virtual std::vector<std::string> ElementNames() { return {}; }
 };
 
 // Where device mixers come from: the sound cards' (ALSA), or a test's. Open gives null for a device without one.

@@ -71,6 +71,10 @@ public:
             return elements.hasSwitch;
         });
     }
+    std::vector<std::string> ElementNames() override {
+        std::lock_guard lock(m_owner.m_mutex);
+        return m_owner.m_devices[m_key].elements.names;
+    }
     std::vector<pollfd> PollDescriptors() override { return {{m_events.Get(), POLLIN, 0}}; }
     void TakeEvents() override {
         std::lock_guard lock(m_owner.m_mutex);

@@ -23,6 +23,8 @@ struct ScriptedMixerElements {
     double boostValue = 0;
     bool hasSwitch = true;
     bool muted = false;
+    // The names of the device's mixer elements.
+    std::vector<std::string> names;
 
     bool operator==(const ScriptedMixerElements&) const = default;
 };
