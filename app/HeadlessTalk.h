@@ -11,8 +11,7 @@ class CClient;
 
 // The talk path of the client without windows. With no contacts window to press, the presses that voice
 // activation, a radio's receive line, a HID button or the supernode's talk-over make go to the voice-activation
-// recipients, the items whose keys the settings keep (in radio-gateway mode the controller sends to the gateway's
-// recipients in their place).
+// recipients, the items whose keys the settings keep.
 //
 // Threads: presses and the transmit indicator come on any thread (the capture thread, a radio's receive worker, the
 // link's receiving thread) and are posted to the frame's window; the transmission starts and ends on the UI thread.
