@@ -7,10 +7,15 @@
 #include <vector>
 
 #include "app/CHeadlessFrame.h"
+#include "app/controller/CTimedMessageQueue.h"
+#include "contacts/CBuddy.h"
+#include "contacts/CBuddyList.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/HexMd5.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "messaging/CMessageIn.h"
+#include "messaging/CMessageManager.h"
 #include "net/CServers.h"
 #include "platform/ipc/NamedEvent.h"
 #include "platform/kernel/Sync.h"
@@ -21,6 +26,7 @@
 #include "tests/app/HeadlessFrameFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogSink.h"
+#include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestAdapter.h"
 #include "tests/support/TestCertificateAuthority.h"
@@ -142,6 +148,36 @@ TEST_F(HeadlessFrameTest, TheMachineIdAndTheAdapterComeFromTheAdapterListAndTheD
     EXPECT_TRUE(frame.GetMachineId().empty());
     EXPECT_EQ(frame.GetDeviceId(), machine) << "cached";
     RequestExit();
+}
+
+// A message notification posted from any thread reaches the frame's window, whose step gives the waiting message
+// its turn on the UI thread.
+TEST_F(HeadlessFrameTest, TheMessageNotificationStartsTheWaitingMessageOnTheUIThread) {
+    const ScopedAudioSystems audio{{"null"}};
+    ASSERT_TRUE(Start(kServers));
+    CHeadlessFrame& frame = *m_frame.load();
+    const auto list = frame.GetBuddyList();
+    const auto bob = list->NewBuddy(L"bob");
+    list->AddItem(bob);
+    const auto manager = frame.GetMessageManager();
+    const auto message =
+        std::make_shared<MESSAGING::CMessageIn>(&frame, manager->MessageServices(), bob, nullptr, true);
+    message->SetMessageId("1");
+    message->SetCodecName("opus");
+    AudioBufferDesc packet;
+    packet.size = 40;
+    packet.data = std::make_shared<std::uint8_t[]>(packet.size);
+    message->ProcessBuffer(packet);
+    std::string reason;
+    ASSERT_TRUE(frame.AcceptIncomingMessage(message, reason)) << reason;
+    frame.GetMessageQueue().Push(message);
+
+    frame.PostMessageNotification(0);
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [&] { return manager->IsPlaying(message.get()); }, 10000));
+    EXPECT_EQ(frame.GetMessageQueue().GetCount(), 0u);
+    RequestExit();
+    ASSERT_TRUE(RunUntilEnded(60000));
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ public:
     const sockaddr_in& SupernodeUdpAddress() const { return m_supernode->UdpAddress(); }
     // The public half of the login servers' key, bare base64.
     std::string LoginKeyText() const { return m_config.LoginKey()->ExportPublicKey(true); }
+    // The network and its accounts, as pushes in the network's name are signed.
+    const ServiceConfig& Config() const { return m_config; }
     // The login server, the first of the load servers.
     const LocalLoginServer& Login() const { return *m_login; }
     LocalSupernode& Supernode() { return *m_supernode; }
