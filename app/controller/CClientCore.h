@@ -565,7 +565,7 @@ protected:
                                                        const std::string& messageId, const CNetworkLocation& location,
                                                        int priority);
     void PrepareTunnel(const std::shared_ptr<BUDDY_::CItem>& recipient);
-    void RestartMicrophone();
+    void PlayTalkStartSound();
 
     CLogger m_logger;
     const std::string m_serverConfigText;

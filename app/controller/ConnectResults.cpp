@@ -3,7 +3,6 @@
 #include "app/controller/PresetupTunnel.h"
 #include "audio/CAudioEncipher.h"
 #include "audio/CAudioFilterInflateBase.h"
-#include "audio/CAudioSourceMicWin32.h"
 #include "contacts/CBuddy.h"
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/CUserSettingsWin32.h"
@@ -67,7 +66,7 @@ void CClientCore::OnMessageOutConnected(const Item& recipient, const std::shared
         if (priority != kPriorityConnect && m_voice.messages->GetState() == 1) {
             m_voice.messages->SetState(2);
             SetAuxSpeakerOption(false);
-            RestartMicrophone();
+            PlayTalkStartSound();
         }
         message = BindAnswer(recipient, encoder, messageId, location, priority);
     }
@@ -195,15 +194,6 @@ void CClientCore::PrepareTunnel(const Item& recipient) {
     const auto cipher = IsBusinessEdition() ? ChooseCipher({recipient}) : nullptr;
     PostNetworkJob(std::make_shared<CNetworkMessageConnectInAdvance>(this, GetSocketDispatcher(), recipient,
                                                                      std::string(), encoder, cipher, std::string()));
-}
-
-// Capture of a transmission that waited for the talk-start sound starts now, into the destination and the format
-// the chain gave the microphone.
-void CClientCore::RestartMicrophone() {
-    const CAudioFormat format = m_devices.mic->GetFormat();
-    if (!m_devices.mic->Start(m_devices.mic->GetDestination(), &format)) {
-        OnMicError(true);
-    }
 }
 
 }  // namespace controller

@@ -564,5 +564,43 @@ TEST_F(OutgoingVoiceTest, ATransmissionMarksItsItemsAndAnswersTheRecipientsCallA
     Release();
 }
 
+// With a talk-start sound the microphone waits for the service's answer, then for the sound to play; a sound that
+// cannot play lets it capture at the answer.
+TEST_F(OutgoingVoiceTest, WithATalkStartSoundCaptureStartsOnceTheAnswerCameAndTheSoundPlayed) {
+    SignIn();
+    m_controller->GetSettings()->SetPresetupEnabled(false);
+    m_controller->holdJobs = true;
+    const auto bob = Present(L"bob");
+    // A sound of about 660 ms.
+    const std::string sound = std::string(TALVIK_AUDIO_FIXTURES) + "/hello_u8_8000_mono.wav";
+    struct Case {
+        std::string file;
+        bool waitsForSound;
+    };
+    for (const Case& c : {Case{sound, true}, Case{(m_root / "missing.wav").string(), false}}) {
+        SCOPED_TRACE(c.file);
+        m_controller->GetSettings()->SetSoundPath(2, Utf8ToWide(c.file));
+        const auto message = Talk({bob}, bob);
+        ASSERT_TRUE(message) << WideToUtf8(m_error);
+        EXPECT_TRUE(bob->HasTalkStartSoundMark());
+        EXPECT_EQ(m_controller->GetMessageManager()->GetState(), 1u);
+        ASSERT_TRUE(RunFor(*m_clock, 300));
+        EXPECT_EQ(message->GetStoredCount(), 0u) << "capture waits for the answer";
+        auto answer = CallOnLayerThread([&] {
+            m_controller->OnMessageOutConnected(bob, Encoder(), nullptr, message->GetMessageId(), "", ServiceLocation(),
+                                                1, 0, "");
+            return true;
+        });
+        ASSERT_TRUE(RunUntilReturned(*m_clock, answer));
+        EXPECT_EQ(m_controller->GetMessageManager()->GetState(), 2u);
+        ASSERT_TRUE(RunFor(*m_clock, 300));
+        EXPECT_EQ(message->GetSentCount() == 0, c.waitsForSound);
+        EXPECT_TRUE(RunUntil(
+            *m_clock, [&] { return message->GetSentCount() > 0; }, kLimitMs))
+            << "captures once the sound has played";
+        Release();
+    }
+}
+
 }  // namespace
 }  // namespace test
