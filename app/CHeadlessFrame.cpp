@@ -134,9 +134,6 @@ plat::LRESULT CHeadlessFrame::HandleMessage(plat::HWND window, plat::UINT messag
         case kMessageNotification:
             StartNextQueuedMessage();
             return 0;
-        case kReleaseTalk:
-            StopTransmit();
-            return 0;
         case HeadlessTalk::kTransmissionSwitch:
             m_talk.OnTransmissionSwitch(wParam != 0);
             return 0;
@@ -274,9 +271,10 @@ void CHeadlessFrame::PostMessageNotification(int kind) {
     }
 }
 
+// Nobody is left to talk to: the talk path's button goes up, which ends the transmission that a press started.
 void CHeadlessFrame::ReleaseTalkButton() {
     if (const plat::HWND window = m_window) {
-        plat::PostMessage(window, kReleaseTalk, 0, 0);
+        plat::PostMessage(window, HeadlessTalk::kTalkPress, 0, 0);
     }
 }
 

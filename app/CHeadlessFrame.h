@@ -30,8 +30,6 @@ public:
     static constexpr plat::UINT kRoboCommandEvent = plat::WM_APP + 1;
     // The message notification's refresh, whose window-less step gives the queued incoming messages their turn.
     static constexpr plat::UINT kMessageNotification = 0x845B;
-    // Nobody is left to talk to: the transmission ends as the talk button's release would end it.
-    static constexpr plat::UINT kReleaseTalk = plat::WM_APP + 2;
     static constexpr plat::UINT_PTR kTickTimer = 302;
     static constexpr plat::WPARAM kExitCommand = 57665;
 

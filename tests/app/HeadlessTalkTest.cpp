@@ -260,23 +260,50 @@ TEST_F(HeadlessTalkTest, TheRadiosReceiveLineTalksForTheGatewayAndAReceivedMessa
         << "released when the message has played";
 }
 
-TEST_F(HeadlessTalkTest, APedalPressTalksWithoutADisplayAndTheNextPressEnds) {
-    auto& hidraw = m_hidraw;
-    hidraw->Add(Pedal());
-    const std::string servers = Prepare([](CUserSettingsWin32& settings) {
-        settings.SetHotKeySpeak(
-            std::make_shared<CHotKeyDataHID>(kPedalVendor, kPedalProduct, 0, CHotKeyDataHID::Report{0, 4, 0, 0}));
-    });
-    ASSERT_TRUE(SignInBoth(servers));
-    const std::uint8_t pressed[] = {4, 0, 0};
-    ASSERT_EQ(hidraw->Send(kPedalPath, pressed), 1u) << "the frame reads the pedal";
+class HeadlessPedalTest : public HeadlessTalkTest {
+protected:
+    // Alice's speak key is a pedal.
+    void SetUp() override {
+        m_hidraw->Add(Pedal());
+        const std::string servers = Prepare([](CUserSettingsWin32& settings) {
+            settings.SetHotKeySpeak(
+                std::make_shared<CHotKeyDataHID>(kPedalVendor, kPedalProduct, 0, CHotKeyDataHID::Report{0, 4, 0, 0}));
+        });
+        ASSERT_TRUE(SignInBoth(servers));
+    }
+    bool Press() {
+        const std::uint8_t pressed[] = {4, 0, 0};
+        return m_hidraw->Send(kPedalPath, pressed) == 1u;
+    }
+};
+
+TEST_F(HeadlessPedalTest, APedalPressTalksWithoutADisplayAndTheNextPressEnds) {
+    ASSERT_TRUE(Press()) << "the frame reads the pedal";
     ASSERT_TRUE(RunUntil(
         *m_clock, [this] { return Talking(); }, 10000));
     const auto recipient = Alice().GetBuddyList()->FindBuddy(L"bob");
     EXPECT_TRUE(Alice().GetMessageManager()->FindMessageOut(recipient, std::string())) << "to the stored recipient";
-    ASSERT_EQ(hidraw->Send(kPedalPath, pressed), 1u);
+    ASSERT_TRUE(Press());
     EXPECT_TRUE(RunUntil(
         *m_clock, [this] { return !Talking(); }, 10000));
+}
+
+// A message cut for another speaker leaves nobody to talk to: the pedal's press is released, the microphone stops,
+// and the next press talks again.
+TEST_F(HeadlessPedalTest, AMessageCutForAnotherSpeakerReleasesThePress) {
+    ASSERT_TRUE(Press());
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return Talking(); }, 10000));
+    const auto recipient = Alice().GetBuddyList()->FindBuddy(L"bob");
+    const auto message = Alice().GetMessageManager()->FindMessageOut(recipient, std::string());
+    ASSERT_TRUE(message);
+    Alice().OnMessageOutInterrupted(message, L"carol");
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [this] { return !Talking() && !Alice().GetCaptureChain(); }, 10000));
+    ASSERT_TRUE(Press());
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [this] { return Talking(); }, 10000))
+        << "a new press";
 }
 
 }  // namespace
