@@ -12,6 +12,7 @@
 #include "net/INetworkJobCB.h"
 
 class CClient;
+class CSimpleNetworkMessage;
 
 namespace BUDDY_ {
 class CItem;
@@ -26,8 +27,9 @@ class CMessageOut;
 // The pre-set-up tunnels: up to 12 incoming ones by their sender's user name, each keeping the message its sender
 // announced for the next burst of media, and one outgoing one, kept alive with "message_ka" every 5000 ms. It drops
 // an incoming tunnel after 15001 ms without a keep-alive or 75001 ms without a message, unless its sender is
-// talking; an outgoing one after two unanswered keep-alives or 75000 ms unused, with a "message_cancel". A failed
-// keep-alive starts one user check per contact at a time.
+// talking; an outgoing one after two unanswered keep-alives or 75000 ms unused, with a "message_cancel", and at once
+// when a pause through it was answered at none of its locations. A failed keep-alive starts one user check per
+// contact at a time.
 //
 // Threads: the link's receiving thread (lookups, keep-alives received, removal), the UI thread (CheckTunnels,
 // Reset), the controller's threads and the job runner (OnJobDone). The maps and the records lock themselves; the
@@ -76,7 +78,7 @@ public:
     void CheckTunnels();
     // At sign-out and reconnect.
     void Reset();
-    // On the job runner's thread: the end of a keep-alive.
+    // On the job runner's thread: the end of a keep-alive or of a pause through the tunnel.
     void OnJobDone(const std::shared_ptr<CNetworkJob>& job, int code) override;
 
 private:
@@ -86,6 +88,7 @@ private:
     // Posts a job on the network job runner.
     void Post(const std::shared_ptr<CNetworkJob>& job) const;
     void StartUserCheck(const Item& contact);
+    void DropUnreachedTunnel(const CSimpleNetworkMessage& command);
 
     CClient* const m_controller;
     CTunnelChecker<MESSAGING::CMessageInTunnel> m_inTunnels;

@@ -10,11 +10,19 @@
 #include "messaging/CMessageOut.h"
 #include "messaging/CMessageTunnelManager.h"
 #include "messaging/CNetworkMessageCancelPresetup.h"
+#include "messaging/CNetworkMessagePause.h"
 #include "messaging/CNetworkPresetupKA.h"
 #include "net/CFunctionConsequence.h"
 #include "session/CNetworkCheckUser.h"
 
 // The tunnels' clock: the once-a-second check, the keep-alives and cancels it sends, and what their ends start.
+
+namespace {
+
+// The completion of a tunnel's command that no location accepted.
+constexpr int kNotAccepted = 1;
+
+}  // namespace
 
 void CMessageTunnelManager::CancelOutTunnel(const Item& contact) {
     const auto record = FindOutTunnel(contact);
@@ -91,6 +99,10 @@ void CMessageTunnelManager::CheckOutTunnels(const std::set<std::wstring>& active
 }
 
 void CMessageTunnelManager::OnJobDone(const std::shared_ptr<CNetworkJob>& job, int code) {
+    if (const auto pause = std::dynamic_pointer_cast<CNetworkMessagePause>(job);
+        pause && code == kNotAccepted && !pause->WasAnswered()) {
+        DropUnreachedTunnel(*pause);
+    }
     const auto keepAlive = std::dynamic_pointer_cast<CNetworkPresetupKA>(job);
     if (!keepAlive) {
         return;
@@ -113,6 +125,18 @@ void CMessageTunnelManager::OnJobDone(const std::shared_ptr<CNetworkJob>& job, i
     if (candidate) {
         StartUserCheck(candidate);
     }
+}
+
+// A tunnel whose recipient answered the pause at none of its stored locations leads nowhere (the recipient's client
+// has gone, or moved): the next message to the contact connects anew, to the locations the contact has by then.
+void CMessageTunnelManager::DropUnreachedTunnel(const CSimpleNetworkMessage& command) {
+    const Item& contact = command.GetRecipient();
+    const auto tunnel = contact ? FindOutTunnel(contact) : nullptr;
+    if (!tunnel || tunnel->GetMessage() != command.GetMessage()) {
+        return;
+    }
+    LogToClient(m_controller, kLogNotice, L"Removing tunnel to %s - no location answered", contact->GetName());
+    m_outTunnels.Remove(contact->GetName());
 }
 
 // One check per contact at a time: a contact whose check runs is not checked again.

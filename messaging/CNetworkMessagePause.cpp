@@ -38,3 +38,11 @@ void CNetworkMessagePause::OnReply(bool accepted, const std::string& error) {
     m_reported = true;
     Client()->OnMessageOutUndelivered(m_paused, false);
 }
+
+void CNetworkMessagePause::OnUnreached() {
+    if (m_reported || !m_paused) {
+        return;
+    }
+    m_reported = true;
+    Client()->OnMessageOutUndelivered(m_paused, true);
+}

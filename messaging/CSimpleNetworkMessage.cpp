@@ -50,11 +50,17 @@ void CSimpleNetworkMessage::Step() {
     std::erase_if(entries, [](const DirectCandidate& entry) { return entry.IsFinal(); });
     if (entries.empty()) {
         m_target.SetState(CNetworkTarget::kFinished);
-        Finish(m_target.IsReached() ? 0 : 1);
+        const bool reached = m_target.IsReached();
+        if (!reached && !m_answered) {
+            OnUnreached();
+        }
+        Finish(reached ? 0 : 1);
     }
 }
 
 void CSimpleNetworkMessage::OnReply(bool, const std::string&) {}
+
+void CSimpleNetworkMessage::OnUnreached() {}
 
 // One entry may pass several states in one step: a send that completes at once is read at once.
 void CSimpleNetworkMessage::StepEntry(DirectCandidate& entry) {
@@ -87,6 +93,7 @@ bool CSimpleNetworkMessage::ParseReply(const DirectCandidate& entry, std::string
     if (!OpenReply(m_recipient, entry, reply, error)) {
         return false;
     }
+    m_answered = true;
     const Json::Value& status = reply["status"];
     const bool accepted = status.isString() && IsEqualNoCaseA(status.asString(), "success");
     if (const Json::Value& text = reply["error"]; !accepted && text.isString() && !text.asString().empty()) {

@@ -23,6 +23,10 @@ public:
     void Step() override;
     // Told of every parsed reply, whether accepted, with the error text it carried.
     virtual void OnReply(bool accepted, const std::string& error);
+    // Told once, before the job finishes with 1, when no location answered at all: the road to the recipient failed.
+    virtual void OnUnreached();
+    // Whether a location answered, accepting or not.
+    bool WasAnswered() const { return m_answered; }
 
     const std::shared_ptr<BUDDY_::CItem>& GetRecipient() const { return m_recipient; }
     const std::shared_ptr<MESSAGING::CMessageBase>& GetMessage() const { return m_message; }
@@ -46,4 +50,5 @@ private:
     CNetworkTarget m_target;
     const std::shared_ptr<MESSAGING::CMessageBase> m_message;
     std::string m_body;
+    bool m_answered = false;
 };

@@ -168,6 +168,8 @@ std::shared_ptr<CMessageOut> CClientCore::BindAnswer(const Item& recipient,
     message->SetLocation(location);
     if (encoder) {
         message->SetHeader(encoder->GetHeader());
+        // A resend of what did not arrive announces the message again with its encoder's codec and packet duration.
+        message->SetChainHead(encoder);
     }
     return message;
 }

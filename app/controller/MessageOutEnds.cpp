@@ -13,6 +13,7 @@
 #include "messaging/CNetworkMessageDisconnect.h"
 #include "messaging/CNetworkMessagePause.h"
 #include "messaging/MessagingLog.h"
+#include "net/CFunctionConsequence.h"
 #include "net/CNetworkJob.h"
 #include "net/IConsequence.h"
 #include "session/CNetworkCheckUser.h"
@@ -61,7 +62,8 @@ void CClientCore::OnMessageOutStop(const std::shared_ptr<CMessageOut>& message) 
     const auto tunnel =
         message->IsViaTunnel() ? tunnels->FindOutTunnelFor(message->GetRecipient(), message->GetMessageId()) : nullptr;
     if (tunnel) {
-        PostNetworkJob(std::make_shared<CNetworkMessagePause>(this, tunnel->GetMessage(), nullptr, message));
+        PostNetworkJob(std::make_shared<CNetworkMessagePause>(
+            this, tunnel->GetMessage(), std::make_unique<CFunctionConsequence>(tunnels), message));
         tunnels->NextBase(tunnel, message->GetSentCount());
     } else if (message->IsConnected()) {
         PostNetworkJob(std::make_shared<CNetworkMessageDisconnect>(this, GetSocketDispatcher(), recipients, message));

@@ -420,6 +420,7 @@ TEST_F(OutgoingVoiceTest, AnAnswerBindsTheRecipientAndOnlyADirectContactGetsATun
     EXPECT_FALSE(announcement->GetCodecHeader().empty()) << "the recipient cannot decode a tunnel without it";
     EXPECT_TRUE(message->IsConnected());
     EXPECT_EQ(message->GetPacketDuration(), encoder->GetPacketDuration());
+    EXPECT_EQ(message->GetChainHead(), encoder) << "a resend announces the message with its encoder's codec";
     EXPECT_EQ(m_controller->Posted<CNetworkMessageConnectInAdvance>(), 1u);
     m_controller->OnMessageOutConnected(bob, encoder, nullptr, message->GetMessageId(), "", location, 1, 0, "");
     EXPECT_EQ(m_controller->Posted<CNetworkMessageConnectInAdvance>(), 1u) << "requested once";

@@ -311,8 +311,9 @@ TEST_F(SignallingTest, TheEndOfAMessageMarksItSentOrStartsOneResend) {
               R"({"command":"end_message","message_id":"4242","to":"bob","size":3})");
 }
 
-// The pause hands the tunnel a fresh uid; any refusal but lost packets starts the paused message's resend.
-TEST_F(SignallingTest, APauseRefusedForAnotherReasonThanLostPacketsStartsAResend) {
+// The pause hands the tunnel a fresh uid; any refusal but lost packets starts the paused message's resend, and so
+// does a pause that no location answers: nothing that went through the tunnel is known to have arrived.
+TEST_F(SignallingTest, APauseRefusedForAnotherReasonThanLostPacketsOrNotAnsweredStartsAResend) {
     struct Case {
         PeerAnswer answer;
         const char* text;
@@ -322,7 +323,8 @@ TEST_F(SignallingTest, APauseRefusedForAnotherReasonThanLostPacketsStartsAResend
     const auto bob = Located(m_bob, {&peer});
     const auto paused = SentMessage(bob);
     for (const Case& c : {Case{PeerAnswer::Success, "", 0}, Case{PeerAnswer::Error, "lost packets", 0},
-                          Case{PeerAnswer::Error, "invalid", 1}, Case{PeerAnswer::Body, R"({"timestamp":1})", 1}}) {
+                          Case{PeerAnswer::Error, "invalid", 1}, Case{PeerAnswer::Body, R"({"timestamp":1})", 1},
+                          Case{PeerAnswer::Silence, "", 1}}) {
         SCOPED_TRACE(c.text);
         peer.SetAnswerTo("message_pause", c.answer, c.text);
         const std::size_t undelivered = Calls("OnMessageOutUndelivered");

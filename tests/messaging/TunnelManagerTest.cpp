@@ -8,6 +8,9 @@
 
 #include "foundation/NetworkAddressText.h"
 #include "messaging/CMessageTunnelManager.h"
+#include "messaging/CNetworkMessagePause.h"
+#include "net/CFunctionConsequence.h"
+#include "net/CNetworkDispatcher.h"
 #include "net/CRsa.h"
 #include "tests/messaging/ManagerFixture.h"
 #include "tests/session/RunnerOnExecutor.h"
@@ -218,6 +221,32 @@ TEST_F(TunnelManagerTest, KeepAlivesEveryFiveSecondsAndTwoUnansweredCancel) {
     Second();
     EXPECT_EQ(Tunnels().FindOutTunnel(m_bob), nullptr);
     EXPECT_EQ(AtBob("message_cancel", 1).size(), 1u);
+}
+
+// A pause through the tunnel that no location answers (the recipient's client has gone) drops the tunnel at once,
+// with no cancel sent to where nobody answers; an answered pause keeps it.
+TEST_F(TunnelManagerTest, APauseThatNoLocationAnswersDropsTheTunnel) {
+    struct Case {
+        const char* name;
+        PeerAnswer answer;
+        bool kept;
+    };
+    for (const Case& c :
+         {Case{"answered", PeerAnswer::Success, true}, Case{"unanswered", PeerAnswer::Silence, false}}) {
+        SCOPED_TRACE(c.name);
+        Tunnels().Reset();
+        m_peer.SetAnswerTo("message_pause", c.answer);
+        ASSERT_TRUE(Tunnels().SetupOutTunnel(NewOut(m_bob, "4242"), m_bob, nullptr));
+        const auto pause = std::make_shared<CNetworkMessagePause>(
+            &m_client, Tunnels().FindOutTunnel(m_bob)->GetMessage(),
+            std::make_unique<CFunctionConsequence>(m_manager->GetTunnels()), NewOut(m_bob, "4343"));
+        m_runner.Runner()->AddJob(pause);
+        ASSERT_TRUE(CycleUntil([&] { return pause->IsDone(); }, 30000));
+        EXPECT_EQ(Tunnels().FindOutTunnel(m_bob) != nullptr, c.kept);
+    }
+    EXPECT_EQ(Logged(L"Removing tunnel to bob - no location answered"), 1u);
+    EXPECT_EQ(Calls("OnMessageOutUndelivered"), 1u) << "the paused message is resent";
+    EXPECT_TRUE(AtBob("message_cancel", 0).empty());
 }
 
 // A refused keep-alive checks the user; a second refusal while that check is pending starts none.
