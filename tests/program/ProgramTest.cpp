@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "foundation/vocabulary/TextConvert.h"
+#include "tests/history/SqliteRows.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -38,10 +41,12 @@ protected:
 
     std::string Program() const { return (m_root / "install" / "talvik").string(); }
 
-    // Starts the local service with alice and bob and names its login server beside the program.
-    void StartService() {
+    // Starts the local service with alice and bob and names its login server beside the program. A manager talks to
+    // contacts without their presence.
+    void StartService(bool aliceIsManager = false) {
         WriteFileBytes(m_root / "service.json", R"({"network": "talvik", "dispatch_account": "dispatch",
-            "accounts": [{"name": "alice", "password": "a", "contacts": ["bob"]},
+            "accounts": [{"name": "alice", "password": "a", "contacts": ["bob"], "manager": )" +
+                                                    std::string(aliceIsManager ? "true" : "false") + R"(},
                          {"name": "bob", "password": "b", "contacts": ["alice"]}]})");
         m_service = std::make_unique<ChildProcess>(
             std::vector<std::string>{TALVIK_LOCALSERVICE, (m_root / "service.json").string(), "120"});
@@ -60,6 +65,15 @@ protected:
         arguments.insert(arguments.begin(), Program());
         return std::make_unique<ChildProcess>(arguments, input, true);
     }
+    // The program as another user of the machine runs it: with a home and a runtime folder of its own below `home`.
+    std::unique_ptr<ChildProcess> RunAt(const std::filesystem::path& home, std::vector<std::string> arguments,
+                                        const std::string& input = {}) {
+        std::filesystem::create_directories(home / "run");
+        std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+        arguments.insert(arguments.begin(),
+                         {"env", "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + (home / "run").string(), Program()});
+        return std::make_unique<ChildProcess>(arguments, input, true);
+    }
     // The exit status of the program once it ended by itself (-1 when it did not end), its output unread: a
     // program it started may hold the output open.
     int RunForStatus(std::vector<std::string> arguments, const std::string& input = {}) {
@@ -76,9 +90,12 @@ protected:
     }
 
     static std::string WideToUtf16Le(const std::wstring& text) { return foundation::WideToUtf16LeBytes(text); }
-    // The client's log (UTF-16LE) as UTF-8.
-    std::string LogText() const {
-        const std::string bytes = ReadFileBytes(m_root / "home" / ".config" / "OrvanTeam Talvik" / "log.txt");
+    static std::filesystem::path SettingsFolder(const std::filesystem::path& home) {
+        return home / ".config" / "OrvanTeam Talvik";
+    }
+    // The log (UTF-16LE) of the client whose home is `home` as UTF-8; the fixture's own client by default.
+    std::string LogText(const std::filesystem::path& home = {}) const {
+        const std::string bytes = ReadFileBytes(SettingsFolder(home.empty() ? m_root / "home" : home) / "log.txt");
         std::u16string units(bytes.size() / 2, u'\0');
         for (std::size_t i = 0; i < units.size(); ++i) {
             units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -86,8 +103,42 @@ protected:
         }
         return WideToUtf8(foundation::Utf16ToWide(units));
     }
-    bool LogShows(const std::string& text, std::uint32_t limitMs = kSignInLimitMs) const {
-        return Eventually([&] { return LogText().find(text) != std::string::npos; }, limitMs);
+    bool LogShows(const std::string& text, const std::filesystem::path& home = {}) const {
+        return Eventually([&] { return LogText(home).find(text) != std::string::npos; }, kSignInLimitMs);
+    }
+    // One second of a tone as 8 kHz 16-bit mono PCM in a WAV file.
+    std::string WriteTone() const {
+        std::string samples;
+        for (int i = 0; i < 8000; ++i) {
+            const std::int16_t value = (i / 9) % 2 != 0 ? 8192 : -8192;
+            samples += static_cast<char>(value & 0xFF);
+            samples += static_cast<char>((value >> 8) & 0xFF);
+        }
+        const auto le32 = [](std::uint32_t v) {
+            return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                               static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+        };
+        const std::string format{1, 0, 1, 0};
+        const std::string wav = "RIFF" + le32(36 + static_cast<std::uint32_t>(samples.size())) + "WAVEfmt " + le32(16) +
+                                format + le32(8000) + le32(16000) + std::string{2, 0, 16, 0} + "data" +
+                                le32(static_cast<std::uint32_t>(samples.size())) + samples;
+        const auto path = m_root / "tone.wav";
+        WriteFileBytes(path, wav);
+        return path.string();
+    }
+    // The rows of `sql` in the history of `user`, whose home is `home`, once its client has ended.
+    static std::vector<history_test::Row> HistoryRows(const std::filesystem::path& home, const std::string& user,
+                                                      const std::string& sql) {
+        sqlite3* database = nullptr;
+        const std::string path = (SettingsFolder(home) / (user + "_db")).string();
+        if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(database);
+            ADD_FAILURE() << "no history at " << path;
+            return {};
+        }
+        auto rows = history_test::Rows(database, sql);
+        sqlite3_close(database);
+        return rows;
     }
 
     TempFolder m_root;
@@ -219,6 +270,36 @@ TEST_F(ProgramTest, ACommandThatFindsNoInstanceStartsOneWithThePasswordOnItsInpu
     // The started instance is no child of the test: the installer's request to end reaches it.
     EXPECT_EQ(RunForStatus({"-preinstall"}), 0);
     EXPECT_TRUE(LogShows("Successfull sign out of sn")) << LogText();
+}
+
+// Bob ends by SIGTERM as soon as a text and a voice message from alice have reached him: he signs out, ends with 0,
+// and his history holds both, the voice message with its duration and its payload file.
+TEST_F(ProgramTest, SigtermRightAfterAVoiceMessageArrivedEndsCleanlyWithTheHistoryWhole) {
+    StartService(true);
+    const auto bobHome = m_root / "bob";
+    auto bob = RunAt(bobHome, {"--username=bob", "--password=-"}, "b\n");
+    auto alice = Run({"--username=alice", "--password=-"}, "a\n");
+    ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
+    ASSERT_TRUE(LogShows("Connected to supernode [", bobHome)) << LogText(bobHome);
+    const std::string report = "--report=" + (m_root / "report.txt").string();
+    EXPECT_EQ(RunForStatus({"--contact=bob", "--channel=0", "--timeout=20", report, "--text=Hello Bob"}), 0);
+    EXPECT_EQ(RunForStatus({"--contact=bob", "--channel=0", "--timeout=20", report, "--audio=" + WriteTone()}), 0);
+    ASSERT_TRUE(LogShows("Received text_message", bobHome)) << LogText(bobHome);
+    ASSERT_TRUE(LogShows("Received end_message", bobHome)) << LogText(bobHome);
+
+    bob->Signal(SIGTERM);
+    EXPECT_EQ(bob->WaitForExit(kExitLimitMs), 0);
+    EXPECT_NE(LogText(bobHome).find("Successfull sign out of sn"), std::string::npos) << LogText(bobHome);
+    const auto texts = HistoryRows(bobHome, "bob", "SELECT Contact, Message FROM Entries WHERE Type=7 AND Incoming=1");
+    EXPECT_EQ(texts, (std::vector<history_test::Row>{{"T:alice", "T:Hello Bob"}}));
+    const auto voice =
+        HistoryRows(bobHome, "bob", "SELECT HistoryId, Duration FROM Entries WHERE Type=1 AND Incoming=1");
+    ASSERT_EQ(voice.size(), 1u);
+    EXPECT_GE(std::stoi(voice[0][1].substr(2)), 900) << voice[0][1];
+    const auto payload = SettingsFolder(bobHome) / "bob_adata" / (voice[0][0].substr(2) + ".aud");
+    EXPECT_TRUE(std::filesystem::is_regular_file(payload)) << payload;
+    alice->Signal(SIGTERM);
+    EXPECT_EQ(alice->WaitForExit(kExitLimitMs), 0);
 }
 
 }  // namespace
