@@ -37,8 +37,9 @@
 // played, placed in time by what it had played and still held when that sample reached it). The raw side is what a
 // careful user of libopus, speexdsp and OpenSSL writes for the same packets: resample, encode, join six frames,
 // encipher; decipher and decode as each packet arrives, and play from the first packet's arrival after the same
-// jitter margin. The network's own delay is left out of both. Repetitions alternate between the sides; the counters
-// are the medians in ms, their ratio and the aim: a packet's duration, the margin and 10 ms.
+// jitter margin, the one the project's jitter buffer holds for the message. The network's own delay is left out of
+// both. Repetitions alternate between the sides; the counters are the medians in ms, their ratio, the margin and the
+// aim: a packet's duration, the margin and 10 ms.
 
 namespace {
 
@@ -48,8 +49,7 @@ constexpr int kFramesPerPacket = 6;
 constexpr std::uint32_t kPacketMs = 120;
 constexpr std::uint32_t kBufferMs = 20;
 constexpr std::uint32_t kPullMs = 10;
-// The jitter buffer's first margin: the BufferMargin setting's default, which a buffer without a controller takes.
-constexpr std::uint32_t kMarginMs = 200;
+const CJitterBuffersManager::SenderKey kSender{L"alice", L""};
 constexpr std::uint32_t kOnsetMs = 1010;  // inside a capture buffer, after a second of silence
 constexpr std::uint32_t kCaptureMs = 1600;
 constexpr std::uint32_t kDrainMs = 600;  // the last packet reaches the ear
@@ -126,7 +126,8 @@ struct DeviceState {
 // The project's two roads, one into the other.
 class OurRoads {
 public:
-    explicit OurRoads(const CAudioFormat& captureFormat) : m_captureFormat(captureFormat) {
+    OurRoads(const CAudioFormat& captureFormat, const std::shared_ptr<CJitterBuffersManager>& jitter)
+        : m_captureFormat(captureFormat) {
         m_amplifier = std::make_shared<CRecordAmplifier>(nullptr);
         m_encoder = std::make_shared<CAudioFilterOpusInflateWin32>(nullptr);
         m_encoder->Configure(false, false, 80, CodecSettings());
@@ -134,9 +135,7 @@ public:
         m_encipher->Start(m_packets, &m_codecFormat);
         m_encoder->Start(m_encipher, &m_codecFormat);
         m_amplifier->Start(m_encoder, &m_captureFormat);
-        m_decoder = std::make_shared<CAudioFilterOpusDeflateWin32>(nullptr, true,
-                                                                   std::make_shared<CJitterBuffersManager>(nullptr),
-                                                                   CAudioFilterDeflateBase::SenderKey{L"alice", L""});
+        m_decoder = std::make_shared<CAudioFilterOpusDeflateWin32>(nullptr, true, jitter, kSender);
         m_speaker = std::make_shared<CAudioFilterSpkWin32>(nullptr, 10);
         m_decoder->SetDestination(m_speaker);
         m_decoder->SetHeader(m_encoder->GetHeader());
@@ -249,7 +248,7 @@ private:
 // first packet's arrival and the margin on.
 class RawRoads {
 public:
-    explicit RawRoads(std::uint32_t rate) {
+    RawRoads(std::uint32_t rate, std::uint32_t marginMs) : m_marginMs(marginMs) {
         int error = OPUS_OK;
         m_encoder = opus_encoder_create(kCodecRate, 1, OPUS_APPLICATION_VOIP, &error);
         opus_encoder_ctl(m_encoder, OPUS_SET_COMPLEXITY(0));
@@ -288,7 +287,7 @@ public:
             return std::nullopt;
         }
         const double onsetMs = static_cast<double>(onset - m_decoded.begin()) * 1000 / kCodecRate;
-        return m_firstArrivalMs + kMarginMs + onsetMs - kOnsetMs;
+        return m_firstArrivalMs + m_marginMs + onsetMs - kOnsetMs;
     }
 
 private:
@@ -348,6 +347,7 @@ private:
         m_decoded.insert(m_decoded.end(), pcm.begin(), pcm.begin() + std::max(decoded, 0));
     }
 
+    std::uint32_t m_marginMs;
     OpusEncoder* m_encoder = nullptr;
     OpusRepacketizer* m_repacketizer = nullptr;
     OpusDecoder* m_decoder = nullptr;
@@ -364,24 +364,39 @@ private:
     double m_firstArrivalMs = 0;
 };
 
+// The margin the sender's jitter buffer holds now (reading it changes nothing: the stream is empty).
+std::uint32_t MarginMs(CJitterBuffersManager& jitter) {
+    const auto buffer = jitter.GetBuffer(kSender, kPacketMs);
+    const auto margin = static_cast<std::uint32_t>(std::max(buffer->GetMarginMs(), 0));
+    jitter.ReleaseBuffer(nullptr, kSender, buffer);
+    return margin;
+}
+
+// A sender's first message meets the jitter buffer's first margin (the BufferMargin setting's default); a later one
+// the margin the buffer learnt from the messages before it.
 void MouthToEar(benchmark::State& state) {
     plat::SelectAudioSystems({"null"});
     const auto rate = static_cast<std::uint32_t>(state.range(0));
+    const bool later = state.range(1) != 0;
     const CAudioFormat format(16, 1, rate);
     const auto capture = Capture(format);
     std::vector<double> ours;
     std::vector<double> raw;
+    std::uint32_t marginMs = 0;
     for (auto _ : state) {
         for (int repetition = 0; repetition < kRepetitions; ++repetition) {
+            const auto jitter = std::make_shared<CJitterBuffersManager>(nullptr);
+            if (later) {
+                OurRoads(format, jitter).MouthToEarMs(capture);
+            }
+            marginMs = MarginMs(*jitter);
             const auto measureOurs = [&] {
-                OurRoads roads(format);
-                if (const auto ms = roads.MouthToEarMs(capture)) {
+                if (const auto ms = OurRoads(format, jitter).MouthToEarMs(capture)) {
                     ours.push_back(*ms);
                 }
             };
             const auto measureRaw = [&] {
-                RawRoads roads(rate);
-                if (const auto ms = roads.MouthToEarMs(capture)) {
+                if (const auto ms = RawRoads(rate, marginMs).MouthToEarMs(capture)) {
                     raw.push_back(*ms);
                 }
             };
@@ -390,17 +405,26 @@ void MouthToEar(benchmark::State& state) {
     }
     const double oursMs = bench::Median(ours);
     const double rawMs = bench::Median(raw);
-    const double aimMs = kPacketMs + kMarginMs + 10;
+    const double aimMs = kPacketMs + marginMs + 10;
     state.counters["ours_ms"] = oursMs;
     state.counters["raw_ms"] = rawMs;
     state.counters["ratio"] = rawMs > 0 ? oursMs / rawMs : 0;
-    state.counters["heard"] = static_cast<double>(std::min(ours.size(), raw.size()));
+    state.counters["margin_ms"] = marginMs;
     state.counters["aim_ms"] = aimMs;
-    std::printf("MouthToEar at %u Hz: %.1f ms (raw %.1f ms, %zu and %zu of %d heard), aim <= %.0f ms: %s\n", rate,
-                oursMs, rawMs, ours.size(), raw.size(), kRepetitions, aimMs,
-                !ours.empty() && oursMs <= aimMs ? "met" : "NOT met");
+    std::printf(
+        "MouthToEar at %u Hz, %s message: %.1f ms (raw %.1f ms, %zu and %zu of %d heard), margin %u ms, "
+        "aim <= %.0f ms: %s\n",
+        rate, later ? "a later" : "the first", oursMs, rawMs, ours.size(), raw.size(), kRepetitions, marginMs, aimMs,
+        !ours.empty() && oursMs <= aimMs ? "met" : "NOT met");
 }
 
-BENCHMARK(MouthToEar)->ArgName("rate")->Arg(16000)->Arg(48000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MouthToEar)
+    ->ArgNames({"rate", "later"})
+    ->Args({16000, 0})
+    ->Args({48000, 0})
+    ->Args({16000, 1})
+    ->Args({48000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
