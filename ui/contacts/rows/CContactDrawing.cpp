@@ -4,25 +4,9 @@
 #include "contacts/CBuddy.h"
 #include "contacts/CChannel.h"
 #include "foundation/CCustomization.h"
-#include "foundation/CLanguageMngWin32.h"
 #include "foundation/CUserSettingsWin32.h"
-#include "platform/toolkit/text/Font.h"
-#include "platform/ui/MessageQueue.h"
 #include "ui/contacts/rows/CAnimationSource.h"
-
-namespace {
-
-constexpr const wchar_t* kSoloText = L"Solo mode on";
-constexpr const wchar_t* kNewMessagesText = L"Got new messages";
-
-plat::HFONT ReplaceFont(plat::HFONT old, const plat::LOGFONT& font) {
-    if (old) {
-        plat::DeleteFont(old);
-    }
-    return plat::CreateFontIndirect(&font);
-}
-
-}  // namespace
+#include "ui/kit/rows/ContactRowPainting.h"
 
 CContactDrawing::CContactDrawing(CClient& client, ITabsCB* host, CAnimationSource& icons,
                                  std::function<void()> releaseTalkButton)
@@ -31,47 +15,27 @@ CContactDrawing::CContactDrawing(CClient& client, ITabsCB* host, CAnimationSourc
     LoadTexts();
 }
 
-CContactDrawing::~CContactDrawing() {
-    for (const plat::HFONT font : {m_regular, m_bold, m_small}) {
-        if (font) {
-            plat::DeleteFont(font);
-        }
-    }
-}
-
 void CContactDrawing::SetFonts(plat::HFONT dialogFont, plat::HWND parent) {
-    plat::LOGFONT font;
-    if (!plat::GetFontInfo(dialogFont, &font)) {
-        return;
-    }
-    m_regular = ReplaceFont(m_regular, font);
-    plat::LOGFONT bold = font;
-    bold.lfWeight = plat::FW_BOLD;
-    m_bold = ReplaceFont(m_bold, bold);
-    plat::LOGFONT small = font;
-    small.lfWeight = plat::FW_NORMAL;
     const auto customization = m_client.GetCustomization();
-    small.lfHeight = customization && customization->IsHighDpi() ? -15 : -9;
-    m_small = ReplaceFont(m_small, small);
-    m_background = parent ? reinterpret_cast<plat::HBRUSH>(plat::SendMessage(parent, plat::WM_CTLCOLORDLG, 0,
-                                                                             reinterpret_cast<plat::LPARAM>(parent)))
-                          : nullptr;
+    m_fonts.Set(dialogFont, parent, customization && customization->IsHighDpi());
 }
 
 void CContactDrawing::LoadTexts() {
-    const auto language = m_client.GetLanguage();
-    const auto section = language ? language->GetSection("contacts") : nullptr;
-    const auto text = [&section](std::string_view key, const wchar_t* fallback) {
-        std::wstring found = section ? section->GetText(key) : std::wstring();
-        return found.empty() ? std::wstring(fallback) : found;
-    };
-    m_soloMarker = text("rol_solo", kSoloText);
-    m_newMessagesMarker = text("rol_newmsg", kNewMessagesText);
+    m_markers = kit::LoadRowMarkers(m_client);
 }
 
 void CContactDrawing::ReloadHistorySetting() {
     const auto settings = m_client.GetSettings();
     m_history = settings && settings->GetEnableHistory();
+}
+
+void CContactDrawing::BuildTexts(const Item& item, const Item& /*shownChannel*/, bool withMarkers, std::wstring& name,
+                                 std::wstring& status, CStatusRecord& record, bool& bold) const {
+    kit::ContactRowTexts texts = kit::BuildContactRowTexts(m_client, item, withMarkers ? &m_markers : nullptr);
+    name = std::move(texts.name);
+    status = std::move(texts.status);
+    record = texts.record;
+    bold = texts.bold;
 }
 
 CAnimation& CContactDrawing::Strip() const {
@@ -83,8 +47,7 @@ bool CContactDrawing::IsReplayShown(const Item& item, bool selected) const {
 }
 
 bool CContactDrawing::IsSolo(const Item& item) {
-    const auto buddy = std::dynamic_pointer_cast<BUDDY_::CBuddy>(item);
-    return buddy && buddy->HasSoloMark();
+    return kit::IsSoloItem(item);
 }
 
 // In a channel's user list, muted means muted in that channel by this user.
@@ -97,4 +60,8 @@ bool CContactDrawing::IsMuted(const Item& item, const Item& shownChannel) {
     }
     const auto buddy = std::dynamic_pointer_cast<BUDDY_::CBuddy>(item);
     return buddy && buddy->IsMuted();
+}
+
+int CContactDrawing::GetStatusFrame(const Item& item, int frames) {
+    return kit::ContactStatusFrame(item, frames);
 }

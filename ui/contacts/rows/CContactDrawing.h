@@ -9,6 +9,8 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/ui/Messages.h"
 #include "ui/contacts/rows/RowLayout.h"
+#include "ui/kit/rows/ContactRowTexts.h"
+#include "ui/kit/rows/RowFonts.h"
 
 class CAnimation;
 class CAnimationSource;
@@ -30,15 +32,12 @@ public:
     // `releaseTalkButton` lets the push-to-talk button go (without notification) when a row stops the last
     // recipient of the message.
     CContactDrawing(CClient& client, ITabsCB* host, CAnimationSource& icons, std::function<void()> releaseTalkButton);
-    ~CContactDrawing();
-    CContactDrawing(const CContactDrawing&) = delete;
-    CContactDrawing& operator=(const CContactDrawing&) = delete;
 
     // Regular, bold and small fonts from the dialog font; the background brush from the parent's WM_CTLCOLORDLG.
     void SetFonts(plat::HFONT dialogFont, plat::HWND parent);
-    plat::HFONT GetRegularFont() const { return m_regular; }
-    plat::HFONT GetBoldFont() const { return m_bold; }
-    plat::HFONT GetSmallFont() const { return m_small; }
+    plat::HFONT GetRegularFont() const { return m_fonts.Regular(); }
+    plat::HFONT GetBoldFont() const { return m_fonts.Bold(); }
+    plat::HFONT GetSmallFont() const { return m_fonts.Small(); }
     // The solo and new-messages markers from the language, else the built-in texts.
     void LoadTexts();
     void ReloadHistorySetting();
@@ -77,23 +76,17 @@ private:
                     RowLayout& layout) const;
     bool IncomingShown(const Item& item, const Item& shownChannel) const;
     void Unmute(plat::HWND list, int index, const Item& item, const Item& shownChannel);
-    void PaintBackground(plat::HDC dc, const plat::RECT& row, bool selected, bool hot, bool live, bool dragImage);
+    void PaintRow(const Item& item, const Item& shownChannel, plat::HDC dc, const plat::RECT& row, bool selected,
+                  bool hot, bool live, bool dragImage, plat::POINT mouse);
     void PaintBadges(plat::HDC dc, const Item& item, const Item& shownChannel, const RowLayout& layout, bool live,
                      bool dragImage, bool replayShown, plat::POINT mouse);
-    void PaintLogo(plat::HDC dc, const Item& item, const plat::RECT& zone);
-    void PaintTexts(plat::HDC dc, const RowLayout& layout, const std::wstring& name, const std::wstring& status,
-                    bool bold, bool grey);
 
     CClient& m_client;
     ITabsCB* const m_host;
     CAnimationSource& m_icons;
     const std::function<void()> m_releaseTalkButton;
-    plat::HFONT m_regular = nullptr;
-    plat::HFONT m_bold = nullptr;
-    plat::HFONT m_small = nullptr;
-    plat::HBRUSH m_background = nullptr;
+    kit::RowFonts m_fonts;
     bool m_history = false;
     bool m_compact = false;
-    std::wstring m_soloMarker;
-    std::wstring m_newMessagesMarker;
+    kit::RowMarkers m_markers;
 };
