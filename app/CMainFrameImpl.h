@@ -24,7 +24,6 @@ public:
     void UpdateMenuState() override {}
     void UpdateNotificationCount() override {}
     void PostMessageNotification(int /*kind*/) override {}
-    void UpdateSignInStatus(const std::wstring& /*userName*/, int /*status*/) override {}
     bool HasNetworkAdapter() override { return true; }
     // Without a window the exit is only requested: the worker and the tick see it.
     void PostExitCommand() override { SetExitRequested(); }

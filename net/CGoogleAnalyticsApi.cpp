@@ -37,7 +37,8 @@ CGoogleAnalyticsApi::CGoogleAnalyticsApi(CClient* client, const WebServiceSettin
       m_userAgent(BuildUserAgent()),
       m_trackingId(settings.analyticsTrackingId),
       m_executor(client ? client->GetLog() : nullptr),
-      m_sendUserAgent(ProxyConfigured(client)) {
+      m_sendUserAgent(ProxyConfigured(client)),
+      m_configured(!settings.analyticsHost.empty() && !settings.analyticsTrackingId.empty()) {
     m_wrapper = std::make_unique<CHttpWrapper>(client, Utf8ToWide(settings.analyticsHost), true);
     m_wrapper->SetUserAgent(m_userAgent);
     m_executor.Start();
@@ -131,8 +132,12 @@ void CGoogleAnalyticsApi::PostPageview(const std::string& path) {
     }
 }
 
-// Posted in the order made, since every caller posts under the session lock.
+// Posted in the order made, since every caller posts under the session lock. Without an analytics host and
+// tracking id nothing is sent.
 void CGoogleAnalyticsApi::Post(const std::string& hit) {
+    if (!m_configured) {
+        return;
+    }
     m_executor.Post(std::make_shared<ASYNC::CSimpleCall1<CGoogleAnalyticsApi, void, std::string>>(
         this, &CGoogleAnalyticsApi::SendHit, hit));
 }

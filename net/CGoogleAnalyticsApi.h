@@ -13,7 +13,8 @@ class CHttpWrapper;
 // Reports usage (sessions, page views, events, exceptions) to the analytics host with the measurement protocol:
 // each hit one form-encoded POST to "/collect" over HTTPS, sent on the object's own executor one at a time in the
 // order the hits were made, so that no caller waits for the network. Users are named only by MD5 digests. The
-// track operations may be called on any thread; they build the hit and post it. A hit that cannot be sent is lost.
+// track operations may be called on any thread; they build the hit and post it. A hit that cannot be sent is lost,
+// and none is sent without an analytics host and a tracking id.
 class CGoogleAnalyticsApi {
 public:
     explicit CGoogleAnalyticsApi(CClient* client,
@@ -58,4 +59,6 @@ private:
     const std::string m_trackingId;
     ASYNC::CAsyncExecutor m_executor;
     const bool m_sendUserAgent;
+    // An analytics host and a tracking id are set.
+    const bool m_configured;
 };

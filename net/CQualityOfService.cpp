@@ -1,5 +1,6 @@
 #include "net/CQualityOfService.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -80,7 +81,7 @@ const wchar_t* CQualityOfService::Evaluate() {
         m_level = level;
         changed = true;
     }
-    return changed ? kLevelNames[static_cast<std::size_t>(LevelLocked())] : nullptr;
+    return changed ? LevelName(LevelLocked()) : nullptr;
 }
 
 void CQualityOfService::DropRelaySamples() {
@@ -116,6 +117,10 @@ void CQualityOfService::Reset() {
         m_relaySamples.clear();
     }
     Refresh();
+}
+
+const wchar_t* CQualityOfService::LevelName(int level) {
+    return kLevelNames[static_cast<std::size_t>(std::clamp(level, 0, kBestLevel))];
 }
 
 bool CQualityOfService::HasReported() const {

@@ -29,6 +29,8 @@ public:
     bool HasReported() const;
     // 0 while suspended.
     int GetLevel() const;
+    // "Error", "Bad", "Poor", "Medium", "Good" or "Excellent" for the levels 0 to 5.
+    static const wchar_t* LevelName(int level);
 
 private:
     void AddSample(std::deque<int>& samples, int ms);

@@ -128,6 +128,12 @@ void CServers::ApplyJson(const Json::Value& value) {
     if (const auto* update = StringMember(value, "update")) {
         m_updateUrl = update->asString();
     }
+    if (const auto* analytics = StringMember(value, "analytics")) {
+        m_analyticsHost = analytics->asString();
+    }
+    if (const auto* trackingId = StringMember(value, "analytics_id")) {
+        m_analyticsTrackingId = trackingId->asString();
+    }
     if (const auto* profiles = StringMember(value, "profiles")) {
         m_profiles.Replace(profiles->asString());
     }
@@ -182,6 +188,16 @@ std::string CServers::GetWebHost() const {
 std::string CServers::GetUpdateUrl() const {
     THREAD_MISC::CGuard guard(m_lock);
     return m_updateUrl;
+}
+
+std::string CServers::GetAnalyticsHost() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_analyticsHost;
+}
+
+std::string CServers::GetAnalyticsTrackingId() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_analyticsTrackingId;
 }
 
 std::string CServers::GetLoginKey() const {

@@ -42,6 +42,10 @@ public:
     std::string GetNetworkName() const;
     std::string GetWebHost() const;
     std::string GetUpdateUrl() const;
+    // Where usage is reported ("analytics", a host reached over https, and "analytics_id", the tracking id); both
+    // empty when the configuration names none.
+    std::string GetAnalyticsHost() const;
+    std::string GetAnalyticsTrackingId() const;
     std::string GetRealm() override;
     // The login servers' public key of this installation (bare base64) in place of the built-in one; empty when the
     // configuration names none.
@@ -112,6 +116,8 @@ private:
     CServiceAddressList m_trends;
     std::string m_webHost;
     std::string m_updateUrl;
+    std::string m_analyticsHost;
+    std::string m_analyticsTrackingId;
     std::wstring m_shortName;
     std::vector<std::string> m_supernodes;
     std::wstring m_networkDomainName;

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ public:
     void SaveContactListCache();
     // Stores the contact list at the load servers, one after another; a failure reaches OnBuddyListSendFailed.
     void SendContactList();
+    // The end of the contact list's upload with its result code.
+    void OnBuddyListSent(int result);
     void CheckContactListUpdate();
     // Stops the worker and the runners and waits for their executors to become idle; before the destructor.
     void StopNetworkAndExecutors();
@@ -61,6 +64,13 @@ public:
     bool SignIn(const std::wstring& userName, const std::wstring& password, bool automatic);
     void RunLogonStep(bool automatic);
     void ResubscribeChannels();
+    // Runs `call` on the network job runner's thread, in the runner's order; `ran` is false when the runner dropped
+    // the call unrun. False when it could not be posted.
+    bool PostNetworkCall(std::function<void(bool ran)> call);
+    // Makes the web API client at the first entry into signed in, else tells it of the user, on the runner's thread.
+    void TellWebApiClientOfUser();
+    // Posts the request of the channel's owner and administrators to the load servers.
+    void RequestChannelAdmins(const std::shared_ptr<BUDDY_::CChannel>& channel);
     void ApplyAutoAwaySettings();
     void StartUpdateCheck();
 
@@ -416,7 +426,8 @@ public:
     virtual void UpdateMenuState() = 0;
     virtual void UpdateNotificationCount() = 0;
     virtual void PostMessageNotification(int kind) = 0;
-    virtual void UpdateSignInStatus(const std::wstring& userName, int status) = 0;
+    // A sign-in of `userName` with `status` starts: the sign-in status memory answers the status to sign in with.
+    virtual int UpdateSignInStatus(const std::wstring& userName, int status);
     // Whether a usable network adapter exists.
     virtual bool HasNetworkAdapter() = 0;
     // The Exit command (57665) to the main window.

@@ -1,7 +1,9 @@
 #include "app/controller/CClientCore.h"
 #include "app/controller/CTimedMessageQueue.h"
+#include "commands/CChannelRecheckQueue.h"
 #include "commands/CNetworkChannelConnect.h"
 #include "commands/CNetworkChannelDisconnect.h"
+#include "commands/CNetworkChannelGetAdmins.h"
 #include "contacts/CChannel.h"
 #include "contacts/CChannelReconnectQueue.h"
 #include "contacts/vocabulary/NameTexts.h"
@@ -90,10 +92,17 @@ void CClientCore::OnConversationInvite(const std::shared_ptr<BUDDY_::CItem>& con
     }
 }
 
+// A radio gateway's channel went offline: the tick looks at it again a while later.
 void CClientCore::OnContactExtraChanged(const std::shared_ptr<BUDDY_::CItem>& item) {
-    if (const auto channel = std::dynamic_pointer_cast<BUDDY_::CChannel>(item)) {
-        m_contacts.channelReconnect->Schedule(channel);
+    if (item) {
+        m_contacts.channelRecheck->Schedule(item->GetKey());
     }
+}
+
+// The user's role in the channel rose: the load servers tell its owner and administrators.
+void CClientCore::RequestChannelAdmins(const std::shared_ptr<BUDDY_::CChannel>& channel) {
+    PostNetworkJob(
+        commands::MakeLoadServerPoster<CNetworkChannelGetAdmins>(CNetworkLSCommandArg(this, channel), nullptr));
 }
 
 }  // namespace controller

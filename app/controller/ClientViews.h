@@ -88,7 +88,8 @@ public:
     virtual bool InstallHotKey(int /*id*/, const std::shared_ptr<IHotKeyData>& /*key*/) { return false; }
     virtual void OnSettingsChanged() {}
     virtual void OnStorageMaintenanceProgress(bool /*running*/, int /*ignored*/, const std::string& /*key*/) {}
-    virtual void OnConnectionQualityChanged() {}
+    // The status bar's connection pane: the meter's level (0 to 5) with its text, or hidden for an empty text.
+    virtual void SetConnectionPane(int /*level*/, const std::wstring& /*text*/) {}
     virtual bool SetTransmitIndicator(bool /*on*/) { return false; }
     virtual void SetGatewayStatusText(int /*value*/) {}
     virtual int ShowStorageFailure(const std::wstring& /*text*/, int /*code*/) { return 0; }

@@ -18,6 +18,7 @@
 #include "audio/CRenderDevices.h"
 #include "audio/CSpeexPreprocessor.h"
 #include "audio/CVox.h"
+#include "commands/CChannelRecheckQueue.h"
 #include "commands/CNetworkChannelGetSubscribersEx.h"
 #include "commands/CNetworkProfileGet.h"
 #include "commands/CPostOffice.h"
@@ -71,6 +72,7 @@ CClientCore::CClientCore(const std::string& serverConfigText)
     m_incoming.queue = std::make_unique<CTimedMessageQueue>(this);
     m_settingsGroup.servers = std::make_shared<CServers>(&m_logger, m_serverConfigText);
     m_contacts.channelReconnect = std::make_unique<BUDDY_::CChannelReconnectQueue>(this);
+    m_contacts.channelRecheck = std::make_unique<CChannelRecheckQueue>(this);
     m_contacts.callAlerts = std::make_unique<CCallAlertQueue>();
     m_wakeEvent = plat::CreateEvent(false, false);
     m_voice.clock = std::make_shared<CucooClock>();
@@ -194,6 +196,9 @@ void CClientCore::CreateSessionObjects() {
     MESSAGING::WireNodeVoice(nodeServices, m_voice.messages);
     history::WireNodeHistory(nodeServices, this, historySource);
     history::WireNodeImages(nodeServices, [this] { return GetGallery(); });
+    nodeServices.requestChannelAdmins = [this](const std::shared_ptr<BUDDY_::CChannel>& channel) {
+        RequestChannelAdmins(channel);
+    };
     m_clientNode = std::make_unique<CClientNode>(this, std::move(nodeServices));
     m_contacts.notifications = std::make_shared<NOTIFICATIONS::CNotificationMng>();
     m_settingsGroup.dispatcher = std::make_shared<CNetworkDispatcher>();
@@ -206,7 +211,10 @@ void CClientCore::CreateSessionObjects() {
     m_content.postOffice = std::make_shared<CPostOffice>(this);
     m_devices.renderDevices = std::make_shared<CRenderDevices>();
     m_devices.recordDevices = std::make_shared<CRecordDevices>();
-    m_settingsGroup.analytics = std::make_unique<CGoogleAnalyticsApi>(this);
+    WebServiceSettings web = net::DefaultWebServiceSettings();
+    web.analyticsHost = m_settingsGroup.servers->GetAnalyticsHost();
+    web.analyticsTrackingId = m_settingsGroup.servers->GetAnalyticsTrackingId();
+    m_settingsGroup.analytics = std::make_unique<CGoogleAnalyticsApi>(this, web);
     m_devices.mic = std::make_shared<CAudioSourceMicWin32>(this, std::weak_ptr<IMessageTraffic>());
     m_devices.auxPlayer = std::make_shared<CAuxPlayer>(this);
     m_devices.amplifier = std::make_shared<CRecordAmplifier>(this);

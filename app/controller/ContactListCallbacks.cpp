@@ -33,6 +33,7 @@ void CClientCore::OnContactListResult(int code, const std::string& text) {
     if (GetProtocolVersion() == 1) {
         PostNetworkJob(std::make_shared<CNetworkResubscribe>(this));
     }
+    m_session.signInStatus.Remember(GetStatusCode());
 }
 
 // The text replaces what every item held with the flag off, and updates the items it names with the flag on.
@@ -63,9 +64,16 @@ void CClientCore::SendContactList() {
     PostNetworkJob(commands::MakeLoadServerPoster<CNetworkBuddyListSend>(
         args, std::make_unique<CBindConsequence>([this](const std::shared_ptr<CNetworkJob>& job, bool /*success*/) {
             const auto poster = std::dynamic_pointer_cast<CNetworkJobWithCB>(job);
-            const int code = poster ? poster->GetResult() : 0;
-            OnBuddyListSendFailed(code, WideToUtf8(GetErrorText(code)));
+            OnBuddyListSent(poster ? poster->GetResult() : 0);
         })));
+}
+
+// The log names the failure's code and text, so that a list the servers did not store can be told from one that
+// never reached them.
+void CClientCore::OnBuddyListSent(int result) {
+    if (result != 0) {
+        OnBuddyListSendFailed(result, WideToUtf8(GetErrorText(result)));
+    }
 }
 
 }  // namespace controller

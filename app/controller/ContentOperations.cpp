@@ -21,11 +21,4 @@ int CClientCore::GetSupportedFeatures() {
     return 5;
 }
 
-void CClientCore::OpenLink(const std::wstring& /*url*/) {}
-
-void CClientCore::TrackException(const std::string& /*text*/, bool /*fatal*/) {}
-
-void CClientCore::TrackEvent(const std::string& /*category*/, const std::string& /*action*/,
-                             const std::string& /*label*/, int /*value*/) {}
-
 }  // namespace controller

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/SignInStatusMemory.h"
 #include "client/ClientTypes.h"
 #include "foundation/CLock.h"
 #include "net/CNetworkLocation.h"
@@ -18,6 +19,7 @@ class CAudioSplitter;
 class CAuxPlayer;
 class CAutoUpdate;
 class CCallAlertQueue;
+class CChannelRecheckQueue;
 class CConditionGate;
 class CGoogleAnalyticsApi;
 class CIPWatchDog;
@@ -31,6 +33,7 @@ class CReconnectManager;
 class CRenderDevices;
 class CSpeexPreprocessor;
 class CVox;
+class CWebApiClient;
 class IGatewaySoundDevices;
 class IMessageTraffic;
 
@@ -71,6 +74,8 @@ struct ContactsGroup {
     std::shared_ptr<NOTIFICATIONS::CNotificationMng> notifications;
     std::shared_ptr<CSoloManager> solo;
     std::unique_ptr<BUDDY_::CChannelReconnectQueue> channelReconnect;
+    // The radio gateway's channels to connect again a while after they went offline.
+    std::unique_ptr<CChannelRecheckQueue> channelRecheck;
     std::shared_ptr<CPendingActionManager> optimist;
     std::shared_ptr<CImageCache> imageCache;
     std::unique_ptr<CCallAlertQueue> callAlerts;
@@ -182,6 +187,9 @@ struct SessionGroup {
     std::shared_ptr<CIPWatchDog> watchdog;
     std::shared_ptr<CQualityOfService> quality;
     std::unique_ptr<CReconnectManager> reconnect;
+    // Made at the first entry into signed in; used only on the network job runner's thread, one call at a time.
+    std::shared_ptr<CWebApiClient> webApi;
+    SignInStatusMemory signInStatus;
 
     // Guards the account, the identity texts and the own and stored status.
     mutable THREAD_MISC::CLock lock;

@@ -47,7 +47,7 @@ void CClientCore::SetStatus(const CStatusRecord& requested, bool send, bool reme
     }
     if (remember) {
         m_settingsGroup.settings->SetLastStatus(status.code);
-        UpdateSignInStatus(GetAccountName(), status.code);
+        m_session.signInStatus.Remember(status.code);
     }
 }
 

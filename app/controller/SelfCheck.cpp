@@ -1,4 +1,5 @@
 #include "app/controller/CClientCore.h"
+#include "commands/CChannelRecheckQueue.h"
 #include "commands/CNetworkBuddyListGet.h"
 #include "commands/CNetworkLSCommand.h"
 #include "commands/CPostOffice.h"
@@ -120,6 +121,7 @@ void CClientCore::TickSignedIn() {
     GetGallery()->RunDueRetries();
     GetPostOffice()->Step();
     m_contacts.channelReconnect->OnTimer();
+    m_contacts.channelRecheck->ProcessDue();
     m_clientNode->PurgePendingCommands();
     if (m_session.reSignInPending && !m_session.forcedSignOutPending &&
         SignInAgain(GetAccountName(), GetAccountPassword())) {

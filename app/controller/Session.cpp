@@ -1,5 +1,6 @@
 #include "app/controller/CClientCore.h"
 #include "audio/CAuxPlayer.h"
+#include "commands/CChannelRecheckQueue.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CChannel.h"
 #include "contacts/CChannelReconnectQueue.h"
@@ -51,6 +52,7 @@ void CClientCore::SetSessionState(SessionState state) {
     }
     if (state == SessionState::SignedOut) {
         m_contacts.channelReconnect->Clear();
+        m_contacts.channelRecheck->Clear();
     }
     m_session.state = state;
     m_session.channelsChanged = false;
@@ -76,6 +78,7 @@ void CClientCore::EnterSignedOut() {
 }
 
 void CClientCore::EnterSignedIn() {
+    TellWebApiClientOfUser();
     CStatusRecord stored;
     {
         THREAD_MISC::CGuard guard(m_session.lock);

@@ -3,8 +3,10 @@
 #include "app/controller/CCallAlertQueue.h"
 #include "app/controller/CClientCore.h"
 #include "audio/CAuxPlayer.h"
+#include "commands/CNetworkChannelGetList.h"
 #include "commands/CPostOffice.h"
 #include "commands/PendingActionServices.h"
+#include "contacts/CBuddyList.h"
 #include "contacts/CChannelReconnectQueue.h"
 #include "contacts/CNotificationMng.h"
 #include "contacts/CPendingActionManager.h"
@@ -12,6 +14,7 @@
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/Clocks.h"
 #include "foundation/PortableMode.h"
+#include "foundation/ProcessFlags.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "history/CGallery.h"
 #include "history/CHistoryManager.h"
@@ -24,6 +27,7 @@
 #include "net/CServers.h"
 #include "net/ParseLocation.h"
 #include "session/CNetworkGetAllOfflineMessages.h"
+#include "session/CNetworkResubscribe.h"
 #include "session/CNetworkSigninHive.h"
 #include "session/CNetworkSignout.h"
 #include "session/CNetworkSupernodeSignIn.h"
@@ -145,6 +149,10 @@ void CClientCore::OnSignedInToSupernode(bool reconnect, bool kept) {
     RefreshContactViews();
     m_voice.gate->SetCondition1(true);
     PostNetworkJob(std::make_shared<CNetworkGetAllOfflineMessages>(this));
+    // With protocol version 1 the supernode's subscription names no channels: the load servers tell the user's.
+    if (GetProtocolVersion() == 1) {
+        PostNetworkJob(std::make_shared<CNetworkChannelGetList>(this));
+    }
     CompleteSignIn();
 }
 
@@ -169,6 +177,13 @@ void CClientCore::CompleteSignIn() {
     }
     NotifySignInDialog(0, false);
     PostRefreshStatus();
+    m_contacts.buddyList->RequestProfiles();
+    if (IsBusinessEdition()) {
+        ApplyAutoAwaySettings();
+        PostNetworkJob(std::make_shared<CNetworkResubscribe>(this));
+        m_session.signInStatus.Remember(GetStatusCode());
+        RefreshContactViews();
+    }
 }
 
 void CClientCore::SignInFailed(int code, const std::string& text) {

@@ -1,5 +1,6 @@
 #include "app/controller/CClientCore.h"
 #include "foundation/CConditionGate.h"
+#include "foundation/CUserSettingsWin32.h"
 #include "session/CNetworkSetUdpMode.h"
 
 // The session's texts, sign-in and sign-out, its results and the connection's events. What later steps of the
@@ -8,9 +9,22 @@ namespace controller {
 
 void CClientCore::CheckUnknownContact(const std::string& /*userName*/, bool /*first*/, bool /*second*/) {}
 
-void CClientCore::SetAutoLogin(bool /*on*/) {}
+void CClientCore::SetAutoLogin(bool on) {
+    if (const auto& settings = m_settingsGroup.settings) {
+        settings->SetAutoLogin(on);
+    }
+}
 
-void CClientCore::SetAutostart(bool /*on*/) {}
+// The desktop session's autostart entry starts the program at the user's next login.
+void CClientCore::SetAutostart(bool on) {
+    if (const auto& settings = m_settingsGroup.settings) {
+        settings->SetAutostart(on);
+    }
+}
+
+int CClientCore::UpdateSignInStatus(const std::wstring& userName, int status) {
+    return m_session.signInStatus.Update(userName, status);
+}
 
 void CClientCore::PrepareSignIn() {}
 

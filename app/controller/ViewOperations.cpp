@@ -1,5 +1,6 @@
 #include "app/controller/CClientCore.h"
 #include "history/CHistoryManager.h"
+#include "net/CQualityOfService.h"
 
 // The window-facing operations: each goes to the views, the controller's own part first where it has one.
 namespace controller {
@@ -200,7 +201,13 @@ void CClientCore::OnStorageMaintenanceProgress(bool running, int ignored, const 
 }
 
 void CClientCore::OnConnectionQualityChanged() {
-    Views().OnConnectionQualityChanged();
+    const auto& quality = m_session.quality;
+    if (m_session.state == SessionState::SignedOut || !quality || !quality->HasReported()) {
+        Views().SetConnectionPane(0, {});
+        return;
+    }
+    const int level = quality->GetLevel();
+    Views().SetConnectionPane(level, std::wstring(L"Connection status: ") + CQualityOfService::LevelName(level));
 }
 
 bool CClientCore::SetTransmitIndicator(bool on) {

@@ -12,15 +12,15 @@ std::wstring PasswordText(const std::string& password) {
     return Utf8ToWide(Md5Hex(password.data(), password.size()));
 }
 
-ServiceControllerFixture::ServiceControllerFixture(const std::string& service)
-    : m_service(LocalService::Create(service)) {
+ServiceControllerFixture::ServiceControllerFixture(const std::string& service, const std::string& serverMembers)
+    : m_service(LocalService::Create(service)), m_serverMembers(serverMembers) {
     m_net.SetInterfaces({TestAdapter("127.0.0.1")});
     MakeController(Servers()).Init();
 }
 
 std::string ServiceControllerFixture::Servers() const {
     return R"({"network":"talvik","login":")" + FormatAddress(m_service->LoginAddress(), 0, false, true) +
-           R"(","login_key":")" + m_service->LoginKeyText() + "\"}";
+           R"(","login_key":")" + m_service->LoginKeyText() + '"' + m_serverMembers + '}';
 }
 
 bool ServiceControllerFixture::SignInAs(const std::wstring& name, const std::string& password) {

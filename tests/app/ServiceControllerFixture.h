@@ -24,7 +24,9 @@ class ServiceControllerFixture : public ControllerFixture {
 protected:
     static constexpr std::uint64_t kLimitMs = 120000;
 
-    explicit ServiceControllerFixture(const std::string& service = kListingAccounts);
+    // `serverMembers`: further members of the server configuration, each with its leading comma.
+    explicit ServiceControllerFixture(const std::string& service = kListingAccounts,
+                                      const std::string& serverMembers = {});
     // The controller goes before the service that its sign-out talks to.
     ~ServiceControllerFixture() override { ReleaseController(); }
 
@@ -36,6 +38,7 @@ protected:
 
     plat::ScopedNetInterfaces m_net;
     std::unique_ptr<LocalService> m_service;
+    const std::string m_serverMembers;
 };
 
 }  // namespace test

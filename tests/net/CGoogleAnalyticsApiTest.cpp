@@ -107,6 +107,18 @@ TEST_F(AnalyticsTest, WithoutASessionOnlyEventsAndExceptionsAreSent) {
     EXPECT_EQ(Hits(expected.size()), expected);
 }
 
+// The analytics client has drained its queue when it is gone: whatever it was to send was sent by then.
+TEST_F(AnalyticsTest, WithoutAHostOrATrackingIdNothingIsSent) {
+    const WebServiceSettings unconfigured[] = {{"", "", "UA-1"}, {"", "analytics.example", ""}, {}};
+    for (const WebServiceSettings& settings : unconfigured) {
+        CGoogleAnalyticsApi analytics(&m_client, settings);
+        analytics.StartSession();
+        analytics.TrackEvent("app", "start", "", 1);
+        analytics.TrackException("after", false);
+    }
+    EXPECT_EQ(m_server->RequestCount(), 0u);
+}
+
 TEST_F(AnalyticsTest, ASecondStartEndsTheOpenSessionFirst) {
     {
         CGoogleAnalyticsApi analytics(&m_client, m_settings);

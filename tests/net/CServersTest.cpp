@@ -147,6 +147,15 @@ TEST_F(CServersTest, TheOtherKeysAndTheDefaultServiceAddresses) {
     EXPECT_EQ(servers.GetDispatchAccountName(), "");
 }
 
+TEST_F(CServersTest, TheAnalyticsHostAndTrackingIdAreTakenOnlyFromStrings) {
+    const CServers configured = Make(R"({"analytics":"analytics.example","analytics_id":"UA-1"})");
+    EXPECT_EQ(configured.GetAnalyticsHost(), "analytics.example");
+    EXPECT_EQ(configured.GetAnalyticsTrackingId(), "UA-1");
+    const CServers other = Make(R"({"analytics":7,"network":"acme"})");
+    EXPECT_EQ(other.GetAnalyticsHost(), "");
+    EXPECT_EQ(other.GetAnalyticsTrackingId(), "");
+}
+
 TEST_F(CServersTest, TheLoginKeyIsTakenOnlyFromAString) {
     EXPECT_EQ(Make(R"({"login_key":"TUlHSg=="})").GetLoginKey(), "TUlHSg==");
     EXPECT_EQ(Make(R"({"login_key":7})").GetLoginKey(), "");

@@ -9,6 +9,7 @@
 #include "tests/support/RefusingPort.h"
 #include "tests/support/service/LocalLoginServer.h"
 #include "tests/support/service/LocalSupernode.h"
+#include "tests/support/service/NetworkPushes.h"
 #include "tests/support/service/PresenceRelay.h"
 #include "tests/support/service/ServiceConfig.h"
 #include "tests/support/service/SubscriptionCommands.h"
@@ -50,6 +51,10 @@ public:
     // How the supernode answers the sign-in's subscribe, and the subscription family ("reconnect", ...).
     SupernodeCommands& Commands() { return *m_commands; }
     SubscriptionCommands& Subscriptions() { return *m_subscriptions; }
+    // The commands the network's dispatch account pushes, signed with its key.
+    NetworkPushes Pushes() const {
+        return NetworkPushes(m_config.DispatchAccount(), m_config.KeyOf(m_config.DispatchAccount()));
+    }
 
     // Signs `user` out as another sign-in of the account does: a new key is registered for the account and the kick
     // message, signed with it, goes to the user's connections. False when the user has none.
