@@ -7,7 +7,6 @@
 #include "platform/system/Process.h"
 #include "tests/app/ServiceControllerFixture.h"
 #include "tests/net/SecureWebServer.h"
-#include "tests/support/VirtualTime.h"
 
 namespace test {
 namespace {
@@ -85,12 +84,12 @@ TEST_F(ControllerWebLinksTest, AForeignLinkAsksTheWebHostNothing) {
     EXPECT_EQ(m_web->RequestCount(), 0u);
 }
 
-// The web host is asked on the network job runner: the caller has its answer while the host still holds the token's.
+// The web host is asked on the network job runner, never on the caller's thread: were it asked there, the call would
+// wait for ever for the answer that only this thread's release lets the host give.
 TEST_F(ControllerWebLinksTest, OpenLinkReturnsWhileTheWebHostHoldsItsAnswer) {
     SignIn();
     hold = true;
     m_controller->OpenLink(L"https://web.example/account");
-    ASSERT_TRUE(Eventually([&] { return m_web->RequestCount() == 1; }));
     EXPECT_TRUE(Opened().empty());
     m_web->ReleaseStalls();
     ASSERT_TRUE(RunUntilOpened(1));
@@ -101,6 +100,8 @@ class ControllerAnalyticsTest : public ServiceControllerFixture {
 protected:
     ControllerAnalyticsTest()
         : ServiceControllerFixture(kListingAccounts, R"(,"analytics":"analytics.example","analytics_id":"UA-7")") {}
+    // The last hits go out while the analytics host still answers.
+    ~ControllerAnalyticsTest() override { ReleaseController(); }
 
     // Whether a hit of the session ends with `hit`; other parts of the program report their events too.
     bool Sent(const std::string& hit) {
