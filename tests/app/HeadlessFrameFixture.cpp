@@ -91,8 +91,9 @@ std::string HeadlessFrameFixture::StartService(const std::string& tlsName, const
     m_supernode = FormatAddress(m_service->SupernodeAddress(), 0, false, true);
     const std::string login = FormatAddress(m_service->LoginAddress(), 0, false, true);
     const std::string realm = tlsName.empty() ? "" : R"(,"realm":"talvik.test")";
-    return R"({"network":"talvik","login":")" + login + R"(","login_key":")" + m_service->LoginKeyText() + '"' + realm +
-           "}";
+    // The login server plays the profiles service too.
+    return R"({"network":"talvik","login":")" + login + R"(","profiles":")" + login + R"(","login_key":")" +
+           m_service->LoginKeyText() + '"' + realm + "}";
 }
 
 }  // namespace test

@@ -18,9 +18,11 @@ ServiceControllerFixture::ServiceControllerFixture(const std::string& service, c
     MakeController(Servers()).Init();
 }
 
+// The login server is the profiles service as well, so that the profiles a sign-in asks for are answered here.
 std::string ServiceControllerFixture::Servers() const {
-    return R"({"network":"talvik","login":")" + FormatAddress(m_service->LoginAddress(), 0, false, true) +
-           R"(","login_key":")" + m_service->LoginKeyText() + '"' + m_serverMembers + '}';
+    const std::string login = FormatAddress(m_service->LoginAddress(), 0, false, true);
+    return R"({"network":"talvik","login":")" + login + R"(","profiles":")" + login + R"(","login_key":")" +
+           m_service->LoginKeyText() + '"' + m_serverMembers + '}';
 }
 
 bool ServiceControllerFixture::SignInAs(const std::wstring& name, const std::string& password) {

@@ -53,8 +53,10 @@ protected:
         const std::string login = Printed("login");
         Printed("supernode");
         const std::string key = Printed("login_key");
-        WriteFileBytes(m_root / "install" / "servers.config",
-                       R"({"network":"talvik","login":")" + login + R"(","login_key":")" + key + R"("})");
+        // The login server plays the profiles service too.
+        WriteFileBytes(m_root / "install" / "servers.config", R"({"network":"talvik","login":")" + login +
+                                                                  R"(","profiles":")" + login + R"(","login_key":")" +
+                                                                  key + R"("})");
     }
     std::string Printed(const std::string& name) {
         const std::string line = m_service->ReadLine();

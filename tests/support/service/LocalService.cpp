@@ -97,6 +97,9 @@ LocalService::LocalService(ServiceConfig config, const Json::Value& options) : m
     m_presence = std::make_unique<PresenceRelay>(*m_supernode, m_config);
     m_login = std::make_unique<LocalLoginServer>(m_config, m_identity ? &*m_identity : nullptr,
                                                  PortOf(options, "login_port"));
+    // The login server plays the profiles service too, for a client whose configuration names it so; it knows no
+    // profile.
+    m_login->AnswerCommand("get_metadata", LocalLoginServer::CommandAnswer::Reply, R"({"status":"success"})");
     const Json::Value& logon = options["logon"];
     m_login->StaySilent(BoolOf(logon, "silent", false));
     LocalLoginServer::LogonScript script = ReadScript(logon, FormatAddress(m_supernode->TcpAddress(), 0, false, true));

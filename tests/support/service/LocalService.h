@@ -28,10 +28,11 @@ std::string ReadTextFile(const std::string& path);
 //              "logon_status": "logged on", "logon_error": "", "buddy_list": true, "servers": []},
 //    "load_servers": [{"set_buddy_list": {"error": "not stored"}}, {"get_buddy_list": {"contact_list": []}},
 //                     "unreachable"]}
-// Ports 0 take free ones; with a certificate and its key (PEM files) the login server speaks TLS as well. Each
-// entry of "load_servers" is a load server: the first the login server itself, every further one a login server of
-// its own that the logon hands out after the "servers", or, for "unreachable", a port that refuses connections. An
-// entry's members are the commands it answers: with the object as the reply body, by closing the connection
+// The login server answers "get_metadata" as a profiles service that knows no profile. Ports 0 take free ones; with a
+// certificate and its key (PEM files) the login server speaks TLS as well. Each entry of "load_servers" is a load
+// server: the first the login server itself, every further one a login server of its own that the logon hands out after
+// the "servers", or, for "unreachable", a port that refuses connections. An entry's members are the commands it
+// answers: with the object as the reply body, by closing the connection
 // ("refuse") or not at all ("silence").
 class LocalService {
 public:
