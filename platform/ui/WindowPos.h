@@ -26,6 +26,17 @@ bool BringWindowToTop(HWND hwnd);
 
 // Grows a client rectangle by the non-client area that the styles give (menus are not drawn here: `menu` adds
 // nothing).
+// WM_SIZING: wParam names the edge being dragged, lParam points to the window rectangle the drag asks for,
+// which the handler may change.
+constexpr UINT WMSZ_LEFT = 1;
+constexpr UINT WMSZ_RIGHT = 2;
+constexpr UINT WMSZ_TOP = 3;
+constexpr UINT WMSZ_TOPLEFT = 4;
+constexpr UINT WMSZ_TOPRIGHT = 5;
+constexpr UINT WMSZ_BOTTOM = 6;
+constexpr UINT WMSZ_BOTTOMLEFT = 7;
+constexpr UINT WMSZ_BOTTOMRIGHT = 8;
+
 bool AdjustWindowRectEx(RECT* rect, DWORD style, bool menu, DWORD exStyle);
 
 bool ClientToScreen(HWND hwnd, POINT* point);

@@ -84,6 +84,8 @@ bool EndDialog(HWND dialog, INT_PTR result) {
         EnableWindow(state->owner, true);
     }
     ShowWindow(dialog, SW_HIDE);
+    // A loop waiting for messages hears of the end even when a message sent from another thread ended it.
+    PostMessage(dialog, WM_NULL, 0, 0);
     return true;
 }
 

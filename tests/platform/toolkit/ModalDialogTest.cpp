@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/WindowPos.h"
 #include "tests/platform/toolkit/TestControls.h"
+#include "tests/support/UiHarness.h"
 #include "tests/support/VirtualTime.h"
 
 namespace {
@@ -128,6 +131,21 @@ TEST(ModalDialogs, ADialogEndedFromATimerReturnsItsCodeWithTheOwnerDisabledMeanw
     EXPECT_FALSE(script.ownerEnabledWhileRunning);
     EXPECT_TRUE(outcome.ownerEnabledAfter);
     EXPECT_EQ(outcome.quitCode, -1);
+}
+
+TEST(ModalDialogs, ADialogEndedByAMessageSentFromAnotherThreadReturnsItsCode) {
+    test::UiHarness ui;
+    Script script;
+    auto result = ui.Start([&] {
+        test::RegisterTestControls();
+        return DialogBoxIndirectParam(SmallDialog(), nullptr, ScriptedDialog, reinterpret_cast<LPARAM>(&script));
+    });
+    const HWND dialog = ui.OnUi([] { return GetActiveWindow(); });
+    ASSERT_NE(dialog, nullptr);
+    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);  // the loop waits for messages meanwhile
+    ui.RunUntilIdle();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(result.get(), IDCANCEL);
 }
 
 TEST(ModalDialogs, QuitInsideEndsTheLoopAndReachesTheLoopOutside) {
