@@ -108,6 +108,8 @@ public:
     virtual void SetStatusMessage(int code, const std::wstring& text) = 0;
     virtual void PrepareSignIn() = 0;
     virtual void CancelSignIn() = 0;
+    // Ends a pending automatic retry of a failed sign-in: the tick signs in no more until the user does.
+    virtual void CancelReconnect() = 0;
     virtual bool IsOfflineModeEnabled() = 0;
     // The user cancelled the sign-in that is running.
     virtual bool IsSignInCancelled() = 0;

@@ -55,6 +55,8 @@ public:
     std::wstring GetShortName() const;
     std::wstring GetNetworkDisplayName() const;
     std::wstring GetNetworkDomainName() const;
+    // The network's name as the sign-in panel shows it: the name, and "." and the domain when there is one.
+    std::wstring GetNetworkTitle() const { return GetNetworkDomainName(); }
     std::vector<std::string> GetSupernodes() const;
     std::shared_ptr<CLSManager> GetLoadServerManager() const;
     std::string GetProfilesAddress() const;

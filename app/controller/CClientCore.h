@@ -187,6 +187,7 @@ public:
     void SetStatusMessage(int code, const std::wstring& text) override;
     void PrepareSignIn() override;
     void CancelSignIn() override;
+    void CancelReconnect() override;
     bool IsOfflineModeEnabled() override;
     bool IsSignInCancelled() override;
     void BeginSessionJob() override;

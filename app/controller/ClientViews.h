@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "client/ClientTypes.h"
@@ -99,6 +100,12 @@ public:
     virtual std::shared_ptr<void> GetSignInObserver() { return {}; }
     virtual void SetSignInObserver(const std::shared_ptr<void>& /*observer*/) {}
     virtual void OnSignInDialogChanged(int /*ignored*/) {}
+    // The sign-in panel: its progress (signing in; inputs kept disabled while a retry is pending), its fill with the
+    // stored account, and the user names it lists.
+    virtual void SetSignInProgress(bool /*signingIn*/, bool /*keepInputsDisabled*/) {}
+    virtual void FillSignInDialog(const std::wstring& /*userName*/, const std::wstring& /*passwordDigest*/,
+                                  const std::set<std::wstring>& /*savedUsers*/) {}
+    virtual std::set<std::wstring> GetSignInDialogUsers() { return {}; }
     virtual bool AskChannelPassword(const std::shared_ptr<BUDDY_::CItem>& /*channel*/) { return false; }
     virtual void OnChannelInvite(const std::shared_ptr<BUDDY_::CItem>& /*inviter*/, const std::wstring& /*channelName*/,
                                  const std::string& /*passwordHash*/) {}

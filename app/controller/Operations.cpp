@@ -53,6 +53,14 @@ void CClientCore::CancelSignIn() {
     }
 }
 
+void CClientCore::CancelReconnect() {
+    if (m_session.state != SessionState::SignedOut || !m_session.autoSignIn.exchange(false)) {
+        return;
+    }
+    Views().SetSignInProgress(false, false);
+    NotifySignInDialog(m_session.lastSignInError, false);
+}
+
 bool CClientCore::IsOfflineModeEnabled() {
     return m_session.signInCancelled;
 }

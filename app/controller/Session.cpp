@@ -113,6 +113,11 @@ bool CClientCore::StartSignIn(const std::wstring& userName, const std::wstring& 
     m_devices.auxPlayer->SetSpeakerOption(false);
     SetSessionState(SessionState::SigningIn);
     NotifySignInDialog(0, false);
+    // Without a sign-in panel the stored list stays: the panel's list holds at least the name signing in.
+    if (const auto users = Views().GetSignInDialogUsers(); !users.empty()) {
+        m_settingsGroup.settings->SetUserlist(users);
+    }
+    Views().SetSignInProgress(true, false);
     UpdateNotificationCount();
     JoinLogonThread();
     auto* start = new LogonStart{this, automatic};

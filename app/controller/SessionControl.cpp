@@ -218,6 +218,7 @@ void CClientCore::SignInFailed(int code, const std::string& text) {
         m_session.nextAutoSignIn = GetTickCount64Ms() + (atOnce ? 0 : std::uint64_t(NextBackOffSeconds()) * 1000);
     }
     m_session.lastSignInError = code;
+    Views().SetSignInProgress(false, retry);
     NotifySignInDialog(code, retry);
     ResetSession();
 }
@@ -287,6 +288,7 @@ void CClientCore::OnSignedOut(int reason, const std::string& text) {
     }
     m_session.quality->Reset();
     SetSessionState(SessionState::SignedOut);
+    Views().FillSignInDialog(GetAccountName(), GetAccountPassword(), m_settingsGroup.settings->GetUserlist());
     m_contacts.notifications->RemoveInfoNotifications();
     UpdateNotificationCount();
     m_contacts.callAlerts->Clear();
@@ -331,6 +333,7 @@ bool CClientCore::SignInAgain(const std::wstring& userName, const std::wstring& 
     const std::wstring name = userName.empty() ? GetAccountName() : userName;
     const std::wstring secret = password.empty() ? GetAccountPassword() : password;
     if (m_session.state == SessionState::SignedOut) {
+        Views().FillSignInDialog(name, secret, m_settingsGroup.settings->GetUserlist());
         return SignIn(name, secret, true);
     }
     {

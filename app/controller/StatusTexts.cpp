@@ -184,8 +184,11 @@ std::wstring CClientCore::GetReportLink() {
     return m_settingsGroup.customization->GetReportUrl();
 }
 
+// The configuration names the web host bare as a rule; the URL opener takes only http and https links.
 std::wstring CClientCore::GetForgotPasswordLink() {
-    return Utf8ToWide(m_settingsGroup.servers->GetWebHost()) + L"/?forgot_password=1";
+    const std::wstring host = Utf8ToWide(m_settingsGroup.servers->GetWebHost());
+    const bool hasScheme = host.find(L"://") != std::wstring::npos;
+    return (hasScheme ? host : L"https://" + host) + L"/?forgot_password=1";
 }
 
 std::wstring CClientCore::GetAbuseReportLink(bool channel) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
@@ -62,6 +64,26 @@ TEST_F(ControllerSignInTest, TheTickSignsInAgainWhenTheRetryIsDue) {
     Ticks(1);
     EXPECT_NE(State(), SessionState::SignedOut) << "one second ahead of the five";
     ASSERT_TRUE(RunUntilState([this] { return State() == SessionState::SignedIn; }));
+}
+
+TEST_F(ControllerSignInTest, CancelReconnectEndsAPendingRetryAndEnablesThePanelsInputsAgain) {
+    struct Panel : controller::ClientViews {
+        void SetSignInProgress(bool signingIn, bool keepInputsDisabled) override {
+            progress.emplace_back(signingIn, keepInputsDisabled);
+        }
+        std::vector<std::pair<bool, bool>> progress;
+    } panel;
+    m_controller->SetViews(&panel);
+    m_controller->SetAutoSignInEnabled(true);
+    m_controller->SetSessionState(SessionState::SigningIn);
+    m_controller->SignInFailed(1, "");
+    ASSERT_EQ(panel.progress.back(), std::make_pair(false, true)) << "the retry is pending";
+    m_controller->CancelReconnect();
+    EXPECT_EQ(panel.progress.back(), std::make_pair(false, false));
+    Ticks(60);
+    EXPECT_EQ(State(), SessionState::SignedOut);
+    EXPECT_TRUE(m_service->Login().LogonRequests().empty()) << "no logon after the cancel";
+    m_controller->SetViews(nullptr);
 }
 
 TEST_F(ControllerSignInTest, ACancelledSignInFailsWithTwentyEightWhateverTheCode) {

@@ -148,7 +148,8 @@ TEST_F(ControllerTextsTest, APenaltyShowsTheChannelTheMessageAndTheTimeLeftWithi
 }
 
 TEST_F(ControllerTextsTest, TheLinksComeFromTheServerConfigurationAndTheBranding) {
-    EXPECT_EQ(m_controller->GetForgotPasswordLink(), L"www.talvik.example/?forgot_password=1");
+    // The configuration names the host bare; the opener takes only http and https links.
+    EXPECT_EQ(m_controller->GetForgotPasswordLink(), L"https://www.talvik.example/?forgot_password=1");
     const std::wstring host = m_controller->GetCustomization()->GetAbuseReportHost();
     EXPECT_EQ(m_controller->GetAbuseReportLink(true), host + L"/abusive-channel");
     EXPECT_EQ(m_controller->GetAbuseReportLink(false), host + L"/abusive-user");

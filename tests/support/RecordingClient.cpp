@@ -333,6 +333,9 @@ void RecordingClient::PrepareSignIn() {
 void RecordingClient::CancelSignIn() {
     Record<void>("CancelSignIn");
 }
+void RecordingClient::CancelReconnect() {
+    Record<void>("CancelReconnect");
+}
 bool RecordingClient::IsOfflineModeEnabled() {
     return Record<bool>("IsOfflineModeEnabled");
 }
