@@ -18,6 +18,7 @@
 #include "platform/kernel/EventObject.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Sync.h"
+#include "platform/net/DatagramErrors.h"
 #include "platform/net/SocketPoller.h"
 
 namespace plat {
@@ -275,6 +276,9 @@ int WinsockErrorFromErrno(int error) {
 
 SOCKET socket(int family, int type, int protocol) {
     const SOCKET s = ::socket(family, type | SOCK_CLOEXEC, protocol);
+    if (s >= 0 && family == AF_INET && (type & ~(SOCK_NONBLOCK | SOCK_CLOEXEC)) == SOCK_DGRAM) {
+        detail::AskForDatagramErrors(s);
+    }
     return s < 0 ? Fail() : Succeed(s);
 }
 
@@ -394,20 +398,32 @@ int recv(SOCKET s, void* buffer, int length, int flags) {
     return recvfrom(s, buffer, length, flags, nullptr, nullptr);
 }
 
+// A datagram socket's send may report the "port unreachable" of an earlier datagram, which Winsock reports to the
+// receive alone: the send is made again, and the error stays queued for the receive.
 int sendto(SOCKET s, const void* buffer, int length, int flags, const sockaddr* address, socklen_t addressLength) {
+    bool earlierError = false;
     for (;;) {
         const ssize_t count =
             ::sendto(s, buffer, static_cast<std::size_t>(length), flags | MSG_NOSIGNAL, address, addressLength);
         if (count >= 0) {
             return Succeed(static_cast<int>(count));
         }
-        if (errno != EINTR) {
+        if (errno == ECONNREFUSED && !earlierError) {
+            earlierError = true;
+        } else if (errno != EINTR) {
             return Fail();
         }
     }
 }
 
+// A queued "port unreachable" is reported before anything else is read: a blocking read would otherwise wait for a
+// datagram while the error, whose mark a send may have taken, stays queued.
 int recvfrom(SOCKET s, void* buffer, int length, int flags, sockaddr* address, socklen_t* addressLength) {
+    if (detail::TakeDatagramErrors(s)) {
+        RearmRead(s);
+        WSASetLastError(WSAECONNRESET);
+        return SOCKET_ERROR;
+    }
     iovec part{buffer, static_cast<std::size_t>(length)};
     msghdr message{};
     message.msg_name = address;
@@ -419,7 +435,12 @@ int recvfrom(SOCKET s, void* buffer, int length, int flags, sockaddr* address, s
         count = ::recvmsg(s, &message, flags);
     } while (count < 0 && errno == EINTR);
     const int error = errno;
+    const bool unreachable = count < 0 && error == ECONNREFUSED && detail::TakeDatagramErrors(s);
     RearmRead(s);
+    if (unreachable) {
+        WSASetLastError(WSAECONNRESET);
+        return SOCKET_ERROR;
+    }
     if (count < 0) {
         errno = error;
         return Fail();

@@ -90,7 +90,8 @@ int WSAConnect(SOCKET s, const sockaddr* address, socklen_t length);
 int send(SOCKET s, const void* buffer, int length, int flags);
 int recv(SOCKET s, void* buffer, int length, int flags);
 // One datagram to `address`, or the next one received with its sender (`*addressLength` in, the sender's length
-// out). A datagram longer than `length` is cut, as Winsock does, and gives WSAEMSGSIZE.
+// out). A datagram longer than `length` is cut, as Winsock does, and gives WSAEMSGSIZE. An ICMP "port unreachable"
+// for an earlier datagram of an IPv4 datagram socket gives WSAECONNRESET on the next receive, as with Winsock.
 int sendto(SOCKET s, const void* buffer, int length, int flags, const sockaddr* address, socklen_t addressLength);
 int recvfrom(SOCKET s, void* buffer, int length, int flags, sockaddr* address, socklen_t* addressLength);
 int bind(SOCKET s, const sockaddr* address, socklen_t length);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "foundation/HexMd5.h"
+#include "foundation/NetworkAddressText.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "net/CPacketInfo.h"
 #include "net/CPacketWriter.h"
 #include "tests/net/ConnectionTestSupport.h"
@@ -93,6 +95,20 @@ TEST_F(LinkMediaTest, AUdpMediaPacketMustFitTheFramesLengthField) {
         }
         EXPECT_EQ(peer.Receive(), Bytes({3, 0, 7, 0, 0, 0, 3, 0}) + "end");
     }
+}
+
+// The system tells of a frame that reached a closed port, and the link names the media target it sent to last.
+TEST_F(LinkMediaTest, AFrameToAClosedPortIsLoggedAsPortUnreachable) {
+    ASSERT_TRUE(StartLink());
+    CNetworkLocation closed;
+    {
+        const TestDatagramSocket gone;
+        closed = test::UdpLocationOf(gone.address);
+    }
+    ASSERT_TRUE(SendMedia(closed, "voice"));
+    const std::wstring line = L"WSAECR, consider 'port unreachable' for " +
+                              Utf8ToWide(FormatAddress(closed.address, closed.rank, false, false));
+    EXPECT_TRUE(WaitForLink([&] { return Logged(line) == 1; }));
 }
 
 TEST_F(LinkMediaTest, SendMediaReportsWhatDidNotGoOut) {

@@ -243,6 +243,32 @@ TEST(WinsockTest, DatagramsTravelWholeWithTheirSender) {
     EXPECT_EQ(plat::recvfrom(b.socket.Get(), bytes, sizeof bytes, 0, nullptr, nullptr), 2);
 }
 
+// An ICMP "port unreachable" for a datagram sent to a closed port is reported once, as Winsock reports it, by the
+// receive after it; a send made meanwhile is not failed by it, and datagrams go on arriving afterwards.
+TEST(WinsockTest, APortUnreachableIsReportedByTheNextReceiveOnly) {
+    BoundDatagramSocket a;
+    BoundDatagramSocket b;
+    sockaddr_in closed{};
+    {
+        const BoundDatagramSocket gone;
+        closed = gone.address;
+    }
+    EXPECT_EQ(plat::sendto(a.socket.Get(), "lost", 4, 0, AsAddress(closed), sizeof closed), 4);
+    ASSERT_EQ(plat::WaitForSocket(a.socket.Get(), plat::SocketWait::Read, 10000), 1) << "the error wakes a reader";
+    EXPECT_EQ(a.SendTo(b, "after"), 5);
+    char bytes[16];
+    EXPECT_EQ(plat::recvfrom(a.socket.Get(), bytes, sizeof bytes, 0, nullptr, nullptr), plat::SOCKET_ERROR);
+    EXPECT_EQ(plat::WSAGetLastError(), plat::WSAECONNRESET);
+    EXPECT_EQ(plat::recvfrom(a.socket.Get(), bytes, sizeof bytes, MSG_DONTWAIT, nullptr, nullptr), plat::SOCKET_ERROR);
+    EXPECT_EQ(plat::WSAGetLastError(), plat::WSAEWOULDBLOCK) << "reported once";
+
+    EXPECT_EQ(b.SendTo(a, "back"), 4);
+    ASSERT_EQ(plat::WaitForSocket(a.socket.Get(), plat::SocketWait::Read, 10000), 1);
+    EXPECT_EQ(plat::recvfrom(a.socket.Get(), bytes, sizeof bytes, 0, nullptr, nullptr), 4);
+    ASSERT_EQ(plat::WaitForSocket(b.socket.Get(), plat::SocketWait::Read, 10000), 1);
+    EXPECT_EQ(plat::recvfrom(b.socket.Get(), bytes, sizeof bytes, 0, nullptr, nullptr), 5);
+}
+
 TEST(WinsockTest, AddressTextsAndBindingFailuresAreReported) {
     in_addr address{};
     EXPECT_EQ(plat::inet_pton(AF_INET, "10.1.2.3", &address), 1);
