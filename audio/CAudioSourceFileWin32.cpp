@@ -3,6 +3,7 @@
 #include "audio/FileFetchThread.h"
 #include "audio/OpenSoundFile.h"
 #include "foundation/ClientLog.h"
+#include "foundation/LogLevels.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "platform/kernel/Sync.h"
 
@@ -55,9 +56,13 @@ bool CAudioSourceFileWin32::Start(const std::weak_ptr<CAudioFilter>& destination
         m_requested = format;
     }
     m_state->periodMs = kPeriodMs;
-    m_stream = OpenSoundFile(m_fileName, m_requested);
+    std::string refusal;
+    m_stream = OpenSoundFile(m_fileName, m_requested, &refusal);
     if (!m_stream) {
         m_error += "can't fetch audio from the file '" + WideToUtf8(m_fileName) + "'";
+        if (!refusal.empty()) {
+            m_error += " (" + refusal + ")";
+        }
         return false;
     }
     if (const std::string error = m_stream->GetError(); !error.empty()) {
@@ -109,8 +114,14 @@ bool CAudioSourceFileWin32::IsFinished() {
 
 bool CAudioSourceFileWin32::PlayInto(int seconds, const std::shared_ptr<CAudioFilter>& destination,
                                      const std::shared_ptr<ISoundBufferPlayCallback>& callback) {
-    const std::shared_ptr<IAudioFileStream> stream = OpenSoundFile(m_fileName, m_requested);
-    if (!destination || !stream) {
+    if (!destination) {
+        return false;
+    }
+    std::string refusal;
+    const std::shared_ptr<IAudioFileStream> stream = OpenSoundFile(m_fileName, m_requested, &refusal);
+    if (!stream) {
+        LogTagToClient(m_client, L"PLAYBACK", kLogError, L"Sound file '%s' not played%s", m_fileName,
+                       refusal.empty() ? std::wstring() : L": " + Utf8ToWide(refusal));
         return false;
     }
     for (int remaining = seconds; remaining > 0; remaining -= kPlayIntoBlockSeconds) {

@@ -55,7 +55,7 @@ bool WriteSizeAt(std::FILE* file, std::uint64_t position, std::uint32_t value) {
 
 }  // namespace
 
-std::optional<RiffWaveLayout> ReadRiffWave(std::FILE* file, std::uint64_t fileSize) {
+std::optional<RiffWaveLayout> ReadRiffWave(std::FILE* file, std::uint64_t fileSize, bool needsBits) {
     std::array<BYTE, 12> header;
     if (fileSize < kMinFileSize || !ReadAt(file, 0, header.data(), header.size()) || !IsId(&header[0], "RIFF") ||
         !IsId(&header[8], "WAVE")) {
@@ -84,7 +84,7 @@ std::optional<RiffWaveLayout> ReadRiffWave(std::FILE* file, std::uint64_t fileSi
         }
         position = NextChunk(body, size);
     }
-    if (!format || format->format.wBitsPerSample == 0 || layout.dataSize == 0) {
+    if (!format || (needsBits && format->format.wBitsPerSample == 0) || layout.dataSize == 0) {
         return std::nullopt;
     }
     layout.format = *format;

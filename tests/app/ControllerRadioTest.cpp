@@ -8,9 +8,15 @@
 #include "contacts/CNotificationMng.h"
 #include "foundation/CRadioPortSettings.h"
 #include "foundation/CUserSettingsWin32.h"
+#include "platform/audio/NullAudio.h"
+#include "platform/audio/PcmSamples.h"
 #include "tests/app/IncomingVoiceFixture.h"
+#include "tests/audio/SoundFiles.h"
+#include "tests/support/AudioSignals.h"
+#include "tests/support/CodedWave.h"
 #include "tests/support/ScriptedHidraw.h"
 #include "tests/support/ScriptedSerial.h"
+#include "tests/support/VirtualTime.h"
 
 namespace test {
 namespace {
@@ -29,6 +35,24 @@ protected:
     ScopedSerial m_ports;
     ScopedHidraw m_hidraw;
 };
+
+// What the null speaker played, its first channel; the device stays open from one sound to the next.
+std::vector<float> Played() {
+    std::vector<float> values;
+    for (const plat::NullPlayback& playback : plat::NullAudio::Instance().Playbacks()) {
+        if (const auto layout = plat::DescribePcm(playback.format)) {
+            const auto played = DecodeChannel(playback.played.data(), playback.played.size(), *layout);
+            values.insert(values.end(), played.begin(), played.end());
+        }
+    }
+    return values;
+}
+
+// The level in dB of full scale of what was played after the first `skipped` values; none yet is -200.
+double LevelAfter(std::size_t skipped) {
+    const std::vector<float> values = Played();
+    return values.size() > skipped ? RmsDb(std::vector<float>(values.begin() + skipped, values.end())) : -200.0;
+}
 
 template <class Kind>
 bool IsA(const std::shared_ptr<CRadioEventProvider>& radio) {
@@ -111,6 +135,26 @@ TEST_F(ControllerRadioTest, NotificationSoundsPlayTheirFileOutsideGatewayModeOnl
     EXPECT_FALSE(m_controller->PlayNotificationSound(1)) << "a file that cannot be opened";
     m_controller->GetSettings()->SetGatewayModeEnabled(true);
     EXPECT_FALSE(m_controller->PlayNotificationSound(1));
+}
+
+// Sound files in the compressed codings of WAVE files play as alerts; a damaged one is refused with a line that
+// says why.
+TEST_F(ControllerRadioTest, CompressedWavFilesPlayAsSoundAlertsAndADamagedOneIsRefused) {
+    const std::filesystem::path path = m_root.Path() / "alert.wav";
+    m_controller->GetSettings()->SetSoundPath(1, path.wstring());
+    for (const WaveCoding coding : {WaveCoding::ImaAdpcm, WaveCoding::MuLaw}) {
+        ASSERT_TRUE(WriteCodedWave(path, coding, Sine(440, 0.5, 8000, 4000), 8000));
+        const std::size_t before = Played().size();
+        EXPECT_TRUE(m_controller->PlayNotificationSound(1));
+        EXPECT_TRUE(RunUntil(
+            *m_clock, [before] { return LevelAfter(before) > -15; }, 5000))
+            << "a tone of -9 dB plays";
+    }
+    Bytes damaged = ReadFile(path);
+    damaged[20] = 0x11;  // says IMA ADPCM of µ-law samples
+    WriteFile(path, damaged);
+    EXPECT_FALSE(m_controller->PlayNotificationSound(1));
+    EXPECT_EQ(Logged(L"Sound file '" + path.wstring() + L"' not played: "), 1u);
 }
 
 }  // namespace
