@@ -318,17 +318,22 @@ void CHeadlessFrame::OnSignInOk(const std::string& address, int timeOffset, bool
         first = !std::exchange(m_signedInReported, true);
     }
     if (first) {
-        ReportSignIn("Signed in as " + WideToUtf8(GetAccountName()));
+        ReportToTerminal("Signed in as " + WideToUtf8(GetAccountName()));
     }
 }
 
 void CHeadlessFrame::SignInFailed(int code, const std::string& text) {
     CMainFrameImpl::SignInFailed(code, text);
     const std::wstring message = GetErrorText(code);
-    ReportSignIn("Sign-in failed: " + (message.empty() ? "error " + std::to_string(code) : WideToUtf8(message)));
+    ReportToTerminal("Sign-in failed: " + (message.empty() ? "error " + std::to_string(code) : WideToUtf8(message)));
 }
 
-void CHeadlessFrame::ReportSignIn(const std::string& line) {
+void CHeadlessFrame::ShowWarning(const std::wstring& text, const std::wstring& title) {
+    CMainFrameImpl::ShowWarning(text, title);
+    ReportToTerminal(WideToUtf8(title) + ": " + WideToUtf8(text));
+}
+
+void CHeadlessFrame::ReportToTerminal(const std::string& line) {
     std::lock_guard lock(m_reportLock);
     if (m_signInReport) {
         *m_signInReport << line << std::endl;

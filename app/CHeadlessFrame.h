@@ -45,8 +45,9 @@ public:
     // A remote-control command that no running instance received: run first, once the tick creates the receiver.
     void SetPendingCommand(std::string command) { m_pendingCommand = std::move(command); }
     plat::HWND GetWindow() const { return m_window; }
-    // Without windows the terminal stands in for the sign-in dialog: each failed sign-in writes its error text
-    // to `output` on a line of its own, and the first success says so once. Set before Create.
+    // Without windows the terminal stands in for the sign-in dialog and the warning boxes: each failed sign-in
+    // writes its error text to `output` on a line of its own, the first success says so once, and each warning
+    // writes its title and text. Set before Create.
     void SetSignInReport(std::ostream* output) { m_signInReport = output; }
 
     void OnSignInHiveDone(const std::shared_ptr<CNetworkSigninHive>& job, bool success) override;
@@ -74,6 +75,7 @@ public:
     // Called on any thread; both hand over to the UI thread.
     void PostMessageNotification(int kind) override;
     void ReleaseTalkButton() override;
+    void ShowWarning(const std::wstring& text, const std::wstring& title) override;
 
     // The window procedure's body, on the UI thread.
     plat::LRESULT HandleMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
@@ -83,8 +85,8 @@ private:
     void OnTick();
     void OnExit();
     void TakeFinishedHives();
-    // Called on the logon's and the runners' threads.
-    void ReportSignIn(const std::string& line);
+    // A line on the terminal; called on the logon's, the runners' and the UI thread.
+    void ReportToTerminal(const std::string& line);
     // The remote-control steps of the tick: the receiver, the pending command, the queue and the current command.
     void HandOverCommands();
     void ReleaseFinishedCommand();

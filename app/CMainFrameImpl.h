@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/controller/CClientCore.h"
+#include "foundation/LogLevels.h"
 
 // The controller as the main window derives from it: the controller core with the window-less forms of what the
 // core asks of the main window and its dialogs. The main window overrides them; "while the main window exists"
@@ -43,6 +44,10 @@ public:
     bool IsAutoAwayActive() const { return m_autoAwayActive; }
     bool IsHistoryPlaying() override { return false; }
     void ReleaseTalkButton() override {}
+    // Without windows a warning is a log line.
+    void ShowWarning(const std::wstring& text, const std::wstring& title) override {
+        Log(&m_logger, kLogError, L"%s: %s", title, text);
+    }
 
 private:
     bool m_autoAwayActive = false;

@@ -33,8 +33,8 @@ std::string ImageBody(CClient* client, const PictureAnnouncement& picture) {
         .AddText("server", picture.server)
         .AddText("to", picture.recipient ? WideToUtf8(picture.recipient->GetName()) : std::string())
         .AddText("s", picture.camera ? "camera" : "library")
-        .AddInteger("sts", client->ToServerTime(&picture.thumbnailTime))
-        .AddInteger("tts", client->ToServerTime(&picture.messageTime));
+        .AddInteger("sts", client->ToServerTime(&picture.messageTime))
+        .AddInteger("tts", client->ToServerTime(&picture.takenTime));
     if (picture.recipient && picture.recipient->IsMultiUser()) {
         body.AddText("author_full_name", AuthorFullName(client));
     }

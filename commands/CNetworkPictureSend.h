@@ -15,7 +15,8 @@ struct PictureAnnouncement {
     std::string id;
     std::string server;
     bool camera = false;
-    plat::FILETIME thumbnailTime{};
+    // When the picture was taken ("tts", the recipient's sent time of the item) and when it was shared ("sts").
+    plat::FILETIME takenTime{};
     plat::FILETIME messageTime{};
 };
 

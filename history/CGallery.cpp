@@ -143,8 +143,9 @@ std::shared_ptr<COutgoingSharedImage> CGallery::ShareImage(const std::shared_ptr
     const std::wstring author = m_controller ? Utf8ToWide(m_controller->GetUsername()) : std::wstring();
     plat::FILETIME now{};
     plat::GetSystemTimeAsFileTime(&now);
-    auto item =
-        COutgoingSharedImage::Create(weak_from_this(), recipient, author, now, values.contentType, values.source);
+    const plat::FILETIME taken = values.takenTime.value != 0 ? values.takenTime : now;
+    auto item = COutgoingSharedImage::Create(weak_from_this(), recipient, author, taken, now, values.contentType,
+                                             values.source);
     item->SetExternalId(externalId);
     item->Bytes(true) = std::move(thumbnail);
     item->Bytes(false) = std::move(picture);
@@ -213,8 +214,8 @@ std::shared_ptr<COutgoingSharedImage> CGallery::OnPictureReceipt(const std::shar
         }
     }
     if (resend) {
-        ShareImage(item->GetRecipient(), {item->GetContentType(), item->GetSource()}, item->Bytes(true),
-                   item->Bytes(false), item->GetExternalId());
+        ShareImage(item->GetRecipient(), {item->GetContentType(), item->GetSource(), item->GetSentTime()},
+                   item->Bytes(true), item->Bytes(false), item->GetExternalId());
     }
     if (remove) {
         PostJob(remove);

@@ -32,6 +32,8 @@ inline constexpr std::uint32_t kImageFailed = 0xff0000;
 struct SharedImageValues {
     std::string contentType;
     CHistoryItemImage::Source source = CHistoryItemImage::kUnknownSource;
+    // When the picture was taken, the item's sent time; 0 is the time it is shared.
+    plat::FILETIME takenTime{};
 };
 
 }  // namespace history

@@ -7,6 +7,7 @@
 #include "contacts/CItem.h"
 #include "history/CGallery.h"
 #include "net/CWeakFunctionConsequence.h"
+#include "net/JobResult.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ constexpr int kContactNotification = 4;
 }  // namespace
 
 COutgoingSharedImage::COutgoingSharedImage(std::weak_ptr<CGallery> gallery, std::shared_ptr<BUDDY_::CItem> recipient,
-                                           std::wstring author, plat::FILETIME time, std::string contentType,
-                                           Source source)
-    : CHistoryItemImage(false, *recipient, author, author, time, time, std::move(contentType), source),
+                                           std::wstring author, plat::FILETIME takenTime, plat::FILETIME time,
+                                           std::string contentType, Source source)
+    : CHistoryItemImage(false, *recipient, author, author, takenTime, time, std::move(contentType), source),
       m_gallery(std::move(gallery)),
       m_recipient(std::move(recipient)) {
     SetDeliveryStatus(history::kImagePending);
@@ -43,7 +44,7 @@ void COutgoingSharedImage::PostAnnouncement(CGallery& gallery) {
     announcement.id = m_pictureId;
     announcement.server = m_server;
     announcement.camera = GetSource() == kCamera;
-    announcement.thumbnailTime = GetSentTime();
+    announcement.takenTime = GetSentTime();
     announcement.messageTime = GetTime();
     const std::weak_ptr<COutgoingSharedImage> self = m_self;
     gallery.PostJob(std::make_shared<CNetworkPictureSend>(gallery.Controller(), announcement, [self](int code) {
@@ -53,9 +54,11 @@ void COutgoingSharedImage::PostAnnouncement(CGallery& gallery) {
     }));
 }
 
+// A job cancelled (the runner stopped, or dropped it unfinished) is not tried again: the transfer stays where it
+// stopped, as it does once the gallery is gone.
 void COutgoingSharedImage::OnJobDone(const std::shared_ptr<CNetworkJob>& job, int code) {
     const auto gallery = m_gallery.lock();
-    if (!gallery) {
+    if (!gallery || code == JobResult::kCancelled) {
         return;
     }
     if (m_uploadDone) {

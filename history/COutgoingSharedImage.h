@@ -18,8 +18,9 @@ public:
     // The last attempt of an upload or an announcement.
     static constexpr int kAttempts = 15;
 
+    // `takenTime` is the item's sent time, `time` when it is shared.
     COutgoingSharedImage(std::weak_ptr<CGallery> gallery, std::shared_ptr<BUDDY_::CItem> recipient, std::wstring author,
-                         plat::FILETIME time, std::string contentType, Source source);
+                         plat::FILETIME takenTime, plat::FILETIME time, std::string contentType, Source source);
 
     // A new transfer that knows its own weak reference, for the completions of its jobs.
     template <class... Args>

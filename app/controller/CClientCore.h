@@ -451,6 +451,8 @@ public:
     virtual bool IsHistoryPlaying() = 0;
     // The contacts window's talk button goes up: nobody is left to talk to.
     virtual void ReleaseTalkButton() = 0;
+    // A warning box over the main window.
+    virtual void ShowWarning(const std::wstring& text, const std::wstring& title) = 0;
 
     // The random number from 0 to `bound` - 1 behind the connection cookie; tests replace it.
     virtual std::uint32_t RandomBelow(std::uint32_t bound);

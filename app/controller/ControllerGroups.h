@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/ProfilePictureFailures.h"
 #include "app/controller/SignInStatusMemory.h"
 #include "client/ClientTypes.h"
 #include "foundation/CLock.h"
@@ -78,6 +79,7 @@ struct ContactsGroup {
     std::unique_ptr<CChannelRecheckQueue> channelRecheck;
     std::shared_ptr<CPendingActionManager> optimist;
     std::shared_ptr<CImageCache> imageCache;
+    ProfilePictureFailures pictureFailures;
     std::unique_ptr<CCallAlertQueue> callAlerts;
     // The supernode's dispatch account and its feature flags masked with the client's; under the session's lock.
     std::shared_ptr<BUDDY_::CItem> dispatchAccount;

@@ -6,8 +6,4 @@ namespace controller {
 
 void CClientCore::EmptyHookK(int /*value*/) {}
 
-bool CClientCore::DownloadPicture(int /*result*/, const std::shared_ptr<CNetworkJob>& /*request*/) {
-    return false;
-}
-
 }  // namespace controller

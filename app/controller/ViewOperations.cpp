@@ -1,4 +1,7 @@
 #include "app/controller/CClientCore.h"
+#include "contacts/CBuddyList.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "history/CHistoryItem.h"
 #include "history/CHistoryManager.h"
 #include "net/CQualityOfService.h"
 
@@ -85,7 +88,18 @@ void CClientCore::OnVoiceItemStarted(const std::shared_ptr<CHistoryItem>& item) 
     Views().OnVoiceItemStarted(item);
 }
 
+// A received picture is complete (called on the job runner's thread): stored, and its contact told of it.
 void CClientCore::OnHistoryItemChanged(const std::shared_ptr<CHistoryItem>& item) {
+    const auto history = GetHistoryManager();
+    if (item && history && m_settingsGroup.settings->GetEnableHistory()) {
+        history->QueueItem(item);
+    }
+    if (const auto contact =
+            item ? m_contacts.buddyList->FindItem(item->GetContactName(), !item->IsChannel()) : nullptr) {
+        m_contacts.buddyList->AddNewMessageRef(contact, item->GetHistoryId());
+        PlayNotificationSound(7);
+        RefreshContact(contact);
+    }
     Views().OnHistoryItemChanged(item);
 }
 
@@ -97,9 +111,11 @@ void CClientCore::OnSharedImageProgress(bool flag, const std::shared_ptr<CHistor
     Views().OnSharedImageProgress(flag, image);
 }
 
+// The viewer takes the picture; without one the picture stands accepted as it is.
 bool CClientCore::OnSharedImageReceived(const std::shared_ptr<BUDDY_::CItem>& contact,
                                         const std::shared_ptr<CHistoryItemImage>& image, const std::wstring& key) {
-    return Views().OnSharedImageReceived(contact, image, key);
+    Views().OnSharedImageReceived(contact, image, key);
+    return true;
 }
 
 void CClientCore::ShowItemInChat(const std::shared_ptr<BUDDY_::CItem>& item, bool activate) {

@@ -17,6 +17,8 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/vocabulary/AsciiText.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "history/CGallery.h"
+#include "history/COutgoingSharedImage.h"
 #include "history/HistoryServices.h"
 #include "messaging/CMessageOut.h"
 #include "net/CNetworkDispatcher.h"
@@ -314,22 +316,29 @@ void CRoboCommand::PostContentItem(const std::shared_ptr<IPostage>& item, const 
     EnterPhase(kUploading);
 }
 
-// The controller gives no transfer while image sharing is not available; it logs why.
+// A picture the controller could not read or make small enough gives no transfer; it has told the user why.
 void CRoboCommand::BeginImage() {
     const auto buddy = std::dynamic_pointer_cast<BUDDY_::CBuddy>(m_target);
     if (!buddy || !buddy->CanReceive(kImageKind)) {
         Finish(L"Image sharing not enabled for ", true);
         return;
     }
-    if (!m_client->SendImage({m_target}, MakeAbsolutePath(m_command->imagePath))) {
+    m_image = m_client->SendImage({m_target}, MakeAbsolutePath(m_command->imagePath));
+    if (!m_image) {
         Finish(L"Critical failure on sharing image to ", true);
+        return;
     }
+    m_upload = Upload::Image;
+    EnterPhase(kUploading);
 }
 
 void CRoboCommand::StepUploading() {
     switch (m_upload) {
         case Upload::Voice:
             StepVoiceUpload();
+            break;
+        case Upload::Image:
+            StepImageUpload();
             break;
         case Upload::Status:
             if (m_statusUpdate->IsDone()) {
@@ -348,6 +357,17 @@ void CRoboCommand::StepUploading() {
             break;
         default:
             break;
+    }
+}
+
+// Sent, received or viewed is done; the failed state ends the command.
+void CRoboCommand::StepImageUpload() {
+    const std::uint32_t status = m_image->GetDeliveryStatus();
+    if ((status & (history::kImageSent | history::kImageReceived | history::kImageViewed)) != 0) {
+        m_success = true;
+        m_state = kDone;
+    } else if ((status & history::kImageFailed) == history::kImageFailed) {
+        Finish(L"Critical failure on sharing image to ", true);
     }
 }
 

@@ -11,14 +11,15 @@
 
 class CAudioSourceFileWin32;
 class CNetworkStatusUpdate;
+class COutgoingSharedImage;
 class CRemoteCommand;
 class IPostage;
 
 // A scripted command: signs in when it must (with the saved account), finds its target, waits until the target can
 // be reached, sends a voice message from a sound file, a call alert, a text or a location, or sets the user's
-// status, waits for the outcome within its limits and appends one result line to the command's statistics log.
-// Everything runs on the UI thread; a content item's delivery, which ends on the job runner's thread, is read at the
-// next step.
+// status, or shares a picture, waits for the outcome within its limits and appends one result line to the command's
+// statistics log. Everything runs on the UI thread; a content item's delivery, which ends on the job runner's thread,
+// is read at the next step.
 class CRoboCommand : public CRoboCommandBase {
 public:
     // What a content item's delivery came to, written by its completion and read by the steps.
@@ -56,6 +57,7 @@ private:
     void BeginImage();
     void StepUploading();
     void StepVoiceUpload();
+    void StepImageUpload();
     void EnterPhase(int state);
     std::int64_t PhaseSeconds() const;
     std::wstring TargetText() const;
@@ -67,6 +69,8 @@ private:
     std::shared_ptr<CAudioSourceFileWin32> m_source;
     std::shared_ptr<MESSAGING::CMessageOut> m_message;
     std::shared_ptr<CNetworkStatusUpdate> m_statusUpdate;
+    // The shared picture's transfer, whose delivery status its jobs write on the job runner's thread.
+    std::shared_ptr<COutgoingSharedImage> m_image;
     std::shared_ptr<std::atomic<Delivery>> m_delivery;
     Upload m_upload = Upload::None;
     int m_contentKind = 0;

@@ -1,67 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "net/CDispatcher.h"
-#include "tests/app/ServiceControllerFixture.h"
-#include "tests/support/VirtualTime.h"
+#include "tests/app/TwoUserFixture.h"
 
 namespace test {
 namespace {
 
-// Alice and bob signed in at the local service, each with a controller of its own.
-class ControllerDeliveryTest : public ServiceControllerFixture {
-protected:
-    void SetUp() override {
-        StartBob();
-        ASSERT_TRUE(SignInAs(L"alice", "a"));
-        ASSERT_TRUE(RunUntilState([this] { return m_bob->GetSessionState() != SessionState::SigningIn; }));
-        ASSERT_EQ(State(), SessionState::SignedIn);
-        ASSERT_EQ(m_bob->GetSessionState(), SessionState::SignedIn);
-    }
-
-    // Bob goes before the service, as alice does.
-    void TearDown() override { StopBob(); }
-
-    void StartBob() {
-        m_bob = std::make_unique<TestController>(Servers());
-        m_bob->GetLog()->AddDevice(m_sink);
-        m_bob->InitSettingsAndLanguage();
-        m_bob->Init();
-        ASSERT_TRUE(m_bob->SignIn(L"bob", PasswordText("b"), false));
-    }
-    void StopBob() {
-        EXPECT_TRUE(OnLayer([this] {
-            m_bob->StopNetworkAndExecutors();
-            m_bob.reset();
-        }));
-    }
-
-    // Ticks both while `done` does not hold, each tick followed by a real-time wait for what is on its way through the
-    // loopback, which the clock cannot see.
-    bool TickUntilArrived(const std::function<bool()>& done) {
-        for (int tick = 0; tick < 30; ++tick) {
-            Ticks(1);
-            m_bob->DispatcherSelfCheck();
-            if (Eventually(done, 1000)) {
-                return true;
-            }
-        }
-        return false;
-    }
-    static bool SeesOnline(TestController& controller, const std::wstring& name) {
-        const auto list = controller.GetBuddyList();
-        const auto contact = list ? list->FindBuddy(name) : nullptr;
-        return contact && contact->GetStatusCode() == 2 && !contact->GetLocations().empty();
-    }
-
-    std::unique_ptr<TestController> m_bob;
-};
+using ControllerDeliveryTest = TwoUserFixture;
 
 // Without keep-alives towards the supernode the link never learns that datagrams get through and refuses to send
 // them; without a link that counts as active the self-check signs the user out and in again after a minute.

@@ -41,8 +41,8 @@ protected:
         picture.id = "p\"1";
         picture.server = "10.1.2.3:443";
         picture.camera = true;
-        picture.thumbnailTime.value = 20 * 10000000ULL;
-        picture.messageTime.value = 30 * 10000000ULL;
+        picture.messageTime.value = 20 * 10000000ULL;
+        picture.takenTime.value = 30 * 10000000ULL;
         return picture;
     }
     std::shared_ptr<CNetworkPictureSend> Send(const std::shared_ptr<BUDDY_::CItem>& recipient) {

@@ -52,8 +52,9 @@ TEST_F(PictureUploadTest, AnUploadArrivesAsRawBytesOfItsTypeEncipheredForTheDisp
         EXPECT_FALSE(request.deflated);
         EXPECT_EQ(request.body, "JPEG bytes");
         EXPECT_EQ(request.userName, "alice");
-        ASSERT_TRUE(m_server.PictureOf("p1"));
-        EXPECT_EQ(m_server.PictureOf("p1")->bytes, "JPEG bytes");
+        const auto kept = thumbnail ? m_server.ThumbnailOf("p1") : m_server.PictureOf("p1");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->bytes, "JPEG bytes");
     }
     // The server that answered is one of the service's picture hosts from now on.
     EXPECT_TRUE(m_services.pictureHosts->IsKnown(nullptr, m_server.Address()));

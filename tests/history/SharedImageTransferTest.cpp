@@ -123,6 +123,17 @@ TEST_F(SharedImageTransferTest, AnUploadGivenUpAfterItsLastAttemptFailsTheItemAn
     EXPECT_FALSE(m_gallery->HasImageFile(*item));
 }
 
+// A cancelled upload (a runner that stops cancels what it holds) is not tried again.
+TEST_F(SharedImageTransferTest, ACancelledUploadIsNotTriedAgain) {
+    HoldJobs();
+    const auto item = Share(m_dispatch);
+    ASSERT_EQ(Jobs<CNetworkPictureUpload>().size(), 1u);
+    Jobs<CNetworkPictureUpload>().front()->Cancel();
+    EXPECT_EQ(Jobs<CNetworkJob>().size(), 1u);
+    EXPECT_EQ(item->GetDeliveryStatus(), history::kImagePending);
+    EXPECT_EQ(m_client.Calls("ShowContactNotification"), 0u);
+}
+
 // The receipts of an announced picture: the server copy goes once the only recipient has it. The jobs are held, and
 // the test finishes the thumbnail's upload with the picture's id.
 TEST_F(SharedImageTransferTest, ReceiptsSetTheStatusAndDropTheServerCopyOnlyForASingleRecipient) {

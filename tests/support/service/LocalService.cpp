@@ -95,6 +95,9 @@ LocalService::LocalService(ServiceConfig config, const Json::Value& options) : m
     m_commands = std::make_unique<SupernodeCommands>(m_supernode->Host(), m_config);
     m_subscriptions = std::make_unique<SubscriptionCommands>(m_supernode->Host(), m_config);
     m_presence = std::make_unique<PresenceRelay>(*m_supernode, m_config);
+    m_pictures = std::make_unique<PictureServer>(m_config);
+    m_pictures->AssignIds();
+    m_pictures->ServeOn(m_supernode->Host());
     m_login = std::make_unique<LocalLoginServer>(m_config, m_identity ? &*m_identity : nullptr,
                                                  PortOf(options, "login_port"));
     // The login server plays the profiles service too, for a client whose configuration names it so; it knows no

@@ -10,6 +10,7 @@
 #include "tests/support/service/LocalLoginServer.h"
 #include "tests/support/service/LocalSupernode.h"
 #include "tests/support/service/NetworkPushes.h"
+#include "tests/support/service/PictureServer.h"
 #include "tests/support/service/PresenceRelay.h"
 #include "tests/support/service/ServiceConfig.h"
 #include "tests/support/service/SubscriptionCommands.h"
@@ -21,7 +22,8 @@ namespace test {
 std::string ReadTextFile(const std::string& path);
 
 // The whole local service as one program runs it: a login server and a supernode of one configuration, the
-// supernode handed out by the logon, presence passed on between the signed-in accounts that list each other. Read
+// supernode handed out by the logon, presence passed on between the signed-in accounts that list each other, and a
+// picture server that takes the uploads the supernode is given and names itself as the pictures' server. Read
 // from the configuration's JSON text, which may add:
 //   {"login_port": 0, "supernode_port": 0, "certificate_file": "cert.pem", "private_key_file": "key.pem",
 //    "logon": {"init_error": "", "init_delay_ms": 0, "v": 2, "rsa": 512, "tls": false, "silent": false,
@@ -56,6 +58,7 @@ public:
     NetworkPushes Pushes() const {
         return NetworkPushes(m_config.DispatchAccount(), m_config.KeyOf(m_config.DispatchAccount()));
     }
+    PictureServer& Pictures() { return *m_pictures; }
 
     // Signs `user` out as another sign-in of the account does: a new key is registered for the account and the kick
     // message, signed with it, goes to the user's connections. False when the user has none.
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<SupernodeCommands> m_commands;
     std::unique_ptr<SubscriptionCommands> m_subscriptions;
     std::unique_ptr<PresenceRelay> m_presence;
+    std::unique_ptr<PictureServer> m_pictures;
     std::unique_ptr<LocalLoginServer> m_login;
     // The load servers after the login server.
     std::vector<std::unique_ptr<LocalLoginServer>> m_loadServers;

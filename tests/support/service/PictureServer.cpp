@@ -1,6 +1,8 @@
 #include "tests/support/service/PictureServer.h"
 
 #include "foundation/NetworkAddressText.h"
+#include "foundation/vocabulary/JsonObjectWriter.h"
+#include "net/CRsa.h"
 #include "tests/support/service/ServiceEnvelopes.h"
 
 namespace test {
@@ -28,14 +30,18 @@ std::string TextOf(const ServiceMessage& message, const char* member) {
 
 PictureServer::PictureServer(const ServiceConfig& config, std::uint32_t host, std::uint16_t port)
     : m_config(config), m_host(nullptr, host, port) {
+    ServeOn(m_host);
+}
+
+void PictureServer::ServeOn(ServiceHost& host) {
     for (const char* type : kPictureTypes) {
-        m_host.On(type, [this](const ServiceMessage& message) { OnUpload(message); });
+        host.On(type, [this, &host](const ServiceMessage& message) { OnUpload(host, message); });
     }
     for (const char* command : {"download_image", "download_image_thumb"}) {
-        m_host.OnCommand(command, [this](const ServiceMessage& message) { OnDownload(message); });
+        host.OnCommand(command, [this, &host](const ServiceMessage& message) { OnDownload(host, message); });
     }
-    m_host.OnCommand("remove_image", [this](const ServiceMessage& message) { OnRemove(message); });
-    m_host.SetBodyKey(config.KeyOf(config.DispatchAccount()));
+    host.OnCommand("remove_image", [this, &host](const ServiceMessage& message) { OnRemove(host, message); });
+    host.SetBodyKey(m_config.KeyOf(m_config.DispatchAccount()));
 }
 
 std::string PictureServer::Address() const {
@@ -51,6 +57,12 @@ std::optional<PictureServer::Picture> PictureServer::PictureOf(const std::string
     std::lock_guard lock(m_mutex);
     const auto found = m_pictures.find(id);
     return found == m_pictures.end() ? std::nullopt : std::optional<Picture>(found->second);
+}
+
+std::optional<PictureServer::Picture> PictureServer::ThumbnailOf(const std::string& id) const {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_thumbnails.find(id);
+    return found == m_thumbnails.end() ? std::nullopt : std::optional<Picture>(found->second);
 }
 
 void PictureServer::SetReply(const std::string& command, const std::string& body) {
@@ -74,16 +86,28 @@ std::optional<std::string> PictureServer::ScriptedReply(const std::string& comma
     return found == m_replies.end() ? std::optional<std::string>(fallback) : found->second;
 }
 
-void PictureServer::OnUpload(const ServiceMessage& message) {
-    SetPicture(IdHeader(message.bytes), Picture{message.contentType, message.body});
-    if (const auto reply = ScriptedReply(message.cmd, "{}")) {
-        Reply(message, *reply);
+void PictureServer::OnUpload(ServiceHost& host, const ServiceMessage& message) {
+    const bool thumbnail = message.cmd == "upload_image_thumb";
+    std::string id = IdHeader(message.bytes);
+    std::string answer = "{}";
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_assignIds && thumbnail && id.empty()) {
+            id = "picture-" + std::to_string(++m_assigned);
+            answer = foundation::JsonObjectWriter().AddText("id", id).AddText("server", Address()).Text();
+        }
+        (thumbnail ? m_thumbnails : m_pictures)[id] = Picture{message.contentType, message.body};
+    }
+    if (const auto reply = ScriptedReply(message.cmd, answer)) {
+        Reply(host, message, *reply);
     }
 }
 
-void PictureServer::OnDownload(const ServiceMessage& message) {
+void PictureServer::OnDownload(ServiceHost& host, const ServiceMessage& message) {
     const std::string command = CommandOf(message);
-    const std::optional<Picture> picture = PictureOf(TextOf(message, "id"));
+    const std::string id = TextOf(message, "id");
+    std::optional<Picture> picture = command == "download_image_thumb" ? ThumbnailOf(id) : std::nullopt;
+    picture = picture ? picture : PictureOf(id);
     bool miss = false;
     {
         std::lock_guard lock(m_mutex);
@@ -95,26 +119,35 @@ void PictureServer::OnDownload(const ServiceMessage& message) {
         return;
     }
     if (reply->empty() && picture) {
-        Reply(message, picture->bytes, picture->contentType);
+        Reply(host, message, picture->bytes, picture->contentType);
     } else {
-        Reply(message, *reply);
+        Reply(host, message, *reply);
     }
 }
 
-void PictureServer::OnRemove(const ServiceMessage& message) {
+void PictureServer::OnRemove(ServiceHost& host, const ServiceMessage& message) {
     {
         std::lock_guard lock(m_mutex);
         m_pictures.erase(TextOf(message, "id"));
+        m_thumbnails.erase(TextOf(message, "id"));
     }
     if (const auto reply = ScriptedReply("remove_image", R"({"status":"success"})")) {
-        Reply(message, *reply);
+        Reply(host, message, *reply);
     }
 }
 
-void PictureServer::Reply(const ServiceMessage& request, const std::string& body, const std::string& contentType) {
-    const auto receiver = request.enciphered ? m_config.KeyOf(request.userName) : nullptr;
-    m_host.Answer(request, ReplyEnvelope(body, request.cid, request.rid,
-                                         {"", m_config.Network(), m_config.LoginKey(), receiver, contentType}));
+// A signed-in user's replies go to the key its logon registered, else to the account's own.
+void PictureServer::Reply(ServiceHost& host, const ServiceMessage& request, const std::string& body,
+                          const std::string& contentType) {
+    std::shared_ptr<Crypt::CRsa> receiver;
+    if (request.enciphered) {
+        receiver = std::make_shared<Crypt::CRsa>();
+        if (!receiver->LoadPublicKeyString(m_config.PublicKeyText(request.userName))) {
+            receiver = m_config.KeyOf(request.userName);
+        }
+    }
+    host.Answer(request, ReplyEnvelope(body, request.cid, request.rid,
+                                       {"", m_config.Network(), m_config.LoginKey(), receiver, contentType}));
 }
 
 }  // namespace test
