@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <openssl/evp.h>
 #include <opus/opus.h>
 #include <speex/speex_resampler.h>
 
@@ -23,6 +22,7 @@
 #include "audio/CAudioFilterSpkWin32.h"
 #include "audio/CJitterBuffersManager.h"
 #include "audio/CRecordAmplifier.h"
+#include "bench/RawAes.h"
 #include "bench/RoadRatios.h"
 #include "net/CRsa.h"
 #include "platform/audio/AudioSystems.h"
@@ -41,6 +41,9 @@
 // both. Repetitions alternate between the sides; the counters are the medians in ms, their ratio, the margin and the
 // aim: a packet's duration, the margin and 10 ms.
 
+using bench::FixedKey;
+using bench::RawAes;
+
 namespace {
 
 constexpr std::uint32_t kCodecRate = 16000;
@@ -56,7 +59,6 @@ constexpr std::uint32_t kDrainMs = 600;  // the last packet reaches the ear
 constexpr double kToneLevel = 8000;
 constexpr int kHeard = 2000;  // a sample this loud belongs to the tone
 constexpr int kRepetitions = 5;
-constexpr std::size_t kKeyBytes = 32;
 constexpr std::size_t kBlock = 16;
 
 using Clock = std::chrono::steady_clock;
@@ -84,14 +86,6 @@ std::vector<AudioBufferDesc> Capture(const CAudioFormat& format) {
         buffers[b].format = &format;
     }
     return buffers;
-}
-
-std::vector<std::uint8_t> FixedKey() {
-    std::vector<std::uint8_t> key(kKeyBytes);
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        key[i] = static_cast<std::uint8_t>(i * 7 + 5);
-    }
-    return key;
 }
 
 // Hands the capture buffers over as a device does, each when it is full, and gives `between` the time in between.
@@ -222,26 +216,6 @@ private:
     std::shared_ptr<CAudioFilterOpusDeflateWin32> m_decoder;
     std::shared_ptr<CAudioFilterSpkWin32> m_speaker;
     std::uint32_t m_index = 0;
-};
-
-class RawAes {
-public:
-    explicit RawAes(bool encrypt) : m_context(EVP_CIPHER_CTX_new()) {
-        const std::vector<std::uint8_t> key = FixedKey();
-        EVP_CipherInit_ex(m_context, EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0);
-        EVP_CIPHER_CTX_set_padding(m_context, 0);
-    }
-    ~RawAes() { EVP_CIPHER_CTX_free(m_context); }
-    RawAes(const RawAes&) = delete;
-    RawAes& operator=(const RawAes&) = delete;
-
-    void Run(const std::uint8_t* in, std::uint8_t* out, std::size_t bytes) {
-        int written = 0;
-        EVP_CipherUpdate(m_context, out, &written, in, static_cast<int>(bytes));
-    }
-
-private:
-    EVP_CIPHER_CTX* m_context;
 };
 
 // The same packets written straight on the libraries, each decoded as it arrives; what is decoded plays from the

@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <openssl/evp.h>
 #include <opus/opus.h>
 #include <speex/speex_resampler.h>
 
@@ -22,6 +21,7 @@
 #include "audio/CAudioFilterSpkWin32.h"
 #include "audio/CJitterBuffersManager.h"
 #include "audio/CRecordAmplifier.h"
+#include "bench/RawAes.h"
 #include "bench/RoadRatios.h"
 #include "bench/VoiceSignal.h"
 #include "net/CRsa.h"
@@ -35,6 +35,9 @@
 // the spread of the repetitions' ratios. Under callgrind the inclusive counts of OurRoad::Second and RawRoad::Second
 // give the same ratio without noise (scripts/bench --instructions).
 
+using bench::FixedKey;
+using bench::RawAes;
+
 namespace {
 
 constexpr std::uint32_t kCodecRate = 16000;
@@ -43,7 +46,6 @@ constexpr int kFramesPerPacket = 6;           // the encoder's packets of 120 ms
 constexpr std::uint32_t kPacketSamples = kFrameSamples * kFramesPerPacket;
 constexpr std::uint32_t kBufferMs = 20;
 constexpr std::uint32_t kBuffersPerSecond = 1000 / kBufferMs;
-constexpr std::size_t kKeyBytes = 32;
 constexpr std::size_t kBlock = 16;
 // Incoming alone, the packets of three seconds (25 whole packets) are sent again and again, each in the capture
 // buffer after which it was made.
@@ -60,14 +62,6 @@ public:
 
 std::vector<AudioBufferDesc> OneSecond(const CAudioFormat& format) {
     return bench::OneSecondOfVoice(format, kBufferMs);
-}
-
-std::vector<std::uint8_t> FixedKey() {
-    std::vector<std::uint8_t> key(kKeyBytes);
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        key[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    }
-    return key;
 }
 
 // Packets made over a few seconds of capture, each beside the capture buffer after which it was made.
@@ -200,27 +194,6 @@ private:
     std::shared_ptr<CAudioFilterSpkWin32> m_speaker;
     Recording<AudioBufferDesc> m_recorded;
     std::uint32_t m_index = 0;
-};
-
-// AES-256 in ECB over whole blocks, as the packets carry it.
-class RawAes {
-public:
-    explicit RawAes(bool encrypt) : m_context(EVP_CIPHER_CTX_new()) {
-        const std::vector<std::uint8_t> key = FixedKey();
-        EVP_CipherInit_ex(m_context, EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0);
-        EVP_CIPHER_CTX_set_padding(m_context, 0);
-    }
-    ~RawAes() { EVP_CIPHER_CTX_free(m_context); }
-    RawAes(const RawAes&) = delete;
-    RawAes& operator=(const RawAes&) = delete;
-
-    void Run(const std::uint8_t* in, std::uint8_t* out, std::size_t bytes) {
-        int written = 0;
-        EVP_CipherUpdate(m_context, out, &written, in, static_cast<int>(bytes));
-    }
-
-private:
-    EVP_CIPHER_CTX* m_context;
 };
 
 // The same work written straight on the libraries: speexdsp's resampler (one channel, quality 8) from the capture
