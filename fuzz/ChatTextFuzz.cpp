@@ -16,8 +16,10 @@ namespace {
 
 constexpr std::wstring_view kLinkStart = L"<a href=\"#\" onclick=\"openEmbeddedLink(this)\">";
 constexpr std::wstring_view kLinkEnd = L"</a>";
-// The expression backtracks without bound on longer texts.
-constexpr std::size_t kExpressionLimit = 40;
+// The expression tries every way of cutting a host name into its repeated groups, twice as many for every further
+// character: a 33-character host that fails at its end takes billions of steps. Beyond this length the oracle alone
+// would be slow, never the scan.
+constexpr std::size_t kExpressionLimit = 20;
 
 std::wstring Unlinked(std::wstring text) {
     for (const std::wstring_view piece : {kLinkStart, kLinkEnd}) {
