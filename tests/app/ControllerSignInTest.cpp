@@ -54,11 +54,14 @@ TEST_F(ControllerSignInTest, RetriedFailuresWaitFiveTenTwentyThenThirtySecondsUn
     EXPECT_EQ(m_controller->GetNextAutoSignInTime(), GetTickCount64Ms() + 5000u) << "rewound by the success";
 }
 
+// The first attempt fails for real, so that no attempt is still on its way when the ticks start.
 TEST_F(ControllerSignInTest, TheTickSignsInAgainWhenTheRetryIsDue) {
     m_controller->SetAutoSignInEnabled(true);
-    ASSERT_TRUE(m_controller->SignIn(L"alice", PasswordText("a"), false));
-    m_controller->SignInFailed(1, "");
+    m_service->RefuseSubscriptions("wrong supernode");
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
     ASSERT_EQ(State(), SessionState::SignedOut);
+    ASSERT_EQ(m_controller->GetNextAutoSignInTime(), GetTickCount64Ms() + 5000u);
+    m_service->RefuseSubscriptions("");
     Ticks(3);
     EXPECT_EQ(State(), SessionState::SignedOut);
     Ticks(1);

@@ -60,11 +60,13 @@ protected:
     ~OutgoingVoiceTest() override { ReleaseController(); }
 
     // Signed in as a logon leaves the session, without the service's answers, which the test clock cannot wait
-    // for.
+    // for. The requests are held: run, they would fail for want of a supernode at a moment of the real clock's and
+    // take recipients out of a message while the test looks at it; a test gives their answers itself.
     void SignIn() {
         m_controller->SetUsername("alice");
         m_controller->MakeUserHistory();
         m_controller->SetSessionState(SessionState::SignedIn);
+        m_controller->holdJobs = true;
     }
     // Alice's contact of that name, offline until a test makes it present.
     std::shared_ptr<BUDDY_::CBuddy> Contact(const std::wstring& name) {
@@ -237,7 +239,6 @@ TEST_F(OutgoingVoiceTest, TheMicrophoneChainEndsAtTheControllerWithDenoiseAndThe
 TEST_F(OutgoingVoiceTest, CapturedPacketsReachTheMessageAndItsHistoryItem) {
     SignIn();
     m_controller->GetSettings()->SetDenoise(false);
-    m_controller->holdJobs = true;
     const auto bob = Present(L"bob");
     const auto message = Talk({bob}, bob);
     ASSERT_TRUE(message) << WideToUtf8(m_error);
@@ -430,7 +431,6 @@ TEST_F(OutgoingVoiceTest, AnAnswerBindsTheRecipientAndOnlyADirectContactGetsATun
 TEST_F(OutgoingVoiceTest, AConnectedMessageEndsWithADisconnectAndOneThatNeverConnectedMarksItsItemFailed) {
     SignIn();
     m_controller->GetSettings()->SetPresetupEnabled(false);
-    m_controller->holdJobs = true;
     const auto bob = Present(L"bob");
     for (const bool connected : {true, false}) {
         SCOPED_TRACE(connected);
@@ -492,7 +492,6 @@ TEST_F(OutgoingVoiceTest, SoloModeMakesTheUserAvailableUnlessWearingHeadphones) 
 TEST_F(OutgoingVoiceTest, AnInterruptionByAnotherUserIsARefusalAndByTheUserHimselfADrop) {
     SignIn();
     m_controller->GetSettings()->SetPresetupEnabled(false);
-    m_controller->holdJobs = true;
     const auto bob = Present(L"bob");
     struct Case {
         std::wstring speaker;
@@ -531,7 +530,6 @@ TEST_F(OutgoingVoiceTest, TheDurationLimitEndsALongTransmission) {
     ASSERT_EQ(m_controller->GetSettings()->GetMaxVoiceMessageDurationMs(), 1000u);
     SignIn();
     m_controller->GetSettings()->SetPresetupEnabled(false);
-    m_controller->holdJobs = true;
     const auto bob = Present(L"bob");
     const auto message = Talk({bob});
     ASSERT_TRUE(message);
@@ -549,7 +547,6 @@ TEST_F(OutgoingVoiceTest, TheDurationLimitEndsALongTransmission) {
 // Starting to talk marks the talk-start sound and the addressed item, and answers the recipients' call alerts.
 TEST_F(OutgoingVoiceTest, ATransmissionMarksItsItemsAndAnswersTheRecipientsCallAlerts) {
     SignIn();
-    m_controller->holdJobs = true;
     const auto bob = Present(L"bob");
     const auto carol = Present(L"carol");
     auto* alerts = m_controller->GetCallAlertQueue();
@@ -570,7 +567,6 @@ TEST_F(OutgoingVoiceTest, ATransmissionMarksItsItemsAndAnswersTheRecipientsCallA
 TEST_F(OutgoingVoiceTest, WithATalkStartSoundCaptureStartsOnceTheAnswerCameAndTheSoundPlayed) {
     SignIn();
     m_controller->GetSettings()->SetPresetupEnabled(false);
-    m_controller->holdJobs = true;
     const auto bob = Present(L"bob");
     // A sound of about 660 ms.
     const std::string sound = std::string(TALVIK_AUDIO_FIXTURES) + "/hello_u8_8000_mono.wav";
