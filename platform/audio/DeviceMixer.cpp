@@ -1,35 +1,24 @@
 #include "platform/audio/DeviceMixer.h"
 
-#include <mutex>
-
 #include "platform/audio/AlsaMixer.h"
+#include "platform/audio/BackendSlot.h"
 
 namespace plat {
 namespace {
 
-struct BackendState {
-    std::mutex mutex;
-    std::shared_ptr<MixerBackend> backend;
-};
-
-BackendState& Backend() {
-    static auto* state = new BackendState;
-    return *state;
+BackendSlot<MixerBackend>& Backend() {
+    static auto* slot = new BackendSlot<MixerBackend>;
+    return *slot;
 }
 
 }  // namespace
 
 void SetMixerBackend(std::shared_ptr<MixerBackend> backend) {
-    std::lock_guard lock(Backend().mutex);
-    Backend().backend = std::move(backend);
+    Backend().Set(std::move(backend));
 }
 
 std::unique_ptr<DeviceMixer> OpenDeviceMixer(AudioFlow flow, const std::string& device) {
-    std::shared_ptr<MixerBackend> backend;
-    {
-        std::lock_guard lock(Backend().mutex);
-        backend = Backend().backend;
-    }
+    const std::shared_ptr<MixerBackend> backend = Backend().Get();
     return backend ? backend->Open(flow, device) : OpenAlsaMixer(flow, device);
 }
 

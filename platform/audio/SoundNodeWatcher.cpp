@@ -11,8 +11,12 @@
 namespace plat {
 namespace {
 
-bool IsPcmNode(const std::string& name) {
-    return name.starts_with("pcm");
+SoundNodeWatcher::NodeEvent EventOf(std::uint32_t mask) {
+    using NodeEvent = SoundNodeWatcher::NodeEvent;
+    if ((mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
+        return NodeEvent::Made;
+    }
+    return (mask & IN_ATTRIB) != 0 ? NodeEvent::Changed : NodeEvent::Removed;
 }
 
 }  // namespace
@@ -43,12 +47,15 @@ SoundNodeWatcher::~SoundNodeWatcher() {
 }
 
 bool SoundNodeWatcher::WatchFolder() {
-    m_folderWatch =
-        ::inotify_add_watch(m_inotify.Get(), m_folder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM);
+    m_folderWatch = ::inotify_add_watch(m_inotify.Get(), m_folder.c_str(),
+                                        IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_ATTRIB);
     return m_folderWatch >= 0;
 }
 
 void SoundNodeWatcher::Loop() {
+    if (m_folderWatch >= 0) {
+        ReportNodes(NodeEvent::Found);
+    }
     pollfd fds[2] = {{m_inotify.Get(), POLLIN, 0}, {m_stop.Get(), POLLIN, 0}};
     while (::poll(fds, 2, -1) >= 0 || errno == EINTR) {
         if (fds[1].revents != 0) {
@@ -57,6 +64,13 @@ void SoundNodeWatcher::Loop() {
         if (fds[0].revents != 0) {
             HandleEvents();
         }
+    }
+}
+
+void SoundNodeWatcher::ReportNodes(NodeEvent event) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder, error)) {
+        m_handler(event, entry.path().filename().string());
     }
 }
 
@@ -69,14 +83,9 @@ void SoundNodeWatcher::HandleEvents() {
             const std::string name = event->len > 0 ? event->name : "";
             if (event->wd == m_parentWatch && name == m_folder.filename().string() && m_folderWatch < 0 &&
                 WatchFolder()) {
-                std::error_code error;
-                for (const auto& entry : std::filesystem::directory_iterator(m_folder, error)) {
-                    if (IsPcmNode(entry.path().filename().string())) {
-                        m_handler(true, entry.path().filename().string());
-                    }
-                }
-            } else if (event->wd == m_folderWatch && IsPcmNode(name)) {
-                m_handler((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0, name);
+                ReportNodes(NodeEvent::Made);
+            } else if (event->wd == m_folderWatch && !name.empty()) {
+                m_handler(EventOf(event->mask), name);
             }
         }
     }

@@ -9,13 +9,19 @@
 
 namespace plat {
 
-// Watches the ALSA device folder (/dev/snd, or a test's) for PCM device nodes made and removed, by inotify; while the
-// folder does not exist, its parent is watched until it appears, and the nodes it then holds count as made. ALSA's
-// control events would tell only changes of a card that exists already. The handler runs on the watcher's own thread,
-// a plain one blocked in poll.
+// Watches the ALSA device folder (/dev/snd, or a test's) for device nodes made, removed and changed, by inotify;
+// while the folder does not exist, its parent is watched until it appears, and the nodes it then holds count as made.
+// ALSA's control events would tell only changes of a card that exists already. The handler runs on the watcher's own
+// thread, a plain one blocked in poll; the nodes there at the start are its first calls.
 class SoundNodeWatcher {
 public:
-    using Handler = std::function<void(bool added, const std::string& node)>;
+    enum class NodeEvent {
+        Found,  // there at the start
+        Made,
+        Removed,
+        Changed,  // its owner or permissions, as udev sets them once the kernel made the node
+    };
+    using Handler = std::function<void(NodeEvent event, const std::string& node)>;
 
     static constexpr const char* kDeviceFolder = "/dev/snd";
 
@@ -32,6 +38,7 @@ private:
     bool WatchFolder();
     void Loop();
     void HandleEvents();
+    void ReportNodes(NodeEvent event);
 
     const std::filesystem::path m_folder;
     const Handler m_handler;
