@@ -99,6 +99,12 @@ public:
         return m_sounds;
     }
     void ReleaseTalkButton() override { ++talkReleases; }
+    // A test frame shows the sign-in errors in its panel; set before the first sign-in, any thread calls it.
+    void NotifySignInDialog(int code, bool retry) override {
+        if (onSignInError) {
+            onSignInError(code, retry);
+        }
+    }
     void OnTextMessageReceived(const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& author,
                                const std::wstring& fullName, const std::wstring& text, std::uint32_t id,
                                const std::string& eid, const std::string& uid, std::int64_t sentTime,
@@ -136,6 +142,7 @@ public:
 
     bool adapter = true;
     std::function<void(const std::shared_ptr<CNetworkJob>& job)> onPost;
+    std::function<void(int code, bool retry)> onSignInError;
     // The random number behind the cookie; negative leaves it to the controller.
     int random = -1;
     std::atomic<bool> sessionJob{false};

@@ -158,6 +158,25 @@ TEST_F(ControllerTextsTest, TheLinksComeFromTheServerConfigurationAndTheBranding
     EXPECT_EQ(m_controller->GetBrandLink(9), L"");
 }
 
+// A web host configured with its scheme keeps it; only a bare one is taken as https.
+TEST_F(ControllerTextsTest, TheForgotPasswordLinkKeepsTheSchemeOfTheConfiguredWebHost) {
+    struct Case {
+        const char* web;
+        std::wstring link;
+    };
+    const Case cases[] = {
+        {"web.example", L"https://web.example/?forgot_password=1"},
+        {"http://web.example:8080", L"http://web.example:8080/?forgot_password=1"},
+        {"https://web.example", L"https://web.example/?forgot_password=1"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.web);
+        ReleaseController();
+        MakeController(std::string(R"({"network":"talvik","web":")") + test.web + "\"}").Init();
+        EXPECT_EQ(m_controller->GetForgotPasswordLink(), test.link);
+    }
+}
+
 TEST_F(ControllerTextsTest, GatewayModeWhileSignedOutIsTheCachedListsFlagOnlyAsExactlyTrue) {
     const auto settings = m_controller->GetSettings();
     settings->SetUsername(L"alice");

@@ -271,6 +271,38 @@ TEST_F(LoginDlgTest, TheErrorBoxNeverReachesIntoTheGapAboveTheButtonAndIsCutAtAW
               static_cast<int>(m_ui.Send(m_hwnd, kErrorBox, LSM_CALCHEIGHT, box.right - box.left - 8, 100)));
 }
 
+// Each state as the user sees it: the error box under the inputs, the animation's frame with its caption in the
+// box's place, and the inputs disabled with the count-down line under the error.
+TEST_F(LoginDlgTest, TheIdleTheSigningInAndTheRetryPendingPanelsLookAsTheirReferences) {
+    struct State {
+        const char* name;
+        std::function<void()> enter;
+    };
+    const State states[] = {
+        {"idle-error", [&] { m_dialog->SetError(34, false); }},
+        {"signing-in",
+         [&] {
+             m_dialog->SetSigningIn(true, false);
+             m_ui.RunFor(3 * 50);
+         }},
+        {"retry-pending",
+         [&] {
+             m_dialog->SetSigningIn(false, true);
+             m_dialog->SetError(34, true);
+         }},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        Open();
+        Fill(L"alice", kStored, {L"bob"});
+        state.enter();
+        m_ui.RunUntilIdle();
+        EXPECT_TRUE(
+            m_ui.MatchesReference(m_hwnd, std::string(TALVIK_UI_DIALOGS_REFERENCES "/login-") + state.name + ".png"));
+        m_ui.OnUi([&] { m_dialog->DestroyWindow(); });
+    }
+}
+
 TEST_F(LoginDlgTest, TheStartUpBoxesActAtOnceAndPortableModeHasNoStartWithComputer) {
     Open();
     m_ui.Click(m_hwnd, kAutoSignIn);
