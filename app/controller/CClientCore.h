@@ -558,6 +558,12 @@ protected:
     bool BuildSourceChain(const CaptureFilters& filters, const std::shared_ptr<CAudioSource>& source, bool fanOut);
     void ReleaseCaptureChain();
     void AbandonTransmission(const std::vector<std::shared_ptr<MESSAGING::CMessageOut>>& messages);
+    // A message's end told to `recipients` (its own, or the one just taken out of it): its tunnel paused, or the end
+    // sent once it connected.
+    void SendMessageEnd(const std::shared_ptr<MESSAGING::CMessageOut>& message,
+                        const std::vector<std::shared_ptr<BUDDY_::CItem>>& recipients);
+    // The end of a message's history item, which a transmission's messages share.
+    void EndMessageHistory(const std::shared_ptr<MESSAGING::CMessageOut>& message);
     // Returns the solo target.
     std::shared_ptr<BUDDY_::CItem> StartTransmission(const TransmitRequest& request,
                                                      const std::shared_ptr<MESSAGING::CMessageOut>& first,

@@ -57,10 +57,15 @@ void CClientCore::OnMessageOutStop(const std::shared_ptr<CMessageOut>& message) 
         return;
     }
     LogMessaging(this, kLogInfo, L"OnMessageOutStop [%s] called", W(message->GetMessageId()));
-    const auto recipients = message->GetRecipients();
+    SendMessageEnd(message, message->GetRecipients());
+    EndMessageHistory(message);
+}
+
+void CClientCore::SendMessageEnd(const std::shared_ptr<CMessageOut>& message, const std::vector<Item>& recipients) {
     const auto& tunnels = m_voice.messages->GetTunnels();
-    const auto tunnel =
-        message->IsViaTunnel() ? tunnels->FindOutTunnelFor(message->GetRecipient(), message->GetMessageId()) : nullptr;
+    const auto tunnel = message->IsViaTunnel() && !recipients.empty()
+                            ? tunnels->FindOutTunnelFor(recipients.front(), message->GetMessageId())
+                            : nullptr;
     if (tunnel) {
         PostNetworkJob(std::make_shared<CNetworkMessagePause>(
             this, tunnel->GetMessage(), std::make_unique<CFunctionConsequence>(tunnels), message));
@@ -68,6 +73,9 @@ void CClientCore::OnMessageOutStop(const std::shared_ptr<CMessageOut>& message) 
     } else if (message->IsConnected()) {
         PostNetworkJob(std::make_shared<CNetworkMessageDisconnect>(this, GetSocketDispatcher(), recipients, message));
     }
+}
+
+void CClientCore::EndMessageHistory(const std::shared_ptr<CMessageOut>& message) {
     const auto item = message->GetHistoryItem();
     const auto history = GetHistoryManager();
     if (item && history) {

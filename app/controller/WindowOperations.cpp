@@ -3,6 +3,7 @@
 #include "app/controller/CTimedMessageQueue.h"
 #include "messaging/CMessageIn.h"
 #include "messaging/CMessageManager.h"
+#include "messaging/CMessageOut.h"
 
 // The windows' other hooks, the capture device's events and the message stops of a contact row. What later steps of
 // the controller build answers here without effect: nothing, false, zero or empty.
@@ -34,13 +35,23 @@ void CClientCore::OnProfilesReceived() {}
 
 // On the UI thread: the user stops talking to one recipient, which answers that recipient's latest alert too. True
 // when no recipient is left, so that the talk button must be released: a direct contact has a message of its own,
-// so the one left empty may not be the last.
+// so the one left empty may not be the last. The message left empty is out of the manager's hands, which the
+// release would have ended, so its end is sent here (else the recipient would wait for the rest of it), and the
+// transmission's history item ends with the last message.
 bool CClientCore::StopMessageOutTo(const std::shared_ptr<BUDDY_::CItem>& item) {
     const auto& messages = m_voice.messages;
     if (!item || !messages) {
         return false;
     }
-    const bool noneLeft = messages->RemoveContactFromMessage(item) && !messages->HasOutgoing();
+    const auto message = messages->FindMessageOut(item, {});
+    const bool emptied = messages->RemoveContactFromMessage(item) && message;
+    const bool noneLeft = emptied && !messages->HasOutgoing();
+    if (emptied) {
+        SendMessageEnd(message, {item});
+    }
+    if (noneLeft) {
+        EndMessageHistory(message);
+    }
     m_contacts.callAlerts->RemoveContact(item);
     Views().PostCallAlertWindow(false, true);
     OnMessageStateChanged(0, nullptr);

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/CCallAlertQueue.h"
 #include "app/controller/CTimedMessageQueue.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CSoloManager.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "history/CHistoryItem.h"
 #include "messaging/CMessageIn.h"
 #include "messaging/CMessageManager.h"
 #include "messaging/CMessageOut.h"
@@ -22,12 +24,12 @@
 namespace test {
 namespace {
 
-// Bob listens to alice and carol, who each list him. They manage the network, so they talk to him before they heard
-// from him (a contact counts as present once its voice played).
+// Bob listens to alice and carol, who each list him and each other. They manage the network, so they talk to him
+// before they heard from him (a contact counts as present once its voice played).
 constexpr const char* kThreeAccounts = R"({"network": "talvik", "dispatch_account": "dispatch",
-    "accounts": [{"name": "alice", "password": "a", "contacts": ["bob"], "manager": true},
+    "accounts": [{"name": "alice", "password": "a", "contacts": ["bob", "carol"], "manager": true},
                  {"name": "bob", "password": "b", "contacts": ["alice", "carol"]},
-                 {"name": "carol", "password": "c", "contacts": ["bob"], "manager": true}]})";
+                 {"name": "carol", "password": "c", "contacts": ["bob", "alice"], "manager": true}]})";
 
 // A controller whose message notifications the test's thread takes as the frame's UI thread takes them: each one
 // gives the queued incoming messages their turn.
@@ -95,12 +97,17 @@ protected:
         return contact && contact->GetStatusCode() == 2;
     }
 
-    // Push-to-talk to bob, and its release, on a thread of the layer as the UI thread does them.
-    void Talk(TestController& from) {
+    // Push-to-talk to bob, or to the contacts named, and its release, on a thread of the layer as the UI thread does
+    // them; a row is pressed for one contact, the talk button for several.
+    void Talk(TestController& from, const std::vector<std::wstring>& to = {L"bob"}) {
         std::wstring error;
         auto call = CallOnLayerThread([&] {
-            const auto bob = from.GetBuddyList()->FindBuddy(L"bob");
-            return from.MessageOutBegin({bob}, nullptr, bob, nullptr, "", error) != nullptr;
+            std::vector<std::shared_ptr<BUDDY_::CItem>> recipients;
+            for (const std::wstring& name : to) {
+                recipients.push_back(from.GetBuddyList()->FindBuddy(name));
+            }
+            const auto addressed = recipients.size() == 1 ? recipients.front() : nullptr;
+            return from.MessageOutBegin(recipients, nullptr, addressed, nullptr, "", error) != nullptr;
         });
         ASSERT_TRUE(RunUntilReturned(*m_clock, call));
         ASSERT_TRUE(call.get()) << WideToUtf8(error);
@@ -113,13 +120,28 @@ protected:
         ASSERT_TRUE(RunUntilReturned(*m_clock, call));
     }
 
+    // A contact row stops alice's message to `name`, on a thread of the layer as the UI thread does.
+    bool StopMessageOutTo(const std::wstring& name) {
+        auto call =
+            CallOnLayerThread([&] { return m_alice->StopMessageOutTo(m_alice->GetBuddyList()->FindBuddy(name)); });
+        EXPECT_TRUE(RunUntilReturned(*m_clock, call));
+        return call.get();
+    }
+    // The ends of alice's messages that reached their recipients' clients through the service's network.
+    std::size_t Ends() const { return Logged(L"Received end_message"); }
+
     // Bob's message from `sender` (of that id, when given), once his controller holds one.
     std::shared_ptr<MESSAGING::CMessageIn> At(const std::wstring& sender, const std::string& id = {}) {
-        const auto contact = m_bob->GetBuddyList()->FindBuddy(sender);
-        return contact ? m_bob->GetMessageManager()->FindMessage(contact, id) : nullptr;
+        return At(*m_bob, sender, id);
     }
-    bool Plays(const std::shared_ptr<MESSAGING::CMessageIn>& message) {
-        return message && m_bob->GetMessageManager()->IsPlaying(message.get());
+    static std::shared_ptr<MESSAGING::CMessageIn> At(TestController& listener, const std::wstring& sender,
+                                                     const std::string& id = {}) {
+        const auto contact = listener.GetBuddyList()->FindBuddy(sender);
+        return contact ? listener.GetMessageManager()->FindMessage(contact, id) : nullptr;
+    }
+    bool Plays(const std::shared_ptr<MESSAGING::CMessageIn>& message) { return Plays(*m_bob, message); }
+    static bool Plays(TestController& listener, const std::shared_ptr<MESSAGING::CMessageIn>& message) {
+        return message && listener.GetMessageManager()->IsPlaying(message.get());
     }
     // Runs the clock, taking bob's notifications on this thread, until `done` holds.
     bool RunAtBob(const std::function<bool()>& done) {
@@ -178,6 +200,46 @@ TEST_F(VoiceBetweenControllersTest, SoloModeOnTheWaitingSenderStopsTheOtherAndSt
     EXPECT_FALSE(Plays(first)) << "solo mode refuses alice";
     Release(*m_alice);
     Release(*m_carol);
+}
+
+TEST_F(VoiceBetweenControllersTest, AVoiceMessageAnswersTheCallAlertItsRecipientSent) {
+    const auto bob = m_alice->GetBuddyList()->FindBuddy(L"bob");
+    const auto& alerts = *m_alice->GetCallAlertQueue();
+    m_bob->SendCallAlert(m_bob->GetBuddyList()->FindBuddy(L"alice"), L"call me", "", false);
+    ASSERT_TRUE(RunUntilState([&] { return alerts.FindByContact(bob) != nullptr; })) << "bob's alert reached alice";
+    Talk(*m_alice);
+    EXPECT_EQ(alerts.FindByContact(bob), nullptr);
+    EXPECT_EQ(alerts.GetCount(), 0);
+    EXPECT_TRUE(RunAtBob([this] { return Plays(At(L"alice")); })) << "her answer reached him";
+    Release(*m_alice);
+}
+
+// Alice talks to bob and carol, and a row stops her message to bob: his client is told its end while carol's goes on,
+// and only stopping the last recipient tells that push-to-talk is to be released.
+TEST_F(VoiceBetweenControllersTest, StoppingTheMessageToOneRecipientEndsHisPartAndLeavesTheOthers) {
+    Talk(*m_alice, {L"bob", L"carol"});
+    ASSERT_TRUE(RunUntilState([this] {
+        m_bob->TakeNotifications();
+        m_carol->TakeNotifications();
+        return Plays(At(L"alice")) && Plays(*m_carol, At(*m_carol, L"alice"));
+    }));
+    const auto bobHears = At(L"alice");
+    const auto carolHears = At(*m_carol, L"alice");
+    const auto toBob = m_alice->GetMessageManager()->FindMessageOut(m_alice->GetBuddyList()->FindBuddy(L"bob"), {});
+    const auto item = toBob ? toBob->GetHistoryItem() : nullptr;
+    ASSERT_TRUE(item);
+
+    EXPECT_FALSE(StopMessageOutTo(L"bob")) << "carol is still talked to";
+    ASSERT_TRUE(RunAtBob([&] { return Ends() == 1 && !Plays(bobHears); })) << "bob's part ended";
+    EXPECT_TRUE(Plays(*m_carol, carolHears)) << "the end was bob's alone";
+    EXPECT_TRUE(m_alice->GetMessageManager()->HasOutgoing());
+    EXPECT_TRUE(item->IsInProgress()) << "carol is still talked to";
+
+    EXPECT_TRUE(StopMessageOutTo(L"carol")) << "nobody is left";
+    EXPECT_FALSE(m_alice->GetMessageManager()->HasOutgoing());
+    EXPECT_FALSE(item->IsInProgress()) << "the transmission's history item ended with its last message";
+    EXPECT_TRUE(RunUntilState([&] { return Ends() == 2 && !Plays(*m_carol, carolHears); }));
+    Release(*m_alice);
 }
 
 // The supernode cuts alice's message for another speaker, as a channel's floor goes to whoever the service chose:
