@@ -198,7 +198,19 @@ LRESULT FieldProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
+// The scroll bars a combo box's style asks for are its drop-down list's, which scrolls by itself: the box keeps none
+// of its own beside its field.
+void DropOwnScrollBars(HWND combo) {
+    const DWORD style = StyleOf(combo);
+    if (style & (WS_VSCROLL | WS_HSCROLL)) {
+        SetWindowLongPtr(combo, GWL_STYLE, static_cast<LONG_PTR>(style & ~(WS_VSCROLL | WS_HSCROLL)));
+        SetWindowPos(combo, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void Create(HWND combo, ComboBoxData& data) {
+    DropOwnScrollBars(combo);
     RegisterEditClass();
     RegisterComboListClass();
     RECT client;
@@ -208,6 +220,7 @@ void Create(HWND combo, ComboBoxData& data) {
         data.edit = CreateWindowEx(0, WC_EDIT, L"", WS_CHILD | WS_VISIBLE | scroll, 0, 0, 0, 0, combo,
                                    static_cast<UINT_PTR>(kComboEditId), nullptr);
         Subclass(data.edit, FieldProc, 0);
+        EnableWindow(data.edit, IsWindowEnabled(combo));
     }
     data.list = CreateWindowEx(WS_EX_TOOLWINDOW, WC_COMBOLBOX, L"", WS_POPUP | WS_BORDER, 0, 0, 0, 0, combo, 0, combo);
 }
@@ -443,6 +456,13 @@ LRESULT Handle(HWND combo, ComboBoxData& data, UINT message, WPARAM wParam, LPAR
             return 0;
         case WM_SIZE:
             Layout(combo, data);
+            return 0;
+        case WM_ENABLE:
+            // The field is the box's own text: it is greyed with the box.
+            if (data.edit) {
+                EnableWindow(data.edit, wParam != 0);
+            }
+            InvalidateRect(combo, nullptr, true);
             return 0;
         case WM_SETFOCUS:
             if (data.edit) {

@@ -211,4 +211,23 @@ TEST_F(ComboBox, KeepsItemDataFindsWithoutCaseAndSorts) {
     EXPECT_EQ(GetWindowText(combo), L"");
 }
 
+// A combo box's scroll-bar styles are its list's: the box has no scroll bar beside its field. Its field is greyed with
+// it, whether it is made disabled or disabled later.
+TEST_F(ComboBox, KeepsNoScrollBarOfItsOwnAndItsFieldFollowsItsEnabling) {
+    for (const DWORD disabled : {DWORD{0}, DWORD{WS_DISABLED}}) {
+        HWND combo = Make(CBS_DROPDOWN | WS_VSCROLL | disabled);
+        RECT window;
+        RECT client;
+        GetWindowRect(combo, &window);
+        GetClientRect(combo, &client);
+        EXPECT_EQ(client.right, window.right - window.left) << disabled;
+        EXPECT_EQ(GetWindowLongPtr(combo, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0) << disabled;
+        HWND field = GetDlgItem(combo, kComboEditId);
+        EXPECT_EQ(IsWindowEnabled(field), !disabled) << disabled;
+        EnableWindow(combo, disabled != 0);
+        EXPECT_EQ(IsWindowEnabled(field), disabled != 0) << disabled;
+        DestroyWindow(combo);
+    }
+}
+
 }  // namespace
