@@ -230,6 +230,10 @@ void CHistoryItem::SetDeliveryStatus(std::uint32_t value) {
     }
 }
 
+void CHistoryItem::ClearDeliveryFailure() {
+    m_deliveryStatus.fetch_and(~kFailed);
+}
+
 std::uint32_t CHistoryItem::AppliedDeliveryStatus(std::uint32_t status, std::uint32_t value) {
     switch (value) {
         case 0:

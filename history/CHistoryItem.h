@@ -116,6 +116,8 @@ public:
     void SetRead(bool read) { m_read = read; }
     void SetDeliveryStatus(std::uint32_t value);
     std::uint32_t GetDeliveryStatus() const { return m_deliveryStatus; }
+    // Drops a failure mark that a later delivery disproved (SetDeliveryStatus keeps it beside the delivery bits).
+    void ClearDeliveryFailure();
     bool IsStatusSettled() const;
     std::string GetRecentId() const;
     std::string ComputeRecentId() const;

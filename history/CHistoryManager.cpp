@@ -83,6 +83,12 @@ void CHistoryManager::QueueItem(const std::shared_ptr<CHistoryItem>& item) {
     }
 }
 
+void CHistoryManager::StoreDeliveryStatus(const std::shared_ptr<CHistoryItem>& item) {
+    if (item) {
+        Enqueue([&](Queues& queues) { queues.statuses.push_back(item); });
+    }
+}
+
 void CHistoryManager::AnnounceItem(const std::shared_ptr<CHistoryItem>& item) {
     if (item) {
         Enqueue([&](Queues& queues) { queues.announced.push_back(item); });

@@ -86,6 +86,9 @@ public:
     void SetItemRead(const std::shared_ptr<CHistoryItem>& item, bool read);
     void UpdateDeliveryStatus(const std::shared_ptr<BUDDY_::CItem>& contact, const std::string& serverId, int value,
                               bool incoming, std::uint32_t status);
+    // Stores the delivery status `item` took since it was queued (a voice message's end answered, or its resend
+    // delivered), which its row would otherwise never learn once written. On the worker, after the queued writes.
+    void StoreDeliveryStatus(const std::shared_ptr<CHistoryItem>& item);
     void MarkContactRead(const std::shared_ptr<BUDDY_::CItem>& contact);
     // False while the setting ProtectHistory is on or for an empty list; else the store's result.
     bool DeleteItems(const HistoryItemList& items);
@@ -143,6 +146,7 @@ private:
         HistoryItemList newItems;
         HistoryItemList announced;
         HistoryItemList replays;
+        HistoryItemList statuses;
     };
     using Request = std::pair<std::shared_ptr<CHistoryItem>, std::shared_ptr<IHistoryReaderCallback>>;
 
@@ -172,6 +176,7 @@ private:
     bool DeleteInvalidItem(const std::shared_ptr<CHistoryItem>& item);
     bool StoreNewItem(const std::shared_ptr<CHistoryItem>& item);
     bool FinishVoiceItem(const std::shared_ptr<CHistoryItem>& item);
+    void WriteDeliveryStatus(const std::shared_ptr<CHistoryItem>& item);
     void ReplayItem(const std::shared_ptr<CHistoryItem>& item, const std::shared_ptr<IHistoryReaderCallback>& callback);
     bool LoadReplayContent(CMessageFromHistory& message);
     // Whether a sent voice item's results are in or its 60 s have passed, so that it may be written.

@@ -105,6 +105,9 @@ void CHistoryManager::ApplyQueues(Queues& queues, std::uint64_t& finishedVoice) 
             m_dirty = true;
         }
     }
+    for (const auto& item : queues.statuses) {
+        WriteDeliveryStatus(item);
+    }
     if (!queues.announced.empty()) {
         for (const auto& item : queues.announced) {
             NotifyItemRecent(item);
@@ -182,6 +185,13 @@ bool CHistoryManager::FinishVoiceItem(const std::shared_ptr<CHistoryItem>& item)
         ReloadRecents();
     }
     return true;
+}
+
+// A row not written yet matches nothing here: it takes the item's status when it is written.
+void CHistoryManager::WriteDeliveryStatus(const std::shared_ptr<CHistoryItem>& item) {
+    const std::uint32_t status = item->GetDeliveryStatus();
+    m_store->UpdateDeliveryStatus(item->GetContactId(), item->GetUniqueServerId(), 0, item->IsIncoming(), status);
+    OnDeliveryStatus(item->GetUniqueServerId(), item->IsIncoming(), status);
 }
 
 void CHistoryManager::ReplayItem(const std::shared_ptr<CHistoryItem>& item,

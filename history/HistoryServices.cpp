@@ -49,9 +49,19 @@ void WireMessagingHistory(MESSAGING::Services& services, const ManagerSource& ma
     services.setItemRead = OnManager(
         manager, [](CHistoryManager& history, const Item& item, bool read) { history.SetItemRead(item, read); });
     services.itemIdText = [](const Item& item) { return item ? item->GetHistoryId() : std::string(); };
-    services.setDeliveryStatus = [](const Item& item, std::uint32_t status) {
-        if (item) {
-            item->SetDeliveryStatus(status);
+    // The messages set only their delivery, once the recipient accepted their end (or their resend's): it outweighs
+    // the failure their stop marked when they never connected (one sent through the tunnel to a recipient that
+    // restarted, and then resent).
+    services.setDeliveryStatus = [manager](const Item& item, std::uint32_t status) {
+        if (!item) {
+            return;
+        }
+        if (status == kContentDelivered) {
+            item->ClearDeliveryFailure();
+        }
+        item->SetDeliveryStatus(status);
+        if (const auto history = manager()) {
+            history->StoreDeliveryStatus(item);
         }
     };
     services.isItemReady = [](const Item& item) { return item && item->AllRecipientsReached(); };

@@ -14,6 +14,7 @@
 #include "history/CMessageFromHistory.h"
 #include "history/CNetworkMessageStatus.h"
 #include "history/CRecentSimpleSnapshot.h"
+#include "history/HistoryServices.h"
 #include "messaging/CMessageBase.h"
 #include "platform/kernel/Sync.h"
 #include "tests/history/HistoryManagerFixture.h"
@@ -116,6 +117,27 @@ TEST_F(HistoryManagerTest, EndOutMessageTwiceQueuesTheItemOnce) {
     StopManager();
     EXPECT_EQ(FileColumn("SELECT COUNT(*) FROM Entries"), Strings{"I:1"});
     EXPECT_TRUE(HasPayloadFile(Id(voice)));
+}
+
+// A sent voice message's delivery is often known only after its row was written (its end answered late, or its resend
+// delivered after the tunnel to a restarted recipient failed): the row takes it in place of the failure its stop
+// marked, and the listeners hear it.
+TEST_F(HistoryManagerTest, ADeliveryStatusSetThroughTheMessagesServicesReachesAWrittenRow) {
+    StartManager();
+    MESSAGING::Services services;
+    // The fixture owns the manager; the source hands it out without owning it.
+    history::WireMessagingHistory(
+        services, [this] { return std::shared_ptr<CHistoryManager>(std::shared_ptr<void>(), m_manager.get()); });
+    const auto voice = SentVoice(2);
+    // Never connected: the stop marked it failed before it was written.
+    voice->SetDeliveryStatus(0xFF0000);
+    m_manager->EndOutMessage(voice);
+    ASSERT_TRUE(Until([&] { return Journaled("changed " + Id(voice)); }));
+
+    services.setDeliveryStatus(voice, 8);
+    EXPECT_TRUE(Until([&] { return Journaled("status " + voice->GetUniqueServerId() + " out 8"); }));
+    StopManager();
+    EXPECT_EQ(FileColumn("SELECT DeliveryStatus FROM Entries"), Strings{"I:8"});
 }
 
 TEST_F(HistoryManagerTest, ASentMessageWhoseResultsAreMissingIsWrittenOnceItsTimeComes) {

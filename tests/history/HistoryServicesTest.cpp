@@ -46,12 +46,15 @@ TEST_F(HistoryServicesTest, TheRecordsReachTheCurrentManager) {
     m_messaging.endOutMessage(voice, message, true);
     m_commands.addChannelEvent(m_contacts.MakeChannel(L"radio"), 17);
     ASSERT_TRUE(Until([&] { return m_reader->Journal().size() >= 4; }));
+    const std::string status = "status " + voice->GetUniqueServerId() + " out ";
     m_node.contentHistory->SetDeliveryStatusById(m_bob, voice->GetUniqueServerId(), 1, 16);
+    EXPECT_EQ(m_reader->Journal().back(), status + "16");
     m_messaging.setDeliveryStatus(voice, 8);
     EXPECT_EQ(m_node.history->GetDeliveryStatus(voice), static_cast<int>(voice->GetDeliveryStatus()));
+    // The messages' delivery reaches the store through the worker.
+    ASSERT_TRUE(Until([&] { return Journaled(status + std::to_string(voice->GetDeliveryStatus())); }));
     const Strings journal = m_reader->Journal();
     EXPECT_EQ(journal.at(0), "added " + voice->GetHistoryId());
-    EXPECT_EQ(journal.back(), "status " + voice->GetUniqueServerId() + " out 16");
     EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
                             [](const std::string& line) { return line.rfind("added", 0) == 0; }),
               2);

@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kExitLimitMs = 60000;
 constexpr std::uint32_t kSignInLimitMs = 60000;
+// A voice message to a restarted recipient goes first to its old address, and is sent again once that road failed.
+constexpr std::uint32_t kResendLimitMs = 180000;
 
 // The program `talvik` as a user runs it: installed into a folder of its own (its "servers.config" beside it), with
 // a home and a runtime folder of its own, so that its settings, log, named events and mailslot meet nobody else's.
@@ -49,7 +51,7 @@ protected:
                                                     std::string(aliceIsManager ? "true" : "false") + R"(},
                          {"name": "bob", "password": "b", "contacts": ["alice"]}]})");
         m_service = std::make_unique<ChildProcess>(
-            std::vector<std::string>{TALVIK_LOCALSERVICE, (m_root / "service.json").string(), "120"});
+            std::vector<std::string>{TALVIK_LOCALSERVICE, (m_root / "service.json").string(), "900"});
         const std::string login = Printed("login");
         Printed("supernode");
         const std::string key = Printed("login_key");
@@ -95,9 +97,9 @@ protected:
     static std::filesystem::path SettingsFolder(const std::filesystem::path& home) {
         return home / ".config" / "OrvanTeam Talvik";
     }
-    // The log (UTF-16LE) of the client whose home is `home` as UTF-8; the fixture's own client by default.
-    std::string LogText(const std::filesystem::path& home = {}) const {
-        const std::string bytes = ReadFileBytes(SettingsFolder(home.empty() ? m_root / "home" : home) / "log.txt");
+    // A file of UTF-16LE text as UTF-8.
+    static std::string Utf16LeFileText(const std::filesystem::path& path) {
+        const std::string bytes = ReadFileBytes(path);
         std::u16string units(bytes.size() / 2, u'\0');
         for (std::size_t i = 0; i < units.size(); ++i) {
             units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -105,8 +107,21 @@ protected:
         }
         return WideToUtf8(foundation::Utf16ToWide(units));
     }
-    bool LogShows(const std::string& text, const std::filesystem::path& home = {}) const {
-        return Eventually([&] { return LogText(home).find(text) != std::string::npos; }, kSignInLimitMs);
+    static std::size_t Occurrences(const std::string& text, const std::string& part) {
+        std::size_t count = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+            ++count;
+        }
+        return count;
+    }
+    // The log of the client whose home is `home`; the fixture's own client by default.
+    std::string LogText(const std::filesystem::path& home = {}) const {
+        return Utf16LeFileText(SettingsFolder(home.empty() ? m_root / "home" : home) / "log.txt");
+    }
+    // Whether the log comes to show `text` `times` times within `limitMs` (each start of the client appends to it).
+    bool LogShows(const std::string& text, const std::filesystem::path& home = {}, std::size_t times = 1,
+                  std::uint32_t limitMs = kSignInLimitMs) const {
+        return Eventually([&] { return Occurrences(LogText(home), text) >= times; }, limitMs);
     }
     // One second of a tone as 8 kHz 16-bit mono PCM in a WAV file.
     std::string WriteTone() const {
@@ -300,6 +315,66 @@ TEST_F(ProgramTest, SigtermRightAfterAVoiceMessageArrivedEndsCleanlyWithTheHisto
     EXPECT_GE(std::stoi(voice[0][1].substr(2)), 900) << voice[0][1];
     const auto payload = SettingsFolder(bobHome) / "bob_adata" / (voice[0][0].substr(2) + ".aud");
     EXPECT_TRUE(std::filesystem::is_regular_file(payload)) << payload;
+    alice->Signal(SIGTERM);
+    EXPECT_EQ(alice->WaitForExit(kExitLimitMs), 0);
+}
+
+// Bob's program ends and starts again, with a key and a port of its own, while alice stays signed in. Her next voice
+// message, sent first through the tunnel to his old client, is sent again and reaches the new one, which keeps it
+// whole; her next text is accepted, and so is her next voice message.
+TEST_F(ProgramTest, AfterTheRecipientRestartsVoiceAndTextsReachIt) {
+    StartService(true);
+    const auto bobHome = m_root / "bob";
+    auto bob = RunAt(bobHome, {"--username=bob", "--password=-"}, "b\n");
+    auto alice = Run({"--username=alice", "--password=-"}, "a\n");
+    ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
+    ASSERT_TRUE(LogShows("Connected to supernode [", bobHome)) << LogText(bobHome);
+    const auto report = m_root / "report.txt";
+    const std::string tone = "--audio=" + WriteTone();
+    const auto sendToBob = [&](const std::string& what) {
+        return RunForStatus({"--contact=bob", "--channel=0", "--timeout=20", "--report=" + report.string(), what});
+    };
+    // A voice message ends with its end, or with the pause of the tunnel it went through.
+    const auto bobHeardTheEnds = [&](std::size_t count, std::uint32_t limitMs) {
+        return Eventually(
+            [&] {
+                const std::string log = LogText(bobHome);
+                return Occurrences(log, "Received end_message") + Occurrences(log, "Received message_pause") >= count;
+            },
+            limitMs);
+    };
+    EXPECT_EQ(sendToBob(tone), 0);
+    ASSERT_TRUE(bobHeardTheEnds(1, kSignInLimitMs)) << LogText(bobHome);
+    bob->Signal(SIGTERM);
+    ASSERT_EQ(bob->WaitForExit(kExitLimitMs), 0);
+
+    bob = RunAt(bobHome, {"--username=bob", "--password=-"}, "b\n");
+    ASSERT_TRUE(LogShows("Connected to supernode [", bobHome, 2)) << LogText(bobHome);
+    EXPECT_EQ(sendToBob(tone), 0);
+    ASSERT_TRUE(bobHeardTheEnds(2, kResendLimitMs)) << LogText(bobHome);
+    EXPECT_EQ(sendToBob("--text=After your restart"), 0);
+    ASSERT_TRUE(LogShows("Received text_message", bobHome)) << LogText(bobHome);
+    EXPECT_EQ(sendToBob(tone), 0);
+    ASSERT_TRUE(bobHeardTheEnds(3, kSignInLimitMs)) << LogText(bobHome);
+    const std::string delivered = "\talice\tbob\tOK\tSuccess\t\r\n";
+    EXPECT_TRUE(Eventually([&] { return Occurrences(Utf16LeFileText(report), delivered) == 4; }, kSignInLimitMs))
+        << Utf16LeFileText(report);
+
+    bob->Signal(SIGTERM);
+    EXPECT_EQ(bob->WaitForExit(kExitLimitMs), 0);
+    EXPECT_EQ(LogText(bobHome).find("Unknown sender or signature verification failed"), std::string::npos);
+    const auto texts = HistoryRows(bobHome, "bob", "SELECT Message FROM Entries WHERE Type=7 AND Incoming=1");
+    EXPECT_EQ(texts, (std::vector<history_test::Row>{{"T:After your restart"}}));
+    const auto voice = HistoryRows(
+        bobHome, "bob", "SELECT HistoryId, Duration FROM Entries WHERE Type=1 AND Incoming=1 ORDER BY Timestamp");
+    ASSERT_EQ(voice.size(), 3u);
+    for (const auto& row : voice) {
+        EXPECT_GE(std::stoi(row[1].substr(2)), 900) << row[1];
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(SettingsFolder(bobHome) / "bob_adata" / (row[0].substr(2) + ".aud")))
+            << row[0];
+    }
+
     alice->Signal(SIGTERM);
     EXPECT_EQ(alice->WaitForExit(kExitLimitMs), 0);
 }
