@@ -20,8 +20,10 @@
 namespace test {
 namespace {
 
-constexpr int kExitLimitMs = 60000;
-constexpr std::uint32_t kSignInLimitMs = 60000;
+// Real processes under the sanitizers on a machine that runs the whole suite at once: the limits only bound a
+// failure, so they are generous.
+constexpr int kExitLimitMs = 180000;
+constexpr std::uint32_t kSignInLimitMs = 180000;
 // A voice message to a restarted recipient goes first to its old address, and is sent again once that road failed.
 constexpr std::uint32_t kResendLimitMs = 180000;
 

@@ -10,10 +10,17 @@
 #include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/CaseFold.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
+#include "platform/kernel/Clock.h"
 #include "tests/support/service/ServiceEnvelopes.h"
 
 namespace test {
 namespace {
+
+// The service's time in whole seconds, on the clock the process runs on: a test's virtual clock makes the clients'
+// server-time offsets the same for every client, wherever in a real second each signed in.
+std::int64_t ServerTime() {
+    return plat::GetClock().UnixMs() / 1000;
+}
 
 std::string TextOf(const Json::Value& body, const char* key) {
     return body[key].isString() ? body[key].asString() : std::string();
@@ -162,9 +169,7 @@ void LocalLoginServer::OnLogon(const ServiceMessage& message) {
     } else {
         m_config.RegisterKey(message.userName, TextOf(body, "public_key"));
         reply.AddText("status", script.logonStatus)
-            .AddInteger("timestamp", std::chrono::duration_cast<std::chrono::seconds>(
-                                         std::chrono::system_clock::now().time_since_epoch())
-                                         .count())
+            .AddInteger("timestamp", ServerTime())
             .AddRaw("servers", TextArray(script.servers))
             .AddRaw("supernodes", TextArray(script.supernodes))
             .AddText("location", "127.0.0.1");
