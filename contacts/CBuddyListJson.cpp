@@ -84,12 +84,25 @@ KeyedItems WithKeys(CBuddyListSnapshot::Items& items) {
     return keyed;
 }
 
-void SortByKey(CBuddyListSnapshot::Items& items) {
-    KeyedItems keyed = WithKeys(items);
-    std::ranges::sort(keyed, {}, &KeyedItems::value_type::first);
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
-        items[i] = std::move(keyed[i].second);
+// The groups, sorted by key, merged into the items already in key order: one walk, where sorting the whole list
+// again would compare every key anew. An item goes before a group of its key.
+void MergeByKey(CBuddyListSnapshot::Items& items, CBuddyListSnapshot::Items groups) {
+    KeyedItems keyedGroups = WithKeys(groups);
+    std::ranges::sort(keyedGroups, {}, &KeyedItems::value_type::first);
+    CBuddyListSnapshot::Items merged;
+    merged.reserve(items.size() + keyedGroups.size());
+    auto group = keyedGroups.begin();
+    for (auto& item : items) {
+        const std::string key = item->GetKey();
+        for (; group != keyedGroups.end() && group->first < key; ++group) {
+            merged.push_back(std::move(group->second));
+        }
+        merged.push_back(std::move(item));
     }
+    for (; group != keyedGroups.end(); ++group) {
+        merged.push_back(std::move(group->second));
+    }
+    items = std::move(merged);
 }
 
 // Whether `later` would be refused beside `held` at its key position: the same name without case, the same kind.
@@ -155,10 +168,12 @@ bool CBuddyList::ReadListJson(const std::string& text, bool& manager, bool full,
     m_mutedChannels.ReadJson(root["ch_muted_list"], unused);
     ReadEntries(entries, full, versioned, state);
     PlaceByKey(m_items);
+    Items groups;
     for (auto& [name, group] : state.groups) {
         AttachToList(*group);
-        m_items.push_back(group);
+        groups.push_back(group);
     }
+    MergeByKey(m_items, std::move(groups));
     for (auto& [key, item] : state.oldItems) {
         removed.push_back(item);
     }
@@ -173,7 +188,6 @@ bool CBuddyList::ReadListJson(const std::string& text, bool& manager, bool full,
             }
         }
     }
-    SortByKey(m_items);
     ReadChannelSettings(root, state);
     ReadCompanyProfile(root["company_profile"]);
     ReadListExtras(root, manager, state);

@@ -35,9 +35,16 @@ bool NameOrderLess(const SortEntry& a, const SortEntry& b) {
 void Sort(CBuddyListSnapshot::Items& items, bool sortByRank) {
     std::vector<SortEntry> entries;
     entries.reserve(items.size());
+    bool namesNeeded = false;
     for (auto& item : items) {
-        entries.push_back(
-            {item->GetSortRank(), item->IsContactItem(), item->GetSortKey(), item->GetDisplayName(), std::move(item)});
+        entries.push_back({item->GetSortRank(), item->IsContactItem(), item->GetSortKey(), {}, std::move(item)});
+        namesNeeded = namesNeeded || entries.back().sortKey.empty();
+    }
+    // The display names break ties only beside an item without a sort key: without one they are not read.
+    if (namesNeeded) {
+        for (SortEntry& entry : entries) {
+            entry.displayName = entry.item->GetDisplayName();
+        }
     }
     std::sort(entries.begin(), entries.end(), [sortByRank](const SortEntry& a, const SortEntry& b) {
         if (sortByRank ? a.rank != b.rank : a.contactItem != b.contactItem) {

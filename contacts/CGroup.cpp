@@ -69,8 +69,14 @@ bool CGroup::RemoveMember(const std::shared_ptr<CItem>& item) {
 
 bool CGroup::HasMember(const std::shared_ptr<CItem>& item) const {
     THREAD_MISC::CGuard guard(GetModelLock());
-    return std::ranges::any_of(m_members,
-                               [&item](const std::weak_ptr<CItem>& member) { return member.lock() == item; });
+    if (!item) {
+        return std::ranges::any_of(m_members, [](const std::weak_ptr<CItem>& member) { return member.expired(); });
+    }
+    // A live item is a member exactly when a member shares its owner, which needs no lock of every member: the
+    // list's read adds each contact to its groups by this test.
+    return std::ranges::any_of(m_members, [&item](const std::weak_ptr<CItem>& member) {
+        return !member.owner_before(item) && !item.owner_before(member);
+    });
 }
 
 std::vector<std::shared_ptr<CItem>> CGroup::GetMembers() const {

@@ -1,5 +1,6 @@
 #include "foundation/vocabulary/JsonEscape.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -18,14 +19,16 @@ void ReplacePairs(std::string& text, std::string_view from, char to) {
 
 void AppendJsonEscaped(std::string& out, std::string_view text) {
     out.reserve(out.size() + text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '\\':
-            case '/':
-            case '"':
-                out += '\\';
-                out += c;
-                break;
+    // The runs between characters to escape are copied whole: the cache of a large list writes tens of thousands
+    // of names, most with nothing to escape.
+    const auto plain = [](char c) { return c != '\\' && c != '/' && c != '"' && c != '\n' && c != '\r'; };
+    for (auto run = text.begin(); run != text.end();) {
+        const auto special = std::find_if_not(run, text.end(), plain);
+        out.append(run, special);
+        if (special == text.end()) {
+            break;
+        }
+        switch (*special) {
             case '\n':
                 out += "\\n";
                 break;
@@ -33,8 +36,10 @@ void AppendJsonEscaped(std::string& out, std::string_view text) {
                 out += "\\r";
                 break;
             default:
-                out += c;
+                out += '\\';
+                out += *special;
         }
+        run = special + 1;
     }
 }
 

@@ -46,6 +46,22 @@ TEST_F(GroupsAndChannels, AGroupIsEmptyOnceItsLastMemberLostTheTagOrExpired) {
     EXPECT_EQ(group.GetMemberCount(), 0u);
 }
 
+// Membership is of the item itself, whichever of its types names it; no item is held by an expired member.
+TEST_F(GroupsAndChannels, AMemberIsFoundAsItselfAndAnExpiredOneOnlyAsNoItem) {
+    CGroup group(L"Sales", m_lock);
+    auto ann = Member(L"ann", L"sales", 2);
+    auto bob = Member(L"bob", L"sales", 2);
+    const auto twin = Member(L"ann", L"sales", 2);
+    group.AddMember(ann);
+    group.AddMember(bob);
+    EXPECT_TRUE(group.HasMember(std::static_pointer_cast<CItem>(ann)));
+    EXPECT_FALSE(group.HasMember(twin));
+    EXPECT_FALSE(group.HasMember(nullptr));
+    bob.reset();
+    EXPECT_TRUE(group.HasMember(nullptr));
+    EXPECT_TRUE(group.HasMember(ann));
+}
+
 TEST_F(GroupsAndChannels, RemovingAMemberTakesItsTagAway) {
     CGroup group(L"Sales", m_lock);
     auto ann = Member(L"ann", L"sales", 2);

@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, JsonEscapeTable,
                                          EscapeCase{"\x01\x1f", "\x01\x1f"},
                                          EscapeCase{"\\n is not a line feed", "\\\\n is not a line feed"},
                                          EscapeCase{"</script>", "<\\/script>"},
+                                         EscapeCase{"/a \"b\" c\\", "\\/a \\\"b\\\" c\\\\"},
                                          EscapeCase{"M\xc3\xbcller \xe2\x82\xac", "M\xc3\xbcller \xe2\x82\xac"}));
 
 TEST(JsonEscape, NullTextGivesAnEmptyText) {
