@@ -51,6 +51,9 @@ bool CClientCore::OnMessagePresetup(const std::shared_ptr<MESSAGING::CMessageIn>
             OnMessageInTunnelStart(ready, ready->Uid(), false);
         }
     } else {
+        // A set-up names no message id: the recipient chooses the tunnel's, which its answer gives the sender and
+        // every later packet through the tunnel carries (an id of 0 has each of them refused).
+        message->SetMessageId(MESSAGING::MakeRandomIdText());
         message->SetUid(MESSAGING::MakeRandomIdText());
         tunnels->SetupInTunnel(message);
     }

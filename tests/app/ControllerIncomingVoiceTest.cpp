@@ -61,20 +61,26 @@ TEST_F(ControllerIncomingVoiceTest, AConnectWithoutSenderOrWithAnUnknownCodecIsR
     EXPECT_EQ(reason, "");
 }
 
-TEST_F(ControllerIncomingVoiceTest, APresetupOpensTheSendersTunnelWithARandomUidAndTheNextReplacesItsMessage) {
+// A set-up names no message id; the tunnel's is the recipient's choice, which its answer gives the sender.
+TEST_F(ControllerIncomingVoiceTest, APresetupOpensTheSendersTunnelWithARandomIdAndUidAndTheNextReplacesItsMessage) {
     const auto alice = Contact(L"alice");
     std::string reason;
-    const auto first = Message(alice, "30");
+    const auto first = Message(alice, "");
     ASSERT_TRUE(m_controller->OnMessagePresetup(first, reason));
     const auto& tunnels = m_controller->GetMessageManager()->GetTunnels();
-    const auto tunnel = tunnels->FindInTunnel(alice, "30");
+    const auto tunnel = tunnels->FindInTunnel(alice, "");
     ASSERT_TRUE(tunnel);
     EXPECT_EQ(tunnel->GetTemplate(), first);
     EXPECT_FALSE(first->Uid().empty());
+    const std::string id = first->GetMessageId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_GE(std::stoi(id), 1);
+    EXPECT_LE(std::stoi(id), 32766);
 
-    const auto second = Message(alice, "31");
+    const auto second = Message(alice, "");
     ASSERT_TRUE(m_controller->OnMessagePresetup(second, reason));
-    EXPECT_EQ(tunnels->FindInTunnel(alice, "31")->GetTemplate(), second) << "the same tunnel, its message replaced";
+    EXPECT_EQ(tunnels->FindInTunnel(alice, "")->GetTemplate(), second) << "the same tunnel, its message replaced";
+    EXPECT_EQ(second->GetMessageId(), id) << "the tunnel keeps its id";
 
     EXPECT_FALSE(m_controller->OnMessagePresetup(Message(alice, "32", "g729"), reason));
     EXPECT_EQ(reason, "not implemented");

@@ -323,7 +323,8 @@ TEST_F(ProgramTest, SigtermRightAfterAVoiceMessageArrivedEndsCleanlyWithTheHisto
 
 // Bob's program ends and starts again, with a key and a port of its own, while alice stays signed in. Her next voice
 // message, sent first through the tunnel to his old client, is sent again and reaches the new one, which keeps it
-// whole; her next text is accepted, and so is her next voice message.
+// whole; her next text is accepted, and so are her next voice messages, the last through the tunnel set up with the
+// new client.
 TEST_F(ProgramTest, AfterTheRecipientRestartsVoiceAndTextsReachIt) {
     StartService(true);
     const auto bobHome = m_root / "bob";
@@ -358,8 +359,11 @@ TEST_F(ProgramTest, AfterTheRecipientRestartsVoiceAndTextsReachIt) {
     ASSERT_TRUE(LogShows("Received text_message", bobHome)) << LogText(bobHome);
     EXPECT_EQ(sendToBob(tone), 0);
     ASSERT_TRUE(bobHeardTheEnds(3, kSignInLimitMs)) << LogText(bobHome);
+    // Through the tunnel set up with the new client.
+    EXPECT_EQ(sendToBob(tone), 0);
+    ASSERT_TRUE(bobHeardTheEnds(4, kSignInLimitMs)) << LogText(bobHome);
     const std::string delivered = "\talice\tbob\tOK\tSuccess\t\r\n";
-    EXPECT_TRUE(Eventually([&] { return Occurrences(Utf16LeFileText(report), delivered) == 4; }, kSignInLimitMs))
+    EXPECT_TRUE(Eventually([&] { return Occurrences(Utf16LeFileText(report), delivered) == 5; }, kSignInLimitMs))
         << Utf16LeFileText(report);
 
     bob->Signal(SIGTERM);
@@ -369,7 +373,7 @@ TEST_F(ProgramTest, AfterTheRecipientRestartsVoiceAndTextsReachIt) {
     EXPECT_EQ(texts, (std::vector<history_test::Row>{{"T:After your restart"}}));
     const auto voice = HistoryRows(
         bobHome, "bob", "SELECT HistoryId, Duration FROM Entries WHERE Type=1 AND Incoming=1 ORDER BY Timestamp");
-    ASSERT_EQ(voice.size(), 3u);
+    ASSERT_EQ(voice.size(), 4u);
     for (const auto& row : voice) {
         EXPECT_GE(std::stoi(row[1].substr(2)), 900) << row[1];
         EXPECT_TRUE(
