@@ -80,6 +80,15 @@ protected:
                          {"env", "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + (home / "run").string(), Program()});
         return std::make_unique<ChildProcess>(arguments, input, true);
     }
+    std::filesystem::path BobHome() const { return m_root / "bob"; }
+    // Bob in a home of his own and alice, each started and signed in at a service whose accounts list each other.
+    void StartAliceAndBob(std::unique_ptr<ChildProcess>& alice, std::unique_ptr<ChildProcess>& bob) {
+        StartService(true);
+        bob = RunAt(BobHome(), {"--username=bob", "--password=-"}, "b\n");
+        alice = Run({"--username=alice", "--password=-"}, "a\n");
+        ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
+        ASSERT_TRUE(LogShows("Connected to supernode [", BobHome())) << LogText(BobHome());
+    }
     // The exit status of the program once it ended by itself (-1 when it did not end), its output unread: a
     // program it started may hold the output open.
     int RunForStatus(std::vector<std::string> arguments, const std::string& input = {}) {
@@ -294,12 +303,10 @@ TEST_F(ProgramTest, ACommandThatFindsNoInstanceStartsOneWithThePasswordOnItsInpu
 // Bob ends by SIGTERM as soon as a text and a voice message from alice have reached him: he signs out, ends with 0,
 // and his history holds both, the voice message with its duration and its payload file.
 TEST_F(ProgramTest, SigtermRightAfterAVoiceMessageArrivedEndsCleanlyWithTheHistoryWhole) {
-    StartService(true);
-    const auto bobHome = m_root / "bob";
-    auto bob = RunAt(bobHome, {"--username=bob", "--password=-"}, "b\n");
-    auto alice = Run({"--username=alice", "--password=-"}, "a\n");
-    ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
-    ASSERT_TRUE(LogShows("Connected to supernode [", bobHome)) << LogText(bobHome);
+    const auto bobHome = BobHome();
+    std::unique_ptr<ChildProcess> alice;
+    std::unique_ptr<ChildProcess> bob;
+    ASSERT_NO_FATAL_FAILURE(StartAliceAndBob(alice, bob));
     const std::string report = "--report=" + (m_root / "report.txt").string();
     EXPECT_EQ(RunForStatus({"--contact=bob", "--channel=0", "--timeout=20", report, "--text=Hello Bob"}), 0);
     EXPECT_EQ(RunForStatus({"--contact=bob", "--channel=0", "--timeout=20", report, "--audio=" + WriteTone()}), 0);
@@ -326,12 +333,10 @@ TEST_F(ProgramTest, SigtermRightAfterAVoiceMessageArrivedEndsCleanlyWithTheHisto
 // whole; her next text is accepted, and so are her next voice messages, the last through the tunnel set up with the
 // new client.
 TEST_F(ProgramTest, AfterTheRecipientRestartsVoiceAndTextsReachIt) {
-    StartService(true);
-    const auto bobHome = m_root / "bob";
-    auto bob = RunAt(bobHome, {"--username=bob", "--password=-"}, "b\n");
-    auto alice = Run({"--username=alice", "--password=-"}, "a\n");
-    ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
-    ASSERT_TRUE(LogShows("Connected to supernode [", bobHome)) << LogText(bobHome);
+    const auto bobHome = BobHome();
+    std::unique_ptr<ChildProcess> alice;
+    std::unique_ptr<ChildProcess> bob;
+    ASSERT_NO_FATAL_FAILURE(StartAliceAndBob(alice, bob));
     const auto report = m_root / "report.txt";
     const std::string tone = "--audio=" + WriteTone();
     const auto sendToBob = [&](const std::string& what) {
