@@ -18,7 +18,7 @@
 
 namespace {
 
-enum class Shape { Dot, Tile, Button, Band, Status, Tab, Picture };
+enum class Shape { Dot, Tile, Button, Band, Status, Tab, Picture, Back };
 
 struct Image {
     int id;
@@ -33,30 +33,54 @@ struct Image {
 // loaded without a frame size falls into square frames of its height, so only strips that their users re-cut have
 // frames of another shape (the voice strips twice as wide as high, the push-to-talk strips stacked).
 const Image kImages[] = {
-    {342, 12, 12, 24, false, Shape::Status}, {204, 16, 16, 24, false, Shape::Status},
-    {206, 32, 32, 24, false, Shape::Status}, {372, 64, 64, 24, false, Shape::Status},
-    {304, 16, 16, 1, false, Shape::Tile},    {384, 32, 32, 1, false, Shape::Tile},
-    {334, 16, 16, 2, false, Shape::Dot},     {335, 32, 32, 2, false, Shape::Dot},
-    {363, 16, 16, 1, false, Shape::Dot},     {383, 32, 32, 1, false, Shape::Dot},
-    {1235, 16, 16, 4, false, Shape::Dot},    {332, 32, 32, 4, false, Shape::Dot},
-    {1234, 16, 16, 5, false, Shape::Tab},    {1233, 32, 32, 5, false, Shape::Tab},
-    {401, 10, 10, 1, false, Shape::Dot},     {460, 20, 20, 1, false, Shape::Dot},
-    {405, 10, 10, 1, false, Shape::Dot},     {406, 20, 20, 1, false, Shape::Dot},
-    {407, 40, 40, 1, false, Shape::Dot},     {222, 16, 16, 1, false, Shape::Tile},
-    {382, 32, 32, 1, false, Shape::Tile},    {224, 32, 16, 3, false, Shape::Tile},
-    {387, 64, 32, 3, false, Shape::Tile},    {226, 32, 16, 3, false, Shape::Tile},
-    {389, 64, 32, 3, false, Shape::Tile},    {320, 32, 16, 4, false, Shape::Dot},
-    {380, 64, 32, 4, false, Shape::Dot},     {302, 16, 16, 1, false, Shape::Dot},
-    {378, 32, 32, 1, false, Shape::Dot},     {402, 16, 16, 2, false, Shape::Tile},
-    {403, 32, 32, 2, false, Shape::Tile},    {251, 32, 32, 8, false, Shape::Dot},
-    {391, 64, 64, 8, false, Shape::Dot},     {234, 48, 48, 3, true, Shape::Button},
-    {370, 96, 96, 3, true, Shape::Button},   {237, 48, 48, 3, true, Shape::Button},
-    {371, 96, 96, 3, true, Shape::Button},   {267, 219, 44, 1, false, Shape::Band},
+    {342, 12, 12, 24, false, Shape::Status},
+    {204, 16, 16, 24, false, Shape::Status},
+    {206, 32, 32, 24, false, Shape::Status},
+    {372, 64, 64, 24, false, Shape::Status},
+    {304, 16, 16, 1, false, Shape::Tile},
+    {384, 32, 32, 1, false, Shape::Tile},
+    {334, 16, 16, 2, false, Shape::Dot},
+    {335, 32, 32, 2, false, Shape::Dot},
+    {363, 16, 16, 1, false, Shape::Dot},
+    {383, 32, 32, 1, false, Shape::Dot},
+    {1235, 16, 16, 4, false, Shape::Dot},
+    {332, 32, 32, 4, false, Shape::Dot},
+    {1234, 16, 16, 5, false, Shape::Tab},
+    {1233, 32, 32, 5, false, Shape::Tab},
+    {401, 10, 10, 1, false, Shape::Dot},
+    {460, 20, 20, 1, false, Shape::Dot},
+    {405, 10, 10, 1, false, Shape::Dot},
+    {406, 20, 20, 1, false, Shape::Dot},
+    {407, 40, 40, 1, false, Shape::Dot},
+    {222, 16, 16, 1, false, Shape::Tile},
+    {382, 32, 32, 1, false, Shape::Tile},
+    {224, 32, 16, 3, false, Shape::Tile},
+    {387, 64, 32, 3, false, Shape::Tile},
+    {226, 32, 16, 3, false, Shape::Tile},
+    {389, 64, 32, 3, false, Shape::Tile},
+    {320, 32, 16, 4, false, Shape::Dot},
+    {380, 64, 32, 4, false, Shape::Dot},
+    {302, 16, 16, 1, false, Shape::Dot},
+    {378, 32, 32, 1, false, Shape::Dot},
+    {402, 16, 16, 2, false, Shape::Tile},
+    {403, 32, 32, 2, false, Shape::Tile},
+    {251, 32, 32, 8, false, Shape::Dot},
+    {391, 64, 64, 8, false, Shape::Dot},
+    {234, 48, 48, 3, true, Shape::Button},
+    {370, 96, 96, 3, true, Shape::Button},
+    {237, 48, 48, 3, true, Shape::Button},
+    {371, 96, 96, 3, true, Shape::Button},
+    {267, 219, 44, 1, false, Shape::Band},
     {258, 500, 58, 1, false, Shape::Band},
     // The clear button inside edit boxes: normal above pressed.
-    {303, 16, 16, 2, true, Shape::Dot},      {379, 32, 32, 2, true, Shape::Dot},
+    {303, 16, 16, 2, true, Shape::Dot},
+    {379, 32, 32, 2, true, Shape::Dot},
     // The picture symbol of shared images.
-    {362, 16, 16, 1, false, Shape::Picture}, {390, 32, 32, 1, false, Shape::Picture},
+    {362, 16, 16, 1, false, Shape::Picture},
+    {390, 32, 32, 1, false, Shape::Picture},
+    // The back button of a channel's user list: normal, pressed, and the click shape (its clear corners cut away).
+    {287, 24, 24, 3, false, Shape::Back},
+    {388, 48, 48, 3, false, Shape::Back},
 };
 
 constexpr int kIconSizes[] = {16, 32, 48};
@@ -305,6 +329,13 @@ void DrawFrame(cairo_t* cr, const Image& image, int index) {
         case Shape::Button:
             RoundedRectangle(cr, m, m, w - 2 * m, h - 2 * m, std::min(w, h) / 5);
             break;
+        case Shape::Back:
+            RoundedRectangle(cr, m, m, w - 2 * m, h - 2 * m, std::min(w, h) / 3);
+            cairo_fill(cr);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            Polygon(cr, {{w * 0.3, h / 2}, {w * 0.62, h * 0.25}, {w * 0.62, h * 0.75}});
+            cairo_fill(cr);
+            return;
         case Shape::Band:
             RoundedRectangle(cr, 0, 0, w, h, h / 6);
             break;

@@ -115,6 +115,13 @@ bool Inside(HWND hwnd, LPARAM lParam) {
     return at.x >= client.left && at.x < client.right && at.y >= client.top && at.y < client.bottom;
 }
 
+// The type BM_SETSTYLE gives: an owner-drawn button stays owner-drawn when the dialog's default button moves to it
+// or away from it (push-button types), so that its parent keeps drawing it.
+DWORD StyleType(HWND hwnd, WPARAM style) {
+    const DWORD type = static_cast<DWORD>(style) & BS_TYPEMASK;
+    return TypeOf(hwnd) == BS_OWNERDRAW && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) ? BS_OWNERDRAW : type;
+}
+
 LRESULT DialogCode(HWND hwnd) {
     const DWORD type = TypeOf(hwnd);
     if (IsRadio(type)) {
@@ -206,7 +213,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             SetPushed(hwnd, *data, wParam != 0);
             return 0;
         case BM_SETSTYLE:
-            SetWindowLongPtr(hwnd, GWL_STYLE, (StyleOf(hwnd) & ~BS_TYPEMASK) | (wParam & BS_TYPEMASK));
+            SetWindowLongPtr(hwnd, GWL_STYLE, (StyleOf(hwnd) & ~BS_TYPEMASK) | StyleType(hwnd, wParam));
             if (lParam) {
                 Redraw(hwnd);
             }

@@ -173,6 +173,7 @@ TEST_F(Buttons, AnOwnerDrawnButtonIsDrawnByItsParentWithItsState) {
     Run();
     EXPECT_TRUE(g_seen.drawStates.back() & ODS_SELECTED);
     EXPECT_TRUE(g_seen.drawStates.back() & ODS_FOCUS);
+    EXPECT_EQ(GetWindowLongPtr(Control(6), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << "the focus made it the default";
     InjectMouse(WM_LBUTTONUP, Middle(6));
     Run();
     EXPECT_EQ(g_seen.commands.back(), (std::pair<int, int>{6, BN_CLICKED}));
