@@ -93,9 +93,11 @@ public:
     virtual bool GetDisableTls() const = 0;
     virtual void SetDisableTls(bool disable) = 0;
     virtual bool GetUseOnlyTcp() const = 0;
-    virtual void SetUseOnlyTcp(bool onlyTcp) = 0;
+    // True when the value changed.
+    virtual bool SetUseOnlyTcp(bool onlyTcp) = 0;
     virtual bool GetDisableUPnP() const = 0;
-    virtual void SetDisableUPnP(bool disable) = 0;
+    // True when the value changed.
+    virtual bool SetDisableUPnP(bool disable) = 0;
     virtual bool GetEnableHistory() const = 0;
     virtual std::uint32_t GetMaxHistorySize() const = 0;
     // Always true: the log file is always written. The setter stores the flag without marking the store modified.

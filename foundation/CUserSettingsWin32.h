@@ -87,9 +87,9 @@ public:
     bool GetDisableTls() const override { return Get(m_values.disableTls); }
     void SetDisableTls(bool disable) override { Store(m_values.disableTls, disable); }
     bool GetUseOnlyTcp() const override { return Get(m_values.useOnlyTcp); }
-    void SetUseOnlyTcp(bool onlyTcp) override { Store(m_values.useOnlyTcp, onlyTcp); }
+    bool SetUseOnlyTcp(bool onlyTcp) override { return Store(m_values.useOnlyTcp, onlyTcp); }
     bool GetDisableUPnP() const override { return Get(m_values.disableUpnp); }
-    void SetDisableUPnP(bool disable) override { Store(m_values.disableUpnp, disable); }
+    bool SetDisableUPnP(bool disable) override { return Store(m_values.disableUpnp, disable); }
     bool GetEnableHistory() const override { return Get(m_values.enableHistory); }
     std::uint32_t GetMaxHistorySize() const override { return Get(m_values.maxHistorySize); }
     bool GetWriteLog() const override { return true; }

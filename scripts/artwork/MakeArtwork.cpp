@@ -18,7 +18,7 @@
 
 namespace {
 
-enum class Shape { Dot, Tile, Button, Band, Status, Tab, Picture, Back };
+enum class Shape { Dot, Tile, Button, Band, Status, Tab, Picture, Back, Page };
 
 struct Image {
     int id;
@@ -81,6 +81,9 @@ const Image kImages[] = {
     // The back button of a channel's user list: normal, pressed, and the click shape (its clear corners cut away).
     {287, 24, 24, 3, false, Shape::Back},
     {388, 48, 48, 3, false, Shape::Back},
+    // The options window's page icons.
+    {120, 32, 32, 8, false, Shape::Page},
+    {385, 64, 64, 8, false, Shape::Page},
 };
 
 constexpr int kIconSizes[] = {16, 32, 48};
@@ -145,6 +148,13 @@ constexpr SymbolFrame kTabFrames[] = {
     {1, Symbol::Person, kBlue},
     {3, Symbol::Star, kAmber},
     {4, Symbol::Badge, kRed},
+};
+
+// The options window's pages in the strip's order: interface, control, audio, connection, sound alerts, VOX,
+// radio and local history.
+constexpr SymbolFrame kPageFrames[] = {
+    {0, Symbol::Star, kBlue},  {1, Symbol::Flag, kGreen}, {2, Symbol::Headphones, kPurple}, {3, Symbol::Group, kTeal},
+    {4, Symbol::Bell, kAmber}, {5, Symbol::Ring, kRed},   {6, Symbol::Warning, kYellow},    {7, Symbol::Clock, kDark},
 };
 
 void SetColour(cairo_t* cr, const Colour& colour) {
@@ -293,6 +303,8 @@ const SymbolFrame* SymbolOf(const Image& image, int index) {
             return find(kStatusFrames);
         case Shape::Tab:
             return find(kTabFrames);
+        case Shape::Page:
+            return find(kPageFrames);
         default:
             return nullptr;
     }
@@ -323,6 +335,7 @@ void DrawFrame(cairo_t* cr, const Image& image, int index) {
         case Shape::Dot:
         case Shape::Status:
         case Shape::Tab:
+        case Shape::Page:
             cairo_arc(cr, w / 2, h / 2, std::min(w, h) / 2 - m, 0, 2 * M_PI);
             break;
         case Shape::Tile:

@@ -99,6 +99,10 @@ TEST_F(SettingsSettersTest, SettersThatBoundOrReportWhatTheyStored) {
     EXPECT_FALSE(store->SetProxyServer("host:8080"));
     EXPECT_TRUE(store->SetAutoLogin(false));
     EXPECT_TRUE(store->SetLastStatus(2));
+    EXPECT_TRUE(store->SetUseOnlyTcp(!store->GetUseOnlyTcp()));
+    EXPECT_FALSE(store->SetUseOnlyTcp(store->GetUseOnlyTcp()));
+    EXPECT_TRUE(store->SetDisableUPnP(!store->GetDisableUPnP()));
+    EXPECT_FALSE(store->SetDisableUPnP(store->GetDisableUPnP()));
 }
 
 TEST_F(SettingsSettersTest, TheProxyOverrideStandsInForADisabledProxy) {

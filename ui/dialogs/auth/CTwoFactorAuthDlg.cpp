@@ -9,6 +9,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/WindowPos.h"
 #include "ui/dialogs/auth/TwoFactorCode.h"
+#include "ui/kit/dialogs/WindowPlacement.h"
 #include "ui/kit/links/CLinkStatic.h"
 
 using namespace plat;
@@ -22,15 +23,6 @@ constexpr int kStatusLine = 1479;
 constexpr int kCodeIncorrect = 43;
 constexpr int kCodeRequired = 42;
 constexpr int kBellIcon = 13;
-
-RECT ClientRectOf(HWND control, HWND dialog) {
-    RECT rect;
-    GetWindowRect(control, &rect);
-    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-    ScreenToClient(dialog, &corners[0]);
-    ScreenToClient(dialog, &corners[1]);
-    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
 
 }  // namespace
 
@@ -91,7 +83,7 @@ HWND CTwoFactorAuthDlg::OnInitDialog() {
     }
     RECT client;
     GetClientRect(&client);
-    const int m = ClientRectOf(GetDlgItem(kTitle), m_hWnd).top;
+    const int m = kit::RectInParent(GetDlgItem(kTitle), m_hWnd).top;
     m_minimumWidth = client.right;
     AttachLinks();
     const int height = Layout(m, client.right - m);
@@ -115,7 +107,7 @@ void CTwoFactorAuthDlg::AttachLinks() {
 }
 
 int CTwoFactorAuthDlg::Layout(int m, int right) {
-    const RECT ok = ClientRectOf(GetDlgItem(IDOK), m_hWnd);
+    const RECT ok = kit::RectInParent(GetDlgItem(IDOK), m_hWnd);
     const int okWidth = ok.right - ok.left;
     const int okHeight = ok.bottom - ok.top;
     const int width = right - m;
@@ -127,7 +119,7 @@ int CTwoFactorAuthDlg::Layout(int m, int right) {
     }
     title.SetWindowText(text);
     title.SetFont(BoldFont());
-    const RECT titleRect = ClientRectOf(title, m_hWnd);
+    const RECT titleRect = kit::RectInParent(title, m_hWnd);
     title.MoveWindow(m, m, width, titleRect.bottom - titleRect.top);
     int row = m + (titleRect.bottom - titleRect.top) + m;
 

@@ -19,6 +19,7 @@ public:
 
     plat::HWND Create(plat::HWND parent, const plat::RECT& rect);
     void SetText(const std::wstring& text);
+    const std::wstring& GetText() const { return m_text; }
     // 0 left, 1 centre, 2 right.
     void SetHorizontalAlignment(int align);
     // 0 top, 1 centre, 2 bottom.

@@ -181,6 +181,10 @@ LRESULT CImgButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kQueryKind:
             return m_kind;
+        case BM_CLICK:
+            // A click by message checks the button as the mouse's does, before the parent hears of it.
+            Click();
+            break;
         case WM_MOUSEMOVE:
             if (!m_hot) {
                 m_hot = true;

@@ -1,7 +1,5 @@
 #include "ui/kit/dialogs/CSmallIconDlgBase.h"
 
-#include <algorithm>
-
 #include "foundation/OpenUrl.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Shapes.h"
@@ -13,6 +11,7 @@
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
+#include "ui/kit/dialogs/WindowPlacement.h"
 #include "ui/kit/links/CLinkStatic.h"
 
 using namespace plat;
@@ -40,7 +39,9 @@ bool CSmallIconDlgBase::PreTranslateMessage(MSG* msg) {
     return m_hWnd && plat::IsWindow(m_hWnd) && IsDialogMessage(m_hWnd, msg);
 }
 
-void CSmallIconDlgBase::SetIconPosition(int x, int y) { m_iconPosition = {x, y}; }
+void CSmallIconDlgBase::SetIconPosition(int x, int y) {
+    m_iconPosition = {x, y};
+}
 
 LRESULT CSmallIconDlgBase::OnInitDialogMessage(UINT, WPARAM, LPARAM, bool&) {
     m_caption = GetWindowText();
@@ -89,19 +90,8 @@ void CSmallIconDlgBase::CentreOnParent() {
     if (GetStyle() & WS_CHILD) {
         return;
     }
-    RECT window;
-    GetWindowRect(&window);
-    const RECT work = WorkArea();
-    RECT around = work;
     const HWND owner = GetWindow(m_hWnd, GW_OWNER);
-    if (owner && plat::IsWindowVisible(owner)) {
-        plat::GetWindowRect(owner, &around);
-    }
-    const int width = window.right - window.left;
-    const int height = window.bottom - window.top;
-    const int x = std::max<int>(work.left, std::min<int>((around.left + around.right - width) / 2, work.right - width));
-    const int y = std::max<int>(work.top, std::min<int>((around.top + around.bottom - height) / 2, work.bottom - height));
-    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    kit::CentreWindow(m_hWnd, owner && plat::IsWindowVisible(owner) ? owner : nullptr);
 }
 
 LRESULT CSmallIconDlgBase::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {

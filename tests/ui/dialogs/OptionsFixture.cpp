@@ -1,0 +1,129 @@
+#include "tests/ui/dialogs/OptionsFixture.h"
+
+#include <mutex>
+
+#include "foundation/CLanguageMngWin32.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/toolkit/controls/Edit.h"
+#include "platform/toolkit/dialog/Dialog.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowStyles.h"
+#include "tests/foundation/LanguageFiles.h"
+
+namespace test {
+
+using namespace plat;
+
+namespace {
+
+constexpr const wchar_t* kOwnerClass = L"TestOptionsOwner";
+
+std::mutex g_postedLock;
+std::vector<std::pair<UINT, LPARAM>> g_posted;
+
+LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == NAdvOpt::CAdvancedOptDlg::UM_OPTIONS_APPLIED ||
+        message == NAdvOpt::CAdvancedOptDlg::UM_OPTIONS_CLOSED) {
+        std::lock_guard lock(g_postedLock);
+        g_posted.emplace_back(message, lParam);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND StandInPage::CreatePage(HWND parent) {
+    m_template.style = WS_CHILD | DS_CONTROL;
+    m_template.rect = {0, 0, m_size.cx, m_size.cy};
+    DialogItemTemplate box;
+    box.className = L"EDIT";
+    box.id = kBox;
+    box.style = WS_VISIBLE | WS_TABSTOP;
+    box.rect = {5, 5, 60, 12};
+    m_template.items = {box};
+    const HWND page = CreateIndirect(m_template, parent);
+    ShowWindow(SW_HIDE);
+    return page;
+}
+
+OptionsFixture::OptionsFixture() {
+    m_client.SetResult<&CClient::GetLanguage>(
+        std::make_shared<LNG::CLanguageMngWin32>(L"/nonexistent/", nullptr, L"Orvan"));
+    m_factory = [this](int id, const PageServices& services) -> std::shared_ptr<CPageDlg> {
+        const auto size = m_pageSizes.find(id);
+        auto page =
+            std::make_shared<StandInPage>(services, id, size == m_pageSizes.end() ? SIZE{290, 160} : size->second);
+        m_standIns[id] = page;
+        return page;
+    };
+    {
+        std::lock_guard lock(g_postedLock);
+        g_posted.clear();
+    }
+    m_owner = m_ui.OnUi([this] {
+        WNDCLASS windowClass;
+        if (!GetClassInfo(kOwnerClass, &windowClass)) {
+            windowClass.lpfnWndProc = OwnerProc;
+            windowClass.lpszClassName = kOwnerClass;
+            RegisterClass(&windowClass);
+        }
+        m_dispatcher = std::make_unique<kit::UiThread>();
+        return CreateWindowEx(0, kOwnerClass, L"Main", WS_POPUP | WS_VISIBLE, 50, 50, 600, 500, nullptr, 0, nullptr);
+    });
+}
+
+OptionsFixture::~OptionsFixture() {
+    m_ui.OnUi([this] {
+        m_dialog.reset();
+        m_standIns.clear();
+        m_dispatcher.reset();
+        if (IsWindow(m_owner)) {
+            DestroyWindow(m_owner);
+        }
+    });
+}
+
+HWND OptionsFixture::Open(bool gateway, bool overOwner) {
+    m_client.SetResult<&CClient::IsGatewayMode>(gateway);
+    NAdvOpt::CAdvancedOptDlg::Services services{&m_client, m_owner, nullptr, m_dispatcher.get(), m_factory};
+    m_dialog = std::make_unique<NAdvOpt::CAdvancedOptDlg>(services, true);
+    m_result = m_ui.Start([this, overOwner] { return m_dialog->DoModal(overOwner ? m_owner : nullptr); });
+    return *m_dialog;
+}
+
+std::optional<INT_PTR> OptionsFixture::Result() {
+    m_ui.RunUntilIdle();
+    if (m_result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return std::nullopt;
+    }
+    return m_result.get();
+}
+
+std::vector<std::pair<UINT, LPARAM>> OptionsFixture::Posted() {
+    m_ui.RunUntilIdle();
+    std::lock_guard lock(g_postedLock);
+    return g_posted;
+}
+
+void OptionsFixture::DestroyOwner() {
+    m_ui.OnUi([this] { DestroyWindow(m_owner); });
+}
+
+std::shared_ptr<CUserSettingsWin32> OptionsFixture::UseSettings() {
+    auto settings = std::make_shared<CUserSettingsWin32>(nullptr, L"OrvanTeam", L"OrvanTeam");
+    settings->Load(L"", Json::Value());
+    m_client.SetResult<&CClient::GetSettings>(settings);
+    return settings;
+}
+
+void OptionsFixture::UseLanguages(const std::map<std::string, Json::Value>& files) {
+    for (const auto& [code, content] : files) {
+        WriteLanguageFile(m_folder / code, content);
+    }
+    m_client.SetResult<&CClient::GetLanguage>(
+        std::make_shared<LNG::CLanguageMngWin32>(m_folder.Path().wstring() + L"/", nullptr, L"Orvan"));
+}
+
+}  // namespace test
