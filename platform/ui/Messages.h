@@ -152,6 +152,12 @@ constexpr UINT WM_MOUSEHWHEEL = 0x020E;
 constexpr UINT WM_MOUSEFIRST = 0x0200;
 constexpr UINT WM_MOUSELAST = 0x020D;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
+// Pointer (touch and pen) input: wParam the pointer's id in its low word, lParam the point in screen coordinates.
+// The display here turns touches into the mouse, so only programs post these.
+constexpr UINT WM_POINTERUPDATE = 0x0245;
+constexpr UINT WM_POINTERDOWN = 0x0246;
+constexpr UINT WM_POINTERUP = 0x0247;
+constexpr UINT WM_POINTERCAPTURECHANGED = 0x024C;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;

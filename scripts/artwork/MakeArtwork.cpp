@@ -31,7 +31,8 @@ struct Image {
 
 // The normal and high-DPI images of the branding getters, sized as the windows that show them cut them: a strip
 // loaded without a frame size falls into square frames of its height, so only strips that their users re-cut have
-// frames of another shape (the voice strips twice as wide as high, the push-to-talk strips stacked).
+// frames of another shape (the voice strips twice as wide as high, the push-to-talk strips stacked, its talk part
+// a long bar).
 const Image kImages[] = {
     {342, 12, 12, 24, false, Shape::Status},
     {204, 16, 16, 24, false, Shape::Status},
@@ -66,8 +67,8 @@ const Image kImages[] = {
     {403, 32, 32, 2, false, Shape::Tile},
     {251, 32, 32, 8, false, Shape::Dot},
     {391, 64, 64, 8, false, Shape::Dot},
-    {234, 48, 48, 3, true, Shape::Button},
-    {370, 96, 96, 3, true, Shape::Button},
+    {234, 160, 48, 3, true, Shape::Button},
+    {370, 320, 96, 3, true, Shape::Button},
     {237, 48, 48, 3, true, Shape::Button},
     {371, 96, 96, 3, true, Shape::Button},
     {267, 219, 44, 1, false, Shape::Band},

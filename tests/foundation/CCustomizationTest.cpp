@@ -112,7 +112,7 @@ const ImageCase kImages[] = {
     {"251", &CCustomization::LoadPng251, {256, 32}, {512, 64}},
     {"buddy large", &CCustomization::LoadBuddyLargeImage, {768, 32}, {1536, 64}},
     {"buddy small", &CCustomization::LoadBuddySmallImage, {384, 16}, {768, 32}},
-    {"speak", &CCustomization::LoadSpeakImage, {48, 144}, {96, 288}},
+    {"speak", &CCustomization::LoadSpeakImage, {160, 144}, {320, 288}},
     {"lock", &CCustomization::LoadLockImage, {48, 144}, {96, 288}},
     {"about logo", &CCustomization::LoadAboutLogo, {219, 44}, {219, 44}},
     {"artwork 1", &CCustomization::LoadArtwork1, {500, 58}, {500, 58}},
