@@ -73,6 +73,9 @@ const Image kImages[] = {
     {371, 96, 96, 3, true, Shape::Button},
     {267, 219, 44, 1, false, Shape::Band},
     {258, 500, 58, 1, false, Shape::Band},
+    // The desktop notification's background: its ends are kept and its middle stretched.
+    {247, 160, 40, 1, false, Shape::Band},
+    {455, 320, 80, 1, false, Shape::Band},
     // The clear button inside edit boxes: normal above pressed.
     {303, 16, 16, 2, true, Shape::Dot},
     {379, 32, 32, 2, true, Shape::Dot},
