@@ -74,6 +74,10 @@ protected:
         });
     }
     HWND Button() { return m_button->GetHwnd(); }
+    // A state of the button, read on its thread.
+    bool Is(bool (CMessageButton::*state)() const) {
+        return m_ui.OnUi([&] { return (*m_button.*state)(); });
+    }
     void Mouse(UINT message, POINT client) {
         m_ui.OnUi([&] { test::input::Mouse(message, Button(), client); });
     }
@@ -129,8 +133,8 @@ TEST_F(MessageButtonTest, ADisabledButtonIgnoresTogglesButItsLockStripStillSwitc
     // The window system sends a disabled window no mouse: the press comes as a message of its own.
     m_ui.OnUi([&] { SendMessage(Button(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kLockStrip.x, kLockStrip.y)); });
     EXPECT_EQ(VoxSwitches(), (std::vector<std::tuple<bool, bool>>{{true, true}}));
-    EXPECT_TRUE(m_button->IsLockHot());
-    EXPECT_FALSE(m_button->IsPressed());
+    EXPECT_TRUE(Is(&CMessageButton::IsLockHot));
+    EXPECT_FALSE(Is(&CMessageButton::IsPressed));
     EXPECT_TRUE(m_events.empty());
     m_ui.OnUi([&] { ReleaseCapture(); });
 }
@@ -138,11 +142,11 @@ TEST_F(MessageButtonTest, ADisabledButtonIgnoresTogglesButItsLockStripStillSwitc
 TEST_F(MessageButtonTest, TalkForbiddenWhilePressedDisablesTheButtonOnlyAtTheRelease) {
     Open();
     Mouse(WM_LBUTTONDOWN, kTalkPart);
-    ASSERT_TRUE(m_button->IsPressed());
+    ASSERT_TRUE(Is(&CMessageButton::IsPressed));
     m_ui.OnUi([&] { m_button->SetTalkAllowed(false); });
     EXPECT_TRUE(m_ui.IsEnabled(Button()));
     Mouse(WM_LBUTTONUP, kTalkPart);
-    EXPECT_FALSE(m_button->IsPressed());
+    EXPECT_FALSE(Is(&CMessageButton::IsPressed));
     EXPECT_FALSE(m_ui.IsEnabled(Button()));
     EXPECT_EQ(m_events, (std::vector<std::string>{"press 1", "release"}));
 }
@@ -151,18 +155,18 @@ TEST_F(MessageButtonTest, ReleasedOverTheLockStripItLatchesAndTheNextClickStopsW
     Open();
     Mouse(WM_LBUTTONDOWN, kTalkPart);
     Mouse(WM_MOUSEMOVE, kLockStrip);
-    EXPECT_TRUE(m_button->IsLockHot());
+    EXPECT_TRUE(Is(&CMessageButton::IsLockHot));
     Mouse(WM_LBUTTONUP, kLockStrip);
-    EXPECT_TRUE(m_button->IsPressed());
-    EXPECT_TRUE(m_button->IsLatched());
+    EXPECT_TRUE(Is(&CMessageButton::IsPressed));
+    EXPECT_TRUE(Is(&CMessageButton::IsLatched));
     EXPECT_EQ(m_events, std::vector<std::string>{"press 1"});
     EXPECT_EQ(m_ui.OnUi([] { return GetCapture(); }), nullptr);
 
     Mouse(WM_LBUTTONDOWN, kTalkPart);
     EXPECT_EQ(m_ui.OnUi([] { return GetCapture(); }), nullptr);
     Mouse(WM_LBUTTONUP, kTalkPart);
-    EXPECT_FALSE(m_button->IsPressed());
-    EXPECT_FALSE(m_button->IsLatched());
+    EXPECT_FALSE(Is(&CMessageButton::IsPressed));
+    EXPECT_FALSE(Is(&CMessageButton::IsLatched));
     EXPECT_EQ(m_events, (std::vector<std::string>{"press 1", "release"}));
     EXPECT_EQ(VoxSwitches(), (std::vector<std::tuple<bool, bool>>{{false, true}, {false, true}}))
         << "plain mode keeps voice activation off";
@@ -174,8 +178,8 @@ TEST_F(MessageButtonTest, ReleasedOverTheLockStripWithVoxItSwitchesVoiceActivati
     Mouse(WM_LBUTTONDOWN, kTalkPart);
     Mouse(WM_MOUSEMOVE, kLockStrip);
     Mouse(WM_LBUTTONUP, kLockStrip);
-    EXPECT_FALSE(m_button->IsPressed());
-    EXPECT_TRUE(m_button->IsLockHot());
+    EXPECT_FALSE(Is(&CMessageButton::IsPressed));
+    EXPECT_TRUE(Is(&CMessageButton::IsLockHot));
     EXPECT_EQ(m_events, (std::vector<std::string>{"press 1", "release"}));
     EXPECT_EQ(VoxSwitches(), (std::vector<std::tuple<bool, bool>>{{true, true}}));
 }
@@ -185,10 +189,10 @@ TEST_F(MessageButtonTest, EnterPressesOnceWhateverItsRepeatsAndEscapeCancelsTheD
     Key(VK_RETURN, true);
     Key(VK_RETURN, true);
     Key(VK_RETURN, true);
-    EXPECT_TRUE(m_button->IsPressed());
+    EXPECT_TRUE(Is(&CMessageButton::IsPressed));
     EXPECT_EQ(m_events, std::vector<std::string>{"press 0"});
     Key(VK_RETURN, false);
-    EXPECT_FALSE(m_button->IsPressed());
+    EXPECT_FALSE(Is(&CMessageButton::IsPressed));
     EXPECT_EQ(m_events, (std::vector<std::string>{"press 0", "release"}));
 
     m_ui.Press(VK_ESCAPE);
@@ -199,9 +203,9 @@ TEST_F(MessageButtonTest, EnterPressesOnceWhateverItsRepeatsAndEscapeCancelsTheD
 TEST_F(MessageButtonTest, LosingTheFocusDuringAKeyPressReleasesIt) {
     Open();
     Key(VK_SPACE, true);
-    ASSERT_TRUE(m_button->IsPressed());
+    ASSERT_TRUE(Is(&CMessageButton::IsPressed));
     m_ui.Focus(m_dialog, IDOK);
-    EXPECT_FALSE(m_button->IsPressed());
+    EXPECT_FALSE(Is(&CMessageButton::IsPressed));
     EXPECT_EQ(m_events, (std::vector<std::string>{"press 0", "release"}));
     Key(VK_SPACE, false);
     EXPECT_EQ(m_events.size(), 2u);
@@ -225,12 +229,12 @@ TEST_F(MessageButtonTest, PointerMessagesPressAndReleaseAsAnExternalTalkState) {
         return point;
     });
     m_ui.OnUi([&] { PostMessage(Button(), WM_POINTERDOWN, 1, MAKELPARAM(screen.x, screen.y)); });
-    EXPECT_TRUE(m_button->IsPressed());
+    EXPECT_TRUE(Is(&CMessageButton::IsPressed));
     m_ui.OnUi([&] { PostMessage(Button(), WM_POINTERUPDATE, 1, MAKELPARAM(screen.x, screen.y)); });
     m_ui.OnUi([&] { PostMessage(Button(), WM_POINTERDOWN, 1, MAKELPARAM(screen.x, screen.y)); });
     EXPECT_EQ(m_events, std::vector<std::string>{"press 0"}) << "a second down changes nothing";
     m_ui.OnUi([&] { PostMessage(Button(), WM_POINTERUP, 1, MAKELPARAM(screen.x, screen.y)); });
-    EXPECT_FALSE(m_button->IsPressed());
+    EXPECT_FALSE(Is(&CMessageButton::IsPressed));
     EXPECT_EQ(m_events, (std::vector<std::string>{"press 0", "release"}));
 }
 

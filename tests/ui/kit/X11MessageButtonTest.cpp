@@ -7,19 +7,16 @@
 #include "foundation/CCustomization.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "platform/toolkit/controls/ControlStyles.h"
-#include "platform/toolkit/controls/SystemClasses.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/toolkit/window/MessageMap.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowTree.h"
-#include "platform/ui/X11Presenter.h"
 #include "tests/support/RecordingClient.h"
 #include "tests/support/UiHarness.h"
 #include "tests/support/VirtualTime.h"
-#include "tests/support/WindowManagerStandIn.h"
-#include "tests/support/XTestClient.h"
+#include "tests/support/X11Desktop.h"
 #include "tests/support/XvfbDisplay.h"
 #include "ui/kit/talk/CMessageButton.h"
 
@@ -41,21 +38,14 @@ INT_PTR ReflectingDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 // user who presses and drags through XTest. Real time: the X server answers on its own.
 class X11MessageButton : public ::testing::Test {
 protected:
-    X11MessageButton() : m_display(640, 480) {}
-
     void SetUp() override {
-        if (!m_display.IsRunning()) {
+        if (!m_desktop.IsRunning()) {
             GTEST_SKIP() << test::XvfbDisplay::kMissing;
         }
-        RegisterSystemClasses();
+        ASSERT_TRUE(m_desktop.IsReady());
         m_client.SetResult<&CClient::GetSettings>(std::make_shared<CUserSettingsWin32>(nullptr, L"", L""));
         m_client.SetResult<&CClient::GetCustomization>(std::make_shared<CCustomization>());
         m_client.SetResult<&CClient::IsGatewayMode>(false);
-        m_manager = std::make_unique<test::WindowManagerStandIn>();
-        ASSERT_TRUE(m_manager->IsOpen());
-        m_user = std::make_unique<test::XTestClient>();
-        m_presenter = X11Presenter::Start();
-        ASSERT_TRUE(m_presenter);
         DialogTemplate dialog;
         dialog.style = WS_POPUP | WS_VISIBLE | WS_CAPTION;
         dialog.caption = L"Talk";
@@ -82,9 +72,6 @@ protected:
             DestroyWindow(m_dialog);
         }
         m_button.reset();
-        m_presenter.reset();
-        m_user.reset();
-        m_manager.reset();
     }
 
     POINT OnScreen(POINT client) {
@@ -96,25 +83,22 @@ protected:
     bool After(POINT screen, const std::function<bool()>& done) {
         int step = 0;
         return test::Eventually([&] {
-            m_manager->Poll();
-            m_user->Move(screen.x + step++ % 2, screen.y);
+            m_desktop.Manager().Poll();
+            m_desktop.User().Move(screen.x + step++ % 2, screen.y);
             test::RunQueueUntilIdle(m_dialog);
             return done();
         });
     }
     bool Until(const std::function<bool()>& done) {
         return test::Eventually([&] {
-            m_manager->Poll();
+            m_desktop.Manager().Poll();
             test::RunQueueUntilIdle(m_dialog);
             return done();
         });
     }
 
-    test::XvfbDisplay m_display;
+    test::X11Desktop m_desktop;
     test::RecordingClient m_client;
-    std::unique_ptr<test::WindowManagerStandIn> m_manager;
-    std::unique_ptr<test::XTestClient> m_user;
-    std::unique_ptr<X11Presenter> m_presenter;
     HWND m_dialog = nullptr;
     std::shared_ptr<CMessageButton> m_button;
     std::vector<std::string> m_events;
@@ -123,18 +107,18 @@ protected:
 TEST_F(X11MessageButton, APressDraggedOntoTheLockStripLatchesAndTheNextClickStops) {
     const POINT talk = OnScreen({40, 20});
     const POINT lock = OnScreen({180, 20});
-    ASSERT_TRUE(After(talk, [&] { return m_manager->WindowTitled("Talk") != 0; }));
-    m_user->Button(1, true);
+    ASSERT_TRUE(After(talk, [&] { return m_desktop.Manager().WindowTitled("Talk") != 0; }));
+    m_desktop.User().Button(1, true);
     ASSERT_TRUE(Until([&] { return m_button->IsPressed(); }));
     ASSERT_TRUE(After(lock, [&] { return m_button->IsLockHot(); }));
-    m_user->Button(1, false);
+    m_desktop.User().Button(1, false);
     ASSERT_TRUE(Until([&] { return m_button->IsLatched(); }));
     EXPECT_TRUE(m_button->IsPressed());
     EXPECT_EQ(m_events, std::vector<std::string>{"press 1"});
 
     ASSERT_TRUE(After(talk, [] { return true; }));
-    m_user->Button(1, true);
-    m_user->Button(1, false);
+    m_desktop.User().Button(1, true);
+    m_desktop.User().Button(1, false);
     ASSERT_TRUE(Until([&] { return !m_button->IsPressed(); }));
     EXPECT_EQ(m_events, (std::vector<std::string>{"press 1", "release"}));
 }

@@ -5,19 +5,16 @@
 
 #include "foundation/CCustomization.h"
 #include "foundation/CUserSettingsWin32.h"
-#include "platform/toolkit/controls/SystemClasses.h"
 #include "platform/toolkit/tray/X11Tray.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
-#include "platform/ui/X11Presenter.h"
 #include "tests/support/RecordingClient.h"
 #include "tests/support/UiHarness.h"
 #include "tests/support/VirtualTime.h"
-#include "tests/support/WindowManagerStandIn.h"
+#include "tests/support/X11Desktop.h"
 #include "tests/support/XEmbedTrayManager.h"
-#include "tests/support/XTestClient.h"
 #include "tests/support/XvfbDisplay.h"
 #include "ui/shell/notify/CFadeNotify.h"
 #include "ui/shell/tray/CTrayIcon.h"
@@ -30,31 +27,18 @@ using namespace plat;
 // Real time: the X server answers on its own.
 class X11Shell : public ::testing::Test {
 protected:
-    X11Shell() : m_display(640, 480) {}
-
     void SetUp() override {
-        if (!m_display.IsRunning()) {
+        if (!m_desktop.IsRunning()) {
             GTEST_SKIP() << test::XvfbDisplay::kMissing;
         }
-        RegisterSystemClasses();
+        ASSERT_TRUE(m_desktop.IsReady());
         m_client.SetResult<&CClient::GetSettings>(std::make_shared<CUserSettingsWin32>(nullptr, L"", L""));
         m_client.SetResult<&CClient::GetCustomization>(std::make_shared<CCustomization>());
-        m_manager = std::make_unique<test::WindowManagerStandIn>();
-        ASSERT_TRUE(m_manager->IsOpen());
-        m_user = std::make_unique<test::XTestClient>();
-        m_presenter = X11Presenter::Start();
-        ASSERT_TRUE(m_presenter);
-    }
-
-    void TearDown() override {
-        m_presenter.reset();
-        m_user.reset();
-        m_manager.reset();
     }
 
     bool Until(const std::function<bool()>& done, test::XEmbedTrayManager* tray = nullptr) {
         return test::Eventually([&] {
-            m_manager->Poll();
+            m_desktop.Manager().Poll();
             if (tray) {
                 tray->Poll();
             }
@@ -63,11 +47,8 @@ protected:
         });
     }
 
-    test::XvfbDisplay m_display;
+    test::X11Desktop m_desktop;
     test::RecordingClient m_client;
-    std::unique_ptr<test::WindowManagerStandIn> m_manager;
-    std::unique_ptr<test::XTestClient> m_user;
-    std::unique_ptr<X11Presenter> m_presenter;
 };
 
 TEST_F(X11Shell, TheTrayIconDocksAndARightClickReachesTheClickHandler) {
@@ -81,9 +62,9 @@ TEST_F(X11Shell, TheTrayIconDocksAndARightClickReachesTheClickHandler) {
         icon.SetHandlers([&](int x, int y) { clicks.push_back({x, y}); }, nullptr);
         icon.SetTooltip(L"Talvik");
         ASSERT_TRUE(Until([&] { return manager.Icons().size() == 1; }, &manager));
-        m_user->Move(manager.IconCentreX(0), manager.IconCentreY());
-        m_user->Button(3, true);
-        m_user->Button(3, false);
+        m_desktop.User().Move(manager.IconCentreX(0), manager.IconCentreY());
+        m_desktop.User().Button(3, true);
+        m_desktop.User().Button(3, false);
         ASSERT_TRUE(Until([&] { return !clicks.empty(); }, &manager));
     }
     EXPECT_EQ(clicks.size(), 1u);
@@ -95,9 +76,9 @@ TEST_F(X11Shell, ThePopUpAppearsAtTheBottomRightAndLeavesTheFocusWhereItWas) {
     const HWND main =
         CreateWindowEx(0, L"STATIC", L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200, nullptr, 0, nullptr);
     unsigned long mainWindow = 0;
-    ASSERT_TRUE(Until([&] { return (mainWindow = m_manager->WindowTitled("Main")) != 0; }));
-    m_manager->Focus(mainWindow);
-    ASSERT_TRUE(Until([&] { return m_manager->FocusWindow() == mainWindow; }));
+    ASSERT_TRUE(Until([&] { return (mainWindow = m_desktop.Manager().WindowTitled("Main")) != 0; }));
+    m_desktop.Manager().Focus(mainWindow);
+    ASSERT_TRUE(Until([&] { return m_desktop.Manager().FocusWindow() == mainWindow; }));
     {
         CFadeNotify notify(&m_client, main);
         notify.Show(L"Alice", nullptr, L"", 0);
@@ -111,10 +92,10 @@ TEST_F(X11Shell, ThePopUpAppearsAtTheBottomRightAndLeavesTheFocusWhereItWas) {
         EXPECT_EQ(rect.bottom, work.bottom);
         // Its right margin on the screen is the background's, no longer the empty screen's black.
         ASSERT_TRUE(Until([&] {
-            const auto pixels = m_user->Screenshot(rect.right - 3, (rect.top + rect.bottom) / 2, 1, 1);
+            const auto pixels = m_desktop.User().Screenshot(rect.right - 3, (rect.top + rect.bottom) / 2, 1, 1);
             return !pixels.empty() && pixels[0] != 0;
         }));
-        EXPECT_EQ(m_manager->FocusWindow(), mainWindow);
+        EXPECT_EQ(m_desktop.Manager().FocusWindow(), mainWindow);
     }
     DestroyWindow(main);
 }
