@@ -47,6 +47,7 @@ void CAudioFilterDeflateBase::ClearStream() {
     m_nextDue = 0;
     m_decodedCount = 0;
     m_draining = false;
+    m_playing = false;
     m_prefill = 1;
 }
 
@@ -148,18 +149,31 @@ void CAudioFilterDeflateBase::PullDue() {
     const std::uint32_t duration = GetPacketDuration();
     if (m_nextDue == 0) {
         m_nextDue = now - duration;
+    } else if (!m_playing && now < m_nextDue && MayStartPlaying(now)) {
+        // A stream that waited for its prefill plays from the pull that ends the wait, not from the next due time
+        // of the waiting clock, which may lie up to a packet later.
+        m_nextDue = now;
     }
     while (IsReady() && m_jitterBuffer && now >= m_nextDue) {
         m_nextDue += duration;
-        if (!m_draining && m_maxIndex < m_prefill) {
-            LogToClient(m_controller, kLogNotice, L"Jitter not full: %d < %d", m_maxIndex, m_prefill);
-            return;
+        if (!m_draining && !m_playing) {
+            if (!MayStartPlaying(now)) {
+                LogToClient(m_controller, kLogNotice, L"Jitter not full: %d < %d", m_maxIndex, m_prefill);
+                return;
+            }
+            m_playing = true;
         }
         if (m_decodedCount == 0) {
             LogToClient(m_controller, kLogInfo, L"Audio decoder has started reading packets from jitter");
         }
         ProduceNext();
     }
+}
+
+// The prefill is in, or the first packet has waited the sender's margin: a margin that is not a whole number of
+// packets would otherwise hold playing back until the next whole packet has arrived.
+bool CAudioFilterDeflateBase::MayStartPlaying(std::uint64_t now) const {
+    return m_maxIndex >= m_prefill || m_jitterBuffer->HasFirstPacketWaited(now, m_jitterBuffer->GetMarginMs());
 }
 
 void CAudioFilterDeflateBase::ProduceNext() {

@@ -94,6 +94,7 @@ private:
     void StorePacket(const AudioBufferDesc& buffer);
     void DecodeNow(const AudioBufferDesc& buffer);
     void PullDue();
+    bool MayStartPlaying(std::uint64_t now) const;
     void ProduceNext();
     void PushPcm(const AudioHeaderDesc& pcm, std::uint64_t time);
     std::shared_ptr<ISoundBufferPlayCallback> TakeCallback(std::uint32_t index);
@@ -110,6 +111,7 @@ private:
     std::uint32_t m_maxIndex = 0;   // highest packet index received
     std::uint32_t m_nextIndex = 0;  // index of the packet played last, or being produced
     std::uint32_t m_prefill = 1;    // packets to wait for before playing starts
+    bool m_playing = false;         // the wait for the prefill is over
     int m_decodedCount = 0;         // packets decoded or concealed and pushed
     bool m_useJitterBuffer;
     std::shared_ptr<CJitterBuffersManager> m_jitterManager;

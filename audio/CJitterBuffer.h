@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -36,6 +37,10 @@ public:
 
     int GetMarginMs() const { return m_marginMs; }
     int GetPacketCount() const { return static_cast<int>(m_packets.size()); }
+    // Whether the first packet of the stream arrived at least `ms` before `now`.
+    bool HasFirstPacketWaited(std::uint64_t now, int ms) const {
+        return m_received > 0 && now >= m_baseTime && now - m_baseTime >= static_cast<std::uint64_t>(std::max(ms, 0));
+    }
     bool IsHistogramEmpty() const { return m_current.empty(); }
     bool IsBusy() const { return m_busy; }
     // The sender's delay histogram over past streams: 50 ms bucket -> count.

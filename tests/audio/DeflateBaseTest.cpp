@@ -219,6 +219,57 @@ TEST_F(DeflateBaseTest, PlayingWaitsUntilAPacketAtThePrefillIndexHasArrived) {
     }
 }
 
+// The margin of 200 ms asks for a prefill of 2 packets of 120 ms, which would hold playing back until 240 ms;
+// the first packet has waited the margin at 200 ms.
+TEST_F(DeflateBaseTest, PlayingStartsOnceTheFirstPacketHasWaitedTheMargin) {
+    Make(200);
+    Receive(0);
+    m_decoder->Pull();
+    m_clock->Advance(120);
+    Receive(1);
+    m_decoder->Pull();
+    m_clock->Advance(70);
+    m_decoder->Pull();
+    EXPECT_TRUE(m_recorder->received.empty());
+    EXPECT_EQ(m_client.Log().Count(L"Jitter not full: 1 < 2"), 2u);
+
+    m_clock->Advance(10);
+    m_decoder->Pull();
+    EXPECT_EQ(Played(), (std::vector<std::string>{"d0"}));
+    // Once playing, the clock goes on without waiting for the prefill's packet again.
+    m_clock->Advance(120);
+    m_decoder->Pull();
+    EXPECT_EQ(Played(), (std::vector<std::string>{"d0", "d1"}));
+}
+
+// The clock ticks on while the stream waits; the packet that ends the wait is played at the next pull, not at the
+// next due time of the waiting clock.
+TEST_F(DeflateBaseTest, AStreamThatWaitedPlaysFromThePullThatEndsTheWait) {
+    struct Case {
+        std::uint64_t prefillArrivesAtMs;
+        std::vector<std::string> playedThen;
+    };
+    for (const Case& c : {Case{70, {"d0"}}, Case{130, {"d0"}}}) {
+        SCOPED_TRACE(c.prefillArrivesAtMs);
+        m_recorder = std::make_shared<RecordingFilter>();
+        Make(600);  // prefill 5
+        const std::uint64_t start = GetTickCount64Ms();
+        Receive(0);
+        for (std::uint64_t at = 0; at < c.prefillArrivesAtMs; at += 10) {
+            m_decoder->Pull();
+            m_clock->Advance(10);
+        }
+        ASSERT_EQ(GetTickCount64Ms() - start, c.prefillArrivesAtMs);
+        Receive(5);
+        m_decoder->Pull();
+        EXPECT_EQ(Played(), c.playedThen);
+        m_clock->Advance(119);
+        m_decoder->Pull();
+        EXPECT_EQ(Played(), c.playedThen);
+        m_decoder->Stop();
+    }
+}
+
 TEST_F(DeflateBaseTest, ThePrefillFollowsTheSendersMarginInPackets) {
     struct Case {
         int marginMs;
