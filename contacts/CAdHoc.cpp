@@ -12,9 +12,8 @@
 
 namespace BUDDY_ {
 
-CAdHoc::CAdHoc(std::wstring id, ModelLock lock) : CChannel(std::move(id), kOwnerRole, std::move(lock)) {
-    UpdateKey();
-}
+// The key is the identifier itself.
+CAdHoc::CAdHoc(std::wstring id, ModelLock lock) : CChannel(std::move(id), kOwnerRole, std::move(lock), &WideToUtf8) {}
 
 std::wstring CAdHoc::GetDisplayName() const {
     THREAD_MISC::CGuard guard(GetModelLock());

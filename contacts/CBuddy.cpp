@@ -27,8 +27,10 @@ std::uint64_t Now() {
 
 }  // namespace
 
-CBuddy::CBuddy(std::wstring name, ModelLock lock) : CItem(std::move(name), std::move(lock)) {
-    UpdateKey();
+CBuddy::CBuddy(std::wstring name, ModelLock lock) : CBuddy(std::move(name), std::move(lock), &MakeBuddyKey) {}
+
+CBuddy::CBuddy(std::wstring name, ModelLock lock, KeyMaker makeKey) : CItem(std::move(name), std::move(lock)) {
+    SetKey(makeKey(GetName()));
     THREAD_MISC::CGuard guard(GetModelLock());
     m_echo = IsEchoOrVoicesName(GetName());
     // The display name is the name itself here, whose sort key the item already has.

@@ -187,6 +187,11 @@ public:
     void SetConnectionAddress(const CNetworkLocation& location);
 
 protected:
+    // Makes an item's key from its name; each kind has its own.
+    using KeyMaker = std::string (*)(std::wstring_view name);
+    // A kind whose key is made otherwise makes it once here, not first as a contact's key and again as its own.
+    CBuddy(std::wstring name, ModelLock lock, KeyMaker makeKey);
+
     THREAD_MISC::CLock& LocationsLock() const override { return GetModelLock(); }
     void MarkModified();
     bool IsInListLocked() const { return m_inList; }
@@ -207,7 +212,8 @@ private:
     bool SetDisplayName();
     // The entry reader's part (CItem::ReadJson); false for an entry without a name, or whose name is empty once
     // converted and trimmed. `keyName` is the name the item's key was made of.
-    bool ReadEntry(bool full, const Json::Value& entry, bool notVersioned, const std::wstring& keyName);
+    bool ReadEntry(bool full, const Json::Value& entry, std::wstring name, bool notVersioned,
+                   const std::wstring& keyName);
 
     std::wstring m_fullName;
     std::wstring m_jobTitle;

@@ -29,22 +29,19 @@ std::wstring TagOf(const Json::Value& element) {
 
 // The reader made the item for its name or found it by the key of its name, so that key stays right for as long
 // as the entry keeps that name; the name is noted before a full read clears it.
-bool CItem::ReadJson(CBuddy& item, bool full, const Json::Value& entry, bool notVersioned) {
+bool CItem::ReadJson(CBuddy& item, bool full, const Json::Value& entry, std::wstring name, bool notVersioned) {
     const std::wstring keyName = item.GetName();
     if (full) {
         item.ClearForRead();
     }
-    return item.ReadEntry(full, entry, notVersioned, keyName);
+    return item.ReadEntry(full, entry, std::move(name), notVersioned, keyName);
 }
 
-bool CBuddy::ReadEntry(bool full, const Json::Value& entry, bool notVersioned, const std::wstring& keyName) {
-    const Json::Value& nameValue = MemberOf(entry, "name");
-    if (!foundation::IsNonEmptyJsonText(nameValue)) {
-        return false;
-    }
+bool CBuddy::ReadEntry(bool full, const Json::Value& entry, std::wstring name, bool notVersioned,
+                       const std::wstring& keyName) {
     // Blanks only, or a text that ends at a leading NUL, name nothing either: such an item could not be found by
     // its name, and its cache entry would be dropped when read back.
-    std::wstring name = TrimSpaces(Utf8ToWide(nameValue.asString()));
+    name = TrimSpaces(name);
     if (name.empty()) {
         return false;
     }
@@ -112,13 +109,18 @@ bool CBuddy::WriteJson(std::string& text, bool cacheMode, bool protocol1Mode) co
     if (cacheMode && m_profileTimestamp > 0) {
         entry.AddInteger("profile_ts", m_profileTimestamp);
     }
-    std::vector<std::string> tags;
+    // The tags' objects straight into one array text: a large list has tens of thousands of them.
+    std::string tags = "[";
     for (const std::wstring& tag : m_tags) {
-        tags.push_back(foundation::JsonObjectWriter().AddText("name", WideToUtf8(tag)).Text());
+        if (tags.size() > 1) {
+            tags += ',';
+        }
+        foundation::JsonObjectWriter().AddText("name", WideToUtf8(tag)).AppendTo(tags);
     }
-    entry.AddRaw("tags", JsonArray(tags));
+    tags += ']';
+    entry.AddRaw("tags", tags);
     WriteJsonExtra(entry, cacheMode, protocol1Mode);
-    text += entry.Text();
+    entry.AppendTo(text);
     return true;
 }
 

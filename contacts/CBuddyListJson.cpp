@@ -255,7 +255,7 @@ CBuddyList::ReadState CBuddyList::TakeItemsForRead(Items& added) {
 void CBuddyList::ReadEntries(const Json::Value& entries, bool full, bool versioned, ReadState& state) {
     for (const Json::Value& entry : entries) {
         const Json::Value& nameValue = MemberOf(entry, "name");
-        const std::wstring name =
+        std::wstring name =
             foundation::IsNonEmptyJsonText(nameValue) ? Utf8ToWide(nameValue.asString()) : std::wstring();
         std::shared_ptr<CBuddy> item;
         if (IsTrueValue(MemberOf(entry, "channel"))) {
@@ -271,7 +271,7 @@ void CBuddyList::ReadEntries(const Json::Value& entries, bool full, bool version
             item->ClearTags(false);
         }
         item->SetOwner(weak_from_this());
-        if (!CItem::ReadJson(*item, full, entry, !versioned)) {
+        if (!CItem::ReadJson(*item, full, entry, std::move(name), !versioned)) {
             continue;
         }
         item->SetInList(true);
@@ -464,12 +464,14 @@ bool CBuddyList::WriteCacheJson(std::string& text, bool cacheMode, bool manager)
     // The entries go straight into the text: a large list would otherwise be copied twice more.
     text += "{\"contact_list\":[";
     const std::size_t first = text.size();
-    std::string entry;
     for (const auto& item : m_items) {
-        entry.clear();
-        if (item->WriteJson(entry, cacheMode, protocol1Mode)) {
-            text += text.size() > first ? "," : "";
-            text += entry;
+        // Each entry is written in place after its comma; an item without an entry takes the comma back.
+        const std::size_t before = text.size();
+        if (before > first) {
+            text += ',';
+        }
+        if (!item->WriteJson(text, cacheMode, protocol1Mode)) {
+            text.resize(before);
         }
     }
     text += ']';

@@ -26,7 +26,10 @@ bool HasExtraSubChannels(int type) {
 }  // namespace
 
 CChannel::CChannel(std::wstring name, int role, ModelLock lock)
-    : CBuddy(std::move(name), std::move(lock)),
+    : CChannel(std::move(name), role, std::move(lock), &MakeChannelKey) {}
+
+CChannel::CChannel(std::wstring name, int role, ModelLock lock, KeyMaker makeKey)
+    : CBuddy(std::move(name), std::move(lock), makeKey),
       m_role(role),
       m_mutedLocally(GetModelLockPtr(), false),
       m_requestGenerator(std::make_shared<CChannelRequestGenerator>()),
@@ -34,7 +37,6 @@ CChannel::CChannel(std::wstring name, int role, ModelLock lock)
           std::make_shared<CBManager>([generator = m_requestGenerator](const std::shared_ptr<CBManager>& manager) {
               generator->RequestUsers(manager);
           })) {
-    UpdateKey();
     SetInList(true);
 }
 

@@ -179,6 +179,8 @@ public:
     bool RemoveUserMutedLocally(const std::wstring& name);
 
 protected:
+    CChannel(std::wstring name, int role, ModelLock lock, KeyMaker makeKey);
+
     bool IsConnectedLocked() const { return m_connected; }
     std::uint32_t SettingsFlagsLocked() const { return m_settingsFlags; }
 

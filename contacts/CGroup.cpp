@@ -14,9 +14,10 @@ std::shared_ptr<CBuddy> AsBuddy(const std::shared_ptr<CItem>& item) {
 
 }  // namespace
 
-CGroup::CGroup(std::wstring name, ModelLock lock) : CChannel(std::move(name), 0, std::move(lock)) {
-    UpdateKey();
-}
+CGroup::CGroup(std::wstring name, ModelLock lock) : CGroup(std::move(name), std::move(lock), &MakeGroupKey) {}
+
+CGroup::CGroup(std::wstring name, ModelLock lock, KeyMaker makeKey)
+    : CChannel(std::move(name), 0, std::move(lock), makeKey) {}
 
 int CGroup::GetStatus() const {
     THREAD_MISC::CGuard guard(GetModelLock());

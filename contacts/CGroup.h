@@ -43,6 +43,8 @@ public:
     void ClearMembers();
 
 protected:
+    CGroup(std::wstring name, ModelLock lock, KeyMaker makeKey);
+
     // Appends the member unless it is one already; returns whether it did.
     bool AddMemberOnce(const std::shared_ptr<CItem>& item);
     void EraseMember(const std::shared_ptr<CItem>& item);

@@ -83,9 +83,10 @@ public:
     THREAD_MISC::CLock& GetModelLock() const { return *m_modelLock; }
     const ModelLock& GetModelLockPtr() const { return m_modelLock; }
 
-    // Reads one entry of the list text into `item`; with `full` the item forgets what the entry sets first. False
-    // for an entry that is not an object or has no name.
-    static bool ReadJson(CBuddy& item, bool full, const Json::Value& entry, bool notVersioned);
+    // Reads one entry of the list text into `item`; with `full` the item forgets what the entry sets first.
+    // `name` is the entry's "name" as the reader converted it, empty when it is not a non-empty text. False for an
+    // entry that has no name.
+    static bool ReadJson(CBuddy& item, bool full, const Json::Value& entry, std::wstring name, bool notVersioned);
 
     // The key of a name for each kind: the MD5 of the lower-cased UTF-8 name with the kind's suffix.
     static std::string MakeBuddyKey(std::wstring_view name);

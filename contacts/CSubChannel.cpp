@@ -12,9 +12,8 @@ std::wstring SubChannelName(int kind) {
 
 }  // namespace
 
-CSubChannel::CSubChannel(int kind, ModelLock lock) : CGroup(SubChannelName(kind), std::move(lock)), m_kind(kind) {
-    UpdateKey();
-}
+CSubChannel::CSubChannel(int kind, ModelLock lock)
+    : CGroup(SubChannelName(kind), std::move(lock), &MakeSubChannelKey), m_kind(kind) {}
 
 int CSubChannel::GetOnlineCount() const {
     return CountLiveMembers([](int code) { return code != kStatusOffline; });

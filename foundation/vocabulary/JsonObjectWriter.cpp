@@ -40,7 +40,16 @@ JsonObjectWriter& JsonObjectWriter::AddRaw(std::string_view name, std::string_vi
 }
 
 std::string JsonObjectWriter::Text() const {
-    return '{' + m_members + '}';
+    std::string text;
+    AppendTo(text);
+    return text;
+}
+
+void JsonObjectWriter::AppendTo(std::string& text) const {
+    text.reserve(text.size() + m_members.size() + 2);
+    text += '{';
+    text += m_members;
+    text += '}';
 }
 
 }  // namespace foundation

@@ -18,6 +18,8 @@ public:
 
     // The object so far; "{}" without members.
     std::string Text() const;
+    // Appends `Text` to `text` without making it first.
+    void AppendTo(std::string& text) const;
 
 private:
     void AddName(std::string_view name);
