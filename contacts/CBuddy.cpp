@@ -29,10 +29,9 @@ std::uint64_t Now() {
 
 CBuddy::CBuddy(std::wstring name, ModelLock lock) : CBuddy(std::move(name), std::move(lock), &MakeBuddyKey) {}
 
-CBuddy::CBuddy(std::wstring name, ModelLock lock, KeyMaker makeKey) : CItem(std::move(name), std::move(lock)) {
-    SetKey(makeKey(GetName()));
+CBuddy::CBuddy(std::wstring name, ModelLock lock, KeyMaker makeKey) : CItem(std::move(name), std::move(lock), makeKey) {
     THREAD_MISC::CGuard guard(GetModelLock());
-    m_echo = IsEchoOrVoicesName(GetName());
+    m_echo = IsEchoOrVoicesName(NameLocked());
     // The display name is the name itself here, whose sort key the item already has.
     SetDisplayName();
 }

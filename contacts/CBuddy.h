@@ -187,8 +187,6 @@ public:
     void SetConnectionAddress(const CNetworkLocation& location);
 
 protected:
-    // Makes an item's key from its name; each kind has its own.
-    using KeyMaker = std::string (*)(std::wstring_view name);
     // A kind whose key is made otherwise makes it once here, not first as a contact's key and again as its own.
     CBuddy(std::wstring name, ModelLock lock, KeyMaker makeKey);
 

@@ -1,3 +1,4 @@
+#include <string_view>
 #include <utility>
 
 #include "contacts/CBuddy.h"
@@ -23,6 +24,37 @@ bool IsAwaitingAuthValue(const Json::Value& value) {
 std::wstring TagOf(const Json::Value& element) {
     const Json::Value& name = element.isObject() ? element["name"] : element;
     return foundation::IsNonEmptyJsonText(name) ? Utf8ToWide(name.asString()) : std::wstring();
+}
+
+// The members of an entry that a contact reads, found in one walk over the entry's members, where a lookup of
+// each would search them again for every name; a missing member is null, as a lookup would answer.
+struct ContactMembers {
+    const Json::Value* fullName = &Json::Value::nullSingleton();
+    const Json::Value* jobTitle = &Json::Value::nullSingleton();
+    const Json::Value* awaitingAuth = &Json::Value::nullSingleton();
+    const Json::Value* profileTimestamp = &Json::Value::nullSingleton();
+    const Json::Value* tags = &Json::Value::nullSingleton();
+};
+
+ContactMembers FindContactMembers(const Json::Value& entry) {
+    ContactMembers members;
+    const std::pair<std::string_view, const Json::Value** const> wanted[] = {{"full_name", &members.fullName},
+                                                                             {"job_title", &members.jobTitle},
+                                                                             {"awaiting_auth", &members.awaitingAuth},
+                                                                             {"profile_ts", &members.profileTimestamp},
+                                                                             {"tags", &members.tags}};
+    for (auto member = entry.begin(), end = entry.end(); member != end; ++member) {
+        const char* nameEnd = nullptr;
+        const char* nameBegin = member.memberName(&nameEnd);
+        const std::string_view name(nameBegin, static_cast<std::size_t>(nameEnd - nameBegin));
+        for (const auto& [wantedName, slot] : wanted) {
+            if (name == wantedName) {
+                *slot = &*member;
+                break;
+            }
+        }
+    }
+    return members;
 }
 
 }  // namespace
@@ -52,15 +84,15 @@ bool CBuddy::ReadEntry(bool full, const Json::Value& entry, std::wstring name, b
         if (renamed) {
             UpdateKey();
         }
-        m_echo = IsEchoOrVoicesName(GetName());
-        m_fullName = WideText(entry["full_name"]);
-        m_jobTitle = WideText(entry["job_title"]);
+        m_echo = IsEchoOrVoicesName(NameLocked());
+        const ContactMembers members = FindContactMembers(entry);
+        m_fullName = WideText(*members.fullName);
+        m_jobTitle = WideText(*members.jobTitle);
         // The sort key follows once the entry is read.
         SetDisplayName();
-        m_awaitingAuth = !m_echo && IsAwaitingAuthValue(entry["awaiting_auth"]);
-        ReadInt32(entry["profile_ts"], m_profileTimestamp);
-        const Json::Value& tags = entry["tags"];
-        if (tags.isArray()) {
+        m_awaitingAuth = !m_echo && IsAwaitingAuthValue(*members.awaitingAuth);
+        ReadInt32(*members.profileTimestamp, m_profileTimestamp);
+        if (const Json::Value& tags = *members.tags; tags.isArray()) {
             for (const Json::Value& element : tags) {
                 if (std::wstring tag = TagOf(element); !tag.empty()) {
                     m_tags.insert(std::move(tag));
@@ -98,7 +130,7 @@ void CBuddy::ClearForRead() {
 bool CBuddy::WriteJson(std::string& text, bool cacheMode, bool protocol1Mode) const {
     THREAD_MISC::CGuard guard(GetModelLock());
     foundation::JsonObjectWriter entry;
-    entry.AddText("name", WideToUtf8(GetName()));
+    entry.AddText("name", WideToUtf8(NameLocked()));
     entry.AddText("full_name", WideToUtf8(m_fullName));
     if (cacheMode) {
         entry.AddText("job_title", WideToUtf8(m_jobTitle));

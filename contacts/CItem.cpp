@@ -19,6 +19,9 @@ std::string MakeKey(std::wstring_view name, std::string_view suffix) {
 CItem::CItem(std::wstring name, ModelLock lock)
     : m_modelLock(std::move(lock)), m_sortKey(MakeSortKey(name)), m_name(std::move(name)) {}
 
+CItem::CItem(std::wstring name, ModelLock lock, KeyMaker makeKey)
+    : m_modelLock(std::move(lock)), m_sortKey(MakeSortKey(name)), m_name(std::move(name)), m_key(makeKey(m_name)) {}
+
 CItem::~CItem() = default;
 
 std::wstring CItem::GetName() const {

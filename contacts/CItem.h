@@ -95,8 +95,15 @@ public:
     static std::string MakeSubChannelKey(std::wstring_view name);
 
 protected:
+    // Makes an item's key from its name; each kind has its own.
+    using KeyMaker = std::string (*)(std::wstring_view name);
+    // An item whose key `makeKey` makes from its name, once.
+    CItem(std::wstring name, ModelLock lock, KeyMaker makeKey);
+
     void SetKey(std::string key);
     void SetName(std::wstring name);
+    // The name without a copy; the caller holds the model lock.
+    const std::wstring& NameLocked() const { return m_name; }
 
     // A copy of a field guarded by the model lock, and its replacement.
     template <class T>
