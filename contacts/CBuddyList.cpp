@@ -590,6 +590,16 @@ bool CBuddyList::IsSettingsChanged() const {
     return m_settingsChanged;
 }
 
+void CBuddyList::SetUpdating(bool updating) {
+    THREAD_MISC::CGuard guard(m_lock);
+    m_updating = updating;
+}
+
+bool CBuddyList::IsUpdating() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_updating;
+}
+
 bool CBuddyList::IsSettingsFlagSet() const {
     THREAD_MISC::CGuard guard(m_lock);
     return m_administrator || m_mapViewer;

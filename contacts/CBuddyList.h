@@ -134,6 +134,9 @@ public:
     void SetModified(bool modified);
     bool IsModified() const;
     bool IsSettingsChanged() const;
+    // The list is being changed by the user (a channel connected from a window), so that the views rebuild.
+    void SetUpdating(bool updating);
+    bool IsUpdating() const;
     // The user is an administrator or a map viewer of the network.
     bool IsSettingsFlagSet() const;
     bool IsAutoconnect() const;
@@ -277,6 +280,7 @@ private:
     bool m_profilesRequested = false;
     bool m_modified = false;
     bool m_settingsChanged = false;
+    bool m_updating = false;
     bool m_gateway = false;
     bool m_administrator = false;
     bool m_mapViewer = false;

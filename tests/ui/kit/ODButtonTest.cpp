@@ -17,6 +17,7 @@
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
+#include "tests/support/OwnedTooltip.h"
 #include "tests/support/UiHarness.h"
 #include "ui/kit/controls/CODButton.h"
 #include "ui/kit/controls/CODPushButton.h"
@@ -54,18 +55,6 @@ struct Host {
         return 0;
     }
 };
-
-// The tooltip window the image button made: a top-level tooltip owned by the dialog.
-HWND TooltipOf(HWND dialog) {
-    for (HWND window = GetWindow(dialog, GW_HWNDFIRST); window; window = GetWindow(window, GW_HWNDNEXT)) {
-        std::wstring name;
-        GetClassName(window, &name);
-        if (name == TOOLTIPS_CLASS && GetWindow(window, GW_OWNER) == dialog) {
-            return window;
-        }
-    }
-    return nullptr;
-}
 
 class ODButton : public ::testing::Test {
 protected:
@@ -128,7 +117,7 @@ TEST_F(ODButton, TheTooltipWaitsTheDoubleClickTimeAndShowsTheLatestText) {
     const HWND back = Open(std::make_unique<CODButton>(kBackImage));
     ASSERT_TRUE(m_ui.OnUi([&] { return m_host.button->SetTooltip(L"Back"); }));
     ASSERT_TRUE(m_ui.OnUi([&] { return m_host.button->SetTooltip(L"Back to contacts"); }));
-    const HWND tip = m_ui.OnUi([&] { return TooltipOf(m_dialog); });
+    const HWND tip = m_ui.OnUi([&] { return test::OwnedTooltip(m_dialog); });
     ASSERT_TRUE(tip);
     const UINT delay = GetDoubleClickTime();
     const struct {
