@@ -132,13 +132,15 @@ TEST_F(LoginDlgTest, ThePasswordBoxStandsForARememberedDigestAndHandsOutOnlyTheD
         {"focused", [&] { m_ui.Focus(m_hwnd, kPassword); }, L"", kStored, true},
         {"left untouched", [&] { m_ui.Focus(m_hwnd, kUserName); }, L"0000000000", kStored, true},
         {"user name changed", [&] { m_ui.Type(L"x"); }, L"0000000000", kStored, true},
-        {"typed", [&] {
+        {"typed",
+         [&] {
              m_ui.Focus(m_hwnd, kPassword);
              m_ui.Send(m_hwnd, kPassword, EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(L"pässwörd"));
          },
          L"pässwörd", DigestOf(L"pässwörd"), true},
         {"left after typing", [&] { m_ui.Focus(m_hwnd, kUserName); }, L"pässwörd", DigestOf(L"pässwörd"), true},
-        {"emptied", [&] {
+        {"emptied",
+         [&] {
              m_ui.Focus(m_hwnd, kPassword);
              m_ui.Send(m_hwnd, kPassword, EM_SETSEL, 0, -1);
              m_ui.Press(VK_DELETE);
@@ -196,8 +198,7 @@ TEST_F(LoginDlgTest, SignInRebuildsTheWholeListAndEndsAPendingRetryFirst) {
     m_ui.Click(m_hwnd, kSignIn);
     EXPECT_EQ(Listed().size(), 15u);
     EXPECT_EQ(Listed().front(), L"carol");
-    EXPECT_EQ(m_client.Journal({"CancelReconnect", "SignIn"}),
-              (std::vector<std::string>{"CancelReconnect", "SignIn"}));
+    EXPECT_EQ(m_client.Journal({"CancelReconnect", "SignIn"}), (std::vector<std::string>{"CancelReconnect", "SignIn"}));
 }
 
 TEST_F(LoginDlgTest, APendingRetryKeepsTheInputsDisabledAndItsCancelLinkEndsIt) {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "contacts/CBuddyList.h"
 #include "foundation/CLanguageMngWin32.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "platform/toolkit/controls/ControlStyles.h"
@@ -9,7 +10,10 @@
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowStyles.h"
+#include "tests/contacts/QuietBuddyListServices.h"
 #include "tests/foundation/LanguageFiles.h"
+#include "ui/dialogs/options/OptionPageFactory.h"
+#include "ui/kit/dialogs/WindowPlacement.h"
 
 namespace test {
 
@@ -124,6 +128,44 @@ void OptionsFixture::UseLanguages(const std::map<std::string, Json::Value>& file
     }
     m_client.SetResult<&CClient::GetLanguage>(
         std::make_shared<LNG::CLanguageMngWin32>(m_folder.Path().wstring() + L"/", nullptr, L"Orvan"));
+}
+
+OptionPagesFixture::OptionPagesFixture() {
+    m_factory = NAdvOpt::MakeOptionPage;
+    m_settings = UseSettings();
+}
+
+HWND OptionPagesFixture::OpenPage(int pageId, bool gateway) {
+    m_window = Open(gateway);
+    m_ui.Send(m_window, 0, CPageDlg::UM_NAVIGATE, static_cast<WPARAM>(pageId), 0);
+    return m_ui.OnUi([this, pageId] { return Dialog().Pages().at(pageId)->m_hWnd; });
+}
+
+void OptionPagesFixture::UsePolicy(const std::string& policy) {
+    auto contacts = std::make_shared<BUDDY_::CBuddyList>(&m_client, QuietBuddyListServices());
+    bool manager = false;
+    BUDDY_::CBuddyList::Items added, removed;
+    ASSERT_TRUE(contacts->ReadListJson(R"({"contact_list":[],"settings":)" + policy + R"(,"channels_settings":[]})",
+                                       manager, true, added, removed));
+    m_client.SetResult<&CClient::GetBuddyList>(contacts);
+}
+
+HWND OptionPagesFixture::ToolTipOf(HWND page) {
+    return m_ui.OnUi([this, page] {
+        for (const auto& [id, made] : Dialog().Pages()) {
+            if (made->m_hWnd == page) {
+                return made->ToolTipWindow();
+            }
+        }
+        return HWND{};
+    });
+}
+
+POINT OptionPagesFixture::CentreIn(HWND page, int id) {
+    return m_ui.OnUi([&] {
+        const RECT rect = kit::RectInParent(GetDlgItem(page, id), page);
+        return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    });
 }
 
 }  // namespace test

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/toolkit/dialog/DialogTemplate.h"
@@ -87,6 +88,26 @@ private:
     std::unique_ptr<kit::UiThread> m_dispatcher;
     std::unique_ptr<NAdvOpt::CAdvancedOptDlg> m_dialog;
     std::future<plat::INT_PTR> m_result;
+};
+
+// The window with the program's own pages over a settings store of the recording client.
+class OptionPagesFixture : public OptionsFixture {
+protected:
+    OptionPagesFixture();
+
+    // The window, showing the page `pageId`; the page's handle.
+    plat::HWND OpenPage(int pageId, bool gateway = false);
+    void Apply() { m_ui.Click(m_window, NAdvOpt::CAdvancedOptDlg::kApply); }
+    void Close() { m_ui.Click(m_window, NAdvOpt::CAdvancedOptDlg::kCancel); }
+    // A contact list whose policy object is `policy` (a JSON text).
+    void UsePolicy(const std::string& policy);
+    // The tooltip window the page made; null for none.
+    plat::HWND ToolTipOf(plat::HWND page);
+    // The middle of a control in its page's client coordinates.
+    plat::POINT CentreIn(plat::HWND page, int id);
+
+    std::shared_ptr<CUserSettingsWin32> m_settings;
+    plat::HWND m_window = nullptr;
 };
 
 }  // namespace test

@@ -119,8 +119,8 @@ TEST_F(TwoFactorAuthDlgTest, AResendShowsItsOutcomeAndASecondClickMeanwhileSends
         int answer;
         std::wstring status;  // empty: the dialog ends as cancelled
     };
-    for (const Case& c : {Case{42, L"Authentication code resent"}, Case{1, L"Authentication code resend has failed"},
-                          Case{0, L""}}) {
+    for (const Case& c :
+         {Case{42, L"Authentication code resent"}, Case{1, L"Authentication code resend has failed"}, Case{0, L""}}) {
         SCOPED_TRACE(::testing::Message() << "answered " << c.answer);
         m_client.ClearJournal();
         const HWND hwnd = Run();

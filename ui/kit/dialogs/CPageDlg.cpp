@@ -5,15 +5,39 @@
 #include "client/CClient.h"
 #include "contacts/CBuddyList.h"
 #include "foundation/CLanguageMngWin32.h"
+#include "platform/toolkit/controls/Button.h"
+#include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/ui/Window.h"
 
 using namespace plat;
 
-CPageDlg::CPageDlg(const PageServices& services, int pageId) : m_services(services), m_pageId(pageId) {}
+CPageDlg::CPageDlg(const PageServices& services, int pageId)
+    : CToolTipSupport(services.client ? services.client->GetLog() : nullptr), m_services(services), m_pageId(pageId) {}
 
 CPageDlg::~CPageDlg() = default;
 
-bool CPageDlg::ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&, DWORD) {
-    return false;
+bool CPageDlg::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                                    DWORD mapId) {
+    using Map = MessageMap<CPageDlg>;
+    static const Map map = {
+        Map::Chain<CToolTipSupport>(),
+        Map::OnNotifyCode(TTN_GETDISPINFOW, &CPageDlg::OnToolTipText),
+    };
+    return map.Process(*this, hwnd, message, wParam, lParam, result, mapId);
+}
+
+HWND CPageDlg::ToolTipWindow() const {
+    return plat::IsWindow(m_toolTip) ? m_toolTip : nullptr;
+}
+
+// Every tool of the page's tooltip is a locked control.
+LRESULT CPageDlg::OnToolTipText(int, NMHDR* header, bool& handled) {
+    if (header->hwndFrom != m_toolTip) {
+        handled = false;
+        return 0;
+    }
+    reinterpret_cast<NMTTDISPINFO*>(header)->lpszText = m_lockText.data();
+    return 0;
 }
 
 void CPageDlg::NotifyModified() {
@@ -82,8 +106,15 @@ void CPageDlg::LockPolicySettings(std::span<const PolicyLock> locks) {
             }
         }
     }
+    const bool tips = !m_locked.empty() && CreateToolTips(m_hWnd);
+    if (tips) {
+        m_toolTip = ToolTips().GetHwnd();
+    }
     for (const HWND control : m_locked) {
         plat::EnableWindow(control, false);
+        if (tips) {
+            ToolTips().AddTool(control);
+        }
     }
 }
 
@@ -91,4 +122,12 @@ void CPageDlg::EnableControl(int id, bool enable) {
     const HWND control = plat::GetDlgItem(m_hWnd, id);
     const bool locked = std::find(m_locked.begin(), m_locked.end(), control) != m_locked.end();
     plat::EnableWindow(control, enable && !locked);
+}
+
+bool CPageDlg::IsChecked(int id) const {
+    return IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED;
+}
+
+void CPageDlg::Check(int id, bool checked) {
+    CheckDlgButton(m_hWnd, id, checked ? BST_CHECKED : BST_UNCHECKED);
 }

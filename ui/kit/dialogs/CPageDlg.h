@@ -9,6 +9,7 @@
 #include "foundation/TextTables.h"
 #include "platform/toolkit/window/CDialogImpl.h"
 #include "ui/kit/dialogs/CDlgTemplate.h"
+#include "ui/kit/tooltips/CToolTipSupport.h"
 
 class CClient;
 
@@ -26,9 +27,9 @@ struct PageServices {
 
 // The base of the options window's pages: a hidden modeless child dialog that fills its controls from the
 // settings (Load), writes them back (Apply), sets its texts (Localise) and tells its parent, the options window,
-// when the user changed something. Settings the company policy fixes show their controls disabled. Used on the UI
-// thread.
-class CPageDlg : public plat::CDialogImpl<CPageDlg> {
+// when the user changed something. Settings the company policy fixes show their controls disabled, with the lock
+// text as their tooltip. Used on the UI thread.
+class CPageDlg : public plat::CDialogImpl<CPageDlg>, public CToolTipSupport {
 public:
     // Messages a page sends its parent.
     static constexpr plat::UINT UM_ENABLE_OK = plat::WM_USER + 0x64;
@@ -65,6 +66,8 @@ public:
     void SetTitle(const std::wstring& title) { m_title = title; }
     // The controls the policy locked at the last Load.
     const std::vector<plat::HWND>& LockedControls() const { return m_locked; }
+    // The tooltip window of the locked controls; null while nothing locks.
+    plat::HWND ToolTipWindow() const;
     // "Setting locked by admin" in the current language, as the tooltip over a locked control shows it.
     const std::wstring& LockText() const { return m_lockText; }
 
@@ -87,21 +90,27 @@ protected:
     void ApplyTexts(std::span<const LNG::TextEntry> table, const char* name);
     // Reads the lock text again.
     void ReadLockText();
-    // Disables the controls of every key of `locks` that the policy holds.
+    // Disables the controls of every key of `locks` that the policy holds and gives them the lock tooltip; the
+    // tooltip control is made only when something locks.
     void LockPolicySettings(std::span<const PolicyLock> locks);
     // Enables or disables a control; a locked one stays disabled.
     void EnableControl(int id, bool enable);
+    bool IsChecked(int id) const;
+    void Check(int id, bool checked);
 
     // The text of a section's key, or `fallback` when it is empty or there is no section.
     static std::wstring TextOf(const std::shared_ptr<LNG::CSection>& section, const char* key,
                                const std::wstring& fallback = {});
 
 private:
+    plat::LRESULT OnToolTipText(int, plat::NMHDR* header, bool& handled);
+
     const PageServices m_services;
     std::wstring m_title;
     const int m_pageId;
     std::wstring m_lockText;
     std::vector<plat::HWND> m_locked;
+    plat::HWND m_toolTip = nullptr;
 };
 
 // A page made from the in-memory copy of dialog template N.
