@@ -121,7 +121,7 @@ void CClientNode::OnLocation(const Incoming& in) {
     ReplySuccess(in);
 }
 
-// Until the emergency manager exists, a well-formed emergency is answered and tells nobody.
+// A well-formed emergency goes to the emergency manager and is answered.
 void CClientNode::OnEmergency(const Incoming& in, bool start) {
     std::wstring name;
     std::wstring author;

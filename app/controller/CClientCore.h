@@ -401,6 +401,8 @@ public:
     void ShowEmergency(const std::string& emergencyId) override;
     void OnEmergencyEnded(const std::shared_ptr<CEmergencyData>& emergency, bool quiet) override;
     void ShowEmergencyList() override;
+    // The emergency the windows show; none before the first.
+    std::shared_ptr<CEmergencyData> GetCurrentEmergency() const;
     std::wstring GetPromoText() override;
     void ClosePromoBanner() override;
     void EmptyHookN(int value) override;
@@ -518,6 +520,8 @@ protected:
     // The text of `key` in `section` of the language; empty when neither it nor the built-in texts have one.
     std::wstring LocalText(std::string_view section, std::string_view key);
     void WireServerRealm();
+    // The client node's emergency events and the fetch of the running emergencies, to the emergency manager.
+    void WireEmergencies(CClientNode::Services& services);
     // Incoming voice: whether a started message plays now, the playback chain, and the queue's turn.
     bool PlaysNow(const std::shared_ptr<MESSAGING::CMessageIn>& message);
     bool MayWait(const std::shared_ptr<MESSAGING::CMessageIn>& message);

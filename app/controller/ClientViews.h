@@ -111,9 +111,9 @@ public:
                                  const std::string& /*passwordHash*/) {}
     virtual void OnEmergencyStarted(const std::shared_ptr<CEmergencyData>& /*emergency*/) {}
     virtual int OpenEmergencyDialog(const std::shared_ptr<CEmergencyData>& /*emergency*/) { return 0; }
-    virtual void ShowEmergency(const std::string& /*emergencyId*/) {}
     virtual void OnEmergencyEnded(const std::shared_ptr<CEmergencyData>& /*emergency*/, bool /*quiet*/) {}
-    virtual void ShowEmergencyList() {}
+    // The list of active emergencies; true when the user chose to leave emergency mode.
+    virtual bool ShowEmergencyList() { return false; }
 
     // The main window's fixed answers and empty hooks, which keep their places.
     virtual bool FixedQueryA() { return true; }

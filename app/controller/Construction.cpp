@@ -2,6 +2,7 @@
 
 #include "app/controller/CCallAlertQueue.h"
 #include "app/controller/CClientCore.h"
+#include "app/controller/CEmergencyManager.h"
 #include "app/controller/CTimedMessageQueue.h"
 #include "app/controller/CUserActivityDetector.h"
 #include "app/controller/CaptureEnd.h"
@@ -74,6 +75,7 @@ CClientCore::CClientCore(const std::string& serverConfigText)
     m_contacts.channelReconnect = std::make_unique<BUDDY_::CChannelReconnectQueue>(this);
     m_contacts.channelRecheck = std::make_unique<CChannelRecheckQueue>(this);
     m_contacts.callAlerts = std::make_unique<CCallAlertQueue>();
+    m_contacts.emergencies = std::make_shared<CEmergencyManager>(this);
     m_wakeEvent = plat::CreateEvent(false, false);
     m_voice.clock = std::make_shared<CucooClock>();
     m_session.reconnect = std::make_unique<CReconnectManager>(this);
@@ -199,6 +201,7 @@ void CClientCore::CreateSessionObjects() {
     nodeServices.requestChannelAdmins = [this](const std::shared_ptr<BUDDY_::CChannel>& channel) {
         RequestChannelAdmins(channel);
     };
+    WireEmergencies(nodeServices);
     m_clientNode = std::make_unique<CClientNode>(this, std::move(nodeServices));
     m_contacts.notifications = std::make_shared<NOTIFICATIONS::CNotificationMng>();
     m_settingsGroup.dispatcher = std::make_shared<CNetworkDispatcher>();

@@ -81,6 +81,10 @@ struct ContactsGroup {
     std::shared_ptr<CImageCache> imageCache;
     ProfilePictureFailures pictureFailures;
     std::unique_ptr<CCallAlertQueue> callAlerts;
+    // Made with the controller and kept for the process's life.
+    std::shared_ptr<CEmergencyManager> emergencies;
+    // The emergency the windows show: the one that started, ended or became complete last.
+    std::atomic<std::shared_ptr<CEmergencyData>> currentEmergency;
     // The supernode's dispatch account and its feature flags masked with the client's; under the session's lock.
     std::shared_ptr<BUDDY_::CItem> dispatchAccount;
     int featureFlags = 0;

@@ -1,5 +1,6 @@
 #include "app/controller/CCallAlertQueue.h"
 #include "app/controller/CClientCore.h"
+#include "app/controller/CEmergencyManager.h"
 #include "contacts/CBuddyList.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/Clocks.h"
@@ -55,6 +56,7 @@ void CClientCore::OnCallAlertReceived(const std::shared_ptr<BUDDY_::CItem>& item
     alert->LinkHistoryItem(stored);
     if (!emergencyId.empty() && IsBusinessEdition()) {
         if (stored) {
+            m_contacts.emergencies->PrecacheMedia(stored);
             history->SetItemRead(stored, true);
         }
         m_contacts.callAlerts->Remove(alert);

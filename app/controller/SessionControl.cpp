@@ -2,6 +2,7 @@
 
 #include "app/controller/CCallAlertQueue.h"
 #include "app/controller/CClientCore.h"
+#include "app/controller/CEmergencyManager.h"
 #include "audio/CAuxPlayer.h"
 #include "commands/CNetworkChannelGetList.h"
 #include "commands/CPostOffice.h"
@@ -234,6 +235,7 @@ std::uint64_t CClientCore::GetNextAutoSignInTime() const {
 }
 
 void CClientCore::ResetSession() {
+    m_contacts.emergencies->Reset();
     m_session.portMappingState = 0;
     m_session.quality->Reset();
     m_contacts.notifications->RemoveInfoNotifications();
@@ -292,6 +294,7 @@ void CClientCore::OnSignedOut(int reason, const std::string& text) {
     m_contacts.notifications->RemoveInfoNotifications();
     UpdateNotificationCount();
     m_contacts.callAlerts->Clear();
+    m_contacts.emergencies->Reset();
     Views().PostCallAlertWindow(false, true);
     if (reason == 0) {
         NotifySignInDialog(0, false);

@@ -1,8 +1,10 @@
 #include "app/controller/CClientCore.h"
+#include "app/controller/CEmergencyManager.h"
 #include "contacts/CBuddyList.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "history/CHistoryItem.h"
 #include "history/CHistoryManager.h"
+#include "history/CLocationHistoryItem.h"
 #include "net/CQualityOfService.h"
 
 // The window-facing operations: each goes to the views, the controller's own part first where it has one.
@@ -85,6 +87,7 @@ void CClientCore::CloseHistoryView() {
 }
 
 void CClientCore::OnVoiceItemStarted(const std::shared_ptr<CHistoryItem>& item) {
+    m_contacts.emergencies->PrecacheMedia(item);
     Views().OnVoiceItemStarted(item);
 }
 
@@ -161,6 +164,7 @@ void CClientCore::OnLocationReceived(const std::shared_ptr<BUDDY_::CItem>& item,
     if (const auto history = GetHistoryManager()) {
         history->AddIncomingLocation(item, location);
     }
+    m_contacts.emergencies->PrecacheMedia(location);
     Views().OnLocationReceived(item, location);
 }
 
@@ -261,26 +265,6 @@ bool CClientCore::AskChannelPassword(const std::shared_ptr<BUDDY_::CItem>& chann
 void CClientCore::OnChannelInvite(const std::shared_ptr<BUDDY_::CItem>& inviter, const std::wstring& channelName,
                                   const std::string& passwordHash) {
     Views().OnChannelInvite(inviter, channelName, passwordHash);
-}
-
-void CClientCore::OnEmergencyStarted(const std::shared_ptr<CEmergencyData>& emergency) {
-    Views().OnEmergencyStarted(emergency);
-}
-
-int CClientCore::OpenEmergencyDialog(const std::shared_ptr<CEmergencyData>& emergency) {
-    return Views().OpenEmergencyDialog(emergency);
-}
-
-void CClientCore::ShowEmergency(const std::string& emergencyId) {
-    Views().ShowEmergency(emergencyId);
-}
-
-void CClientCore::OnEmergencyEnded(const std::shared_ptr<CEmergencyData>& emergency, bool quiet) {
-    Views().OnEmergencyEnded(emergency, quiet);
-}
-
-void CClientCore::ShowEmergencyList() {
-    Views().ShowEmergencyList();
 }
 
 bool CClientCore::FixedQueryA() {

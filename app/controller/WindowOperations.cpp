@@ -17,10 +17,6 @@ void CClientCore::EmptyHookC(int /*value*/) {}
 
 void CClientCore::EmptyHookD(std::shared_ptr<void> /*value*/) {}
 
-std::shared_ptr<CEmergencyManager> CClientCore::GetEmergencyManager() {
-    return {};
-}
-
 void CClientCore::EmptyHookN(int /*value*/) {}
 
 void CClientCore::OnSignInHiveDone(const std::shared_ptr<CNetworkSigninHive>& job, bool success) {

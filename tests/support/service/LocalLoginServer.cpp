@@ -81,6 +81,9 @@ std::string BuddyListOf(const ServiceConfig::Account& account) {
     if (account.gateway) {
         root["gateway"] = true;
     }
+    if (!account.emergencyChannel.empty()) {
+        root["settings"]["emergencyButtonChannelName"] = account.emergencyChannel;
+    }
     return CSettingsTextWriter::Compact(root);
 }
 

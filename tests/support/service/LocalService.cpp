@@ -95,6 +95,7 @@ LocalService::LocalService(ServiceConfig config, const Json::Value& options) : m
     m_commands = std::make_unique<SupernodeCommands>(m_supernode->Host(), m_config);
     m_subscriptions = std::make_unique<SubscriptionCommands>(m_supernode->Host(), m_config);
     m_presence = std::make_unique<PresenceRelay>(*m_supernode, m_config);
+    m_emergencies = std::make_unique<RunningEmergencies>(m_supernode->Host(), m_config);
     m_pictures = std::make_unique<PictureServer>(m_config);
     m_pictures->AssignIds();
     m_pictures->ServeOn(m_supernode->Host());
@@ -138,6 +139,12 @@ bool LocalService::Kick(const std::string& user) {
     }
     m_config.RegisterKey(user, key->ExportPublicKey(true));
     return m_commands->Kick(user, std::string(kKickMessage), key->Sign(kKickMessage.data(), kKickMessage.size()));
+}
+
+std::string LocalService::PushEmergencyCommand(const std::string& user, const std::string& body) {
+    m_emergencies->Note(body);
+    const std::string& dispatch = m_config.DispatchAccount();
+    return m_supernode->PushToUser(user, {body, dispatch, m_config.KeyOf(dispatch)});
 }
 
 bool LocalService::DropPipe(const std::string& user) {

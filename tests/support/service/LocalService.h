@@ -12,6 +12,7 @@
 #include "tests/support/service/NetworkPushes.h"
 #include "tests/support/service/PictureServer.h"
 #include "tests/support/service/PresenceRelay.h"
+#include "tests/support/service/RunningEmergencies.h"
 #include "tests/support/service/ServiceConfig.h"
 #include "tests/support/service/SubscriptionCommands.h"
 #include "tests/support/service/SupernodeCommands.h"
@@ -59,6 +60,9 @@ public:
         return NetworkPushes(m_config.DispatchAccount(), m_config.KeyOf(m_config.DispatchAccount()));
     }
     PictureServer& Pictures() { return *m_pictures; }
+    // Pushes `body`, a command the dispatch account sends in a channel's name ("channel"), to `user`, and keeps it
+    // among the running emergencies that "get_emergencies" is answered with; the cid as PushToUser gives it.
+    std::string PushEmergencyCommand(const std::string& user, const std::string& body);
 
     // Signs `user` out as another sign-in of the account does: a new key is registered for the account and the kick
     // message, signed with it, goes to the user's connections. False when the user has none.
@@ -79,6 +83,7 @@ private:
     std::unique_ptr<SupernodeCommands> m_commands;
     std::unique_ptr<SubscriptionCommands> m_subscriptions;
     std::unique_ptr<PresenceRelay> m_presence;
+    std::unique_ptr<RunningEmergencies> m_emergencies;
     std::unique_ptr<PictureServer> m_pictures;
     std::unique_ptr<LocalLoginServer> m_login;
     // The load servers after the login server.

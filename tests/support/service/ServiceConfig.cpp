@@ -46,7 +46,8 @@ bool ServiceConfig::AddAccount(const std::string& name, const std::string& passw
                         TextsOf(lists, "channels"),
                         lists.isObject() ? TextOf(lists, "two_factor_code") : std::string(),
                         lists.isObject() && lists["manager"].isBool() && lists["manager"].asBool(),
-                        lists.isObject() && lists["gateway"].isBool() && lists["gateway"].asBool()};
+                        lists.isObject() && lists["gateway"].isBool() && lists["gateway"].asBool(),
+                        lists.isObject() ? TextOf(lists, "emergency_channel") : std::string()};
     return true;
 }
 

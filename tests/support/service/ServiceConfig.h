@@ -17,7 +17,7 @@ namespace test {
 // and its accounts and channels, each with a key pair made when the configuration is read. Read from a small JSON text:
 //   {"network": "talvik", "dispatch_account": "dispatch", "key_bits": 512,
 //    "accounts": [{"name": "alice", "password": "...", "contacts": ["bob"], "channels": ["ops"],
-//                  "two_factor_code": "123456", "manager": true, "gateway": true}],
+//                  "two_factor_code": "123456", "manager": true, "gateway": true, "emergency_channel": "ops"}],
 //    "channels": ["ops"]}
 // The dispatch account is an account of its own. Read-only after it is made, but for the public keys that the
 // accounts' logons register, which every copy shares; any thread.
@@ -35,6 +35,8 @@ public:
         bool manager = false;
         // The account is a radio gateway's.
         bool gateway = false;
+        // The channel its emergency button raises emergencies on, handed out with its contact list.
+        std::string emergencyChannel;
     };
 
     // None when the text is no such object or a key pair cannot be made.
