@@ -173,7 +173,7 @@ TEST_F(EmergencyManagerTest, OnlyACallAlertWithALocationOrAVoiceMessageRequestsT
     int index = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.media);
-        const std::string id = "e" + std::to_string(++index);
+        const std::string id = std::string("e").append(std::to_string(++index));
         Start(id);
         const std::size_t before = Windows();
         for (const char kind : c.media) {
