@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 #include "client/CClient.h"
 #include "contacts/CBuddyList.h"
@@ -129,6 +130,28 @@ void PlaceByKey(CBuddyListSnapshot::Items& items) {
         std::reverse(items.begin() + static_cast<std::ptrdiff_t>(placed), items.end());
         run = end;
     }
+}
+
+// The disconnected groups the written list brings back. A group made by the tag of an entry that the read then left
+// out (a second entry of one name) has no member among the items written: naming it would store a group that no
+// written entry makes, so the cache would change each time it is read back and written again.
+std::vector<std::string> DisconnectedGroupNames(const CBuddyListSnapshot::Items& items) {
+    std::unordered_set<const CItem*> listed;
+    for (const auto& item : items) {
+        listed.insert(item.get());
+    }
+    std::vector<std::string> names;
+    for (const auto& item : items) {
+        const auto group = std::dynamic_pointer_cast<CGroup>(item);
+        if (!group || group->IsConnected()) {
+            continue;
+        }
+        const auto members = group->GetMembers();
+        if (std::ranges::any_of(members, [&listed](const auto& member) { return listed.contains(member.get()); })) {
+            names.push_back(JsonText(WideToUtf8(group->GetName())));
+        }
+    }
+    return names;
 }
 
 }  // namespace
@@ -519,14 +542,7 @@ void CBuddyList::WriteCacheMembers(std::string& text, int version, bool manager)
     members.AddBool("admin", m_administrator).AddBool("map_viewer", m_mapViewer);
     members.AddRaw("settings", m_settings.isNull() ? "{}" : CompactJson(m_settings));
     members.AddRaw("channels_settings", m_channelsSettingsText.empty() ? "{}" : m_channelsSettingsText);
-    std::vector<std::string> disconnected;
-    for (const auto& item : m_items) {
-        const auto group = item->IsGroup() ? AsChannel(item) : nullptr;
-        if (group && group->IsMultiUser() && !group->IsConnected()) {
-            disconnected.push_back(JsonText(WideToUtf8(group->GetName())));
-        }
-    }
-    if (!disconnected.empty()) {
+    if (const auto disconnected = DisconnectedGroupNames(m_items); !disconnected.empty()) {
         members.AddRaw("##disconnected_groups##", JsonArray(disconnected));
     }
     if (m_ownItem) {

@@ -77,6 +77,22 @@ TEST_F(BuddyListJsonWrite, WriteReadWriteGivesTheSameBytes) {
     EXPECT_EQ(WriteCache(), golden);
 }
 
+// A second entry of one name is left out, but its tag has already made a group; the kept entry has no tag. The
+// cache must not name that group among the disconnected ones, or reading the cache back would write another text.
+TEST_F(BuddyListJsonWrite, AGroupMadeOnlyByALeftOutEntryIsNotNamedDisconnected) {
+    ASSERT_TRUE(Read(R"({"contact_list":[{"name":"anna"},{"name":"anna","tags":["team"]},
+        {"name":"bert","tags":["crew"]}],"settings":{},"##disconnected_groups##":["team","crew"],
+        "channels_settings":[{"channel":"team","settings":{"no_disconnect":false}},
+                             {"channel":"crew","settings":{"no_disconnect":false}}]})"));
+    const std::string first = WriteCache();
+    Json::Value written;
+    ASSERT_TRUE(plat::ParseJson(first, written, nullptr, plat::JsonSyntax::kStrict)) << first;
+    ASSERT_EQ(written["##disconnected_groups##"].size(), 1u) << first;
+    EXPECT_EQ(written["##disconnected_groups##"][0].asString(), "crew");
+    ASSERT_TRUE(Read(first));
+    EXPECT_EQ(WriteCache(), first);
+}
+
 TEST_F(BuddyListJsonWrite, TextsWithQuotesBackslashesSlashesAndLineFeedsReadBackUnchanged) {
     const std::string linkId = "l\"i\\n/k\n";
     ASSERT_TRUE(
