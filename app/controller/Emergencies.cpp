@@ -10,6 +10,7 @@
 #include "contacts/CChannel.h"
 #include "foundation/ProcessFlags.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "history/CCallAlertHistoryItem.h"
 #include "history/CHistoryItem.h"
 #include "history/CHistoryManager.h"
 #include "net/CBindConsequence.h"
@@ -24,13 +25,16 @@ namespace {
 // Notification kind of the emergency sound.
 constexpr int kEmergencySound = 8;
 
-// A record of the stored items of an emergency the manager no longer knows, when one of them names its author.
+// A record of the stored items of an emergency the manager no longer knows, when its call alert or location names
+// the author.
 std::shared_ptr<CEmergencyData> RebuildEmergency(CHistoryManager& history, BUDDY_::CBuddyList* list,
                                                  const std::string& emergencyId) {
     HistoryItemList items;
     history.FindByEmergencyId(emergencyId, items);
-    const auto authored = std::find_if(items.begin(), items.end(),
-                                       [](const auto& item) { return item && !item->GetAuthorName().empty(); });
+    const auto authored = std::find_if(items.begin(), items.end(), [](const auto& item) {
+        const bool media = std::dynamic_pointer_cast<CCallAlertHistoryItem>(item) || (item && item->IsLocation());
+        return media && !item->GetAuthorName().empty();
+    });
     if (authored == items.end()) {
         return nullptr;
     }

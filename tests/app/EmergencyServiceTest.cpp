@@ -36,11 +36,14 @@ public:
         ++ended;
         noneLeft = quiet;
     }
+    bool ShowEmergencyList() override { return leave; }
 
     std::atomic<int> started{0};
     std::atomic<int> windows{0};
     std::atomic<int> ended{0};
     std::atomic<bool> noneLeft{false};
+    // What the user chooses in the list.
+    std::atomic<bool> leave{false};
 };
 
 // Alice signed in, headless, as the business edition; the service pushes the emergency commands in the channel's
@@ -118,6 +121,33 @@ TEST_F(EmergencyServiceTest, AnEmergencyOnTheChannelIsRecordedJoinedWithItsMedia
     EXPECT_EQ(Active(), 0u);
     EXPECT_TRUE(HasEvent(14));
     EXPECT_EQ(m_views.windows, 1);
+
+    // Asked for by its id once it ended, the alert is rebuilt from the stored items.
+    m_controller->ShowEmergency("em-1");
+    EXPECT_EQ(m_views.windows, 2);
+    const auto rebuilt = m_controller->GetCurrentEmergency();
+    ASSERT_NE(rebuilt, record);
+    EXPECT_EQ(rebuilt->GetAuthor(), "carol");
+    EXPECT_EQ(rebuilt->GetChannel(), Ops());
+    EXPECT_TRUE(rebuilt->GetLocation());
+    EXPECT_TRUE(rebuilt->GetCallAlert());
+    m_controller->ShowEmergency("em-unknown");
+    EXPECT_EQ(m_views.windows, 2);
+}
+
+// Leave in the list dialog leaves every active emergency; Stay none.
+TEST_F(EmergencyServiceTest, LeavingInTheListEndsEveryActiveEmergency) {
+    Push(kStart);
+    Push(R"({"command":"emergency_start","channel":"ops","author":"dave","emergency_id":"em-2"})");
+    ASSERT_TRUE(RunUntilState([&] { return Active() == 2; }));
+    m_controller->ShowEmergencyList();
+    EXPECT_EQ(Active(), 2u);
+    m_views.leave = true;
+    m_controller->ShowEmergencyList();
+    EXPECT_EQ(Active(), 0u);
+    EXPECT_EQ(m_views.ended, 2);
+    EXPECT_TRUE(m_views.noneLeft);
+    EXPECT_TRUE(HasEvent(15));
 }
 
 // The session's end ends the emergency in the windows; the channel coming online after the next sign-in fetches the

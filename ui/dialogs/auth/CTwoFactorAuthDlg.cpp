@@ -10,6 +10,7 @@
 #include "platform/ui/WindowPos.h"
 #include "ui/dialogs/auth/TwoFactorCode.h"
 #include "ui/kit/dialogs/WindowPlacement.h"
+#include "ui/kit/dialogs/SizingLimits.h"
 #include "ui/kit/links/CLinkStatic.h"
 
 using namespace plat;
@@ -222,17 +223,8 @@ LRESULT CTwoFactorAuthDlg::OnSizing(UINT, WPARAM wParam, LPARAM lParam, bool&) {
     RECT client;
     GetWindowRect(&window);
     GetClientRect(&client);
-    rect->top = window.top;
-    rect->bottom = window.bottom;
-    const int minimum = m_minimumWidth + (window.right - window.left) - client.right;
-    if (rect->right - rect->left < minimum) {
-        const bool leftEdge = wParam == WMSZ_LEFT || wParam == WMSZ_TOPLEFT || wParam == WMSZ_BOTTOMLEFT;
-        if (leftEdge) {
-            rect->left = rect->right - minimum;
-        } else {
-            rect->right = rect->left + minimum;
-        }
-    }
+    kit::KeepHeightAndMinimumWidth(*rect, window, m_minimumWidth + (window.right - window.left) - client.right,
+                                   static_cast<UINT>(wParam));
     return 1;
 }
 
