@@ -15,6 +15,8 @@ constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;
 constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;
 constexpr UINT TCM_HITTEST = TCM_FIRST + 13;
 constexpr UINT TCM_ADJUSTRECT = TCM_FIRST + 40;
+// The room around each tab's label: LOWORD(lParam) on either side, HIWORD(lParam) above and below.
+constexpr UINT TCM_SETPADDING = TCM_FIRST + 43;
 constexpr UINT TCM_GETITEMW = TCM_FIRST + 60;
 constexpr UINT TCM_SETITEMW = TCM_FIRST + 61;
 constexpr UINT TCM_INSERTITEMW = TCM_FIRST + 62;

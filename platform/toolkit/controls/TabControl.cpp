@@ -22,7 +22,8 @@
 namespace plat::detail {
 namespace {
 
-// Room around a tab's text, the row's distance from the window's edge, and the frame around the display area.
+// Room around a tab's text (until TCM_SETPADDING), the row's distance from the window's edge, and the frame around
+// the display area.
 constexpr LONG kTabPaddingX = 6;
 constexpr LONG kTabPaddingY = 4;
 constexpr LONG kRowMargin = 2;
@@ -38,12 +39,14 @@ struct TabData {
     std::vector<TabItem> items;
     int selection = -1;
     HFONT font = nullptr;
+    LONG paddingX = kTabPaddingX;
+    LONG paddingY = kTabPaddingY;
 
     bool Valid(WPARAM index) const { return index < items.size(); }
 };
 
 LONG RowHeight(const TabData& data) {
-    return MeasureFont(FontOf(data.font)).tmHeight + 2 * kTabPaddingY;
+    return MeasureFont(FontOf(data.font)).tmHeight + 2 * data.paddingY;
 }
 
 // The tabs stand in one row along the top, each as wide as its text.
@@ -52,7 +55,7 @@ RECT ItemRect(const TabData& data, std::size_t index) {
     LONG left = kRowMargin;
     for (std::size_t i = 0;; ++i) {
         const std::wstring& text = data.items[i].text;
-        const LONG width = (text.empty() ? 0 : MeasureText(font, text).cx) + 2 * kTabPaddingX;
+        const LONG width = (text.empty() ? 0 : MeasureText(font, text).cx) + 2 * data.paddingX;
         if (i == index) {
             return {left, kRowMargin, left + width, kRowMargin + RowHeight(data)};
         }
@@ -236,6 +239,11 @@ LRESULT Handle(HWND hwnd, TabData& data, UINT message, WPARAM wParam, LPARAM lPa
         }
         case TCM_ADJUSTRECT:
             AdjustRect(data, wParam != 0, reinterpret_cast<RECT*>(lParam));
+            return 0;
+        case TCM_SETPADDING:
+            data.paddingX = LOWORD(lParam);
+            data.paddingY = HIWORD(lParam);
+            InvalidateRect(hwnd, nullptr, true);
             return 0;
         case WM_LBUTTONDOWN:
             SetFocus(hwnd);

@@ -79,6 +79,21 @@ TEST_F(TabControl, AdjustRectGoesBetweenWindowAndDisplayArea) {
     EXPECT_EQ(display, window);
 }
 
+TEST_F(TabControl, PaddingWidensAndHeightensEveryTab) {
+    RECT before[2];
+    for (int i = 0; i < 2; ++i) {
+        SendMessage(m_tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&before[i]));
+    }
+    SendMessage(m_tabs, TCM_SETPADDING, 0, MAKELPARAM(16, 10));
+    RECT after[2];
+    for (int i = 0; i < 2; ++i) {
+        SendMessage(m_tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&after[i]));
+        EXPECT_EQ(after[i].right - after[i].left, before[i].right - before[i].left + 20);  // 6 became 16 a side
+        EXPECT_EQ(after[i].bottom - after[i].top, before[i].bottom - before[i].top + 12);  // 4 became 10
+    }
+    EXPECT_EQ(after[1].left, after[0].right);
+}
+
 TEST_F(TabControl, KeepsItsItemsInOrder) {
     TCITEM item;
     item.mask = TCIF_TEXT | TCIF_PARAM;
