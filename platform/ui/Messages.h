@@ -159,8 +159,16 @@ constexpr UINT WM_POINTERDOWN = 0x0246;
 constexpr UINT WM_POINTERUP = 0x0247;
 constexpr UINT WM_POINTERCAPTURECHANGED = 0x024C;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
+// Asks a window to paint its client area into the device context in wParam, as its WM_PAINT would, wherever it is
+// on screen (a window drawing through a back buffer lets a control it took over paint there first); lParam the
+// PRF_ parts to draw.
+constexpr UINT WM_PRINTCLIENT = 0x0318;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
+
+// WM_PRINTCLIENT parts.
+constexpr LPARAM PRF_CLIENT = 0x0004;
+constexpr LPARAM PRF_ERASEBKGND = 0x0008;
 
 // WM_ACTIVATE states.
 constexpr WORD WA_INACTIVE = 0;

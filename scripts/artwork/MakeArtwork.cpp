@@ -18,7 +18,7 @@
 
 namespace {
 
-enum class Shape { Dot, Tile, Button, Band, Status, Tab, Picture, Back, Page };
+enum class Shape { Dot, Tile, Button, Band, Status, Tab, Picture, Back, Page, Mark };
 
 struct Image {
     int id;
@@ -82,6 +82,9 @@ const Image kImages[] = {
     // The picture symbol of shared images.
     {362, 16, 16, 1, false, Shape::Picture},
     {390, 32, 32, 1, false, Shape::Picture},
+    // The status bar's drop-down mark.
+    {230, 8, 8, 1, false, Shape::Mark},
+    {381, 16, 16, 1, false, Shape::Mark},
     // The back button of a channel's user list: normal, pressed, and the click shape (its clear corners cut away).
     {287, 24, 24, 3, false, Shape::Back},
     {388, 48, 48, 3, false, Shape::Back},
@@ -358,6 +361,11 @@ void DrawFrame(cairo_t* cr, const Image& image, int index) {
             break;
         case Shape::Picture:
             DrawPicture(cr, w, h, m);
+            return;
+        case Shape::Mark:
+            cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+            Polygon(cr, {{w * 0.1, h * 0.3}, {w * 0.9, h * 0.3}, {w / 2, h * 0.8}});
+            cairo_fill(cr);
             return;
     }
     cairo_fill(cr);

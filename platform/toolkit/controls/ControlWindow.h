@@ -50,6 +50,7 @@ void PaintControl(HWND hwnd, Paint paint) {
 }
 
 // A control procedure whose state is a `Data` (ControlState); `Handle` gets every message while the state exists.
+// WM_PRINTCLIENT paints as WM_PAINT does, into the given device context.
 // A state with a `font` keeps the WM_SETFONT font there (and `Handle` still sees WM_SETFONT, to lay itself out
 // anew) and answers WM_GETFONT with it. `Paint` draws the whole client area, so the background is not erased.
 template <class Data, LRESULT (*Handle)(HWND, Data&, UINT, WPARAM, LPARAM), void (*Paint)(HWND, const Data&, HDC)>
@@ -63,6 +64,12 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_PAINT) {
         PaintControl(hwnd, [&](HDC dc) { Paint(hwnd, *data, dc); });
+        return 0;
+    }
+    if (message == WM_PRINTCLIENT) {
+        if (wParam) {
+            Paint(hwnd, *data, reinterpret_cast<HDC>(wParam));
+        }
         return 0;
     }
     if constexpr (requires { data->font; }) {

@@ -74,7 +74,23 @@ RECT PartRect(HWND hwnd, const StatusBarData& data, std::size_t index) {
     return {left, kBorderY, right < 0 ? client.right - kBorderX : right, client.bottom - kBorderY};
 }
 
-// Each part sunken (unless drawn without borders) with its text.
+// The size grip: a triangle of six raised dots in the bottom-right corner.
+void PaintGrip(HDC dc, const RECT& client) {
+    constexpr int kPitch = 4;
+    constexpr int kDot = 2;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 2 - row; column < 3; ++column) {
+            const LONG x = client.right - kPitch * (3 - column);
+            const LONG y = client.bottom - kPitch * (3 - row);
+            const RECT light{x + 1, y + 1, x + 1 + kDot, y + 1 + kDot};
+            const RECT dark{x, y, x + kDot, y + kDot};
+            Fill(dc, light, COLOR_BTNHIGHLIGHT);
+            Fill(dc, dark, COLOR_BTNSHADOW);
+        }
+    }
+}
+
+// Each part sunken (unless drawn without borders) with its text, and the size grip when the style asks for it.
 void Paint(HWND hwnd, const StatusBarData& data, HDC dc) {
     RECT client;
     GetClientRect(hwnd, &client);
@@ -88,6 +104,9 @@ void Paint(HWND hwnd, const StatusBarData& data, HDC dc) {
             DrawEdge(dc, &rect, part.type & SBT_POPOUT ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
         }
         DrawLine(dc, part.text, {rect.left + 2, rect.top, rect.right - 2, rect.bottom}, DT_VCENTER);
+    }
+    if (StyleOf(hwnd) & SBARS_SIZEGRIP) {
+        PaintGrip(dc, client);
     }
 }
 

@@ -2,8 +2,13 @@
 
 #include <string>
 
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Colour.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/toolkit/controls/StatusBar.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/WindowPos.h"
 #include "tests/platform/toolkit/ControlHost.h"
 
@@ -72,6 +77,33 @@ TEST_F(StatusBar, KeepsPartsWithTheirTextsAndRectangles) {
     EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(SendMessage(m_bar, SB_GETTEXTLENGTHW, 0, 0))), 0);
     SendMessage(m_bar, SB_SIMPLE, 0, 0);
     EXPECT_EQ(Part(1).right, 250);
+}
+
+// A window that paints through a back buffer of its own has the control paint there first.
+TEST_F(StatusBar, PaintsIntoTheDeviceContextItIsGivenAsOnTheScreenWithItsSizeGrip) {
+    const HWND bar = m_host.Create(STATUSCLASSNAME, SBARS_SIZEGRIP, {0, 0, 10, 10}, 2);
+    SendMessage(bar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"Online"));
+    RECT client{};
+    GetClientRect(bar, &client);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HBITMAP printed = CreateCompatibleBitmap(dc, client.right, client.bottom);
+    const HBITMAP previous = SelectObject(dc, printed);
+    SendMessage(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+
+    const HBITMAP shown = RenderWindow(bar);
+    ASSERT_EQ(shown->width, printed->width);
+    ASSERT_EQ(shown->height, printed->height);
+    EXPECT_EQ(shown->pixels, printed->pixels);
+    // The grip's dots in the bottom-right corner, none at the left end.
+    const auto at = [&](LONG x, LONG y) { return printed->pixels[y * printed->width + x] & 0xFFFFFF; };
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    const std::uint32_t dot = (GetRValue(shadow) << 16) | (GetGValue(shadow) << 8) | GetBValue(shadow);
+    EXPECT_EQ(at(client.right - 4, client.bottom - 4), dot);
+    EXPECT_NE(at(3, client.bottom - 4), dot);
+    DeleteObject(printed);
+    DeleteObject(shown);
 }
 
 }  // namespace
