@@ -8,9 +8,12 @@
 
 namespace test {
 
-// Alice and bob signed in at the local service, each with a controller of its own.
+// Alice and bob signed in at the local service, each with a controller of its own; by default their accounts list
+// each other.
 class TwoUserFixture : public ServiceControllerFixture {
 protected:
+    explicit TwoUserFixture(const std::string& service = kListingAccounts) : ServiceControllerFixture(service) {}
+
     void SetUp() override;
     // Bob goes before the service, as alice does.
     void TearDown() override { StopBob(); }

@@ -3,7 +3,6 @@
 #include <thread>
 
 #include "contacts/CBuddyListSnapshot.h"
-#include "foundation/CLanguageMngWin32.h"
 #include "foundation/vocabulary/CaseFold.h"
 #include "platform/toolkit/controls/ListView.h"
 #include "platform/toolkit/dialog/Dialog.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
 #include "tests/contacts/QuietBuddyListServices.h"
+#include "tests/ui/contacts/TabSupport.h"
 
 namespace test {
 
@@ -37,13 +37,7 @@ void RecordingTabsHost::RebuildContactsSnapshot(const Item& channel, bool clear)
 ContactsTabFixture::ContactsTabFixture()
     : m_list(std::make_shared<BUDDY_::CBuddyList>(&m_client, QuietBuddyListServices())),
       m_solo(std::make_shared<CSoloManager>(&m_client)) {
-    m_client.SetResult<&CClient::GetSettings>(m_settings);
-    m_client.SetResult<&CClient::GetCustomization>(m_customization);
-    m_client.SetResult<&CClient::GetLanguage>(
-        std::make_shared<LNG::CLanguageMngWin32>(L"/nonexistent/", nullptr, L"Orvan"));
-    m_client.SetResult<&CClient::GetCallAlertQueue>(&m_alerts);
-    m_client.SetResult<&CClient::GetSoloManagerRef>(&m_solo);
-    m_client.SetResult<&CClient::GetBuddyList>(m_list);
+    AnswerTabQueries(m_client, {m_settings, m_customization, &m_alerts, &m_solo, m_list});
     m_client.On<&CClient::GetStatusName>(
         [](const int& code) { return code == 0 ? std::wstring(L"Offline") : L"Status " + std::to_wstring(code); });
     m_client.On<&CClient::GetChannelStatusText>(
@@ -107,15 +101,7 @@ HWND ContactsTabFixture::Open(int width, int height) {
         m_tab = std::make_shared<CContactsTabDlg>(services, m_host);
     });
     const HWND tab = m_ui.Create([&] { return m_tab->Create(m_window); });
-    m_ui.OnUi([&] {
-        RECT client{};
-        GetClientRect(m_window, &client);
-        SetWindowPos(tab, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
-        m_drawing->SetFonts(reinterpret_cast<HFONT>(SendMessage(tab, WM_GETFONT, 0, 0)), tab);
-        m_tab->SetListAvailable(true);
-        m_tab->Show(true);
-        m_tab->Activate();
-    });
+    m_ui.OnUi([&] { ShowAsCurrentTab(*m_tab, *m_drawing, m_window); });
     m_ui.RunUntilIdle();
     return tab;
 }
