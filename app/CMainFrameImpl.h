@@ -33,8 +33,8 @@ public:
     std::string GetMachineId() override { return {}; }
     std::vector<std::shared_ptr<BUDDY_::CItem>> GetSelectedContacts() override { return {}; }
     // Without windows there is no dialog to ask with: the alert counts as cancelled.
-    bool AskCallAlert(const std::shared_ptr<BUDDY_::CItem>& /*item*/, std::wstring& /*text*/,
-                      bool& /*repeat*/) override {
+    bool AskCallAlert(const std::shared_ptr<BUDDY_::CItem>& /*item*/, std::wstring& /*text*/, bool& /*repeat*/,
+                      int& /*level*/) override {
         return false;
     }
     // Idle away from available, busy or headphones while armed and outside radio-gateway mode; activity

@@ -7,7 +7,7 @@
 #include "foundation/Clocks.h"
 
 CAlertMaggot::CAlertMaggot(std::unique_ptr<IConsequence> owner, std::shared_ptr<BUDDY_::CItem> recipient,
-                           std::wstring text, std::string eid, std::vector<std::uint8_t> contentKey,
+                           std::wstring text, int level, std::string eid, std::vector<std::uint8_t> contentKey,
                            commands::Services services)
     : IPostage(std::move(owner)),
       m_recipient(std::move(recipient)),
@@ -15,7 +15,8 @@ CAlertMaggot::CAlertMaggot(std::unique_ptr<IConsequence> owner, std::shared_ptr<
       m_text(std::move(text)),
       m_eid(std::move(eid)),
       m_services(std::move(services)),
-      m_created(GetUnixTime()) {}
+      m_created(GetUnixTime()),
+      m_level(level) {}
 
 std::shared_ptr<CNetworkJob> CAlertMaggot::CreateJob(CClient* client) {
     if (!m_historyItem && m_services.addOutgoingCallAlert) {

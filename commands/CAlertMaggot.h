@@ -15,8 +15,9 @@
 // stamp is its creation time in seconds since 1970 plus the server time offset.
 class CAlertMaggot : public IPostage {
 public:
+    // `level` (0 to 3) goes with an alert to a channel.
     CAlertMaggot(std::unique_ptr<IConsequence> owner, std::shared_ptr<BUDDY_::CItem> recipient, std::wstring text,
-                 std::string eid, std::vector<std::uint8_t> contentKey, commands::Services services);
+                 int level, std::string eid, std::vector<std::uint8_t> contentKey, commands::Services services);
 
     const std::shared_ptr<CHistoryItem>& GetStoredItem() const { return m_historyItem; }
 
@@ -32,6 +33,5 @@ private:
     std::shared_ptr<CHistoryItem> m_historyItem;
     bool m_notFirst = false;
     const std::int64_t m_created;
-    // Every alert the client makes has level 0.
-    const int m_level = 0;
+    const int m_level;
 };

@@ -444,8 +444,9 @@ public:
     // The items selected in the contacts window.
     virtual std::vector<std::shared_ptr<BUDDY_::CItem>> GetSelectedContacts() = 0;
     // The send-call-alert dialog for `item`, starting from `text` and `repeat`; true when it ends with OK, the
-    // dialog's text and repeat option then in both.
-    virtual bool AskCallAlert(const std::shared_ptr<BUDDY_::CItem>& item, std::wstring& text, bool& repeat) = 0;
+    // dialog's text, repeat option and receiver level (0 for a contact, 1 or 3 for a channel) then in the three.
+    virtual bool AskCallAlert(const std::shared_ptr<BUDDY_::CItem>& item, std::wstring& text, bool& repeat,
+                              int& level) = 0;
     // The activity detector's handlers: automatic away and back.
     virtual void OnIdleAway() = 0;
     virtual void OnActivityBack() = 0;

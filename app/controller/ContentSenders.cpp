@@ -104,7 +104,8 @@ void CClientCore::SendCallAlert(const std::shared_ptr<BUDDY_::CItem>& item, cons
     }
     std::wstring alertText = text;
     bool repeat = item->IsMultiUser();
-    if (ask && !AskCallAlert(item, alertText, repeat)) {
+    int level = 0;
+    if (ask && !AskCallAlert(item, alertText, repeat, level)) {
         return;
     }
     const auto office = GetPostOffice();
@@ -113,8 +114,8 @@ void CClientCore::SendCallAlert(const std::shared_ptr<BUDDY_::CItem>& item, cons
     }
     auto report = std::make_unique<CBindConsequence>(
         [this, item](const std::shared_ptr<CNetworkJob>& /*job*/, bool success) { OnCallAlertSent(item, success); });
-    office->Post(
-        std::make_shared<CAlertMaggot>(std::move(report), item, alertText, extra, GetMediaKey(), ContentServices()));
+    office->Post(std::make_shared<CAlertMaggot>(std::move(report), item, alertText, level, extra, GetMediaKey(),
+                                                ContentServices()));
 }
 
 void CClientCore::SetMediaKey(const std::string& key) {

@@ -259,7 +259,7 @@ void CRoboCommand::StepHandshaking() {
     if (!command.audioPath.empty()) {
         BeginVoice();
     } else if (!command.alertText.empty()) {
-        PostContentItem(std::make_shared<CAlertMaggot>(owner(), m_target, command.alertText, "",
+        PostContentItem(std::make_shared<CAlertMaggot>(owner(), m_target, command.alertText, 0, "",
                                                        std::vector<std::uint8_t>(), services),
                         L"Failed to post alert message to ", kAlertKind);
     } else if (!command.text.empty()) {

@@ -129,6 +129,12 @@ public:
         std::lock_guard<std::mutex> guard(m_mutex);
         return m_sentTexts;
     }
+    // The frame's send-call-alert dialog, when a test gives one.
+    bool AskCallAlert(const std::shared_ptr<BUDDY_::CItem>& item, std::wstring& text, bool& repeat,
+                      int& level) override {
+        return askCallAlert ? askCallAlert(item, text, repeat, level)
+                            : CMainFrameImpl::AskCallAlert(item, text, repeat, level);
+    }
     bool HasVox() override { return vox || CMainFrameImpl::HasVox(); }
     // Signed in, the contact list tells of the radio-gateway mode; a test says so here instead.
     bool IsGatewayMode() override { return gateway || CMainFrameImpl::IsGatewayMode(); }
@@ -143,6 +149,8 @@ public:
     bool adapter = true;
     std::function<void(const std::shared_ptr<CNetworkJob>& job)> onPost;
     std::function<void(int code, bool retry)> onSignInError;
+    std::function<bool(const std::shared_ptr<BUDDY_::CItem>& item, std::wstring& text, bool& repeat, int& level)>
+        askCallAlert;
     // The random number behind the cookie; negative leaves it to the controller.
     int random = -1;
     std::atomic<bool> sessionJob{false};

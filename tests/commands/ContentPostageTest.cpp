@@ -86,7 +86,7 @@ TEST_F(ContentPostageTest, WithoutAHistoryManagerNothingIsSent) {
     const std::shared_ptr<IPostage> items[] = {
         std::make_shared<CTextMaggot>(Record(), m_bob, L"hi", "", std::vector<std::uint8_t>{}, services),
         std::make_shared<CGeolocationMaggot>(Record(), m_bob, 1, 2, 3, L"x", "", std::vector<std::uint8_t>{}, services),
-        std::make_shared<CAlertMaggot>(Record(), m_bob, L"ring", "", std::vector<std::uint8_t>{}, services),
+        std::make_shared<CAlertMaggot>(Record(), m_bob, L"ring", 0, "", std::vector<std::uint8_t>{}, services),
     };
     for (const auto& item : items) {
         EXPECT_FALSE(m_office.Post(item));
@@ -134,7 +134,7 @@ TEST_F(ContentPostageTest, ALocationArrivesWithItsCoordinatesInTheirDecimalForm)
 TEST_F(ContentPostageTest, AnAlertIsRecordedOnceAndReportsThroughItsItem) {
     m_bob->SetLocations({m_peers[0].UdpLocation(5)});
     m_peers[0].SetAnswer(PeerAnswer::Error, "busy");
-    const auto alert = std::make_shared<CAlertMaggot>(Record(), m_bob, L"ring", "e2", std::vector<std::uint8_t>{},
+    const auto alert = std::make_shared<CAlertMaggot>(Record(), m_bob, L"ring", 0, "e2", std::vector<std::uint8_t>{},
                                                       m_history.Services());
     ASSERT_TRUE(m_office.Post(alert));
     ASSERT_TRUE(StepUntil([&] { return alert->GetFailures() == 1; }));
@@ -159,18 +159,25 @@ TEST_F(ContentPostageTest, AnAlertIsRecordedOnceAndReportsThroughItsItem) {
     EXPECT_NEAR(static_cast<double>(body["sts"].asInt64()), static_cast<double>(GetUnixTime() + 100), 30);
 }
 
-// An alert to a channel ends with its level and carries no "id".
+// An alert to a channel ends with the level it was made with and carries no "id".
 TEST_F(ContentPostageTest, AnAlertToAChannelEndsWithItsLevel) {
     test::PlayedPeer channel{"news", test::SharedKeyPair(1024)};
     m_service.AddPeer(channel);
     m_news->SetLocations({channel.UdpLocation(5)});
     m_news->SetStatusInfo({L"", 2});
-    const auto alert = std::make_shared<CAlertMaggot>(Record(), m_news, L"ring", "", std::vector<std::uint8_t>{},
-                                                      m_history.Services());
-    ASSERT_TRUE(m_office.Post(alert));
-    ASSERT_TRUE(WaitForLink([&] { return !channel.BodiesOf("channel_alert").empty(); }));
-    EXPECT_EQ(channel.BodiesOf("channel_alert")[0],
-              R"({"command":"channel_alert","message":"ring","uid":"uid-1","level":0})");
+    const int levels[] = {0, 1, 3};
+    for (const int level : levels) {
+        SCOPED_TRACE(::testing::Message() << "level " << level);
+        const std::size_t before = channel.BodiesOf("channel_alert").size();
+        const auto alert = std::make_shared<CAlertMaggot>(Record(), m_news, L"ring", level, "",
+                                                          std::vector<std::uint8_t>{}, m_history.Services());
+        ASSERT_TRUE(m_office.Post(alert));
+        ASSERT_TRUE(WaitForLink([&] { return channel.BodiesOf("channel_alert").size() > before; }));
+        const Json::Value body = test::ParsedJson(channel.BodiesOf("channel_alert")[before]);
+        EXPECT_EQ(body["message"].asString(), "ring");
+        EXPECT_EQ(body["level"].asInt(), level);
+        EXPECT_FALSE(body.isMember("id"));
+    }
 }
 
 }  // namespace

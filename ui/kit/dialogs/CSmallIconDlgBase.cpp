@@ -1,5 +1,7 @@
 #include "ui/kit/dialogs/CSmallIconDlgBase.h"
 
+#include "client/CClient.h"
+#include "foundation/CCustomization.h"
 #include "foundation/OpenUrl.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Shapes.h"
@@ -41,6 +43,14 @@ bool CSmallIconDlgBase::PreTranslateMessage(MSG* msg) {
 
 void CSmallIconDlgBase::SetIconPosition(int x, int y) {
     m_iconPosition = {x, y};
+}
+
+void CSmallIconDlgBase::LoadBrandingIcons(HWND anchor) {
+    if (const auto customization = m_client ? m_client->GetCustomization() : nullptr) {
+        m_iconStrip.SetBitmap(customization->LoadBuddyLargeImage(CLR_NONE));
+    }
+    const int top = kit::RectInParent(anchor, m_hWnd).top;
+    SetIconPosition(top, top);
 }
 
 LRESULT CSmallIconDlgBase::OnInitDialogMessage(UINT, WPARAM, LPARAM, bool&) {

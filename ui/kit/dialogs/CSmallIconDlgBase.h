@@ -38,6 +38,10 @@ protected:
     CAnimation& IconStrip() { return m_iconStrip; }
     CControlPositioner& Positioner() { return m_positioner; }
     void SetIconPosition(int x, int y);
+    void SetIconIndex(int index) { m_iconIndex = index; }
+    // The branding's large status-icon strip, its icon drawn at (t, t) where t is the top of `anchor` in the
+    // client area, level with the dialog's first line.
+    void LoadBrandingIcons(plat::HWND anchor);
 
 private:
     plat::LRESULT OnInitDialogMessage(plat::UINT, plat::WPARAM, plat::LPARAM, bool&);
