@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/LargeContactList.h"
 #include "bench/RoadRatios.h"
 #include "bench/TimesReporter.h"
 #include "contacts/CBuddyList.h"
@@ -21,30 +22,7 @@
 
 namespace {
 
-constexpr int kContacts = 10000;
-constexpr int kChannels = 1000;
-constexpr int kGroups = 100;
 constexpr double kAimMs = 50;
-
-const std::string& ListText() {
-    static const std::string text = [] {
-        std::string list = R"({"contact_list":[)";
-        for (int i = 0; i < kContacts; ++i) {
-            const std::string number = std::to_string(100000 + i);
-            list += R"({"name":"contact-)" + number + R"(","full_name":"Contact )" + number +
-                    R"(","profile_ts":1700000000,"tags":[{"name":"group-)" + std::to_string(i % kGroups) + R"("}]},)";
-        }
-        for (int i = 0; i < kChannels; ++i) {
-            list += R"({"name":"channel-)" + std::to_string(1000 + i) +
-                    R"(","full_name":"","tags":[],"channel":true,"connected":true})";
-            list += i + 1 < kChannels ? "," : "";
-        }
-        list += R"(],"settings":{},"channels_settings":[{"channel":"channel-1000","settings":{"listen_only":true}}],)"
-                R"("ignore_list":[]})";
-        return list;
-    }();
-    return text;
-}
 
 [[gnu::noinline]] void ParseOnce(Json::CharReader& reader, const std::string& text) {
     Json::Value root;
@@ -53,7 +31,7 @@ const std::string& ListText() {
 }
 
 void ParseListTextAlone(benchmark::State& state) {
-    const std::string& text = ListText();
+    const std::string& text = bench::LargeContactListText();
     Json::CharReaderBuilder builder;
     builder["allowComments"] = false;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
@@ -75,7 +53,7 @@ void ParseListTextAlone(benchmark::State& state) {
 
 void ContactListOfTenThousand(benchmark::State& state) {
     test::RecordingClient client;
-    const std::string& text = ListText();
+    const std::string& text = bench::LargeContactListText();
     for (auto _ : state) {
         ApplyCacheAndSnapshot(client, text);
     }
