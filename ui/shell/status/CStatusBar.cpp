@@ -41,6 +41,7 @@ bool CStatusBar::Create(ClickHandler status, ClickHandler notifications, ClickHa
     SendMessage(m_hWnd, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(edges));
     SendMessage(m_hWnd, SB_SETTEXTW, 0 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(L""));
     m_client = client;
+    m_font = reinterpret_cast<HFONT>(SendMessage(m_hWnd, WM_GETFONT, 0, 0));
     {
         const std::lock_guard lock(m_lock);
         m_panes[STATUS_PANE_STATUS].handler = std::move(status);
