@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "messaging/CMessageIn.h"
 #include "messaging/CMessageManager.h"
 #include "messaging/CMessageOut.h"
+#include "tests/app/ListeningController.h"
 #include "tests/app/ServiceControllerFixture.h"
 #include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/VirtualTime.h"
@@ -30,23 +30,6 @@ constexpr const char* kThreeAccounts = R"({"network": "talvik", "dispatch_accoun
     "accounts": [{"name": "alice", "password": "a", "contacts": ["bob", "carol"], "manager": true},
                  {"name": "bob", "password": "b", "contacts": ["alice", "carol"]},
                  {"name": "carol", "password": "c", "contacts": ["bob", "alice"], "manager": true}]})";
-
-// A controller whose message notifications the test's thread takes as the frame's UI thread takes them: each one
-// gives the queued incoming messages their turn.
-class ListeningController : public TestController {
-public:
-    using TestController::TestController;
-
-    void PostMessageNotification(int /*kind*/) override { m_notified = true; }
-    void TakeNotifications() {
-        if (m_notified.exchange(false)) {
-            StartNextQueuedMessage();
-        }
-    }
-
-private:
-    std::atomic<bool> m_notified{false};
-};
 
 // Three controllers signed in at the local service in this process, on the null sound devices: alice and carol talk,
 // bob's controller decides what he hears.

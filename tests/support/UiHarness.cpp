@@ -104,7 +104,15 @@ POINT Middle(HWND hwnd) {
 
 }  // namespace input
 
-UiHarness::UiHarness() {
+UiHarness::UiHarness() : m_ownClock(std::in_place), m_clock(&**m_ownClock) {
+    StartLoop();
+}
+
+UiHarness::UiHarness(VirtualClock& clock) : m_clock(&clock) {
+    StartLoop();
+}
+
+void UiHarness::StartLoop() {
     m_thread.emplace(CallOnLayerThread([this] { Loop(); }));
     m_runner = m_started.get_future().get();
     RunUntilIdle();

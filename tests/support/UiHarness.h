@@ -43,7 +43,10 @@ plat::POINT Middle(plat::HWND hwnd);
 // window and id; id 0 names the window itself. What the harness made is destroyed with it.
 class UiHarness {
 public:
+    // On a virtual clock of its own.
     UiHarness();
+    // On the virtual clock a fixture installed already (a controller's tests), which the harness's steps then run.
+    explicit UiHarness(plat::VirtualClock& clock);
     ~UiHarness();
     UiHarness(const UiHarness&) = delete;
     UiHarness& operator=(const UiHarness&) = delete;
@@ -113,12 +116,14 @@ public:
     ::testing::AssertionResult MatchesReference(plat::HWND window, const std::filesystem::path& reference);
 
 private:
+    void StartLoop();
     void Loop();
     void Send(const std::function<void()>& call);
     void Post(std::function<void()> call);
     bool ForDialog(plat::MSG& msg) const;
 
-    plat::ScopedVirtualClock m_clock;
+    std::optional<plat::ScopedVirtualClock> m_ownClock;
+    plat::VirtualClock* m_clock;
     plat::HWND m_runner = nullptr;      // the UI thread's message-only window that runs calls
     std::vector<plat::HWND> m_made;     // what to destroy at the end, on the UI thread
     std::vector<plat::HWND> m_dialogs;  // read by the UI thread's loop
