@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/CAudioFilterOpusInflateWin32.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "messaging/CMessageIn.h"
@@ -25,13 +24,7 @@ const double kToneLevel = 20 * std::log10(kToneAmplitude / std::sqrt(2.0));
 // An incoming message of a real Opus stream played through the controller's chain onto the null speaker.
 class ControllerPlaybackTest : public IncomingVoiceFixture {
 protected:
-    ControllerPlaybackTest() {
-        CAudioFilterOpusInflateWin32 encoder(m_controller.get());
-        encoder.Configure(false, false, 80, CodecSettings{});
-        const std::size_t samples = kPackets * CAudioFilterOpusInflateWin32::kPacketMs * kSpeechRate / 1000;
-        m_stream = EncodeStream(encoder, SineSamples(440, kToneAmplitude, kSpeechRate, samples),
-                                CAudioFormat(16, 1, kSpeechRate));
-    }
+    ControllerPlaybackTest() : m_stream(OpusTone(kPackets, kToneAmplitude)) {}
 
     // The level in dB of full scale of what the speaker played of a message from a sender of stored `gainDb`.
     double PlayedLevel(int gainDb) {
@@ -43,15 +36,7 @@ protected:
         message->SetHeader(m_stream.header);
         message->SetPacketDuration(m_stream.packetMs);
         EXPECT_TRUE(Accept(message));
-        for (const auto& packet : m_stream.packets) {
-            AudioBufferDesc buffer;
-            buffer.size = static_cast<std::uint32_t>(packet.bytes.size());
-            buffer.data = std::make_shared<std::uint8_t[]>(packet.bytes.size());
-            std::copy(packet.bytes.begin(), packet.bytes.end(), buffer.data.get());
-            buffer.index = packet.index;
-            buffer.duration = m_stream.packetMs;
-            message->ProcessBuffer(buffer);
-        }
+        Deliver(*message, m_stream, 0, m_stream.packets.size());
         m_controller->GetMessageManager()->EndMessageIn(message);
         EXPECT_TRUE(RunUntil(
             *m_clock, [&] { return !IsPlaying(message); }, 20000));

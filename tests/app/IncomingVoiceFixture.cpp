@@ -1,12 +1,15 @@
 #include "tests/app/IncomingVoiceFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "audio/CAudioFilterOpusInflateWin32.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "messaging/CMessageIn.h"
 #include "messaging/CMessageManager.h"
+#include "tests/audio/CodecTestSupport.h"
 
 namespace test {
 
@@ -60,6 +63,27 @@ void IncomingVoiceFixture::SetOwnStatus(int code) {
 
 bool IncomingVoiceFixture::IsPlaying(const std::shared_ptr<MESSAGING::CMessageIn>& message) {
     return m_controller->GetMessageManager()->IsPlaying(message.get());
+}
+
+EncodedStream IncomingVoiceFixture::OpusTone(std::size_t packets, double amplitude) {
+    CAudioFilterOpusInflateWin32 encoder(m_controller.get());
+    encoder.Configure(false, false, 80, CodecSettings{});
+    const std::size_t samples = packets * CAudioFilterOpusInflateWin32::kPacketMs * kSpeechRate / 1000;
+    return EncodeStream(encoder, SineSamples(440, amplitude, kSpeechRate, samples), CAudioFormat(16, 1, kSpeechRate));
+}
+
+void IncomingVoiceFixture::Deliver(MESSAGING::CMessageIn& message, const EncodedStream& stream, std::size_t first,
+                                   std::size_t last) {
+    for (std::size_t at = first; at < last && at < stream.packets.size(); ++at) {
+        const auto& packet = stream.packets[at];
+        AudioBufferDesc buffer;
+        buffer.size = static_cast<std::uint32_t>(packet.bytes.size());
+        buffer.data = std::make_shared<std::uint8_t[]>(packet.bytes.size());
+        std::copy(packet.bytes.begin(), packet.bytes.end(), buffer.data.get());
+        buffer.index = packet.index;
+        buffer.duration = stream.packetMs;
+        message.ProcessBuffer(buffer);
+    }
 }
 
 }  // namespace test

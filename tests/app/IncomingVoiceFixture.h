@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@ class CMessageIn;
 }
 
 namespace test {
+
+struct EncodedStream;
 
 // The controller with what the outgoing side and the history window would tell it set by the test.
 class VoiceController : public TestController {
@@ -47,6 +50,11 @@ protected:
     bool Accept(const std::shared_ptr<MESSAGING::CMessageIn>& message, std::string* reason = nullptr);
     void SetOwnStatus(int code);
     bool IsPlaying(const std::shared_ptr<MESSAGING::CMessageIn>& message);
+    // A real Opus stream of `packets` packets of a 440 Hz tone of peak `amplitude` (1 is full scale).
+    EncodedStream OpusTone(std::size_t packets, double amplitude);
+    // Hands the message the stream's packets from `first` up to `last`, as the link does.
+    static void Deliver(MESSAGING::CMessageIn& message, const EncodedStream& stream, std::size_t first,
+                        std::size_t last);
 
     // The null devices stand for the sound hardware.
     ScopedAudioSystems m_audio{{"null"}};

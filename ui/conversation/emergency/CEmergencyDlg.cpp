@@ -92,7 +92,7 @@ int CEmergencyDlg::Layout(int m, int clientWidth) {
     row = conversation::PlaceLink(GetDlgItem(kTimeLine), left, row, width, 100) + gap;
     const CWindow details = GetDlgItem(kDetails);
     conversation::FrameDetails(details, gap);
-    row = conversation::PlaceLink(details, left, row, width, 1000) + gap;
+    row = conversation::PlaceFittedLink(details, left, row, width, 1000) + gap;
     const RECT ok = conversation::ClientRectOf(GetDlgItem(IDOK), m_hWnd);
     GetDlgItem(IDOK).MoveWindow(clientWidth - m - (ok.right - ok.left), row, ok.right - ok.left, ok.bottom - ok.top);
     return row + (ok.bottom - ok.top) + m;

@@ -24,6 +24,13 @@ std::wstring MapService(CClient* client) {
     return customization ? customization->GetMapUrl() : CCustomization().GetMapUrl();
 }
 
+// Moves the link to (x, y), `shown` wide and as high as its text needs laid out at `width` within `bound`; its bottom.
+int MoveLink(plat::CWindow link, int x, int y, int width, int shown, int bound) {
+    const int height = static_cast<int>(link.SendMessage(LSM_CALCHEIGHT, width, bound));
+    link.MoveWindow(x, y, shown, height);
+    return y + height;
+}
+
 }  // namespace
 
 void LoadEmergencyIcons(CAnimation& strip) {
@@ -40,9 +47,11 @@ plat::RECT ClientRectOf(plat::HWND control, plat::HWND dialog) {
 }
 
 int PlaceLink(plat::CWindow link, int x, int y, int width, int bound) {
-    const int height = static_cast<int>(link.SendMessage(LSM_CALCHEIGHT, width, bound));
-    link.MoveWindow(x, y, width, height);
-    return y + height;
+    return MoveLink(link, x, y, width, width, bound);
+}
+
+int PlaceFittedLink(plat::CWindow link, int x, int y, int width, int bound) {
+    return MoveLink(link, x, y, width, static_cast<int>(link.SendMessage(LSM_CALCWIDTH, width, bound)), bound);
 }
 
 void FrameDetails(plat::CWindow link, int gap) {

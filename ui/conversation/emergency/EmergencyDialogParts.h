@@ -26,6 +26,8 @@ void LoadEmergencyIcons(CAnimation& strip);
 plat::RECT ClientRectOf(plat::HWND control, plat::HWND dialog);
 // Moves the link control to (x, y) at `width`, as high as its text needs within `bound`; its bottom.
 int PlaceLink(plat::CWindow link, int x, int y, int width, int bound);
+// As PlaceLink, but only as wide as its text needs within `width`.
+int PlaceFittedLink(plat::CWindow link, int x, int y, int width, int bound);
 // The details' look: margins of 2 × gap, a frame and the text centred vertically.
 void FrameDetails(plat::CWindow link, int gap);
 // Opens the map link of the record's location; nothing without one.

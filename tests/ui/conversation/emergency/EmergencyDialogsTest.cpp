@@ -15,6 +15,7 @@
 #include "foundation/CucooClock.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "history/CLocationHistoryItem.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/input/VirtualKeys.h"
 #include "platform/system/Process.h"
 #include "platform/ui/Window.h"
@@ -129,6 +130,18 @@ TEST_F(EmergencyDialogsTest, TheAlertsDetailsLinkOpensTheMapAndItsTitleLinkEndsI
     const HWND hwnd = RunAlert(emergency);
     const std::wstring map = emergency->GetLocation()->GetMapLink(CCustomization().GetMapUrl());
     EXPECT_EQ(LinkText(hwnd, kDetails), L"the harbour\r\n%" + map + L"%" + map + L"%");
+    m_ui.OnUi([&] {
+        const HWND details = GetDlgItem(hwnd, kDetails);
+        RECT title;
+        RECT box;
+        GetWindowRect(GetDlgItem(hwnd, kTitle), &title);
+        GetWindowRect(details, &box);
+        EXPECT_EQ(box.left, title.left) << "in the text column";
+        EXPECT_EQ(box.right - box.left, SendMessage(details, LSM_CALCWIDTH, title.right - title.left, 1000))
+            << "as wide as its text";
+        EXPECT_EQ(SendMessage(hwnd, WM_CTLCOLORSTATIC, 0, reinterpret_cast<LPARAM>(details)),
+                  reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_INFOBK)));
+    });
     ClickLink(hwnd, m_ui.Item(hwnd, kDetails), map.c_str());
     ASSERT_EQ(opener.Started().size(), 1u);
     EXPECT_EQ(opener.Started()[0].back(), WideToUtf8(map));

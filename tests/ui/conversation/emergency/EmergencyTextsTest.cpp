@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "contacts/CChannel.h"
 #include "foundation/CucooClock.h"
 #include "history/CLocationHistoryItem.h"
+#include "platform/kernel/Time.h"
 #include "tests/contacts/QuietBuddyListServices.h"
 #include "tests/support/RecordingClient.h"
 #include "ui/conversation/emergency/EmergencyTexts.h"
@@ -33,6 +35,13 @@ Shown ShownOf(const std::wstring& markup) {
     }
     return shown;
 }
+
+// A location whose arrival the test sets.
+class ArrivedLocation : public CLocationHistoryItem {
+public:
+    using CLocationHistoryItem::CLocationHistoryItem;
+    using CLocationHistoryItem::SetTime;
+};
 
 // Alice's list holds carol ("Carol Singer") and the channels "ops" and "50%off".
 class EmergencyTextsTest : public ::testing::Test {
@@ -102,6 +111,35 @@ TEST_F(EmergencyTextsTest, TheDetailsShowThePlaceWithItsMapLinkOrTheWordingWitho
     const std::wstring link = location->GetMapLink(L"https://maps.example");
     EXPECT_EQ(details.text, L"the 5% harbour " + link);
     EXPECT_EQ(details.targets, std::vector<std::wstring>{link});
+}
+
+// The time line tells when an item was sent only when it arrived more than two minutes later.
+TEST_F(EmergencyTextsTest, TheTimeLineOfAnItemThatCameLateTellsWhenItWasSent) {
+    constexpr std::uint64_t kSecond = 10000000;
+    m_wording.started = L"started";
+    plat::FILETIME now;
+    plat::GetSystemTimeAsFileTime(&now);
+    const plat::FILETIME sent{now.value - 3600 * kSecond};
+    struct Case {
+        plat::FILETIME sent;
+        std::uint64_t lateSeconds;
+        bool tells;
+    };
+    const Case cases[] = {
+        {sent, 0, false}, {sent, 120, false}, {sent, 121, true}, {sent, 3600, true}, {plat::FILETIME{}, 3600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lateSeconds);
+        CEmergencyData emergency(m_ops, "carol", "e1");
+        const auto location = std::make_shared<ArrivedLocation>(*m_ops, L"carol", L"Carol", 60.5, 24.25, 5.0,
+                                                                L"the harbour", c.sent, 1, "u1");
+        location->SetTime({sent.value + c.lateSeconds * kSecond});
+        emergency.AddItem(location);
+        const std::wstring line = ShownOf(Texts(emergency).timeLine).text;
+        const std::wstring told = L" ( started " + m_clock.FormatElapsedSince(sent, false) + L" )";
+        EXPECT_TRUE(line.starts_with(location->GetDisplayText(m_clock, true, true)));
+        EXPECT_EQ(line.ends_with(told), c.tells) << line;
+    }
 }
 
 }  // namespace
