@@ -377,9 +377,21 @@ LRESULT HandleViewMessage(HWND hwnd, EditData& data, UINT message, WPARAM wParam
         case EM_SCROLLCARET:
             SelectionMoved(hwnd, data);
             return 1;
+        case EM_SETMARGINS:
+            if (wParam & EC_LEFTMARGIN) {
+                data.leftMargin = LOWORD(lParam);
+            }
+            if (wParam & EC_RIGHTMARGIN) {
+                data.rightMargin = HIWORD(lParam);
+            }
+            ScrollToCaret(hwnd, data);
+            InvalidateRect(hwnd, nullptr, true);
+            return 0;
+        case EM_GETMARGINS:
+            return MAKELPARAM(data.leftMargin, data.rightMargin);
         case EM_GETRECT:
             if (auto* rect = reinterpret_cast<RECT*>(lParam)) {
-                *rect = FormatRect(hwnd);
+                *rect = FormatRect(hwnd, data);
             }
             return 0;
         case EM_GETLINECOUNT:

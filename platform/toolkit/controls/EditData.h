@@ -20,13 +20,16 @@ struct EditData {
     bool cueWhenFocused = false;
     // The view: pixels scrolled to the left, and the first line shown of a multi-line box.
     LONG scrollX = 0;
+    // The room between the box's sides and its text (EM_SETMARGINS).
+    LONG leftMargin = 2;
+    LONG rightMargin = 2;
     std::size_t firstLine = 0;
     bool dragging = false;
     EditBalloon balloon;
 };
 
 // The geometry of the text in the box, in client coordinates.
-RECT FormatRect(HWND hwnd);
+RECT FormatRect(HWND hwnd, const EditData& data);
 LONG LineHeight(const EditData& data);
 // The text as shown: a password box shows its password character for each character.
 std::wstring Shown(const EditData& data, DWORD style);

@@ -39,7 +39,7 @@ void PaintEdit(HWND hwnd, const EditData& data, HDC dc) {
     const HBRUSH brush =
         ControlBrush(hwnd, dc, (style & ES_READONLY) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
     FillRect(dc, &client, brush);
-    const RECT format = FormatRect(hwnd);
+    const RECT format = FormatRect(hwnd, data);
     IntersectClipRect(dc, format.left, format.top, format.right, format.bottom);
     const bool focused = GetFocus() == hwnd;
     if (data.text.Text().empty()) {

@@ -8,8 +8,7 @@
 namespace plat::detail {
 namespace {
 
-// The room between the box's edge and its text.
-constexpr LONG kMarginX = 2;
+// The room between the box's edge and its text above and below (the sides' are the box's margins).
 constexpr LONG kMarginY = 1;
 
 LONG Width(const EditData& data, std::wstring_view text) {
@@ -22,8 +21,8 @@ std::wstring LineText(const EditData& data, const std::wstring& shown, std::size
 }
 
 // Where a line starts horizontally: centred and right-aligned text moves within the box while it fits.
-LONG LineOffset(HWND hwnd, LONG lineWidth) {
-    const RECT format = FormatRect(hwnd);
+LONG LineOffset(HWND hwnd, const EditData& data, LONG lineWidth) {
+    const RECT format = FormatRect(hwnd, data);
     const LONG room = format.right - format.left - lineWidth;
     const DWORD align = StyleOf(hwnd) & (ES_CENTER | ES_RIGHT);
     if (room <= 0 || align == ES_LEFT) {
@@ -34,10 +33,11 @@ LONG LineOffset(HWND hwnd, LONG lineWidth) {
 
 }  // namespace
 
-RECT FormatRect(HWND hwnd) {
+RECT FormatRect(HWND hwnd, const EditData& data) {
     RECT client;
     GetClientRect(hwnd, &client);
-    return {client.left + kMarginX, client.top + kMarginY, std::max(client.left + kMarginX, client.right - kMarginX),
+    const LONG left = client.left + data.leftMargin;
+    return {left, client.top + kMarginY, std::max(left, client.right - data.rightMargin),
             std::max(client.top + kMarginY, client.bottom - kMarginY)};
 }
 
@@ -57,17 +57,17 @@ POINT PosFromChar(HWND hwnd, const EditData& data, std::size_t index) {
     const std::size_t line = data.text.LineOf(index);
     const std::wstring text = LineText(data, shown, line);
     const std::size_t column = std::min(index - data.text.LineStart(line), text.size());
-    const LONG x = LineOffset(hwnd, Width(data, text)) + Width(data, std::wstring_view(text).substr(0, column));
+    const LONG x = LineOffset(hwnd, data, Width(data, text)) + Width(data, std::wstring_view(text).substr(0, column));
     const auto row = static_cast<LONG>(line) - static_cast<LONG>(data.firstLine);
-    return {x - data.scrollX, FormatRect(hwnd).top + row * LineHeight(data)};
+    return {x - data.scrollX, FormatRect(hwnd, data).top + row * LineHeight(data)};
 }
 
 std::size_t CharFromPos(HWND hwnd, const EditData& data, POINT point) {
-    const RECT format = FormatRect(hwnd);
+    const RECT format = FormatRect(hwnd, data);
     const LONG row = std::max<LONG>(0, (point.y - format.top) / std::max<LONG>(1, LineHeight(data)));
     const std::size_t line = std::min(data.firstLine + static_cast<std::size_t>(row), data.text.LineCount() - 1);
     const std::wstring text = LineText(data, Shown(data, StyleOf(hwnd)), line);
-    const LONG x = point.x + data.scrollX - LineOffset(hwnd, Width(data, text));
+    const LONG x = point.x + data.scrollX - LineOffset(hwnd, data, Width(data, text));
     std::size_t column = 0;
     LONG before = 0;
     for (; column < text.size(); ++column) {
@@ -81,7 +81,7 @@ std::size_t CharFromPos(HWND hwnd, const EditData& data, POINT point) {
 }
 
 void ScrollToCaret(HWND hwnd, EditData& data) {
-    const RECT format = FormatRect(hwnd);
+    const RECT format = FormatRect(hwnd, data);
     const POINT caret = PosFromChar(hwnd, data, data.text.Caret());
     if (caret.x >= format.right) {
         data.scrollX += caret.x - format.right + 1;
@@ -98,7 +98,7 @@ void ScrollToCaret(HWND hwnd, EditData& data) {
 }
 
 bool FitsWidth(HWND hwnd, const EditData& data) {
-    const RECT format = FormatRect(hwnd);
+    const RECT format = FormatRect(hwnd, data);
     const std::wstring shown = Shown(data, StyleOf(hwnd));
     for (std::size_t line = 0; line < data.text.LineCount(); ++line) {
         if (Width(data, LineText(data, shown, line)) > format.right - format.left) {

@@ -222,6 +222,23 @@ TEST_F(Edit, WithoutAutoScrollTakesNoMoreThanItShows) {
     EXPECT_LT(GET_X_LPARAM(SendMessage(scrolling, EM_POSFROMCHAR, 0, 0)), 0);  // scrolled to keep the caret shown
 }
 
+TEST_F(Edit, MarginsMoveTheTextWithinTheBox) {
+    HWND edit = Make(ES_AUTOHSCROLL);  // 200 pixels wide
+    m_host.Type(L"abc");
+    RECT format;
+    SendMessage(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const LONG start = GET_X_LPARAM(SendMessage(edit, EM_POSFROMCHAR, 0, 0));
+    EXPECT_EQ(start, format.left);
+    SendMessage(edit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, 30));
+    EXPECT_EQ(SendMessage(edit, EM_GETMARGINS, 0, 0), MAKELPARAM(2, 30));  // the left one kept
+    SendMessage(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(10, 40));
+    RECT narrowed;
+    SendMessage(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&narrowed));
+    EXPECT_EQ(narrowed.left, format.left + 8);
+    EXPECT_EQ(narrowed.right, format.right - 38);
+    EXPECT_EQ(GET_X_LPARAM(SendMessage(edit, EM_POSFROMCHAR, 0, 0)), start + 8);
+}
+
 TEST_F(Edit, MultiLineTakesEnterWhenItWantsItAndMovesBetweenLines) {
     HWND edit = Make(ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL, {10, 10, 210, 110});
     m_host.Type(L"ab");

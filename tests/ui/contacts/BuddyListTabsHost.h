@@ -25,8 +25,8 @@ public:
     Snapshot& GetCompanionRef() override { return m_companion; }
     Snapshot& GetThirdRef() override { return m_third; }
     void RebuildContactsSnapshot(const Item& channel, bool clear) override;
-    void ShowContactMenu(const Item&, const Item&, int, bool, plat::HWND, plat::POINT) override {}
-    void BuildContactMenu(const Item&, bool, plat::HMENU) override {}
+    void ShowContactMenu(const Item&, const Item&, const std::wstring&, bool, plat::HWND, plat::POINT) override {}
+    void BuildContactMenu(const Item&, const std::wstring&, plat::HMENU) override {}
     void BuildChannelMemberMenu(const Item&, const Item&, plat::HMENU) override {}
     void OnContactCommand(unsigned char, int, const Item&) override {}
     bool ReturnToPreviousTab(const Item&) override { return false; }
@@ -36,6 +36,7 @@ public:
     bool IsManager() override { return false; }
     void ClearSearch() override { search.clear(); }
     void RedrawAll() override {}
+    bool IsRestoringSelection() override { return false; }
 
     std::wstring search;
 

@@ -40,10 +40,11 @@ public:
     Snapshot& GetCompanionRef() override { return companion; }
     Snapshot& GetThirdRef() override { return third; }
     void RebuildContactsSnapshot(const Item& channel, bool clear) override;
-    void ShowContactMenu(const Item& item, const Item& channel, int, bool, plat::HWND, plat::POINT point) override {
+    void ShowContactMenu(const Item& item, const Item& channel, const std::wstring&, bool, plat::HWND,
+                         plat::POINT point) override {
         menus.push_back({item, channel, point});
     }
-    void BuildContactMenu(const Item&, bool, plat::HMENU) override {}
+    void BuildContactMenu(const Item&, const std::wstring&, plat::HMENU) override {}
     void BuildChannelMemberMenu(const Item&, const Item&, plat::HMENU) override {}
     void OnContactCommand(unsigned char, int command, const Item& item) override {
         commands.push_back({command, item});
@@ -55,6 +56,7 @@ public:
     bool IsManager() override { return manager; }
     void ClearSearch() override {}
     void RedrawAll() override {}
+    bool IsRestoringSelection() override { return restoring; }
 
     struct Menu {
         Item item;
@@ -72,6 +74,7 @@ public:
     bool signingOut = false;
     bool manager = false;
     bool compact = false;
+    bool restoring = false;
     int rebuilds = 0;
     Snapshot snapshot;
     Snapshot companion;

@@ -174,6 +174,24 @@ TEST_F(ContactsTab, TwoSelectedContactsAreStoredAsTheVoiceActivationRecipientsWh
     EXPECT_FALSE(m_allowed.back());
 }
 
+TEST_F(ContactsTab, ASelectionMadeWhileTheHostRestoresOneIsNotStoredAsTheRecipients) {
+    FillList();
+    m_settings->SetSaveVoxState(true);
+    m_client.SetResult<&CClient::IsSignedIn>(true);
+    m_client.SetResult<&CClient::IsVoxActive>(true);
+    Open();
+    m_settings->SetVoxContact("kept;");
+    m_host.restoring = true;
+    SelectRows({1});
+    m_ui.RunUntilIdle();
+    EXPECT_EQ(m_settings->GetVoxContact(), "kept;");
+    EXPECT_TRUE(m_settings->GetSaveVoxState());
+    m_host.restoring = false;
+    SelectRows({2});
+    m_ui.RunUntilIdle();
+    EXPECT_EQ(m_settings->GetVoxContact(), m_contacts[2]->GetKey() + ";");
+}
+
 TEST_F(ContactsTab, SelectingEveryRowUpdatesTheTalkButtonOnce) {
     for (int i = 0; i < 200; ++i) {
         m_host.items.push_back(Contact(L"user" + std::to_wstring(i)));

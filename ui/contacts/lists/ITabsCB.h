@@ -25,10 +25,11 @@ public:
     virtual Snapshot& GetThirdRef() = 0;
     // The contacts snapshot made anew from the contact list for the channel context, or emptied.
     virtual void RebuildContactsSnapshot(const Item& channel, bool clear) = 0;
-    // The item's context menu at the screen point; the chosen command reaches `tab` as WM_COMMAND.
-    virtual void ShowContactMenu(const Item& item, const Item& channel, int extra, bool markAnswered, plat::HWND tab,
-                                 plat::POINT point) = 0;
-    virtual void BuildContactMenu(const Item& item, bool member, plat::HMENU menu) = 0;
+    // The item's context menu at the screen point; the chosen command reaches `tab` as WM_COMMAND. With a channel
+    // the item is a user listed in it; a user name given with a channel or group item offers talking to that user.
+    virtual void ShowContactMenu(const Item& item, const Item& channel, const std::wstring& userName, bool markAnswered,
+                                 plat::HWND tab, plat::POINT point) = 0;
+    virtual void BuildContactMenu(const Item& item, const std::wstring& userName, plat::HMENU menu) = 0;
     virtual void BuildChannelMemberMenu(const Item& item, const Item& channel, plat::HMENU menu) = 0;
     // A menu command the tab does not handle itself.
     virtual void OnContactCommand(unsigned char flag, int command, const Item& item) = 0;
@@ -44,4 +45,7 @@ public:
     virtual void ClearSearch() = 0;
     // The window, the tab dialog and its children.
     virtual void RedrawAll() = 0;
+    // While the host restores a saved selection, the selection a rebuild makes is not stored as the voice-activation
+    // recipients.
+    virtual bool IsRestoringSelection() = 0;
 };

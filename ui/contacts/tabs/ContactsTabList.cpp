@@ -121,7 +121,7 @@ void CContactsTabDlg::ShowContextMenu(int index, int x, int y, bool byMouse) {
     }
     m_menuItem = item;
     const bool member = !item->IsMultiUser() && !item->IsGroup() && m_shownChannel && m_shownChannel->IsMultiUser();
-    GetHost().ShowContactMenu(item, member ? m_shownChannel : nullptr, 0, false, m_hWnd, point);
+    GetHost().ShowContactMenu(item, member ? m_shownChannel : nullptr, {}, false, m_hWnd, point);
 }
 
 void CContactsTabDlg::OnItemDoubleClick(int index, const RECT&, POINT point) {

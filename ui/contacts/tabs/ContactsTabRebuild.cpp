@@ -167,7 +167,8 @@ void CContactsTabDlg::UpdateTalk() {
         contactsui::CountTalkRecipients(selected, m_shownChannel, GetHost().IsSigningOut(), GetHost().IsManager());
     m_talkButton.setTalkAllowed(contactsui::IsTalkAllowed(count));
     const auto settings = m_client.GetSettings();
-    if (m_client.IsSignedIn() && m_client.IsVoxActive() && settings && settings->GetSaveVoxState()) {
+    if (m_client.IsSignedIn() && m_client.IsVoxActive() && settings && settings->GetSaveVoxState() &&
+        !GetHost().IsRestoringSelection()) {
         settings->SetVoxContact(contactsui::VoxContactKeys(selected));
     }
 }

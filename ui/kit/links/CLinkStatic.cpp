@@ -353,11 +353,11 @@ LRESULT CLinkStatic::OnControlMessage(UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
-bool MakeLinkStatic(HWND staticWindow) {
+CLinkStatic* MakeLinkStatic(HWND staticWindow) {
     auto* control = new CLinkStatic;
     if (!control->SubclassWindow(staticWindow)) {
         delete control;
-        return false;
+        return nullptr;
     }
     control->m_selfDeleting = true;
     control->m_font = reinterpret_cast<HFONT>(SendMessage(staticWindow, WM_GETFONT, 0, 0));
@@ -368,5 +368,5 @@ bool MakeLinkStatic(HWND staticWindow) {
     control->m_vertical = (style & SS_CENTERIMAGE) ? kit::kAlignMiddle : kit::kAlignTop;
     control->m_notFocusable = true;
     control->ParseMarkup(GetWindowText(staticWindow));
-    return true;
+    return control;
 }

@@ -72,7 +72,7 @@ protected:
     void OnFinalMessage() override;
 
 private:
-    friend bool MakeLinkStatic(plat::HWND staticWindow);
+    friend CLinkStatic* MakeLinkStatic(plat::HWND staticWindow);
 
     plat::LRESULT OnControlMessage(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam, bool& handled);
     plat::LRESULT OnInput(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam, bool& handled);
@@ -128,5 +128,6 @@ private:
 };
 
 // Turns an existing static control into a link control in place, keeping its font and text: its alignment
-// styles become the control's, and its links are not focusable. The object lives as long as the window.
-bool MakeLinkStatic(plat::HWND staticWindow);
+// styles become the control's, and its links are not focusable. The object lives as long as the window; null when
+// the window cannot be taken over.
+CLinkStatic* MakeLinkStatic(plat::HWND staticWindow);
