@@ -86,7 +86,7 @@ public:
     virtual int GetServerTimeOffset() = 0;
     virtual std::shared_ptr<CDispatcher> GetSocketDispatcher() = 0;
     virtual bool PostNetworkJob(const std::shared_ptr<CNetworkJob>& job) = 0;
-    virtual void SetGatewayStatusText(int value) = 0;
+    virtual void SetGatewayStatusText(const std::wstring& text) = 0;
     virtual int GetPortMappingState() = 0;
     virtual std::shared_ptr<BUDDY_::CItem> GetDispatchAccount() = 0;
     virtual int SetDispatchAccount(const std::shared_ptr<BUDDY_::CItem>& item, int flags) = 0;

@@ -167,7 +167,7 @@ public:
     int GetServerTimeOffset() override;
     std::shared_ptr<CDispatcher> GetSocketDispatcher() override;
     bool PostNetworkJob(const std::shared_ptr<CNetworkJob>& job) override;
-    void SetGatewayStatusText(int value) override;
+    void SetGatewayStatusText(const std::wstring& text) override;
     int GetPortMappingState() override;
     std::shared_ptr<BUDDY_::CItem> GetDispatchAccount() override;
     int SetDispatchAccount(const std::shared_ptr<BUDDY_::CItem>& item, int flags) override;

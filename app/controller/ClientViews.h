@@ -92,7 +92,7 @@ public:
     // The status bar's connection pane: the meter's level (0 to 5) with its text, or hidden for an empty text.
     virtual void SetConnectionPane(int /*level*/, const std::wstring& /*text*/) {}
     virtual bool SetTransmitIndicator(bool /*on*/) { return false; }
-    virtual void SetGatewayStatusText(int /*value*/) {}
+    virtual void SetGatewayStatusText(const std::wstring& /*text*/) {}
     virtual int ShowStorageFailure(const std::wstring& /*text*/, int /*code*/) { return 0; }
     virtual void PostNop() {}
 

@@ -234,8 +234,8 @@ bool CClientCore::SetTransmitIndicator(bool on) {
     return Views().SetTransmitIndicator(on);
 }
 
-void CClientCore::SetGatewayStatusText(int value) {
-    Views().SetGatewayStatusText(value);
+void CClientCore::SetGatewayStatusText(const std::wstring& text) {
+    Views().SetGatewayStatusText(text);
 }
 
 int CClientCore::ShowStorageFailure(const std::wstring& text, int code) {

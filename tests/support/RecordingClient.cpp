@@ -273,8 +273,8 @@ std::shared_ptr<CDispatcher> RecordingClient::GetSocketDispatcher() {
 bool RecordingClient::PostNetworkJob(const std::shared_ptr<CNetworkJob>& job) {
     return Record<bool>("PostNetworkJob", job);
 }
-void RecordingClient::SetGatewayStatusText(int value) {
-    Record<void>("SetGatewayStatusText", value);
+void RecordingClient::SetGatewayStatusText(const std::wstring& text) {
+    Record<void>("SetGatewayStatusText", text);
 }
 int RecordingClient::GetPortMappingState() {
     return Record<int>("GetPortMappingState");
