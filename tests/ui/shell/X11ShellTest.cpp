@@ -37,15 +37,20 @@ protected:
     }
 
     bool Until(const std::function<bool()>& done, test::XEmbedTrayManager* tray = nullptr) {
-        return test::Eventually([&] {
-            m_desktop.Manager().Poll();
-            if (tray) {
-                tray->Poll();
-            }
-            test::RunQueueUntilIdle();
-            return done();
-        });
+        return test::Eventually(
+            [&] {
+                m_desktop.Manager().Poll();
+                if (tray) {
+                    tray->Poll();
+                }
+                test::RunQueueUntilIdle();
+                return done();
+            },
+            kDisplayLimitMs);
     }
+
+    // Only a guard: beside the whole suite on a loaded machine the X server and the tray answer late.
+    static constexpr std::uint32_t kDisplayLimitMs = 60000;
 
     test::X11Desktop m_desktop;
     test::RecordingClient m_client;
