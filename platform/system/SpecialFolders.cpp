@@ -10,6 +10,8 @@
 
 #include "platform/ipc/Paths.h"
 #include "platform/kernel/Thread.h"
+#include "platform/system/Files.h"
+#include "platform/system/UserDirs.h"
 
 namespace plat {
 namespace {
@@ -52,6 +54,23 @@ std::filesystem::path XdgFolder(const char* variable, std::string_view fallback)
     return folder;
 }
 
+// The desktop's pictures folder, which it names in user-dirs.dirs; the home folder when it names none that is there.
+std::filesystem::path PicturesFolder() {
+    const std::filesystem::path home = HomeFolder();
+    const std::filesystem::path config = XdgFolder("XDG_CONFIG_HOME", ".config");
+    std::string text;
+    constexpr std::size_t kLimit = 64 * 1024;
+    if (const UniqueFd file = config.empty() ? UniqueFd() : OpenUsersFile(config / "user-dirs.dirs", false);
+        file.IsValid() && ReadWholeFile(file.Get(), text, kLimit)) {
+        const std::filesystem::path named = ParseUserDirsEntry(text, "XDG_PICTURES_DIR", home);
+        std::error_code error;
+        if (!named.empty() && std::filesystem::is_directory(named, error)) {
+            return named;
+        }
+    }
+    return home;
+}
+
 std::filesystem::path FolderOf(SpecialFolder kind) {
     const std::filesystem::path root = RootFolder();
     switch (kind) {
@@ -70,6 +89,8 @@ std::filesystem::path FolderOf(SpecialFolder kind) {
         }
         case SpecialFolder::Documents:
             return root.empty() ? XdgFolder("XDG_DOCUMENTS_DIR", "Documents") : root / "documents";
+        case SpecialFolder::Pictures:
+            return root.empty() ? PicturesFolder() : root / "pictures";
     }
     return {};
 }

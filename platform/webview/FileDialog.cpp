@@ -1,9 +1,11 @@
 #include "platform/webview/FileDialog.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <mutex>
 
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/webview/GtkFileChooser.h"
 #include "platform/webview/GtkStart.h"
 
@@ -43,10 +45,12 @@ std::vector<std::pair<std::wstring, std::wstring>> Filters(const wchar_t* list) 
     return filters;
 }
 
-// The characters no file name may hold on the systems the program's names come from.
+// The characters no file name may hold on the systems the program's names come from, and a name longer than the
+// file system takes.
 bool IsValidName(const std::wstring& name) {
     return name.find_first_of(L"<>:\"|?*") == std::wstring::npos &&
-           std::none_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x20; });
+           std::none_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x20; }) &&
+           WideToUtf8(name).size() <= NAME_MAX;
 }
 
 FileDialogRequest MakeRequest(const OPENFILENAME& ofn, bool save) {
@@ -60,17 +64,19 @@ FileDialogRequest MakeRequest(const OPENFILENAME& ofn, bool save) {
     request.defaultExtension = ofn.lpstrDefExt ? ofn.lpstrDefExt : L"";
     request.flags = ofn.Flags;
     if (ofn.lpstrFile && ofn.nMaxFile) {
-        const std::filesystem::path start(std::wstring(ofn.lpstrFile, wcsnlen(ofn.lpstrFile, ofn.nMaxFile)));
+        // Through UTF-8, the file system's encoding, whatever the process's locale would make of the characters.
+        const std::filesystem::path start(
+            WideToUtf8(std::wstring_view(ofn.lpstrFile, wcsnlen(ofn.lpstrFile, ofn.nMaxFile))));
         if (start.has_parent_path()) {
-            request.folder = start.parent_path().wstring();
+            request.folder = Utf8ToWide(start.parent_path().string());
         }
-        request.name = start.filename().wstring();
+        request.name = Utf8ToWide(start.filename().string());
     }
     return request;
 }
 
 std::wstring WithDefaultExtension(std::wstring path, const std::wstring& extension) {
-    if (!extension.empty() && !std::filesystem::path(path).has_extension()) {
+    if (!extension.empty() && !std::filesystem::path(WideToUtf8(path)).has_extension()) {
         path += L"." + extension;
     }
     return path;

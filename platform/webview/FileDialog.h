@@ -39,7 +39,8 @@ struct OPENFILENAME {
 };
 
 // Called on the owner's thread, which must be the one that runs GTK where there is a display. True once the user
-// chose a file; false when cancelled, or failed with CommDlgExtendedError telling why (0 for cancelled).
+// chose a file; false when cancelled, or failed with CommDlgExtendedError telling why (0 for cancelled;
+// FNERR_INVALIDFILENAME for a starting name with a character no file name may hold or of more than NAME_MAX bytes).
 bool GetOpenFileName(OPENFILENAME* ofn);
 bool GetSaveFileName(OPENFILENAME* ofn);
 DWORD CommDlgExtendedError();

@@ -2,6 +2,7 @@
 
 #include "platform/ipc/Paths.h"
 #include "platform/system/SpecialFolders.h"
+#include "platform/system/UserDirs.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
@@ -21,6 +22,7 @@ TEST(SpecialFolders, BelowTheRootFolderEachKindHasItsOwnPrivateFolder) {
     EXPECT_EQ(FolderOf(plat::SpecialFolder::PlatformState, true), root / "state" / "talvik");
     EXPECT_EQ(FolderOf(plat::SpecialFolder::Autostart, true), root / "config" / "autostart");
     EXPECT_EQ(FolderOf(plat::SpecialFolder::Documents, true), root / "documents");
+    EXPECT_EQ(FolderOf(plat::SpecialFolder::Pictures, true), root / "pictures");
     EXPECT_EQ(FolderOf(plat::SpecialFolder::RoamingAppData, false), root / "config");
     EXPECT_EQ(test::FileMode(root / "state" / "talvik"), 0700u);
     EXPECT_EQ(plat::MachineConfigFolder(), root / "machine");
@@ -43,6 +45,46 @@ TEST(SpecialFolders, WithoutARootTheXdgVariablesDecideAndRelativeValuesAreIgnore
     EXPECT_EQ(plat::MachineConfigFolder(), std::filesystem::path("/opt/etc/talvik"));
     test::ScopedEnvironment namedDocuments("XDG_DOCUMENTS_DIR", (home / "Dokumente").c_str());
     EXPECT_EQ(FolderOf(plat::SpecialFolder::Documents, true), home / "Dokumente");
+}
+
+// The desktop names the pictures folder in user-dirs.dirs; without a folder there it is the home folder.
+TEST(SpecialFolders, ThePicturesFolderIsTheOneTheDesktopNamesElseTheHomeFolder) {
+    test::TempFolder home;
+    plat::SetRootFolder({});
+    test::ScopedEnvironment homeVariable("HOME", home.Path().c_str());
+    test::ScopedEnvironment config("XDG_CONFIG_HOME", (home / "cfg").c_str());
+    EXPECT_EQ(FolderOf(plat::SpecialFolder::Pictures, false), home.Path()) << "no user-dirs.dirs";
+    std::filesystem::create_directories(home / "cfg");
+    test::WriteFileBytes(home / "cfg" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    EXPECT_EQ(FolderOf(plat::SpecialFolder::Pictures, false), home.Path()) << "named but not there";
+    std::filesystem::create_directories(home / "Bilder");
+    EXPECT_EQ(FolderOf(plat::SpecialFolder::Pictures, false), home / "Bilder");
+}
+
+TEST(UserDirs, AnEntryIsAQuotedPathBelowTheHomeFolderOrAnAbsoluteOne) {
+    const std::filesystem::path home = "/home/ann";
+    struct Case {
+        std::string text;
+        std::filesystem::path folder;
+    };
+    const Case cases[] = {
+        {"XDG_PICTURES_DIR=\"$HOME/Pictures\"", "/home/ann/Pictures"},
+        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_PICTURES_DIR=\"/data/pics\"\r\n", "/data/pics"},
+        {"XDG_PICTURES_DIR=\"$HOME\"", "/home/ann"},
+        {"XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"", "/home/ann/b"},
+        {"XDG_PICTURES_DIR=\"relative/pics\"", ""},
+        {"XDG_PICTURES_DIR=$HOME/Pictures", ""},
+        {"XDG_PICTURES_DIR=\"$HOMEWORK/x\"", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/a\\\"b\"", ""},
+        {"XDG_PICTURES_DIRS=\"/x\"", ""},
+        {"#XDG_PICTURES_DIR=\"/x\"", ""},
+        {"XDG_PICTURES_DIR=\"", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plat::ParseUserDirsEntry(c.text, "XDG_PICTURES_DIR", home), c.folder) << c.text;
+    }
+    EXPECT_EQ(plat::ParseUserDirsEntry("XDG_PICTURES_DIR=\"$HOME/x\"", "XDG_PICTURES_DIR", {}), "");
 }
 
 }  // namespace

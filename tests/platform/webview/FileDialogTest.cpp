@@ -30,14 +30,15 @@ const wchar_t kFilter[] = L"Image files\0*.jpg;*.png\0All files\0*.*\0";
 
 struct Dialog {
     OPENFILENAME ofn;
-    wchar_t file[64] = {};
+    wchar_t file[512] = {};
 
-    explicit Dialog(const wchar_t* start = L"") {
-        std::wcsncpy(file, start, 63);
+    // `size` characters of the buffer are offered.
+    explicit Dialog(const wchar_t* start = L"", DWORD size = 64) {
+        std::wcsncpy(file, start, size - 1);
         ofn.lpstrFilter = kFilter;
         ofn.nFilterIndex = 2;
         ofn.lpstrFile = file;
-        ofn.nMaxFile = 64;
+        ofn.nMaxFile = size;
         ofn.lpstrInitialDir = L"/pictures";
         ofn.lpstrTitle = L"Select image to share";
         ofn.lpstrDefExt = L"jpg";
@@ -96,6 +97,25 @@ TEST(FileDialog, CancelledInvalidOrTooLongAnswersFail) {
     EXPECT_FALSE(GetSaveFileName(&invalid.ofn));
     EXPECT_EQ(CommDlgExtendedError(), FNERR_INVALIDFILENAME);
     EXPECT_EQ(asked, 1) << "shown only for a valid name";
+
+    struct Case {
+        std::wstring name;
+        bool valid;
+    };
+    // 255 bytes is the longest name a file system takes; "ä" takes two of them.
+    const Case lengths[] = {
+        {std::wstring(255, L'x'), true},
+        {std::wstring(256, L'x'), false},
+        {std::wstring(127, L'\u00e4') + L"x", true},
+        {std::wstring(128, L'\u00e4'), false},
+    };
+    for (const Case& c : lengths) {
+        SCOPED_TRACE(::testing::Message() << c.name.size() << " characters");
+        answer.reset();
+        Dialog named(c.name.c_str(), 512);
+        EXPECT_FALSE(GetSaveFileName(&named.ofn));
+        EXPECT_EQ(CommDlgExtendedError(), c.valid ? 0u : FNERR_INVALIDFILENAME);
+    }
 
     answer = L"/" + std::wstring(70, L'x') + L".png";
     Dialog small;

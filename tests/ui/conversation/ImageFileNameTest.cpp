@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/vocabulary/TextConvert.h"
 #include "ui/conversation/images/ImageFileName.h"
 
 namespace {
@@ -19,11 +20,12 @@ TEST(ImageFileName, TheSendersNameLosesWhatAFileNameMayNotHoldAndTheTimeFollows)
         {L"tab\there\nnew\x7f", true, L"Orvan_tabherenew_20260102_030405"},
         {L"../up", true, L"Orvan_..up_20260102_030405"},
         {L"bob", false, L"Orvan_20260102_030405"},
+        {L"Jos\u00e9 \u738b", true, L"Orvan_Jos\u00e9 \u738b_20260102_030405"},
     };
     for (const Case& c : cases) {
         const auto path = conversation::DefaultImageFileName("/pictures", c.sender, time, c.withSender);
         EXPECT_EQ(path.parent_path(), "/pictures");
-        EXPECT_EQ(path.filename().wstring(), c.name);
+        EXPECT_EQ(path.filename().string(), WideToUtf8(c.name)) << "UTF-8, whatever the locale";
     }
 }
 

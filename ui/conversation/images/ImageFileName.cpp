@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "foundation/TextEdit.h"
+#include "foundation/vocabulary/TextConvert.h"
 
 namespace conversation {
 
@@ -20,7 +21,8 @@ std::filesystem::path DefaultImageFileName(const std::filesystem::path& folder, 
     }
     name += fmt::format(L"{:04}{:02}{:02}_{:02}{:02}{:02}", localTime.wYear, localTime.wMonth, localTime.wDay,
                         localTime.wHour, localTime.wMinute, localTime.wSecond);
-    return folder / name;
+    // Through UTF-8, the file system's encoding, whatever the process's locale would make of the characters.
+    return folder / WideToUtf8(name);
 }
 
 }  // namespace conversation
