@@ -1,7 +1,7 @@
 #include "app/CHeadlessFrame.h"
 
-#include "app/remote/CRemoteCommand.h"
-#include "app/robo/CRoboCommand.h"
+#include <algorithm>
+
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/SystemInfo.h"
 #include "foundation/vocabulary/TextConvert.h"
@@ -23,9 +23,45 @@ constexpr int kExitCountdownSeconds = 7;
 constexpr plat::WORD kPrimaryCertificate = 357;
 constexpr plat::WORD kSecondaryCertificate = 358;
 
-bool RegisterFrameClass() {
+}  // namespace
+
+CHeadlessFrame::CHeadlessFrame(const std::string& serverConfigText) : CMainFrameImpl(serverConfigText) {
+    InitSettingsAndLanguage();
+}
+
+CHeadlessFrame::~CHeadlessFrame() {
+    StopCallers();
+    if (const plat::HWND window = m_window.exchange(nullptr); window != nullptr && plat::IsWindow(window)) {
+        plat::SetWindowLongPtr(window, plat::GWLP_USERDATA, 0);
+        plat::DestroyWindow(window);
+    }
+}
+
+void CHeadlessFrame::StopCallers() {
+    if (std::exchange(m_callersStopped, true)) {
+        return;
+    }
+    // Nothing may report into the window from here on: the sign-in is cancelled and the worker stops.
+    CancelSignIn();
+    RequestWorkerStop();
+    // The views are members: the threads that call them hear from the controller's own views from here on.
+    SetViews(nullptr);
+    m_talk.SetWindow(nullptr);
+    m_remote.SetWindow(nullptr, 0);
+    m_hotKeys.reset();
+    StopNetworkAndExecutors();
+}
+
+plat::HWND CHeadlessFrame::MakeWindow() {
+    if (!RegisterFrameClass(kWindowClass)) {
+        return nullptr;
+    }
+    return plat::CreateWindowEx(0, kWindowClass, L"", 0, 0, 0, 0, 0, plat::HWND_MESSAGE, 0, nullptr);
+}
+
+bool CHeadlessFrame::RegisterFrameClass(const wchar_t* name) {
     plat::WNDCLASS windowClass;
-    if (plat::GetClassInfo(kWindowClass, &windowClass)) {
+    if (plat::GetClassInfo(name, &windowClass)) {
         return true;
     }
     windowClass.lpfnWndProc = [](plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
@@ -35,44 +71,23 @@ bool RegisterFrameClass() {
         }
         return frame->HandleMessage(window, message, wParam, lParam);
     };
-    windowClass.lpszClassName = kWindowClass;
+    windowClass.lpszClassName = name;
     return plat::RegisterClass(&windowClass);
 }
 
-}  // namespace
-
-CHeadlessFrame::CHeadlessFrame(const std::string& serverConfigText) : CMainFrameImpl(serverConfigText) {
-    InitSettingsAndLanguage();
-}
-
-CHeadlessFrame::~CHeadlessFrame() {
-    // Nothing may report into the window from here on: the sign-in is cancelled and the worker stops.
-    CancelSignIn();
-    RequestWorkerStop();
-    // The talk path is a member: the threads that press it hear from the controller's own views from here on.
-    SetViews(nullptr);
-    m_talk.SetWindow(nullptr);
-    m_hotKeys.reset();
-    StopNetworkAndExecutors();
-    if (const plat::HWND window = m_window.exchange(nullptr); window != nullptr && plat::IsWindow(window)) {
-        plat::SetWindowLongPtr(window, plat::GWLP_USERDATA, 0);
-        plat::DestroyWindow(window);
-    }
-}
-
 bool CHeadlessFrame::Create(const std::wstring& userName, const std::wstring& passwordHash) {
-    if (!RegisterFrameClass()) {
-        return false;
-    }
-    const plat::HWND window = plat::CreateWindowEx(0, kWindowClass, L"", 0, 0, 0, 0, 0, plat::HWND_MESSAGE, 0, nullptr);
+    const plat::HWND window = MakeWindow();
     if (window == nullptr) {
         return false;
     }
     plat::SetWindowLongPtr(window, plat::GWLP_USERDATA, reinterpret_cast<plat::LONG_PTR>(this));
     m_window = window;
     m_talk.SetWindow(window);
-    SetViews(&m_talk);
+    m_remote.SetWindow(window, kRoboCommandEvent);
+    SetViews(&FrameViews());
+    CreateWindowParts();
     Init();
+    PlaceWindowParts();
     // There is no talk button whose lock switches voice activation: its setting alone decides.
     SetVoxSwitch(true, false);
     m_hotKeys = HeadlessHotKeys::Create(window, GetSettings()->GetHotKeySpeak(), [this](bool pressed) {
@@ -102,12 +117,15 @@ void CHeadlessFrame::SignInAtStart(const std::wstring& userName, const std::wstr
     if (!name.empty() && !password.empty()) {
         SignInAgain(name, password);
     }
+    std::fill(password.begin(), password.end(), L'\0');
 }
 
 int CHeadlessFrame::Run() {
     plat::MSG msg;
     while (plat::GetMessage(&msg, nullptr, 0, 0) > 0) {
-        plat::DispatchMessage(&msg);
+        if (!PreTranslateMessage(msg)) {
+            plat::DispatchMessage(&msg);
+        }
     }
     return static_cast<int>(msg.wParam);
 }
@@ -129,7 +147,7 @@ plat::LRESULT CHeadlessFrame::HandleMessage(plat::HWND window, plat::UINT messag
             TakeFinishedHives();
             return 0;
         case kRoboCommandEvent:
-            TakeRoboEvents();
+            m_remote.TakeEvents();
             return 0;
         case kMessageNotification:
             StartNextQueuedMessage();
@@ -152,6 +170,7 @@ plat::LRESULT CHeadlessFrame::HandleMessage(plat::HWND window, plat::UINT messag
             return 0;
         case plat::WM_DESTROY:
             m_talk.SetWindow(nullptr);
+            m_remote.SetWindow(nullptr, 0);
             m_window = nullptr;
             plat::PostQuitMessage(0);
             return 0;
@@ -167,77 +186,18 @@ void CHeadlessFrame::OnTick() {
     if (!m_exiting && plat::TakeExitSignal()) {
         PostExitCommand();
     }
-    // The activity detector is not asked: without a display no input reaches it, and a user who cannot be seen
-    // is not taken for one who went away.
+    // The headless frame does not ask the activity detector: without a display no input reaches it, and a user who
+    // cannot be seen is not taken for one who went away.
+    if (!m_exiting) {
+        TickWindowSteps();
+    }
     DispatcherSelfCheck();
-    HandOverCommands();
-}
-
-void CHeadlessFrame::HandOverCommands() {
-    if (!m_slotMachine) {
-        m_slotMachine = std::make_unique<SlotMachine>(GetLog());
-        if (!m_pendingCommand.empty()) {
-            const std::string text = std::exchange(m_pendingCommand, {});
-            const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-            m_currentCommand = std::make_unique<CRoboCommand>(this, CRemoteCommand::Parse(bytes, GetLog()));
-        }
-    }
-    if (m_slotMachine->Poll()) {
-        if (auto command = m_slotMachine->ReadCommand(); command->valid) {
-            auto robo = std::make_unique<CRoboCommand>(this, std::move(command));
-            if (m_currentCommand) {
-                m_queuedCommands.push_back(std::move(robo));
-            } else {
-                m_currentCommand = std::move(robo);
-            }
-        }
-    }
-    if (m_currentCommand) {
-        m_currentCommand->Step();
-    }
-    ReleaseFinishedCommand();
-}
-
-// A finished command leaves its result line and the next one waits for the next tick.
-void CHeadlessFrame::ReleaseFinishedCommand() {
-    if (m_currentCommand && m_currentCommand->GetState() == CRoboCommandBase::kDone) {
-        if (!m_currentCommand->IsSucceeded()) {
-            PlayNotificationSound(4);
-        }
-        m_currentCommand->WriteStatisticsLog();
-        m_currentCommand.reset();
-    }
-    if (!m_currentCommand && !m_queuedCommands.empty()) {
-        m_currentCommand = std::move(m_queuedCommands.front());
-        m_queuedCommands.pop_front();
-    }
-}
-
-void CHeadlessFrame::PostRoboEvent(std::function<void(CRoboCommandBase&)> event) {
-    {
-        std::lock_guard lock(m_roboEventLock);
-        m_roboEvents.push_back(std::move(event));
-    }
-    plat::PostMessage(m_window, kRoboCommandEvent, 0, 0);
-}
-
-void CHeadlessFrame::TakeRoboEvents() {
-    std::deque<std::function<void(CRoboCommandBase&)>> events;
-    {
-        std::lock_guard lock(m_roboEventLock);
-        events.swap(m_roboEvents);
-    }
-    for (const auto& event : events) {
-        if (m_currentCommand && m_currentCommand->GetState() != CRoboCommandBase::kDone) {
-            event(*m_currentCommand);
-        }
-    }
-    ReleaseFinishedCommand();
+    m_remote.Tick();
 }
 
 void CHeadlessFrame::OnContactUpdated(const std::shared_ptr<BUDDY_::CItem>& item) {
     CMainFrameImpl::OnContactUpdated(item);
-    PostRoboEvent([](CRoboCommandBase& command) { command.Step(); });
+    m_remote.Post([](CRoboCommandBase& command) { command.Step(); });
 }
 
 void CHeadlessFrame::OnMessageOutConnected(const std::shared_ptr<BUDDY_::CItem>& recipient,
@@ -246,14 +206,14 @@ void CHeadlessFrame::OnMessageOutConnected(const std::shared_ptr<BUDDY_::CItem>&
                                            const std::string& uid, const CNetworkLocation& location, int kind,
                                            int priority, const std::string& eid) {
     CMainFrameImpl::OnMessageOutConnected(recipient, encoder, cipher, messageId, uid, location, kind, priority, eid);
-    PostRoboEvent([recipient](CRoboCommandBase& command) { command.OnMessageConnected(recipient); });
+    m_remote.Post([recipient](CRoboCommandBase& command) { command.OnMessageConnected(recipient); });
 }
 
 void CHeadlessFrame::OnMessageOutConnectRefused(const std::shared_ptr<BUDDY_::CItem>& recipient,
                                                 const std::string& messageId, const std::string& uid, bool needsNewId,
                                                 const std::string& error, std::int64_t serverTime) {
     CMainFrameImpl::OnMessageOutConnectRefused(recipient, messageId, uid, needsNewId, error, serverTime);
-    PostRoboEvent([recipient, reason = Utf8ToWide(error)](CRoboCommandBase& command) {
+    m_remote.Post([recipient, reason = Utf8ToWide(error)](CRoboCommandBase& command) {
         command.OnConnectRefused(recipient, reason);
     });
 }
@@ -261,7 +221,7 @@ void CHeadlessFrame::OnMessageOutConnectRefused(const std::shared_ptr<BUDDY_::CI
 void CHeadlessFrame::OnMessageOutInterrupted(const std::shared_ptr<MESSAGING::CMessageOut>& message,
                                              const std::wstring& newSpeaker) {
     CMainFrameImpl::OnMessageOutInterrupted(message, newSpeaker);
-    PostRoboEvent(
+    m_remote.Post(
         [message, newSpeaker](CRoboCommandBase& command) { command.OnMessageInterrupted(message, newSpeaker); });
 }
 

@@ -13,15 +13,15 @@
 #include "app/CMainFrameImpl.h"
 #include "app/HeadlessHotKeys.h"
 #include "app/HeadlessTalk.h"
-#include "app/remote/SlotMachine.h"
-#include "app/robo/CRoboCommandBase.h"
+#include "app/RemoteControlPump.h"
 #include "platform/ui/Messages.h"
 
 // The client without windows: the controller on a UI thread whose message-only window takes the controller's
 // hand-offs and runs the window-less steps of the main window: its post-create steps (the controller's Init, the
 // automatic sign-in, the one-second timer), its one-second tick (the exit countdown, the activity check, the
 // controller's tick, remote control with its scripted commands), its Exit command (sign out, then quit) and its step at
-// the end of a sign-out.
+// the end of a sign-out. The main window is this frame with windows: it makes its own window and adds its windows'
+// steps through the protected hooks, so that both frames share these steps rather than copy them.
 class CHeadlessFrame : public CMainFrameImpl {
 public:
     // The logon job's end, handed from the serial runner's thread to the UI thread.
@@ -43,7 +43,7 @@ public:
     // The UI thread's message loop, until the frame quits.
     int Run();
     // A remote-control command that no running instance received: run first, once the tick creates the receiver.
-    void SetPendingCommand(std::string command) { m_pendingCommand = std::move(command); }
+    void SetPendingCommand(std::string command) { m_remote.SetPendingCommand(std::move(command)); }
     plat::HWND GetWindow() const { return m_window; }
     // Without windows the terminal stands in for the sign-in dialog and the warning boxes: each failed sign-in
     // writes its error text to `output` on a line of its own, the first success says so once, and each warning
@@ -77,22 +77,37 @@ public:
     void ReleaseTalkButton() override;
     void ShowWarning(const std::wstring& text, const std::wstring& title) override;
 
+    // The message loop's filter, before a message is dispatched: true when it took the message.
+    virtual bool PreTranslateMessage(plat::MSG& /*message*/) { return false; }
     // The window procedure's body, on the UI thread.
-    plat::LRESULT HandleMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+    virtual plat::LRESULT HandleMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam,
+                                        plat::LPARAM lParam);
+
+protected:
+    // The frame window's class `name`, whose procedure is HandleMessage of the frame the window's user data holds.
+    static bool RegisterFrameClass(const wchar_t* name);
+    // What a frame with windows adds. The frame's window, made on the UI thread: here a message-only one.
+    virtual plat::HWND MakeWindow();
+    // The views the controller's window-facing operations go to: here the talk path alone.
+    virtual controller::ClientViews& FrameViews() { return m_talk; }
+    // The post-create steps around the controller's Init: the windows it shows before, their placing after.
+    virtual void CreateWindowParts() {}
+    virtual void PlaceWindowParts() {}
+    // The tick's window steps, after the exit signals and before the controller's tick.
+    virtual void TickWindowSteps() {}
+    // The Exit command: the exiting flag, the countdown and the sign-out; a frame with windows hides them first.
+    virtual void OnExit();
+    // Stops everything that calls the frame from other threads; the first step of each frame's destructor.
+    void StopCallers();
+    HeadlessTalk& Talk() { return m_talk; }
+    bool IsExiting() const { return m_exiting; }
 
 private:
     void SignInAtStart(const std::wstring& userName, const std::wstring& passwordHash);
     void OnTick();
-    void OnExit();
     void TakeFinishedHives();
     // A line on the terminal; called on the logon's, the runners' and the UI thread.
     void ReportToTerminal(const std::string& line);
-    // The remote-control steps of the tick: the receiver, the pending command, the queue and the current command.
-    void HandOverCommands();
-    void ReleaseFinishedCommand();
-    // Called on any thread.
-    void PostRoboEvent(std::function<void(CRoboCommandBase&)> event);
-    void TakeRoboEvents();
 
     // The talk button there is none of: presses from any thread start and end transmissions on the UI thread.
     HeadlessTalk m_talk{*this};
@@ -102,6 +117,7 @@ private:
     std::atomic<plat::HWND> m_window{nullptr};
     // Set on the UI thread, read by the sign-out's end on the runner's.
     std::atomic<bool> m_exiting{false};
+    bool m_callersStopped = false;
     // Seconds until the window closes by force after Exit; -1 while not counting.
     int m_exitCountdown = -1;
     std::ostream* m_signInReport = nullptr;
@@ -109,11 +125,5 @@ private:
     bool m_signedInReported = false;
     std::mutex m_finishedLock;
     std::deque<std::pair<std::shared_ptr<CNetworkSigninHive>, bool>> m_finishedHives;
-    // The remote control, on the UI thread only.
-    std::unique_ptr<SlotMachine> m_slotMachine;
-    std::string m_pendingCommand;
-    std::unique_ptr<CRoboCommandBase> m_currentCommand;
-    std::deque<std::unique_ptr<CRoboCommandBase>> m_queuedCommands;
-    std::mutex m_roboEventLock;
-    std::deque<std::function<void(CRoboCommandBase&)>> m_roboEvents;
+    RemoteControlPump m_remote{*this, GetLog()};
 };

@@ -29,14 +29,14 @@ bool HeadlessFrameFixture::Start(const std::string& servers) {
     m_ended->store(false);
     StartLayerThread([this, servers, ended, created] {
         {
-            CHeadlessFrame frame(servers);
-            frame.GetLog()->AddDevice(m_sink);
-            m_exitEventName = frame.GetServers()->GetNetworkEventName(L"", true);
-            m_frame = &frame;
-            const bool made = frame.Create();
+            const std::unique_ptr<CHeadlessFrame> frame = MakeFrame(servers);
+            frame->GetLog()->AddDevice(m_sink);
+            m_exitEventName = frame->GetServers()->GetNetworkEventName(L"", true);
+            m_frame = frame.get();
+            const bool made = frame->Create();
             created->store(true);
             if (made) {
-                frame.Run();
+                frame->Run();
             }
             m_frame = nullptr;
         }
@@ -45,6 +45,10 @@ bool HeadlessFrameFixture::Start(const std::string& servers) {
     return RunUntil(
                *m_clock, [created] { return created->load(); }, 10000) &&
            m_frame != nullptr;
+}
+
+std::unique_ptr<CHeadlessFrame> HeadlessFrameFixture::MakeFrame(const std::string& servers) {
+    return std::make_unique<CHeadlessFrame>(servers);
 }
 
 bool HeadlessFrameFixture::RunUntilEnded(std::uint64_t limitMs) {
@@ -77,7 +81,8 @@ bool HeadlessFrameFixture::SignInByItself() {
         *m_clock, [this] { return m_frame.load()->GetSessionState() == SessionState::SignedIn; }, 60000);
 }
 
-std::string HeadlessFrameFixture::StartService(const std::string& tlsName, const std::string& accounts) {
+std::string HeadlessFrameFixture::StartService(const std::string& tlsName, const std::string& accounts,
+                                               const std::string& members) {
     std::string tls;
     if (!tlsName.empty()) {
         const TlsIdentity identity = TestCertificateAuthority::Trusted().Issue(tlsName);
@@ -87,7 +92,7 @@ std::string HeadlessFrameFixture::StartService(const std::string& tlsName, const
               (m_root / "key.pem").string() + R"(", "logon": {"tls": true})";
     }
     m_service = LocalService::Create(R"({"network": "talvik", "dispatch_account": "dispatch", "accounts": )" +
-                                     accounts + tls + "}");
+                                     accounts + tls + members + "}");
     m_supernode = FormatAddress(m_service->SupernodeAddress(), 0, false, true);
     const std::string login = FormatAddress(m_service->LoginAddress(), 0, false, true);
     const std::string realm = tlsName.empty() ? "" : R"(,"realm":"talvik.test")";

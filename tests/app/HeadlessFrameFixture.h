@@ -22,8 +22,8 @@ namespace test {
 inline constexpr const char* kAliceListsBob =
     R"([{"name": "alice", "password": "a", "contacts": ["bob"]}, {"name": "bob", "password": "b"}])";
 
-// A headless frame on a UI thread of its own, which makes it, runs its message loop until it quits and releases
-// it; the test drives the clock meanwhile.
+// A frame (headless unless MakeFrame makes another) on a UI thread of its own, which makes it, runs its message loop
+// until it quits and releases it; the test drives the clock meanwhile.
 class HeadlessFrameFixture : public ::testing::Test {
 protected:
     HeadlessFrameFixture();
@@ -31,6 +31,8 @@ protected:
 
     // Starts the UI thread with a frame of `servers`; true once its window exists and its post-create steps ran.
     bool Start(const std::string& servers);
+    // The frame the UI thread makes, on that thread; the main window's tests make theirs.
+    virtual std::unique_ptr<CHeadlessFrame> MakeFrame(const std::string& servers);
     bool RunUntilEnded(std::uint64_t limitMs);
     // Sets the exit-request event of the frame's network as another process of the user would, through its name.
     void RequestExit();
@@ -42,7 +44,9 @@ protected:
     // The local service in this process, so that the clock counts it as busy while it answers, with `accounts`; the
     // server configuration that names its login server and key. With `tlsName`, its login server speaks TLS with a
     // certificate for that name from the trusted authority, and the configuration names the realm "talvik.test".
-    std::string StartService(const std::string& tlsName = {}, const std::string& accounts = kAliceListsBob);
+    // `members` add to the service's configuration (", " first).
+    std::string StartService(const std::string& tlsName = {}, const std::string& accounts = kAliceListsBob,
+                             const std::string& members = {});
 
     IsolatedRoot m_root;
     plat::ScopedVirtualClock m_clock;
