@@ -1,6 +1,8 @@
 #include "program/RunApplication.h"
 
+#include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/CHeadlessFrame.h"
@@ -14,8 +16,11 @@
 #include "net/CAutoUpdate.h"
 #include "net/CServers.h"
 #include "platform/toolkit/controls/CommonControls.h"
+#include "platform/toolkit/dialog/MessageBox.h"
 #include "platform/toolkit/dialog/TemplateCheck.h"
 #include "platform/ui/Window.h"
+#include "program/DetectDisplay.h"
+#include "ui/shell/frame/CMainFrame.h"
 
 namespace {
 
@@ -42,9 +47,13 @@ constexpr int kNoCustomizationExit = 7;
 constexpr int kNoPerfCounterExit = 5;
 constexpr int kBadTemplateExit = 8;
 
-// The message boxes of a start that cannot run, shown before any window exists: here on the standard error.
-void ShowStartError(std::ostream& output, const char* text) {
+// The message boxes of a start that cannot run, shown before any window exists: on the standard error always, and
+// as message boxes where a display shows them.
+void ShowStartError(std::ostream& output, const char* text, bool onDisplay = false) {
     output << "TALVIK: " << text << '\n';
+    if (onDisplay) {
+        plat::MessageBox(nullptr, Utf8ToWide(text), L"TALVIK", plat::MB_OK | plat::MB_ICONERROR);
+    }
 }
 
 void ApplyMixerMode(CHeadlessFrame& frame, int mixer, std::ostream& output) {
@@ -66,37 +75,38 @@ std::optional<int> CheckTemplates(std::ostream& output) {
 }
 
 // The configuration checks; the exit code of a start that cannot run, else none.
-std::optional<int> CheckConfiguration(CHeadlessFrame& frame, std::ostream& output) {
+std::optional<int> CheckConfiguration(CHeadlessFrame& frame, std::ostream& output, bool onDisplay) {
     if (!frame.GetServers()->HasLoadServer()) {
         frame.ReloadServerConfig();
     }
     if (!frame.GetServers()->HasLoadServer()) {
-        ShowStartError(output, "Network is not configured properly. Try to reinstall the application.");
+        ShowStartError(output, "Network is not configured properly. Try to reinstall the application.", onDisplay);
         return kNoNetworkExit;
     }
     if (!frame.GetCustomization()->IsLoaded()) {
-        ShowStartError(output, "The application is not configured properly. Try to reinstall the application.");
+        ShowStartError(output, "The application is not configured properly. Try to reinstall the application.",
+                       onDisplay);
         return kNoCustomizationExit;
     }
     return std::nullopt;
 }
 
-}  // namespace
-
-int RunApplication(const StartCredentials& credentials, const std::string& pendingCommand, std::optional<int> mixer,
-                   std::ostream& output) {
-    if (!IsPerfCounterAvailable()) {
-        return kNoPerfCounterExit;
-    }
-    if (const std::optional<int> failure = CheckTemplates(output)) {
-        return *failure;
-    }
-    const LogWindow logWindow;
-    CHeadlessFrame frame;
+// The start's steps after the frame object exists, the same for both frames.
+template <class Frame>
+int RunFrame(Frame& frame, const LogWindow& logWindow, const std::vector<std::string>& displayNotes,
+             StartCredentials& credentials, const std::string& pendingCommand, std::optional<int> mixer,
+             std::ostream& output) {
+    constexpr bool kOnDisplay = std::is_same_v<Frame, CMainFrame>;
     if (const auto device = logWindow.GetDevice()) {
         frame.GetLog()->AddDevice(device);
     }
-    if (const std::optional<int> failure = CheckConfiguration(frame, output)) {
+    for (const std::string& note : displayNotes) {
+        Log(frame.GetLog(), kLogInfo, L"%s", Utf8ToWide(note));
+    }
+    if (!kOnDisplay) {
+        Log(frame.GetLog(), kLogInfo, L"No display to show the windows on: running without them");
+    }
+    if (const std::optional<int> failure = CheckConfiguration(frame, output, kOnDisplay)) {
         return *failure;
     }
     if (mixer) {
@@ -114,10 +124,35 @@ int RunApplication(const StartCredentials& credentials, const std::string& pendi
     if (CAutoUpdate(&frame).RunInstaller(false)) {
         return 0;
     }
+    if constexpr (kOnDisplay) {
+        frame.SetSingleInstance(&singleInstance);
+    }
     frame.SetPendingCommand(pendingCommand);
     frame.SetSignInReport(&output);
-    if (!frame.Create(credentials.userName, credentials.passwordHash)) {
-        return 0;
+    const bool created = frame.Create(credentials.userName, credentials.passwordHash);
+    // The automatic sign-in has taken the digest: nothing keeps it for the rest of the run.
+    std::fill(credentials.passwordHash.begin(), credentials.passwordHash.end(), L'\0');
+    credentials.passwordHash.clear();
+    return created ? frame.Run() : 0;
+}
+
+}  // namespace
+
+int RunApplication(StartCredentials& credentials, const std::string& pendingCommand, std::optional<int> mixer,
+                   std::ostream& output) {
+    if (!IsPerfCounterAvailable()) {
+        return kNoPerfCounterExit;
     }
-    return frame.Run();
+    if (const std::optional<int> failure = CheckTemplates(output)) {
+        return *failure;
+    }
+    const LogWindow logWindow;
+    std::vector<std::string> notes;
+    // The desktop outlives the frame, whose windows it shows.
+    if (const std::optional<Desktop> desktop = DetectDisplay(notes)) {
+        CMainFrame frame;
+        return RunFrame(frame, logWindow, notes, credentials, pendingCommand, mixer, output);
+    }
+    CHeadlessFrame frame;
+    return RunFrame(frame, logWindow, notes, credentials, pendingCommand, mixer, output);
 }

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualTime.h"
+#include "tests/support/WindowManagerStandIn.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace test {
 namespace {
@@ -176,6 +179,8 @@ protected:
     ScopedEnvironment m_config{"XDG_CONFIG_HOME", nullptr};
     ScopedEnvironment m_data{"XDG_DATA_HOME", nullptr};
     ScopedEnvironment m_state{"XDG_STATE_HOME", nullptr};
+    // Without windows, as on a machine with no display, also where the tests run on a desktop.
+    ScopedEnvironment m_display{"DISPLAY", nullptr};
     std::unique_ptr<ChildProcess> m_service;
 };
 
@@ -399,6 +404,47 @@ TEST_F(ProgramTest, AfterTheRecipientRestartsVoiceAndTextsReachIt) {
     for (const auto& row : sent) {
         EXPECT_TRUE(row[0] == "I:8" || row[0] == "I:0") << row[0];
     }
+}
+
+// Where a display exists the program shows its main window, titled with the product's name. Bob runs without one.
+// Remote control reaches bob as it does headless; the manager's close leaves the program running and the window
+// iconic; a second start makes it normal again and ends with 0; SIGTERM signs out and ends with 0.
+TEST_F(ProgramTest, OnADisplayTheMainWindowClosesToIconicComesBackForASecondStartAndEndsOnSigterm) {
+    StartService(true);
+    auto bob = RunAt(BobHome(), {"--username=bob", "--password=-"}, "b\n");
+    ASSERT_TRUE(LogShows("Connected to supernode [", BobHome())) << LogText(BobHome());
+    XvfbDisplay display(640, 480);
+    if (!display.IsRunning()) {
+        GTEST_SKIP() << XvfbDisplay::kMissing;
+    }
+    WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.IsOpen());
+    const auto managed = [&](const std::function<bool()>& done) {
+        return Eventually(
+            [&] {
+                manager.Poll();
+                return done();
+            },
+            kSignInLimitMs);
+    };
+    auto alice = Run({"--username=alice", "--password=-"}, "a\n");
+    unsigned long window = 0;
+    ASSERT_TRUE(managed([&] { return (window = manager.WindowTitled("OrvanTeam")) != 0; })) << LogText();
+    ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
+    EXPECT_EQ(RunForStatus({"--contact=bob", "--channel=0", "--text=hi", "--timeout=20"}), 0);
+    EXPECT_TRUE(LogShows("Received text_message", BobHome())) << LogText(BobHome());
+
+    manager.Close(window);
+    EXPECT_TRUE(managed([&] { return manager.Iconic(window); }));
+    EXPECT_FALSE(alice->HasExited());
+    EXPECT_EQ(RunForStatus({}), 0);
+    EXPECT_TRUE(managed([&] { return !manager.Iconic(window) && manager.Viewable(window); }));
+
+    alice->Signal(SIGTERM);
+    EXPECT_EQ(alice->WaitForExit(kExitLimitMs), 0);
+    EXPECT_NE(LogText().find("Successfull sign out of sn"), std::string::npos) << LogText();
+    bob->Signal(SIGTERM);
+    EXPECT_EQ(bob->WaitForExit(kExitLimitMs), 0);
 }
 
 }  // namespace

@@ -132,6 +132,18 @@ void WindowManagerStandIn::Iconify(unsigned long window) {
     XSync(m_display, False);
 }
 
+void WindowManagerStandIn::Close(unsigned long window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = Intern(m_display, "WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(Intern(m_display, "WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &event);
+    XSync(m_display, False);
+}
+
 void WindowManagerStandIn::Restore(unsigned long window) {
     XMapWindow(m_display, window);
     SetState(window, NormalState);

@@ -39,6 +39,8 @@ public:
     // As the user's minimise and restore: the window unmapped and iconic, or mapped and normal (WM_STATE).
     void Iconify(unsigned long window);
     void Restore(unsigned long window);
+    // As the user's click on the frame's close button: the window is asked to close (WM_DELETE_WINDOW).
+    void Close(unsigned long window);
     // Answers what the clients asked meanwhile; call it while waiting for them.
     void Poll();
     // Grabs the server, as a manager does while it rearranges the screen: the other clients' requests wait

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "foundation/CUserSettingsWin32.h"
+#include "platform/input/VirtualKeys.h"
+#include "platform/ui/Activation.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/WindowPos.h"
+#include "platform/ui/WindowStyles.h"
+#include "tests/app/HeadlessFrameFixture.h"
+#include "tests/support/VirtualTime.h"
+#include "ui/contacts/frame/CContactsHost.h"
+#include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/kit/thread/UiThread.h"
+#include "ui/shell/frame/CMainFrame.h"
+
+namespace test {
+namespace {
+
+using namespace plat;
+
+constexpr int kAvailable = 2;
+constexpr int kAway = 4;
+
+// The main window on a UI thread of its own over the local service, on virtual time; the user acts through the
+// layer's synthesised input and the window's own messages.
+class MainFrameTest : public HeadlessFrameFixture {
+protected:
+    std::unique_ptr<CHeadlessFrame> MakeFrame(const std::string& servers) override {
+        return std::make_unique<CMainFrame>(servers);
+    }
+    CMainFrame& Frame() { return static_cast<CMainFrame&>(*m_frame.load()); }
+    HWND Window() { return Frame().GetWindow(); }
+
+    // Runs `call` on the UI thread and waits for it.
+    void OnUi(const std::function<void()>& call) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        Frame().GetUiThread().Post([call, done] {
+            call();
+            done->store(true);
+        });
+        ASSERT_TRUE(RunUntil(
+            *m_clock, [done] { return done->load(); }, 10000));
+    }
+    void SignInAsAlice(const std::function<void(CUserSettingsWin32&)>& adjust = nullptr) {
+        const std::string servers = StartService();
+        StoreAccount(servers, L"alice", "a");
+        if (adjust) {
+            const auto settings = StoredSettings(servers);
+            adjust(*settings);
+            ASSERT_TRUE(settings->Save(L""));
+        }
+        ASSERT_TRUE(Start(servers));
+        ASSERT_TRUE(SignInByItself());
+        ASSERT_TRUE(RunFor(*m_clock, 1000));
+    }
+};
+
+TEST_F(MainFrameTest, ShowsItselfWithTheSignInPanelWhileSignedOut) {
+    ASSERT_TRUE(Start(StartService()));
+    EXPECT_TRUE(IsWindowVisible(Window()));
+    EXPECT_FALSE(GetWindowLongPtr(Window(), GWL_STYLE) & WS_MAXIMIZEBOX);
+    EXPECT_TRUE(GetWindowLongPtr(Window(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_TRUE(IsWindowVisible(Frame().GetSignInPanel()->GetHwnd()));
+    EXPECT_FALSE(IsWindowVisible(Frame().GetContactsWindow()->GetHwnd()));
+    RequestExit();
+}
+
+TEST_F(MainFrameTest, ClosingTheWindowWhileSignedInMinimisesItStillSignedIn) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    EXPECT_TRUE(IsWindowVisible(Frame().GetContactsWindow()->GetHwnd()));
+    EXPECT_FALSE(IsWindowVisible(Frame().GetSignInPanel()->GetHwnd()));
+    PostMessage(Window(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 3000));
+    EXPECT_TRUE(IsIconic(Window()));
+    EXPECT_EQ(Frame().GetSessionState(), SessionState::SignedIn);
+    EXPECT_FALSE(m_ended->load());
+    RequestExit();
+    EXPECT_TRUE(RunUntilEnded(60000));
+}
+
+// The logon is never answered: the sign-out that Exit asks for cannot run, and the countdown closes the window.
+TEST_F(MainFrameTest, ExitWhileSigningInHidesTheWindowAtOnceAndTheCountdownClosesItSevenTicksLater) {
+    const std::string servers = StartService({}, kAliceListsBob, R"(, "logon": {"silent": true})");
+    StoreAccount(servers, L"alice", "a");
+    ASSERT_TRUE(Start(servers));
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SigningIn; }, 10000));
+    PostMessage(Window(), WM_COMMAND, CHeadlessFrame::kExitCommand, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 100));
+    EXPECT_FALSE(IsWindowVisible(Window()));
+    ASSERT_TRUE(RunFor(*m_clock, 5800));
+    EXPECT_FALSE(m_ended->load()) << "not before the seventh tick";
+    EXPECT_TRUE(RunUntilEnded(2000));
+}
+
+TEST_F(MainFrameTest, ActivatingShowsAHiddenWindowRestoresAMinimisedOneAndTheTraysDoubleClickMinimisesOneInFront) {
+    ASSERT_TRUE(Start(StartService()));
+    OnUi([this] { ShowWindow(Window(), SW_HIDE); });
+    OnUi([this] { Frame().ActivateMainWindow(true); });
+    EXPECT_TRUE(IsWindowVisible(Window()));
+    EXPECT_EQ(GetForegroundWindow(), Window());
+
+    OnUi([this] { ShowWindow(Window(), SW_MINIMIZE); });
+    OnUi([this] { Frame().ActivateMainWindow(true); });
+    EXPECT_FALSE(IsIconic(Window()));
+
+    OnUi([this] { Frame().ActivateMainWindow(false); });
+    EXPECT_TRUE(IsIconic(Window()));
+    RequestExit();
+}
+
+TEST_F(MainFrameTest, IdleFromAvailableSetsAwayAndAKeyPressRestoresAvailable) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice([](CUserSettingsWin32& settings) {
+        settings.SetAutoawayEnabled(true);
+        settings.SetAutoaway(1);
+    }));
+    ASSERT_EQ(Frame().GetStatusCode(), kAvailable);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetStatusCode() == kAway; }, 70000));
+    OnUi([this] { SetFocus(Window()); });
+    InjectKey(VK_SHIFT, true);
+    InjectKey(VK_SHIFT, false);
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetStatusCode() == kAvailable; }, 2000));
+    RequestExit();
+}
+
+}  // namespace
+}  // namespace test

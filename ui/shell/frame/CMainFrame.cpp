@@ -1,0 +1,453 @@
+#include "ui/shell/frame/CMainFrame.h"
+
+#include "app/controller/CUserActivityDetector.h"
+#include "app/entry/StartEvents.h"
+#include "foundation/CCustomization.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "foundation/Clocks.h"
+#include "foundation/PortableMode.h"
+#include "foundation/SystemInfo.h"
+#include "platform/kernel/Thread.h"
+#include "platform/toolkit/controls/StatusBar.h"
+#include "platform/toolkit/icons/Icon.h"
+#include "platform/ui/Activation.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/Monitor.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowPos.h"
+#include "platform/ui/WindowStyles.h"
+#include "platform/ui/WindowTree.h"
+#include "ui/contacts/ContactsServices.h"
+#include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/kit/thread/UiThread.h"
+#include "ui/shell/contacts/ContactsWindow.h"
+#include "ui/shell/frame/WindowPlacement.h"
+#include "ui/shell/notify/CFadeNotify.h"
+#include "ui/shell/tray/CTrayIcon.h"
+
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"TalvikMainFrame";
+constexpr int kStatusBarId = 0xE801;
+// The window is made this small and grows to its place and its dialog's minimum.
+constexpr int kCreateSize = 100;
+
+plat::RECT Bounds(plat::HWND window) {
+    plat::RECT rect{0, 0, 0, 0};
+    plat::GetWindowRect(window, &rect);
+    return rect;
+}
+
+std::optional<plat::RECT> MonitorRect(plat::POINT point, plat::DWORD flags) {
+    const plat::HMONITOR monitor = plat::MonitorFromPoint(point, flags);
+    plat::MONITORINFO info;
+    if (monitor == nullptr || !plat::GetMonitorInfo(monitor, &info)) {
+        return std::nullopt;
+    }
+    return info.rcMonitor;
+}
+
+// No Alt key is synthesised on a second attempt: the window system has no foreground lock to lift, and the key
+// would reach the window in front.
+bool ForceForegroundWindow(plat::HWND window, CLogger* logger) {
+    if (!plat::IsWindow(window)) {
+        return false;
+    }
+    bool done = plat::SetForegroundWindow(window);
+    Log(logger, done ? kLogInfo : kLogNotice, L"SetForegroundWindow %s, GLE 0x%X", done ? L"Ok" : L"FAILED",
+        plat::GetLastError());
+    if (!done) {
+        done = plat::SetForegroundWindow(window);
+        Log(logger, done ? kLogInfo : kLogNotice, L"2nd SetForegroundWindow %s, KeyPressed= %s, GLE 0x%X",
+            done ? L"Ok" : L"FAILED", L"no", plat::GetLastError());
+    }
+    return done;
+}
+
+std::wstring WindowTitle(CCustomization& customization) {
+    const std::wstring product = customization.GetProductName();
+    return product.empty() ? std::wstring(GetAppShortName()) : product;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(const std::string& serverConfigText) : CHeadlessFrame(serverConfigText) {}
+
+CMainFrame::~CMainFrame() {
+    StopCallers();
+    if (const plat::HWND window = GetWindow(); window != nullptr && plat::IsWindow(window)) {
+        plat::DestroyWindow(window);
+    }
+}
+
+std::shared_ptr<CLoginDlg> CMainFrame::GetSignInPanel() const {
+    std::lock_guard lock(m_windowsLock);
+    return m_signIn;
+}
+
+std::shared_ptr<CContactsHost> CMainFrame::GetContactsWindow() const {
+    std::lock_guard lock(m_windowsLock);
+    return m_contacts;
+}
+
+plat::HWND CMainFrame::MakeWindow() {
+    if (!RegisterFrameClass(kWindowClass)) {
+        return nullptr;
+    }
+    m_dispatcher = std::make_unique<kit::UiThread>();
+    const plat::DWORD style =
+        (plat::WS_OVERLAPPEDWINDOW & ~plat::WS_MAXIMIZEBOX) | plat::WS_CLIPCHILDREN | plat::WS_CLIPSIBLINGS;
+    m_uiThread = std::this_thread::get_id();
+    const std::wstring title = WindowTitle(*GetCustomization());
+    return plat::CreateWindowEx(plat::WS_EX_APPWINDOW, kWindowClass, title.c_str(), style, plat::CW_USEDEFAULT,
+                                plat::CW_USEDEFAULT, kCreateSize, kCreateSize, nullptr, 0, nullptr);
+}
+
+void CMainFrame::CreateWindowParts() {
+    CreateStatusBar();
+    CreateSignInPanel();
+    RecreateWindows();
+    CreateTrayIcon();
+}
+
+void CMainFrame::CreateStatusBar() {
+    const plat::HWND bar = plat::CreateWindowEx(0, plat::STATUSCLASSNAME, L"", plat::WS_CHILD | plat::WS_VISIBLE, 0, 0,
+                                                0, 0, GetWindow(), kStatusBarId, nullptr);
+    if (bar == nullptr) {
+        return;
+    }
+    m_statusBar.SubclassWindow(bar);
+    m_statusBar.Create(
+        nullptr, nullptr, [this](int, int, const plat::RECT&) { ShowEmergencyList(); }, this, 0);
+}
+
+void CMainFrame::CreateSignInPanel() {
+    auto panel = std::make_shared<CLoginDlg>(CLoginDlg::Services{this, m_dispatcher.get(), IsPortableMode()});
+    if (panel->Create(GetWindow()) == nullptr) {
+        return;
+    }
+    const auto settings = GetSettings();
+    panel->SetStartupOptions(settings->GetAutoLogin(), settings->IsAutostartEnabled());
+    std::lock_guard lock(m_windowsLock);
+    m_signIn = std::move(panel);
+}
+
+// Nothing is left to act on once the window has gone.
+void CMainFrame::OnUiThread(const char* key, std::function<void()> call) {
+    const plat::HWND window = GetWindow();
+    if (window == nullptr) {
+        return;
+    }
+    if (std::this_thread::get_id() == m_uiThread) {
+        call();
+    } else {
+        m_dispatcher->PostFor(window, key, std::move(call));
+    }
+}
+
+void CMainFrame::RecreateWindows() {
+    OnUiThread("windows", [this] { RecreateWindowsOnUi(); });
+}
+
+void CMainFrame::RecreateWindowsOnUi() {
+    CContactsTabbedDlg::Services services;
+    services.contacts = contactsui::MakeContactsServices(*this, *m_dispatcher);
+    std::shared_ptr<CContactsHost> contacts = shell::CreateContactsWindow(services, GetWindow());
+    std::shared_ptr<CContactsHost> old;
+    {
+        std::lock_guard lock(m_windowsLock);
+        old = std::exchange(m_contacts, std::move(contacts));
+    }
+    if (old && plat::IsWindow(old->GetHwnd())) {
+        plat::DestroyWindow(old->GetHwnd());
+    }
+    UpdateActiveView();
+}
+
+void CMainFrame::CreateTrayIcon() {
+    m_tray = std::make_unique<CTrayIcon>(plat::CopyIcon(plat::LoadIcon(plat::IDI_APPLICATION)), GetLog());
+    m_tray->SetHandlers(nullptr, [this] { ActivateMainWindow(false); });
+    m_tray->SetTooltip(WindowTitle(*GetCustomization()));
+}
+
+void CMainFrame::PlaceWindowParts() {
+    RestoreWindowPosition();
+    m_notify = std::make_unique<CFadeNotify>(this, GetWindow());
+    plat::ShowWindow(GetWindow(), plat::SW_SHOW);
+}
+
+CClientDialog* CMainFrame::ActiveDialog() {
+    const SessionState state = GetSessionState();
+    std::lock_guard lock(m_windowsLock);
+    if (state == SessionState::SignedIn || state == SessionState::SigningOut) {
+        if (m_contacts) {
+            return m_contacts.get();
+        }
+    }
+    return m_signIn.get();
+}
+
+void CMainFrame::UpdateActiveView() {
+    OnUiThread("active view", [this] { UpdateActiveViewOnUi(); });
+}
+
+void CMainFrame::UpdateActiveViewOnUi() {
+    CClientDialog* active = ActiveDialog();
+    for (CClientDialog* dialog : {static_cast<CClientDialog*>(GetSignInPanel().get()),
+                                  static_cast<CClientDialog*>(GetContactsWindow().get())}) {
+        if (dialog != nullptr && dialog != active) {
+            dialog->Show(false);
+        }
+    }
+    if (active != nullptr) {
+        active->Show(true);
+    }
+    Layout();
+}
+
+void CMainFrame::Layout() {
+    plat::RECT client{0, 0, 0, 0};
+    plat::GetClientRect(GetWindow(), &client);
+    int barHeight = 0;
+    if (plat::IsWindow(m_statusBar.m_hWnd)) {
+        m_statusBar.RequestEndEdit();
+        const plat::RECT bar = Bounds(m_statusBar.m_hWnd);
+        barHeight = bar.bottom - bar.top;
+        plat::MoveWindow(m_statusBar.m_hWnd, 0, client.bottom - barHeight, client.right, barHeight, true);
+    }
+    if (CClientDialog* active = ActiveDialog()) {
+        plat::MoveWindow(active->GetHwnd(), 0, 0, client.right, std::max(0, client.bottom - barHeight), true);
+    }
+}
+
+void CMainFrame::OnGetMinMaxInfo(plat::MINMAXINFO& info) {
+    CClientDialog* active = ActiveDialog();
+    if (active == nullptr || plat::IsIconic(GetWindow())) {
+        return;
+    }
+    const plat::SIZE minimum = active->GetMinimumSize();
+    plat::RECT client{0, 0, 0, 0};
+    plat::GetClientRect(active->GetHwnd(), &client);
+    const plat::RECT window = Bounds(GetWindow());
+    int frameWidth = 0;
+    int frameHeight = 0;
+    if (client.right > 0 && client.bottom > 0) {
+        frameWidth = (window.right - window.left) - client.right;
+        frameHeight = (window.bottom - window.top) - client.bottom;
+    }
+    info.ptMinTrackSize = {minimum.cx + frameWidth, minimum.cy + frameHeight};
+}
+
+void CMainFrame::RestoreWindowPosition() {
+    const plat::HWND window = GetWindow();
+    shell::PlacementRequest request;
+    GetSettings()->GetWindowRect(request.stored.left, request.stored.top, request.stored.right, request.stored.bottom);
+    request.current = Bounds(window);
+    request.start = m_start;
+    if (CClientDialog* active = ActiveDialog()) {
+        request.minimum = active->GetMinimumSize();
+        request.initial = active->GetInitialSize();
+    }
+    const auto monitorAt = [](plat::POINT point) { return MonitorRect(point, plat::MONITOR_DEFAULTTONULL); };
+    const plat::RECT primary = MonitorRect({0, 0}, plat::MONITOR_DEFAULTTOPRIMARY).value_or(plat::RECT{0, 0, 0, 0});
+    if (const auto rect = shell::PlaceWindow(request, monitorAt, primary)) {
+        plat::SetWindowPos(window, nullptr, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+                           plat::SWP_NOACTIVATE | plat::SWP_NOZORDER);
+    }
+}
+
+bool CMainFrame::ShowMainWindow(bool show) {
+    OnUiThread("show", [this, show] { ShowOnUi(show); });
+    return true;
+}
+
+void CMainFrame::ShowOnUi(bool show) {
+    const plat::HWND root = plat::GetAncestor(GetWindow(), plat::GA_ROOT);
+    if (root == nullptr || show == m_visible) {
+        return;
+    }
+    if (!show) {
+        plat::ShowWindow(root, plat::SW_MINIMIZE);
+        return;
+    }
+    m_visible = true;
+    plat::SetWindowPos(root, nullptr, 0, 0, 0, 0, plat::SWP_SHOWWINDOW | plat::SWP_NOMOVE | plat::SWP_NOSIZE);
+    if (plat::IsIconic(root)) {
+        plat::ShowWindow(root, plat::SW_RESTORE);
+    }
+}
+
+void CMainFrame::Activate() {
+    const plat::HWND root = plat::GetAncestor(GetWindow(), plat::GA_ROOT);
+    if (ForceForegroundWindow(root, GetLog())) {
+        Log(GetLog(), kLogInfo, L"SetForegroundWindow succeeded");
+    } else {
+        Log(GetLog(), kLogNotice, L"SetForegroundWindow has failed, GLE %X", plat::GetLastError());
+    }
+    const plat::HWND previous = plat::SetActiveWindow(root);
+    Log(GetLog(), previous != nullptr ? kLogInfo : kLogNotice, L"SetActiveWindow result %X, GLE %X",
+        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(previous)), plat::GetLastError());
+}
+
+// On the window system's own windows "another window covers it" reads "it is not the display's active window".
+void CMainFrame::ActivateMainWindow(bool fromShowCommand) {
+    const plat::HWND root = plat::GetAncestor(GetWindow(), plat::GA_ROOT);
+    if (root == nullptr) {
+        return;
+    }
+    if (!m_visible) {
+        ShowOnUi(true);
+        Activate();
+    } else if (plat::IsIconic(root)) {
+        plat::ShowWindow(root, plat::SW_SHOWNORMAL);
+        Activate();
+    } else if (plat::GetForegroundWindow() != root) {
+        plat::SetWindowPos(root, nullptr, 0, 0, 0, 0, plat::SWP_SHOWWINDOW | plat::SWP_NOMOVE | plat::SWP_NOSIZE);
+        Activate();
+    } else if (!fromShowCommand) {
+        ShowOnUi(false);
+    }
+}
+
+bool CMainFrame::BringToFront(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {
+    OnUiThread("front", [this] { BringToFront(); });
+    return true;
+}
+
+void CMainFrame::BringToFront() {
+    const plat::HWND root = plat::GetAncestor(GetWindow(), plat::GA_ROOT);
+    ShowOnUi(true);
+    if (plat::IsIconic(root)) {
+        plat::ShowWindow(root, plat::SW_RESTORE);
+    }
+    ForceForegroundWindow(root, GetLog());
+    plat::SetActiveWindow(root);
+}
+
+bool CMainFrame::IsMainWindowIconic() {
+    const plat::HWND window = GetWindow();
+    return window != nullptr && plat::IsIconic(window);
+}
+
+void CMainFrame::ToggleTopmost() {
+    const plat::HWND window = GetWindow();
+    const bool topmost = (plat::GetWindowLongPtr(window, plat::GWL_EXSTYLE) & plat::WS_EX_TOPMOST) != 0;
+    plat::SetWindowPos(window, topmost ? plat::HWND_NOTOPMOST : plat::HWND_TOPMOST, 0, 0, 0, 0,
+                       plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE);
+}
+
+void CMainFrame::NotifySignInDialog(int code, bool retry) {
+    if (const auto panel = GetSignInPanel()) {
+        panel->SetError(code, retry);
+    }
+}
+
+void CMainFrame::OnSessionStateChanged(SessionState state) {
+    CHeadlessFrame::OnSessionStateChanged(state);
+    UpdateActiveView();
+}
+
+std::vector<std::shared_ptr<BUDDY_::CItem>> CMainFrame::GetSelectedContacts() {
+    std::vector<std::shared_ptr<BUDDY_::CItem>> items;
+    if (const auto contacts = GetContactsWindow()) {
+        contacts->GetSelectedItems(items);
+    }
+    return items;
+}
+
+void CMainFrame::TickWindowSteps() {
+    if (const auto detector = GetActivityDetector()) {
+        detector->Check(GetTickCount64Ms());
+    }
+    if (m_singleInstance != nullptr && !GetSettings()->GetAllowMultipleInstances() &&
+        m_singleInstance->TakeActivation()) {
+        ActivateMainWindow(true);
+    }
+}
+
+void CMainFrame::NoteActivity(const plat::MSG& message) {
+    const auto detector = GetActivityDetector();
+    if (!message.input || !detector) {
+        return;
+    }
+    if (message.message == plat::WM_MOUSEMOVE) {
+        detector->OnMousePosition(message.pt.x, message.pt.y);
+    } else if (message.message == plat::WM_KEYDOWN || message.message == plat::WM_LBUTTONDOWN ||
+               message.message == plat::WM_RBUTTONDOWN) {
+        detector->Start(GetTickCount64Ms());
+    }
+}
+
+bool CMainFrame::PreTranslateMessage(plat::MSG& message) {
+    NoteActivity(message);
+    if (plat::IsWindow(m_statusBar.m_hWnd) && m_statusBar.PreTranslateEditKey(message)) {
+        return true;
+    }
+    for (CClientDialog* dialog : {static_cast<CClientDialog*>(GetSignInPanel().get()),
+                                  static_cast<CClientDialog*>(GetContactsWindow().get())}) {
+        if (dialog != nullptr && dialog->PreTranslateMessage(message)) {
+            return true;
+        }
+    }
+    plat::TranslateMessage(&message);
+    return false;
+}
+
+void CMainFrame::OnExit() {
+    if (m_tray) {
+        m_tray->Destroy();
+    }
+    plat::ShowWindow(GetWindow(), plat::SW_HIDE);
+    CHeadlessFrame::OnExit();
+}
+
+void CMainFrame::OnClose() {
+    ShowOnUi(false);
+}
+
+void CMainFrame::StoreWindowRect() {
+    plat::WINDOWPLACEMENT placement;
+    if (plat::GetWindowPlacement(GetWindow(), &placement)) {
+        const plat::RECT& rect = placement.rcNormalPosition;
+        GetSettings()->SetWindowRect(rect.left, rect.top, rect.right, rect.bottom);
+    }
+}
+
+void CMainFrame::OnDestroy() {
+    m_notify.reset();
+    m_tray.reset();
+    StoreWindowRect();
+}
+
+plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam,
+                                        plat::LPARAM lParam) {
+    switch (message) {
+        case plat::WM_SIZE:
+            Layout();
+            return 0;
+        case plat::WM_CLOSE:
+            if (!IsExiting()) {
+                OnClose();
+                return 0;
+            }
+            break;
+        case plat::WM_DESTROY:
+            OnDestroy();
+            break;
+        case plat::WM_ERASEBKGND:
+            return 1;
+        case plat::WM_GETMINMAXINFO:
+            OnGetMinMaxInfo(*reinterpret_cast<plat::MINMAXINFO*>(lParam));
+            return 0;
+        case plat::WM_NCLBUTTONDBLCLK:
+            ToggleTopmost();
+            return plat::DefWindowProc(window, message, wParam, lParam);
+        case plat::WM_SHOWWINDOW:
+            m_visible = wParam != 0;
+            return 0;
+        default:
+            break;
+    }
+    return CHeadlessFrame::HandleMessage(window, message, wParam, lParam);
+}

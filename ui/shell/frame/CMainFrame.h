@@ -1,0 +1,110 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/CHeadlessFrame.h"
+#include "ui/shell/frame/MainFrameViews.h"
+#include "ui/shell/status/CStatusBar.h"
+
+class CClientDialog;
+class CContactsHost;
+class CFadeNotify;
+class CLoginDlg;
+class CTrayIcon;
+class SingleInstance;
+namespace kit {
+class UiThread;
+}
+
+// The client's one top-level window, which is the controller as well: the headless frame's window-less steps with
+// the windows the user sees. Its client area between the top and the status bar shows the active dialog: the
+// sign-in panel while signed out or signing in, else the contacts window. Closing it minimises it; only Exit ends
+// the program. A later start of the program brings it forward at the next tick.
+//
+// Threads: the window, its parts and the tick on the UI thread (the one that calls Create); the views' operations
+// on any thread, which hand what they show to the UI thread.
+class CMainFrame : public CHeadlessFrame {
+public:
+    explicit CMainFrame(const std::string& serverConfigText = {});
+    ~CMainFrame() override;
+
+    // Before Create: the start position (CW_USEDEFAULT when not given) and the event a later start signals.
+    void SetStartPosition(std::optional<plat::POINT> start) { m_start = start; }
+    void SetSingleInstance(SingleInstance* instance) { m_singleInstance = instance; }
+
+    // The main window's operations, which the controller reaches as client operations too: on the UI thread they act
+    // at once, from another thread they are posted to it.
+    bool ShowMainWindow(bool show) override;
+    bool IsMainWindowIconic() override;
+    bool BringToFront(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    // Shows the active dialog, hides the others and lays it out.
+    void UpdateActiveView() override;
+    // Makes the contacts window again, in place of the one before.
+    void RecreateWindows() override;
+    // On the UI thread.
+    void ActivateMainWindow(bool fromShowCommand);
+    void BringToFront();
+    void RestoreWindowPosition();
+    // Any thread.
+    std::shared_ptr<CLoginDlg> GetSignInPanel() const;
+    std::shared_ptr<CContactsHost> GetContactsWindow() const;
+    kit::UiThread& GetUiThread() { return *m_dispatcher; }
+    HeadlessTalk& TalkPath() { return Talk(); }
+
+    void NotifySignInDialog(int code, bool retry) override;
+    void OnSessionStateChanged(SessionState state) override;
+    std::vector<std::shared_ptr<BUDDY_::CItem>> GetSelectedContacts() override;
+    plat::LRESULT HandleMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam,
+                                plat::LPARAM lParam) override;
+    bool PreTranslateMessage(plat::MSG& message) override;
+
+protected:
+    plat::HWND MakeWindow() override;
+    controller::ClientViews& FrameViews() override { return m_views; }
+    void CreateWindowParts() override;
+    void PlaceWindowParts() override;
+    void TickWindowSteps() override;
+    void OnExit() override;
+
+private:
+    // Runs `call` at once on the UI thread, else posts it there under `key`.
+    void OnUiThread(const char* key, std::function<void()> call);
+    void ShowOnUi(bool show);
+    void UpdateActiveViewOnUi();
+    void RecreateWindowsOnUi();
+    CClientDialog* ActiveDialog();
+    void Layout();
+    void OnClose();
+    void OnDestroy();
+    void OnGetMinMaxInfo(plat::MINMAXINFO& info);
+    void ToggleTopmost();
+    void StoreWindowRect();
+    void CreateStatusBar();
+    void CreateSignInPanel();
+    void CreateTrayIcon();
+    // The user's input on the display tells the activity detector that the user is there.
+    void NoteActivity(const plat::MSG& message);
+    // SetForegroundWindow and SetActiveWindow with their log lines.
+    void Activate();
+
+    MainFrameViews m_views{*this};
+    std::unique_ptr<kit::UiThread> m_dispatcher;
+    std::thread::id m_uiThread;
+    CStatusBar m_statusBar;
+    // Replaced on the UI thread, read on any.
+    mutable std::mutex m_windowsLock;
+    std::shared_ptr<CLoginDlg> m_signIn;
+    std::shared_ptr<CContactsHost> m_contacts;
+    std::unique_ptr<CTrayIcon> m_tray;
+    std::unique_ptr<CFadeNotify> m_notify;
+    std::optional<plat::POINT> m_start;
+    SingleInstance* m_singleInstance = nullptr;
+    // The last WM_SHOWWINDOW.
+    bool m_visible = false;
+};

@@ -1,0 +1,58 @@
+#include "ui/shell/frame/MainFrameViews.h"
+
+#include "ui/contacts/frame/CContactsHost.h"
+#include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/kit/thread/UiThread.h"
+#include "ui/shell/frame/CMainFrame.h"
+
+bool MainFrameViews::PressTalkOnActivePage(bool press) {
+    return m_frame.TalkPath().PressTalkOnActivePage(press);
+}
+
+bool MainFrameViews::SetTransmitIndicator(bool on) {
+    return m_frame.TalkPath().SetTransmitIndicator(on);
+}
+
+void MainFrameViews::RefreshContactViews() {
+    const plat::HWND window = m_frame.GetWindow();
+    if (window == nullptr) {
+        return;
+    }
+    m_frame.GetUiThread().PostFor(window, "contacts", [this] {
+        if (const auto contacts = m_frame.GetContactsWindow()) {
+            contacts->Refresh();
+        }
+    });
+}
+
+void MainFrameViews::RefreshAllContacts() {
+    RefreshContactViews();
+}
+
+void MainFrameViews::OnBuddyListBatchEnd() {
+    RefreshContactViews();
+}
+
+void MainFrameViews::SetGatewayStatusText(const std::wstring& text) {
+    if (const auto contacts = m_frame.GetContactsWindow()) {
+        contacts->SetGatewayStatusText(text);
+    }
+}
+
+void MainFrameViews::SetSignInProgress(bool signingIn, bool keepInputsDisabled) {
+    if (const auto panel = m_frame.GetSignInPanel()) {
+        panel->SetSigningIn(signingIn, keepInputsDisabled);
+    }
+}
+
+void MainFrameViews::FillSignInDialog(const std::wstring& userName, const std::wstring& passwordDigest,
+                                      const std::set<std::wstring>& savedUsers) {
+    if (const auto panel = m_frame.GetSignInPanel()) {
+        panel->SetCredentials(userName, passwordDigest, savedUsers);
+    }
+}
+
+std::set<std::wstring> MainFrameViews::GetSignInDialogUsers() {
+    const auto panel = m_frame.GetSignInPanel();
+    return panel ? panel->GetSavedUsers() : std::set<std::wstring>{};
+}
