@@ -8,6 +8,7 @@ BrandingSettings DefaultBrandingSettings() {
     settings.mainUrl = L"https://www.talvik.example/business";
     settings.reportUrl = L"https://www.talvik.example/report-abuse";
     settings.helpUrl = L"https://support.talvik.example/";
+    settings.supportAddress = L"support@talvik.example";
     settings.abuseReportHost = L"https://www.talvik.example";
     settings.mapUrl = L"https://maps.talvik.example";
     return settings;

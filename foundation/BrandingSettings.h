@@ -11,6 +11,8 @@ struct BrandingSettings {
     std::wstring mainUrl;
     std::wstring reportUrl;
     std::wstring helpUrl;
+    // The address that users write to about a problem report the program could not deliver.
+    std::wstring supportAddress;
     // The service's host that takes reports of abusive channels and users, with its scheme and without a "/".
     std::wstring abuseReportHost;
     // The map service whose place pages show the locations of the history.

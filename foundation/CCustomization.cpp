@@ -57,6 +57,10 @@ std::wstring CCustomization::GetHelpAudioUrl() const {
     return GetHelpUrl();
 }
 
+std::wstring CCustomization::GetSupportAddress() const {
+    return m_settings.supportAddress;
+}
+
 std::wstring CCustomization::GetMapUrl() const {
     return m_settings.mapUrl;
 }

@@ -32,6 +32,7 @@ public:
     std::wstring GetReportUrl() const;
     std::wstring GetHelpUrl() const;
     std::wstring GetHelpAudioUrl() const;
+    std::wstring GetSupportAddress() const;
     std::wstring GetAbuseReportHost() const;
     // The map service's address, without a trailing "/": a location's map link is its place page there.
     std::wstring GetMapUrl() const;

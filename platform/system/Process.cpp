@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -21,10 +22,10 @@ std::atomic<IProcessStarter*> g_starter{nullptr};
 constexpr std::size_t kInputLimit = 4096;
 
 // `input` (a descriptor, or -1 for this process's own) becomes the child's standard input; `folder`, when not empty,
-// its working folder.
-bool SpawnDetached(const std::vector<std::string>& argv, int input = -1, const std::string& folder = {}) {
+// its working folder. The child's id, 0 when it could not be started.
+pid_t Spawn(const std::vector<std::string>& argv, int input = -1, const std::string& folder = {}) {
     if (argv.empty() || !argv[0].starts_with('/')) {
-        return false;
+        return 0;
     }
     std::vector<char*> arguments;
     arguments.reserve(argv.size() + 1);
@@ -46,7 +47,12 @@ bool SpawnDetached(const std::vector<std::string>& argv, int input = -1, const s
     pid_t pid = 0;
     const int result = posix_spawn(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) {
+    return result == 0 ? pid : 0;
+}
+
+bool SpawnDetached(const std::vector<std::string>& argv, int input = -1, const std::string& folder = {}) {
+    const pid_t pid = Spawn(argv, input, folder);
+    if (pid == 0) {
         return false;
     }
     // Nobody waits for the helpers we start, so a thread of their own collects them to leave no zombie behind.
@@ -61,6 +67,23 @@ bool StartProcess(const std::vector<std::string>& argv) {
         return starter->Start(argv);
     }
     return SpawnDetached(argv);
+}
+
+bool RunProcessToSuccess(const std::vector<std::string>& argv) {
+    if (IProcessStarter* starter = g_starter.load()) {
+        return starter->Start(argv);
+    }
+    const pid_t pid = Spawn(argv);
+    if (pid == 0) {
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool StartProcessWithInput(const std::vector<std::string>& argv, std::string_view input, const std::string& folder) {

@@ -13,6 +13,11 @@ namespace plat {
 // False when it could not be started or `argv[0]` is not an absolute path.
 bool StartProcess(const std::vector<std::string>& argv);
 
+// As StartProcess, and waits for the program to end: true only when it was started and ended with exit status 0.
+// Blocks for as long as the program runs, so it is called off the UI thread. Recorded by ScopedProcessRecorder,
+// whose result then stands for the exit status 0.
+bool RunProcessToSuccess(const std::vector<std::string>& argv);
+
 // As StartProcess, with `input` as the child's whole standard input (at most 4096 bytes: a secret handed over this
 // way never stands in the argument vector, which every user of the machine can read) and `folder`, when not empty,
 // as its working folder. Not recorded by ScopedProcessRecorder: it always starts the program.

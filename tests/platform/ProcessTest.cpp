@@ -24,6 +24,20 @@ TEST(Process, TheRecorderSeesEveryStartAndStartsNothing) {
               (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.com/"}, {"false-program"}}));
 }
 
+TEST(Process, ARunSucceedsOnlyForAProgramThatEndsWithStatusZero) {
+    test::TempFolder folder;
+    EXPECT_TRUE(plat::RunProcessToSuccess({"/usr/bin/touch", (folder / "made").string()}));
+    EXPECT_TRUE(fs::exists(folder / "made"));  // it waited for the program
+    EXPECT_FALSE(plat::RunProcessToSuccess({"/usr/bin/false"}));
+    EXPECT_FALSE(plat::RunProcessToSuccess({"/usr/bin/talvik-no-such-program-exists"}));
+    EXPECT_FALSE(plat::RunProcessToSuccess({"false"}));
+    plat::ScopedProcessRecorder recorder;
+    EXPECT_TRUE(plat::RunProcessToSuccess({"/usr/bin/false"}));
+    recorder.SetResult(false);
+    EXPECT_FALSE(plat::RunProcessToSuccess({"/usr/bin/true"}));
+    EXPECT_EQ(recorder.Started(), (std::vector<std::vector<std::string>>{{"/usr/bin/false"}, {"/usr/bin/true"}}));
+}
+
 TEST(Process, ArgumentsReachTheProgramVerbatimWithoutAShell) {
     test::TempFolder folder;
     // Through a shell this name would run a command and split into several files.

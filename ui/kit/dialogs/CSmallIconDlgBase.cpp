@@ -55,7 +55,7 @@ void CSmallIconDlgBase::LoadBrandingIcons(HWND anchor) {
 
 LRESULT CSmallIconDlgBase::OnInitDialogMessage(UINT, WPARAM, LPARAM, bool&) {
     m_caption = GetWindowText();
-    CopyIcons();
+    kit::CopyWindowIcons(m_hWnd, m_iconSource);
     MakeBoldFont();
     const HWND focus = OnInitDialog();
     CentreOnParent();
@@ -63,26 +63,6 @@ LRESULT CSmallIconDlgBase::OnInitDialogMessage(UINT, WPARAM, LPARAM, bool&) {
         plat::SetFocus(focus);
     }
     return 0;
-}
-
-// The icon source is the given window, else the parent (for a popup, its owner); neither means no icons.
-void CSmallIconDlgBase::CopyIcons() {
-    HWND source = m_iconSource;
-    if (!source) {
-        source = GetWindow(m_hWnd, GW_OWNER);
-    }
-    if (!source) {
-        source = plat::GetParent(m_hWnd);
-    }
-    if (!source) {
-        return;
-    }
-    for (const WPARAM kind : {ICON_BIG, ICON_SMALL}) {
-        const LRESULT icon = plat::SendMessage(source, WM_GETICON, kind, 0);
-        if (icon) {
-            SendMessage(WM_SETICON, kind, icon);
-        }
-    }
 }
 
 void CSmallIconDlgBase::MakeBoldFont() {

@@ -50,7 +50,6 @@ private:
     plat::LRESULT OnPaint(plat::UINT, plat::WPARAM wParam, plat::LPARAM, bool& handled);
     plat::LRESULT OnEraseBackground(plat::UINT, plat::WPARAM wParam, plat::LPARAM, bool&);
     plat::LRESULT OnLinkClicked(plat::UINT, plat::WPARAM wParam, plat::LPARAM, bool&);
-    void CopyIcons();
     void MakeBoldFont();
     void CentreOnParent();
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/ui/MessageQueue.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
+#include "platform/ui/WindowTree.h"
 
 namespace kit {
 
@@ -24,6 +26,23 @@ void CentreWindow(HWND window, HWND around) {
     const int y =
         std::max<int>(work.top, std::min<int>((centre.top + centre.bottom - height) / 2, work.bottom - height));
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CopyWindowIcons(HWND dialog, HWND source) {
+    if (!source) {
+        source = GetWindow(dialog, GW_OWNER);
+    }
+    if (!source) {
+        source = GetParent(dialog);
+    }
+    if (!source) {
+        return;
+    }
+    for (const WPARAM kind : {ICON_BIG, ICON_SMALL}) {
+        if (const LRESULT icon = SendMessage(source, WM_GETICON, kind, 0)) {
+            SendMessage(dialog, WM_SETICON, kind, icon);
+        }
+    }
 }
 
 RECT RectInParent(HWND child, HWND parent) {
