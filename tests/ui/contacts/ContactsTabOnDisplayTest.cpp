@@ -25,15 +25,11 @@
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
-#include "tests/app/TwoUserFixture.h"
-#include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/UiHarness.h"
 #include "tests/support/VirtualTime.h"
-#include "tests/support/X11Desktop.h"
-#include "tests/support/XvfbDisplay.h"
-#include "tests/support/service/ServiceMessage.h"
 #include "tests/ui/contacts/BuddyListTabsHost.h"
 #include "tests/ui/contacts/TabSupport.h"
+#include "tests/ui/contacts/TwoUsersOnDisplay.h"
 #include "ui/contacts/ContactsServices.h"
 #include "ui/contacts/rows/CAnimationSource.h"
 #include "ui/contacts/rows/CContactDrawing.h"
@@ -70,23 +66,15 @@ std::string Accounts() {
 // the tab's talk targets and a release stops, each on a thread of the layer as the UI thread calls the controller.
 // The user presses through XTest in real time; each step waits for what it did before the controller's virtual time
 // runs.
-class ContactsTabOnDisplayTest : public TwoUserFixture {
+class ContactsTabOnDisplayTest : public TwoUsersOnDisplay {
 protected:
-    ContactsTabOnDisplayTest() : TwoUserFixture(Accounts()) {}
+    ContactsTabOnDisplayTest() : TwoUsersOnDisplay(Accounts(), kTitle) {}
 
     void SetUp() override {
-        if (!m_desktop.IsRunning()) {
-            GTEST_SKIP() << XvfbDisplay::kMissing;
+        ASSERT_NO_FATAL_FAILURE(TwoUsersOnDisplay::SetUp());
+        if (!IsSkipped()) {
+            ASSERT_NO_FATAL_FAILURE(ShowTab());
         }
-        ASSERT_TRUE(m_desktop.IsReady());
-        // Capture starts with the transmission.
-        m_controller->GetSettings()->SetSoundPath(2, L"");
-        ASSERT_NO_FATAL_FAILURE(TwoUserFixture::SetUp());
-        ASSERT_TRUE(RunUntilState([this] {
-            const auto bob = m_controller->GetBuddyList()->FindBuddy(L"bob");
-            return bob && bob->GetStatusCode() == 2;
-        }));
-        ASSERT_NO_FATAL_FAILURE(ShowTab());
     }
 
     // The windows go first, while the controller and the presenter still run.
@@ -162,43 +150,7 @@ protected:
         ClientToScreen(List(), &point);
         return point;
     }
-    // Runs this thread's queue, in real time, until `done`.
-    bool Until(const std::function<bool()>& done) {
-        return Eventually([&] {
-            m_desktop.Manager().Poll();
-            RunQueueUntilIdle();
-            return done();
-        });
-    }
-    // Moves the pointer there once the frame is viewable on the display, and waits until the window system has it
-    // there.
-    bool PointAt(POINT screen) {
-        const bool viewable = Until([&] {
-            const unsigned long window = m_desktop.Manager().WindowTitled(kTitle);
-            return window != 0 && m_desktop.Manager().Viewable(window);
-        });
-        m_desktop.User().Move(screen.x, screen.y);
-        return viewable && Until([&] {
-                   const POINT cursor = GetCursorPos();
-                   return cursor.x == screen.x && cursor.y == screen.y;
-               });
-    }
-    // The message ids that bob's client named in its answers to alice's, which the service passed on: the answer to
-    // a set-up names a message id. Alice's client sends its voice commands to bob's location itself, so that the
-    // service sees the set-up through its answer.
-    std::vector<std::string> AnsweredIds() const {
-        std::vector<std::string> ids;
-        for (const ServiceMessage& message : m_service->Supernode().Received()) {
-            const Json::Value body = BodyOf(message);
-            if (message.userName == "bob" && !message.to.empty() && body["message_id"].isUInt64()) {
-                ids.push_back(std::to_string(body["message_id"].asUInt64()));
-            }
-        }
-        return ids;
-    }
 
-    X11Desktop m_desktop;
-    ScopedAudioSystems m_audio{{"null"}};
     BuddyListTabsHost m_host{[this] { return m_controller->GetBuddyList(); }};
     CAnimationSource m_icons;
     std::unique_ptr<kit::UiThread> m_dispatcher;
@@ -208,6 +160,10 @@ protected:
     std::vector<std::wstring> m_recipients;
     std::optional<LayerCall<bool>> m_talk;
     std::optional<LayerCall<bool>> m_stop;
+
+private:
+    void RunWindows() override { RunQueueUntilIdle(); }
+    POINT Cursor() override { return GetCursorPos(); }
 };
 
 TEST_F(ContactsTabOnDisplayTest, APressHeldOnBobsRowSetsUpAVoiceMessageToBobThroughTheServiceAndTheReleaseEndsIt) {

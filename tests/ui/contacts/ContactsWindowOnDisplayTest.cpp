@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
-#include <json/value.h>
 
 #include <atomic>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "contacts/CBuddyListSnapshot.h"
 #include "contacts/CHiddenGroup.h"
 #include "foundation/CUserSettingsWin32.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "messaging/CMessageManager.h"
 #include "platform/system/InputFileStream.h"
 #include "platform/toolkit/controls/ListView.h"
@@ -26,13 +26,9 @@
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
-#include "tests/app/TwoUserFixture.h"
-#include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/UiHarness.h"
 #include "tests/support/VirtualTime.h"
-#include "tests/support/X11Desktop.h"
-#include "tests/support/XvfbDisplay.h"
-#include "tests/support/service/ServiceMessage.h"
+#include "tests/ui/contacts/TwoUsersOnDisplay.h"
 #include "ui/contacts/ContactsServices.h"
 #include "ui/contacts/frame/CContactsTabbedDlg.h"
 #include "ui/contacts/frame/ContactMenuEntries.h"
@@ -88,25 +84,17 @@ public:
 // Alice's contacts window in a test frame on the UI harness's thread, over her real controller signed in at the local
 // service beside bob's, shown on a display by the presenter; the controller's views track its menus. The user acts
 // through XTest in real time; between the steps the controllers' virtual clock runs.
-class ContactsWindowOnDisplayTest : public TwoUserFixture {
+class ContactsWindowOnDisplayTest : public TwoUsersOnDisplay {
 protected:
-    ContactsWindowOnDisplayTest() : TwoUserFixture(kAccounts) {}
+    ContactsWindowOnDisplayTest() : TwoUsersOnDisplay(kAccounts, kTitle) {}
 
     void SetUp() override {
-        if (!m_desktop.IsRunning()) {
-            GTEST_SKIP() << XvfbDisplay::kMissing;
+        ASSERT_NO_FATAL_FAILURE(TwoUsersOnDisplay::SetUp());
+        if (!IsSkipped()) {
+            m_controller->SetViews(&m_views);
+            m_ui.emplace(*m_clock);
+            Open();
         }
-        ASSERT_TRUE(m_desktop.IsReady());
-        // Capture starts with the transmission.
-        m_controller->GetSettings()->SetSoundPath(2, L"");
-        ASSERT_NO_FATAL_FAILURE(TwoUserFixture::SetUp());
-        ASSERT_TRUE(RunUntilState([this] {
-            const auto bob = m_controller->GetBuddyList()->FindBuddy(L"bob");
-            return bob && bob->GetStatusCode() == 2;
-        }));
-        m_controller->SetViews(&m_views);
-        m_ui.emplace(*m_clock);
-        Open();
     }
 
     // The windows go first, while the controller and the presenter still run.
@@ -131,7 +119,7 @@ protected:
         m_ui->OnUi([&] { m_dispatcher = std::make_unique<kit::UiThread>(); });
         DialogTemplate frame;
         frame.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
-        frame.caption = L"Contacts";
+        frame.caption = Utf8ToWide(kTitle);
         frame.rect = {0, 0, 100, 100};
         m_parent = m_ui->Create([&] { return CreateDialogIndirectParam(frame, nullptr, nullptr, 0); }, true);
         m_ui->OnUi([&] {
@@ -190,26 +178,6 @@ protected:
         });
     }
 
-    // Runs the UI thread's queue, in real time, answering the window manager, until `done`.
-    bool Until(const std::function<bool()>& done) {
-        return Eventually([&] {
-            m_desktop.Manager().Poll();
-            m_ui->RunUntilIdle();
-            return done();
-        });
-    }
-    // Moves the pointer there once the frame is viewable, and waits until the window system has it there.
-    bool PointAt(POINT screen) {
-        const bool viewable = Until([&] {
-            const unsigned long window = m_desktop.Manager().WindowTitled(kTitle);
-            return window != 0 && m_desktop.Manager().Viewable(window);
-        });
-        m_desktop.User().Move(screen.x, screen.y);
-        return viewable && Until([&] {
-                   const POINT cursor = m_ui->OnUi([] { return GetCursorPos(); });
-                   return cursor.x == screen.x && cursor.y == screen.y;
-               });
-    }
     void Click(POINT screen, unsigned button = 1) {
         ASSERT_TRUE(PointAt(screen));
         m_desktop.User().Button(button, true);
@@ -225,18 +193,6 @@ protected:
             AdvanceWhenIdle(*m_clock, 20);
         }
         return false;
-    }
-    // The message ids that bob's client named in its answers to alice's, which the service passed on: alice's client
-    // sends its voice commands to bob's location itself, so that the service sees the set-up through its answer.
-    std::vector<std::string> AnsweredIds() const {
-        std::vector<std::string> ids;
-        for (const ServiceMessage& message : m_service->Supernode().Received()) {
-            const Json::Value body = BodyOf(message);
-            if (message.userName == "bob" && !message.to.empty() && body["message_id"].isUInt64()) {
-                ids.push_back(std::to_string(body["message_id"].asUInt64()));
-            }
-        }
-        return ids;
     }
     bool IsFavourite(const std::wstring& name) const {
         const auto list = m_controller->GetBuddyList();
@@ -255,13 +211,17 @@ protected:
         return keys;
     }
 
-    X11Desktop m_desktop;
-    ScopedAudioSystems m_audio{{"null"}};
     MenuViews m_views;
     std::optional<UiHarness> m_ui;
     std::unique_ptr<kit::UiThread> m_dispatcher;
     std::shared_ptr<CContactsTabbedDlg> m_window;
     HWND m_parent = nullptr;
+
+private:
+    void RunWindows() override { m_ui->RunUntilIdle(); }
+    POINT Cursor() override {
+        return m_ui->OnUi([] { return GetCursorPos(); });
+    }
 };
 
 TEST_F(ContactsWindowOnDisplayTest, BoFindsBobWhomTheButtonTalksToAndWhomHisMenuMakesAFavouriteInTheCache) {
