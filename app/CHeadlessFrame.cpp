@@ -184,7 +184,7 @@ void CHeadlessFrame::OnTick() {
         plat::PostMessage(m_window, plat::WM_CLOSE, 0, 0);
     }
     if (!m_exiting && plat::TakeExitSignal()) {
-        PostExitCommand();
+        OnQueryEndSession();
     }
     // The headless frame does not ask the activity detector: without a display no input reaches it, and a user who
     // cannot be seen is not taken for one who went away.

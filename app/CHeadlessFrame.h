@@ -95,6 +95,8 @@ protected:
     virtual void PlaceWindowParts() {}
     // The tick's window steps, after the exit signals and before the controller's tick.
     virtual void TickWindowSteps() {}
+    // A signal asked the program to end, as the end of the user's session does: here the Exit command.
+    virtual void OnQueryEndSession() { PostExitCommand(); }
     // The Exit command: the exiting flag, the countdown and the sign-out; a frame with windows hides them first.
     virtual void OnExit();
     // Stops everything that calls the frame from other threads; the first step of each frame's destructor.

@@ -442,6 +442,7 @@ TEST_F(ProgramTest, OnADisplayTheMainWindowClosesToIconicComesBackForASecondStar
 
     alice->Signal(SIGTERM);
     EXPECT_EQ(alice->WaitForExit(kExitLimitMs), 0);
+    EXPECT_NE(LogText().find("QueryEndSession has been received, exiting"), std::string::npos) << LogText();
     EXPECT_NE(LogText().find("Successfull sign out of sn"), std::string::npos) << LogText();
     bob->Signal(SIGTERM);
     EXPECT_EQ(bob->WaitForExit(kExitLimitMs), 0);

@@ -6,7 +6,9 @@
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/Clocks.h"
 #include "foundation/PortableMode.h"
+#include "foundation/PostMessageRetry.h"
 #include "foundation/SystemInfo.h"
+#include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/toolkit/controls/StatusBar.h"
 #include "platform/toolkit/icons/Icon.h"
@@ -32,6 +34,8 @@ constexpr const wchar_t* kWindowClass = L"TalvikMainFrame";
 constexpr int kStatusBarId = 0xE801;
 // The window is made this small and grows to its place and its dialog's minimum.
 constexpr int kCreateSize = 100;
+constexpr plat::DWORD kQueryEndSessionBudget = 500;
+constexpr plat::DWORD kTeardownStepMs = 10;
 
 plat::RECT Bounds(plat::HWND window) {
     plat::RECT rect{0, 0, 0, 0};
@@ -414,8 +418,26 @@ void CMainFrame::StoreWindowRect() {
     }
 }
 
+void CMainFrame::OnQueryEndSession() {
+    Log(GetLog(), kLogInfo, L"QueryEndSession has been received, exiting");
+    PostMessageRetry(GetWindow(), plat::WM_COMMAND, kExitCommand, 0, kQueryEndSessionBudget);
+    StoreWindowRect();
+    GetSettings()->Save(L"");
+}
+
+void CMainFrame::Teardown() {
+    SetExitRequested();
+    RequestWorkerStop();
+    while (IsWorkerRunning()) {
+        plat::MSG message;
+        plat::PeekMessage(&message, nullptr, 0, 0, plat::PM_NOREMOVE);
+        plat::Sleep(kTeardownStepMs);
+    }
+}
+
 void CMainFrame::OnDestroy() {
     m_notify.reset();
+    Teardown();
     m_tray.reset();
     StoreWindowRect();
 }

@@ -70,6 +70,7 @@ protected:
     void CreateWindowParts() override;
     void PlaceWindowParts() override;
     void TickWindowSteps() override;
+    void OnQueryEndSession() override;
     void OnExit() override;
 
 private:
@@ -82,6 +83,9 @@ private:
     void Layout();
     void OnClose();
     void OnDestroy();
+    // Waits for the controller's worker to end, answering what other threads send to this thread's windows
+    // meanwhile: a worker blocked in such a send would otherwise never end.
+    void Teardown();
     void OnGetMinMaxInfo(plat::MINMAXINFO& info);
     void ToggleTopmost();
     void StoreWindowRect();
