@@ -8,16 +8,25 @@
 namespace plat {
 namespace {
 
-// The topmost visible child of `window` (lock held) whose rectangle holds `point` (in the window's client
-// coordinates), skipping disabled ones unless `withDisabled`.
+// Whether the window's rectangle, and its shape when it has one (SetWindowRgn), hold `point` (in the coordinates
+// its rectangle is in): a point outside a window's shape reaches what lies below it, as on the display.
+bool Holds(const detail::Window& window, POINT point) {
+    const RECT& r = window.rect;
+    if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) {
+        return false;
+    }
+    return !window.shape || cairo_region_contains_point(window.shape->Get(), point.x - r.left, point.y - r.top);
+}
+
+// The topmost visible child of `window` (lock held) that holds `point` (in the window's client coordinates),
+// skipping disabled ones unless `withDisabled`.
 std::shared_ptr<detail::Window> ChildAt(const detail::Window& window, POINT point, bool withDisabled) {
     for (HWND hwnd : window.children) {
         auto child = detail::FindWindow(hwnd);
         if (!child || !(child->style & WS_VISIBLE) || (!withDisabled && (child->style & WS_DISABLED))) {
             continue;
         }
-        const RECT& r = child->rect;
-        if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) {
+        if (Holds(*child, point)) {
             return child;
         }
     }
@@ -42,10 +51,6 @@ bool VisitChildren(HWND parent, const std::function<bool(HWND)>& visit) {
         }
     }
     return true;
-}
-
-bool Contains(const RECT& r, POINT point) {
-    return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
 }
 
 }  // namespace
@@ -156,7 +161,7 @@ HWND WindowFromPoint(POINT screen) {
     std::lock_guard lock(detail::KernelMutex());
     for (HWND hwnd : detail::TopLevelOrder()) {
         auto window = detail::FindWindow(hwnd);
-        if (!window || !(window->style & WS_VISIBLE) || !Contains(window->rect, screen)) {
+        if (!window || !(window->style & WS_VISIBLE) || !Holds(*window, screen)) {
             continue;
         }
         for (;;) {

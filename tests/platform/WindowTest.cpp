@@ -4,8 +4,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gdi/Region.h"
 #include "platform/kernel/Thread.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/Painting.h"
+#include "platform/ui/WindowStyles.h"
+#include "platform/ui/WindowTree.h"
 #include "tests/platform/TestWindow.h"
 
 namespace {
@@ -106,6 +110,41 @@ TEST(Windows, CloseDestroysThroughDefWindowProcAndStaleHandlesStayInvalid) {
     EXPECT_NE(first, second);
     EXPECT_FALSE(IsWindow(first));
     DestroyWindow(second);
+}
+
+}  // namespace
+
+namespace {
+
+// A child whose shape leaves out its middle, above a sibling there: as on the display, the middle reaches the
+// sibling, the rest the shaped child, and outside the shaped top-level window nothing of it is hit.
+TEST(Windows, PointsOutsideAWindowsShapeReachWhatLiesBelowIt) {
+    test::Handler handler = [](HWND, UINT, WPARAM, LPARAM, bool& handled) -> LRESULT {
+        handled = false;
+        return 0;
+    };
+    test::TestWindows windows(&handler);
+    const HWND top = windows.Make({.style = WS_POPUP | WS_VISIBLE, .rect = {100, 100, 200, 200}});
+    const HWND frame = windows.Make({.style = WS_CHILD | WS_VISIBLE, .rect = {0, 0, 100, 100}, .parent = top});
+    const HWND below = windows.Make({.style = WS_CHILD | WS_VISIBLE, .rect = {20, 20, 80, 80}, .parent = top});
+    const HRGN shape = CreateRectRgn(0, 0, 100, 100);
+    const HRGN middle = CreateRectRgn(20, 20, 80, 99);
+    CombineRgn(shape, shape, middle, RGN_DIFF);
+    DeleteObject(middle);
+    SetWindowRgn(frame, shape, true);
+    const struct {
+        POINT screen;
+        HWND hit;
+    } cases[] = {
+        {{150, 150}, below}, {{110, 110}, frame}, {{150, 199}, frame}, {{120, 120}, below}, {{119, 150}, frame},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowFromPoint(c.screen), c.hit) << c.screen.x << "," << c.screen.y;
+        EXPECT_EQ(ChildWindowFromPoint(top, {c.screen.x - 100, c.screen.y - 100}), c.hit);
+    }
+    SetWindowRgn(top, CreateRectRgn(0, 0, 50, 50), true);
+    EXPECT_EQ(WindowFromPoint({110, 110}), frame);
+    EXPECT_NE(WindowFromPoint({180, 180}), below);
 }
 
 }  // namespace
