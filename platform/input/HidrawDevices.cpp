@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/system/CharacterDevice.h"
 #include "platform/system/InputFileStream.h"
 
 namespace plat {
@@ -88,7 +89,7 @@ public:
     }
 
     UniqueFd OpenReadWrite(const std::string& path) override {
-        return UniqueFd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+        return OpenCharacterDevice(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
     }
 };
 

@@ -37,6 +37,7 @@ public:
 void SetHidrawBackend(std::shared_ptr<HidrawBackend> backend);
 std::vector<HidrawDevice> ListHidrawDevices();
 UniqueFd OpenHidrawDevice(const std::string& path);
+// The machine's devices open only by absolute path and as character devices: reports are never written to a file.
 UniqueFd OpenHidrawDeviceReadWrite(const std::string& path);
 
 }  // namespace plat

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/kernel/UniqueFd.h"
+#include "platform/system/CharacterDevice.h"
 #include "platform/system/InputFileStream.h"
 
 namespace plat {
@@ -77,7 +78,7 @@ public:
     }
 
     std::unique_ptr<SerialPort> Open(const std::string& path) override {
-        UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        UniqueFd fd = OpenCharacterDevice(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         termios settings{};
         if (!fd.IsValid() || ::ioctl(fd.Get(), TIOCEXCL) != 0 || ::tcgetattr(fd.Get(), &settings) != 0) {
             return nullptr;

@@ -35,7 +35,7 @@ public:
 void SetSerialBackend(std::shared_ptr<SerialBackend> backend);
 std::vector<SerialPortInfo> ListSerialPorts();
 // Opens the port exclusively, as no controlling terminal, with hang-up on close turned off, so that closing it
-// leaves the lines as they were last set.
+// leaves the lines as they were last set. The machine's ports open only by absolute path and as character devices.
 std::unique_ptr<SerialPort> OpenSerialPort(const std::string& path);
 
 }  // namespace plat
