@@ -38,16 +38,6 @@ constexpr int kBalanced = 1087;
 class InterfacePageTest : public test::OptionPagesFixture {
 protected:
     HWND OpenPage(bool gateway = false) { return OptionPagesFixture::OpenPage(101, gateway); }
-    std::vector<std::wstring> Entries(HWND page, int id) {
-        return m_ui.OnUi([&] {
-            const CComboBox box(GetDlgItem(page, id));
-            std::vector<std::wstring> texts;
-            for (int i = 0; i < box.GetCount(); ++i) {
-                texts.push_back(box.GetLBText(i));
-            }
-            return texts;
-        });
-    }
     int Selection(HWND page, int id) { return static_cast<int>(m_ui.Send(page, id, CB_GETCURSEL)); }
 };
 

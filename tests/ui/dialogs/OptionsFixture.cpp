@@ -5,9 +5,13 @@
 #include "contacts/CBuddyList.h"
 #include "foundation/CLanguageMngWin32.h"
 #include "foundation/CUserSettingsWin32.h"
+#include "platform/input/VirtualKeys.h"
+#include "platform/toolkit/controls/ComboBox.h"
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/controls/Edit.h"
+#include "platform/toolkit/controls/Trackbar.h"
 #include "platform/toolkit/dialog/Dialog.h"
+#include "platform/toolkit/wrappers/CComboBox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowStyles.h"
 #include "tests/contacts/QuietBuddyListServices.h"
@@ -166,6 +170,29 @@ POINT OptionPagesFixture::CentreIn(HWND page, int id) {
         const RECT rect = kit::RectInParent(GetDlgItem(page, id), page);
         return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     });
+}
+
+std::vector<std::wstring> OptionPagesFixture::Entries(HWND window, int id) {
+    return m_ui.OnUi([&] {
+        const CComboBox box(GetDlgItem(window, id));
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < box.GetCount(); ++i) {
+            texts.push_back(box.GetLBText(i));
+        }
+        return texts;
+    });
+}
+
+void OptionPagesFixture::Choose(HWND window, int id, int entry) {
+    m_ui.Send(window, id, CB_SETCURSEL, static_cast<WPARAM>(entry));
+    m_ui.Send(window, 0, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(m_ui.Item(window, id)));
+}
+
+void OptionPagesFixture::MoveTo(HWND window, int id, int position) {
+    m_ui.Focus(window, id);
+    for (auto at = m_ui.Send(window, id, TBM_GETPOS); at != position; at = m_ui.Send(window, id, TBM_GETPOS)) {
+        m_ui.Press(at < position ? VK_RIGHT : VK_LEFT);
+    }
 }
 
 }  // namespace test

@@ -105,6 +105,12 @@ protected:
     plat::HWND ToolTipOf(plat::HWND page);
     // The middle of a control in its page's client coordinates.
     plat::POINT CentreIn(plat::HWND page, int id);
+    // The texts of a drop-down list's entries.
+    std::vector<std::wstring> Entries(plat::HWND window, int id);
+    // The user picks an entry of a drop-down list.
+    void Choose(plat::HWND window, int id, int entry);
+    // The user moves a trackbar with the arrow keys as far as `position`.
+    void MoveTo(plat::HWND window, int id, int position);
 
     std::shared_ptr<CUserSettingsWin32> m_settings;
     plat::HWND m_window = nullptr;

@@ -1,7 +1,10 @@
 #include "ui/dialogs/options/OptionPageFactory.h"
 
+#include "ui/dialogs/options/CAudioDlg.h"
 #include "ui/dialogs/options/CConnectionDlg.h"
 #include "ui/dialogs/options/CInterfaceDlg.h"
+#include "ui/dialogs/options/CRadioDlg.h"
+#include "ui/dialogs/options/CVoxDlg.h"
 
 namespace NAdvOpt {
 
@@ -9,8 +12,14 @@ std::shared_ptr<CPageDlg> MakeOptionPage(int pageId, const PageServices& service
     switch (pageId) {
         case CInterfaceDlg::kPageId:
             return std::make_shared<CInterfaceDlg>(services);
+        case CAudioDlg::kPageId:
+            return std::make_shared<CAudioDlg>(services);
         case CConnectionDlg::kPageId:
             return std::make_shared<CConnectionDlg>(services);
+        case CVoxDlg::kPageId:
+            return std::make_shared<CVoxDlg>(services);
+        case CRadioDlg::kPageId:
+            return std::make_shared<CRadioDlg>(services);
         default:
             return nullptr;
     }
