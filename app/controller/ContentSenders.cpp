@@ -10,6 +10,7 @@
 #include "commands/CPostOffice.h"
 #include "commands/CTextMaggot.h"
 #include "contacts/CBuddyList.h"
+#include "contacts/CNotificationMng.h"
 #include "foundation/Base64.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ProcessFlags.h"
@@ -41,6 +42,25 @@ private:
     const Report m_report;
     // Weak: the item owns its report.
     std::weak_ptr<IPostage> m_content;
+};
+
+// The end of a problem report: one the user sent (the notify flag) that failed after its attempts becomes the
+// notice that leads to its saved copy. A cancelled or unfinished job (code 36, at the end) tells nothing.
+class ProblemReportEnd final : public IConsequence {
+public:
+    using Failed = std::function<void(const std::wstring& reportFile)>;
+
+    explicit ProblemReportEnd(Failed failed) : m_failed(std::move(failed)) {}
+    void Invoke(const std::shared_ptr<CNetworkJob>& job, int code) override {
+        const auto* report = dynamic_cast<const CNetworkReportProblem*>(job.get());
+        if (code == kReportFailed && report && report->GetNotifyOnFailure()) {
+            m_failed(report->GetReportFile());
+        }
+    }
+
+private:
+    static constexpr int kReportFailed = 1;
+    const Failed m_failed;
 };
 
 // Makes the item with its report and posts it; the office keeps it.
@@ -150,8 +170,16 @@ bool CClientCore::IsGatewayMode() {
 void CClientCore::SendProblemReport(const std::string& description, bool automatic) {
     std::string log;
     m_logger.GetCachedText(log);
+    // The job ends on the network runner's thread, which the notices and the count are made for.
+    auto end = std::make_unique<ProblemReportEnd>([this](const std::wstring& reportFile) {
+        if (m_contacts.notifications) {
+            m_contacts.notifications->AddProblemReportAnswer(reportFile);
+        }
+        UpdateNotificationCount();
+    });
     auto report = std::make_shared<CNetworkReportProblem>(this, description, WideToUtf8(GetSystemInformationText()),
-                                                          log, nullptr);
+                                                          log, std::move(end));
+    // The flag is the caller's "notify" choice: true for the user's own report, false for the program's.
     report->SetNotifyOnFailure(automatic);
     PostNetworkJob(report);
 }

@@ -1,6 +1,7 @@
 #include "app/controller/CClientCore.h"
 #include "app/controller/CEmergencyManager.h"
 #include "contacts/CBuddyList.h"
+#include "contacts/CNotificationMng.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "history/CHistoryItem.h"
 #include "history/CHistoryManager.h"
@@ -176,7 +177,12 @@ void CClientCore::AddInfoNotification(const std::wstring& text) {
     Views().AddInfoNotification(text);
 }
 
+// The update check's offer becomes the one update notice, which the user opens to take, skip or postpone it.
 void CClientCore::ShowUpdateNotification(const std::wstring& text) {
+    if (m_contacts.notifications) {
+        m_contacts.notifications->AddUpdateNotice(text);
+    }
+    UpdateNotificationCount();
     Views().ShowUpdateNotification(text);
 }
 
