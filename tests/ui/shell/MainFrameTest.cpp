@@ -4,16 +4,23 @@
 #include <functional>
 #include <memory>
 
+#include "contacts/CBuddyList.h"
 #include "foundation/CUserSettingsWin32.h"
+#include "history/CHistoryItemImage.h"
+#include "history/CHistoryManager.h"
+#include "history/HistoryTime.h"
 #include "platform/input/VirtualKeys.h"
+#include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
+#include "platform/ui/WindowTree.h"
 #include "tests/app/HeadlessFrameFixture.h"
 #include "tests/support/VirtualTime.h"
 #include "ui/contacts/frame/CContactsHost.h"
+#include "ui/conversation/images/CSharedImageDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
 #include "ui/kit/thread/UiThread.h"
 #include "ui/shell/frame/CMainFrame.h"
@@ -127,6 +134,39 @@ TEST_F(MainFrameTest, IdleFromAvailableSetsAwayAndAKeyPressRestoresAvailable) {
     InjectKey(VK_SHIFT, false);
     EXPECT_TRUE(RunUntil(
         *m_clock, [this] { return Frame().GetStatusCode() == kAvailable; }, 2000));
+    RequestExit();
+}
+
+// A picture bob shared, opened while the window runs: the viewer runs over the window, and its result 3 keeps the
+// picture in alice's history as received.
+TEST_F(MainFrameTest, AReceivedPictureComesToTheViewerWhoseResultThreeKeepsItInTheHistory) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    const auto history = Frame().GetHistoryManager();
+    ASSERT_TRUE(history);
+    const auto bob = Frame().GetBuddyList()->FindItem(L"bob", true);
+    ASSERT_TRUE(bob);
+    const FILETIME time = history::StoredSecondsToFileTime(1700000000);
+    const auto image =
+        std::make_shared<CHistoryItemImage>(true, *bob, L"", L"", time, time, "image/png", CHistoryItemImage::kLibrary);
+    ASSERT_TRUE(Frame().OnSharedImageReceived(bob, image, L""));
+    HWND viewer = nullptr;
+    ASSERT_TRUE(RunUntil(
+        *m_clock,
+        [&] {
+            viewer = GetForegroundWindow();
+            return viewer != nullptr && viewer != Window() && GetWindow(viewer, GW_OWNER) == Window();
+        },
+        10000));
+    PostMessage(GetDlgItem(viewer, CSharedImageDlg::kDelete), BM_CLICK, 0, 0);
+    EXPECT_TRUE(RunUntil(
+        *m_clock,
+        [&] {
+            HistoryItemList items;
+            history->GetContactImages(bob, items);
+            return items.size() == 1;
+        },
+        10000));
+    EXPECT_FALSE(Frame().GetPendingViewer());
     RequestExit();
 }
 

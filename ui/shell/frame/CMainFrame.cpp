@@ -8,6 +8,8 @@
 #include "foundation/PortableMode.h"
 #include "foundation/PostMessageRetry.h"
 #include "foundation/SystemInfo.h"
+#include "history/CHistoryItemImage.h"
+#include "history/CHistoryManager.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/toolkit/controls/StatusBar.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
 #include "ui/contacts/ContactsServices.h"
+#include "ui/conversation/images/CSharedImageDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
 #include "ui/kit/thread/UiThread.h"
 #include "ui/shell/contacts/ContactsWindow.h"
@@ -93,6 +96,39 @@ std::shared_ptr<CLoginDlg> CMainFrame::GetSignInPanel() const {
 std::shared_ptr<CContactsHost> CMainFrame::GetContactsWindow() const {
     std::lock_guard lock(m_windowsLock);
     return m_contacts;
+}
+
+void CMainFrame::OfferSharedImage(const std::shared_ptr<BUDDY_::CItem>& contact,
+                                  const std::shared_ptr<CHistoryItemImage>& image) {
+    auto viewer = std::make_shared<CSharedImageDlg>(CSharedImageDlg::Services{this, m_dispatcher.get()}, image);
+    viewer->SetContext(contact, L"");
+    {
+        std::lock_guard lock(m_windowsLock);
+        m_pendingViewer = std::move(viewer);
+    }
+    plat::PostMessage(GetWindow(), kShowSharedImage, 0, 0);
+}
+
+std::shared_ptr<CSharedImageDlg> CMainFrame::GetPendingViewer() const {
+    std::lock_guard lock(m_windowsLock);
+    return m_pendingViewer;
+}
+
+void CMainFrame::OnShowSharedImage() {
+    const std::shared_ptr<CSharedImageDlg> viewer = GetPendingViewer();
+    if (!viewer) {
+        return;
+    }
+    const plat::HWND active = plat::GetActiveWindow();
+    if (viewer->DoModal(active != nullptr ? active : GetWindow()) == CSharedImageDlg::kResultDelete) {
+        if (const auto history = GetHistoryManager(); history && viewer->GetCurrentImage()) {
+            history->QueueItem(viewer->GetCurrentImage());
+        }
+    }
+    std::lock_guard lock(m_windowsLock);
+    if (m_pendingViewer == viewer) {
+        m_pendingViewer.reset();
+    }
 }
 
 plat::HWND CMainFrame::MakeWindow() {
@@ -467,6 +503,9 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
             return plat::DefWindowProc(window, message, wParam, lParam);
         case plat::WM_SHOWWINDOW:
             m_visible = wParam != 0;
+            return 0;
+        case kShowSharedImage:
+            OnShowSharedImage();
             return 0;
         default:
             break;

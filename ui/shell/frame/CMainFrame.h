@@ -15,6 +15,7 @@
 class CClientDialog;
 class CContactsHost;
 class CFadeNotify;
+class CSharedImageDlg;
 class CLoginDlg;
 class CTrayIcon;
 class SingleInstance;
@@ -31,6 +32,9 @@ class UiThread;
 // on any thread, which hand what they show to the UI thread.
 class CMainFrame : public CHeadlessFrame {
 public:
+    // The pending shared-image viewer runs.
+    static constexpr plat::UINT kShowSharedImage = 0x845C;
+
     explicit CMainFrame(const std::string& serverConfigText = {});
     ~CMainFrame() override;
 
@@ -56,6 +60,10 @@ public:
     std::shared_ptr<CContactsHost> GetContactsWindow() const;
     kit::UiThread& GetUiThread() { return *m_dispatcher; }
     HeadlessTalk& TalkPath() { return Talk(); }
+    // The viewer of a picture the user opens: pending, in place of any before, until the UI thread runs it.
+    void OfferSharedImage(const std::shared_ptr<BUDDY_::CItem>& contact,
+                          const std::shared_ptr<CHistoryItemImage>& image);
+    std::shared_ptr<CSharedImageDlg> GetPendingViewer() const;
 
     void NotifySignInDialog(int code, bool retry) override;
     void OnSessionStateChanged(SessionState state) override;
@@ -83,6 +91,8 @@ private:
     void Layout();
     void OnClose();
     void OnDestroy();
+    // The pending viewer runs modally; its result 3 keeps the picture in the history as received.
+    void OnShowSharedImage();
     // Waits for the controller's worker to end, answering what other threads send to this thread's windows
     // meanwhile: a worker blocked in such a send would otherwise never end.
     void Teardown();
@@ -105,6 +115,7 @@ private:
     mutable std::mutex m_windowsLock;
     std::shared_ptr<CLoginDlg> m_signIn;
     std::shared_ptr<CContactsHost> m_contacts;
+    std::shared_ptr<CSharedImageDlg> m_pendingViewer;
     std::unique_ptr<CTrayIcon> m_tray;
     std::unique_ptr<CFadeNotify> m_notify;
     std::optional<plat::POINT> m_start;

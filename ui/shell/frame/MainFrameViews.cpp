@@ -1,6 +1,8 @@
 #include "ui/shell/frame/MainFrameViews.h"
 
+#include "history/CHistoryItemImage.h"
 #include "ui/contacts/frame/CContactsHost.h"
+#include "ui/conversation/images/CSharedImageDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
 #include "ui/kit/thread/UiThread.h"
 #include "ui/shell/frame/CMainFrame.h"
@@ -55,4 +57,24 @@ void MainFrameViews::FillSignInDialog(const std::wstring& userName, const std::w
 std::set<std::wstring> MainFrameViews::GetSignInDialogUsers() {
     const auto panel = m_frame.GetSignInPanel();
     return panel ? panel->GetSavedUsers() : std::set<std::wstring>{};
+}
+
+bool MainFrameViews::OnSharedImageReceived(const std::shared_ptr<BUDDY_::CItem>& contact,
+                                           const std::shared_ptr<CHistoryItemImage>& image,
+                                           const std::wstring& /*key*/) {
+    m_frame.OfferSharedImage(contact, image);
+    return true;
+}
+
+void MainFrameViews::OnSharedImageProgress(bool /*flag*/, const std::shared_ptr<CHistoryItemImage>& /*image*/) {
+    if (const auto viewer = m_frame.GetPendingViewer()) {
+        viewer->OnImageChanged();
+    }
+}
+
+void MainFrameViews::OnHistoryItemChanged(const std::shared_ptr<CHistoryItem>& item) {
+    const auto image = std::dynamic_pointer_cast<CHistoryItemImage>(item);
+    if (const auto viewer = m_frame.GetPendingViewer(); viewer && image) {
+        viewer->OnImageArrived(image);
+    }
 }

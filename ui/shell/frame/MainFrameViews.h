@@ -26,6 +26,12 @@ public:
     void OnBuddyListBatchEnd() override;
     void SetGatewayStatusText(const std::wstring& text) override;
 
+    // The pending shared-image viewer's.
+    bool OnSharedImageReceived(const std::shared_ptr<BUDDY_::CItem>& contact,
+                               const std::shared_ptr<CHistoryItemImage>& image, const std::wstring& key) override;
+    void OnSharedImageProgress(bool flag, const std::shared_ptr<CHistoryItemImage>& image) override;
+    void OnHistoryItemChanged(const std::shared_ptr<CHistoryItem>& item) override;
+
     void SetSignInProgress(bool signingIn, bool keepInputsDisabled) override;
     void FillSignInDialog(const std::wstring& userName, const std::wstring& passwordDigest,
                           const std::set<std::wstring>& savedUsers) override;
