@@ -112,9 +112,12 @@ bool CClientCore::HasVox() {
     return m_radio.vox != nullptr;
 }
 
+// A running detector takes the stored thresholds and times for its next buffer, without the microphone restarting;
+// its stream lock keeps them from changing under a buffer on its way.
 void CClientCore::ResetVox() {
     if (m_radio.vox) {
         m_radio.vox->Reset();
+        m_radio.vox->LoadSettings();
     }
     m_voice.gate->SetCondition4(IsVoiceActivationWanted());
 }

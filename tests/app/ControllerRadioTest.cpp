@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/controller/ClientViews.h"
 #include "audio/CCm108Device.h"
 #include "audio/CComPortCtrl.h"
 #include "audio/CVoxRadioEventProvider.h"
@@ -118,6 +122,56 @@ TEST_F(ControllerRadioTest, RecordingStartsVoiceActivationOnTheMicrophone) {
     EXPECT_TRUE(m_controller->HasVox());
     EXPECT_TRUE(m_controller->StartRecording(false));
     EXPECT_FALSE(m_controller->HasVox());
+}
+
+// What voice activation tells the window: its transmit indicator.
+class IndicatorViews : public controller::ClientViews {
+public:
+    bool SetTransmitIndicator(bool on) override {
+        if (on) {
+            ++activations;
+        }
+        return true;
+    }
+
+    std::atomic<int> activations{0};
+};
+
+// A square wave of that magnitude: its level is the magnitude, whatever the detector's attack.
+std::vector<std::uint8_t> SteadyTone(std::int16_t magnitude, std::size_t bytes) {
+    std::vector<std::uint8_t> audio(bytes);
+    for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+        const std::int16_t sample = (i / 2) % 16 < 8 ? magnitude : static_cast<std::int16_t>(-magnitude);
+        std::memcpy(audio.data() + i, &sample, sizeof(sample));
+    }
+    return audio;
+}
+
+TEST_F(ControllerRadioTest, ResettingVoiceActivationHasTheRunningDetectorTakeTheNewThresholds) {
+    IndicatorViews views;
+    m_controller->SetViews(&views);
+    const auto settings = m_controller->GetSettings();
+    settings->SetVoxTriggerTime(100);
+    settings->SetVoxRelaxationTime(500);
+    settings->SetVoxActivationThreshold(-10);
+    settings->SetVoxDeactivationThreshold(-12);
+    ASSERT_TRUE(m_controller->StartRecording(true));
+    // About -21 dB of full scale: below -10 dB, far above -40 dB even after the noise suppression's share.
+    constexpr std::int16_t kMagnitude = 3000;
+    constexpr std::size_t kTwoSeconds = 2 * 2 * 48000;
+    plat::NullAudio::Instance().QueueInput(SteadyTone(kMagnitude, kTwoSeconds));
+    ASSERT_TRUE(RunFor(*m_clock, 1500));
+    EXPECT_EQ(views.activations, 0);
+
+    settings->SetVoxActivationThreshold(-40);
+    settings->SetVoxDeactivationThreshold(-45);
+    m_controller->ResetVox();
+    plat::NullAudio::Instance().QueueInput(SteadyTone(kMagnitude, kTwoSeconds));
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [&] { return views.activations > 0; }, 2000))
+        << "the running detector, the microphone not restarted";
+    m_controller->StartRecording(false);
+    m_controller->SetViews(nullptr);
 }
 
 TEST_F(ControllerRadioTest, AMicrophoneErrorIsNotedOnceAndClosesTheGate) {
