@@ -154,6 +154,8 @@ struct GatewayStatistics {
     std::array<int, 2> lineStates{0, 0};
     // The kinds of the output and the input interface: "COM", "CM108" or "VOX".
     std::array<std::wstring, 2> kindNames;
+    // The tick (ms) at which the interfaces were last made: the gateway's up time counts from it.
+    std::uint64_t madeAt = 0;
 };
 
 // The radio interfaces, voice activation and the auxiliary sounds.

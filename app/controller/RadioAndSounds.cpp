@@ -13,6 +13,7 @@
 #include "contacts/CNotificationMng.h"
 #include "foundation/CConditionGate.h"
 #include "foundation/CUserSettingsWin32.h"
+#include "foundation/Clocks.h"
 #include "messaging/CMessageManager.h"
 
 // The audio around the microphone and the radio gateway: voice activation, the radio interfaces, notification
@@ -157,6 +158,7 @@ void CClientCore::ReconfigureRadioInterfaces() {
     m_radio.output = std::move(output);
     m_radio.input = std::move(input);
     m_radio.statistics.kindNames = {KindName(tx.keying), KindName(rx.keying)};
+    m_radio.statistics.madeAt = GetTickCount64Ms();
 }
 
 void CClientCore::SetGatewayLineStates(int first, int second) {

@@ -1,5 +1,6 @@
 #include "ui/shell/frame/CMainFrame.h"
 
+#include "app/controller/CTimedMessageQueue.h"
 #include "app/controller/CUserActivityDetector.h"
 #include "app/entry/StartEvents.h"
 #include "foundation/CCustomization.h"
@@ -10,6 +11,7 @@
 #include "foundation/SystemInfo.h"
 #include "history/CHistoryItemImage.h"
 #include "history/CHistoryManager.h"
+#include "messaging/CMessageManager.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/toolkit/controls/StatusBar.h"
@@ -27,6 +29,7 @@
 #include "ui/dialogs/login/CLoginDlg.h"
 #include "ui/kit/thread/UiThread.h"
 #include "ui/shell/contacts/ContactsWindow.h"
+#include "ui/shell/frame/GatewayStatusText.h"
 #include "ui/shell/frame/WindowPlacement.h"
 #include "ui/shell/notify/CFadeNotify.h"
 #include "ui/shell/tray/CTrayIcon.h"
@@ -404,6 +407,25 @@ void CMainFrame::TickWindowSteps() {
         m_singleInstance->TakeActivation()) {
         ActivateMainWindow(true);
     }
+    if (GetSessionState() == SessionState::SignedIn && GetBuddyList() && IsGatewayMode()) {
+        SetGatewayStatusText(shell::BuildGatewayStatusText(GatewayStatusNow()));
+    }
+}
+
+// The gateway's statistics as its status text names them: a side without its interface has failed, one that
+// transmits or receives is active.
+shell::GatewayStatus CMainFrame::GatewayStatusNow() {
+    const controller::GatewayStatistics statistics = GetGatewayStatistics();
+    shell::GatewayStatus status;
+    status.upSeconds = (GetTickCount64Ms() - statistics.madeAt) / 1000;
+    status.tx = {statistics.kindNames[0], statistics.transmissions, !GetRadioOutput(), statistics.transmitting};
+    status.rx = {statistics.kindNames[1], statistics.receptions, !GetRadioInput(), statistics.receiving};
+    status.queued = GetMessageQueue().GetCount();
+    if (const auto manager = GetMessageManager()) {
+        status.receiving = manager->HasPlaying();
+        status.sending = manager->HasOutgoing();
+    }
+    return status;
 }
 
 void CMainFrame::NoteActivity(const plat::MSG& message) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/CHeadlessFrame.h"
+#include "ui/shell/frame/GatewayStatusText.h"
 #include "ui/shell/frame/MainFrameViews.h"
 #include "ui/shell/status/CStatusBar.h"
 
@@ -102,6 +103,7 @@ private:
     void CreateStatusBar();
     void CreateSignInPanel();
     void CreateTrayIcon();
+    shell::GatewayStatus GatewayStatusNow();
     // The user's input on the display tells the activity detector that the user is there.
     void NoteActivity(const plat::MSG& message);
     // SetForegroundWindow and SetActiveWindow with their log lines.
