@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/controller/CCallAlertQueue.h"
 #include "contacts/CBuddyList.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "history/CHistoryItemImage.h"
@@ -167,6 +168,32 @@ TEST_F(MainFrameTest, AReceivedPictureComesToTheViewerWhoseResultThreeKeepsItInT
         },
         10000));
     EXPECT_FALSE(Frame().GetPendingViewer());
+    RequestExit();
+}
+
+// The controller's request shows the received call-alert window with bob's alert; closing the main window hides it
+// with it, and a request to close it once the queue is empty destroys it.
+TEST_F(MainFrameTest, AReceivedCallAlertShowsItsWindowWhichHidesWithTheMainWindowAndGoesOnceNoAlertIsLeft) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    const auto bob = Frame().GetBuddyList()->FindItem(L"bob", true);
+    ASSERT_TRUE(bob);
+    CCallAlertQueue& queue = *Frame().GetCallAlertQueue();
+    const FILETIME time = history::StoredSecondsToFileTime(1700000000);
+    ASSERT_TRUE(queue.Add(bob, L"bob", L"call me", 1, time, time, 0, 1, "", "", ""));
+    PostMessage(Window(), CMainFrame::kCallAlertWindow, 1, 0);
+    HWND alert = nullptr;
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [&] { return (alert = Frame().GetCallAlertWindow()) != nullptr && IsWindowVisible(alert); }, 10000));
+
+    PostMessage(Window(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 1000));
+    EXPECT_FALSE(IsWindowVisible(alert));
+    EXPECT_TRUE(IsWindow(alert));
+
+    queue.Clear();
+    PostMessage(Window(), CMainFrame::kCallAlertWindow, 2, 0);
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [&] { return !IsWindow(alert); }, 10000));
     RequestExit();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/shell/frame/CMainFrame.h"
 
+#include "app/controller/CCallAlertQueue.h"
 #include "app/controller/CTimedMessageQueue.h"
 #include "app/controller/CUserActivityDetector.h"
 #include "app/entry/StartEvents.h"
@@ -20,11 +21,13 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Monitor.h"
+#include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
 #include "ui/contacts/ContactsServices.h"
+#include "ui/conversation/alerts/CReceivedCallAlertDlg.h"
 #include "ui/conversation/images/CSharedImageDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
 #include "ui/kit/thread/UiThread.h"
@@ -42,6 +45,9 @@ constexpr int kStatusBarId = 0xE801;
 constexpr int kCreateSize = 100;
 constexpr plat::DWORD kQueryEndSessionBudget = 500;
 constexpr plat::DWORD kTeardownStepMs = 10;
+// Requests that do not force it show the call-alert window at most every this many times.
+constexpr int kCallAlertRequestSpacing = 61;
+constexpr int kCallAlertSound = 6;
 
 plat::RECT Bounds(plat::HWND window) {
     plat::RECT rect{0, 0, 0, 0};
@@ -132,6 +138,59 @@ void CMainFrame::OnShowSharedImage() {
     if (m_pendingViewer == viewer) {
         m_pendingViewer.reset();
     }
+}
+
+plat::HWND CMainFrame::GetCallAlertWindow() const {
+    return m_callAlert ? m_callAlert->m_hWnd : nullptr;
+}
+
+void CMainFrame::DestroyCallAlertWindow() {
+    if (m_callAlert && plat::IsWindow(m_callAlert->m_hWnd)) {
+        plat::DestroyWindow(m_callAlert->m_hWnd);
+    }
+    m_callAlert.reset();
+}
+
+void CMainFrame::ShowCallAlertWindow(bool force, bool close) {
+    CCallAlertQueue* queue = GetCallAlertQueue();
+    const bool pending = queue != nullptr && queue->GetCount() > 0;
+    if (close) {
+        if (m_callAlert && pending) {
+            m_callAlert->Update();
+        } else if (m_callAlert) {
+            DestroyCallAlertWindow();
+        }
+        return;
+    }
+    if (!force && (++m_callAlertRequests < kCallAlertRequestSpacing || !pending)) {
+        return;
+    }
+    PlayNotificationSound(kCallAlertSound);
+    if (queue != nullptr) {
+        queue->Tick();
+    }
+    if (!m_callAlert) {
+        // The window tells of its own removals from inside its handlers: the request only goes to the queue.
+        m_callAlert = std::make_unique<CReceivedCallAlertDlg>(
+            this, GetWindow(), queue, [window = GetWindow()] { plat::PostMessage(window, kCallAlertWindow, 2, 0); });
+        if (m_callAlert->Create(GetWindow()) == nullptr) {
+            m_callAlert.reset();
+            return;
+        }
+    }
+    m_callAlert->ShowFirst();
+    const auto manager = GetMessageManager();
+    if (manager && manager->HasPlaying()) {
+        plat::ShowWindow(m_callAlert->m_hWnd, plat::SW_SHOWNA);
+    } else {
+        plat::ShowWindow(m_callAlert->m_hWnd, plat::SW_SHOW);
+        plat::SetForegroundWindow(m_callAlert->m_hWnd);
+    }
+    plat::UpdateWindow(m_callAlert->m_hWnd);
+    if (const auto contacts = GetContactsWindow()) {
+        plat::InvalidateRect(contacts->GetHwnd(), nullptr, true);
+    }
+    m_callAlertRequests = 0;
 }
 
 plat::HWND CMainFrame::MakeWindow() {
@@ -466,6 +525,9 @@ void CMainFrame::OnExit() {
 
 void CMainFrame::OnClose() {
     ShowOnUi(false);
+    if (m_callAlert && plat::IsWindow(m_callAlert->m_hWnd)) {
+        plat::ShowWindow(m_callAlert->m_hWnd, plat::SW_HIDE);
+    }
 }
 
 void CMainFrame::StoreWindowRect() {
@@ -494,6 +556,7 @@ void CMainFrame::Teardown() {
 }
 
 void CMainFrame::OnDestroy() {
+    DestroyCallAlertWindow();
     m_notify.reset();
     Teardown();
     m_tray.reset();
@@ -511,6 +574,7 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
                 OnClose();
                 return 0;
             }
+            DestroyCallAlertWindow();
             break;
         case plat::WM_DESTROY:
             OnDestroy();
@@ -528,6 +592,9 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
             return 0;
         case kShowSharedImage:
             OnShowSharedImage();
+            return 0;
+        case kCallAlertWindow:
+            ShowCallAlertWindow((wParam & 1) != 0, (wParam & 2) != 0);
             return 0;
         default:
             break;

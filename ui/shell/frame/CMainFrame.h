@@ -18,6 +18,7 @@ class CContactsHost;
 class CFadeNotify;
 class CSharedImageDlg;
 class CLoginDlg;
+class CReceivedCallAlertDlg;
 class CTrayIcon;
 class SingleInstance;
 namespace kit {
@@ -35,6 +36,8 @@ class CMainFrame : public CHeadlessFrame {
 public:
     // The pending shared-image viewer runs.
     static constexpr plat::UINT kShowSharedImage = 0x845C;
+    // The received call-alert window: wParam bit 0 shows it now, bit 1 closes it once no alert is left.
+    static constexpr plat::UINT kCallAlertWindow = 0x845D;
 
     explicit CMainFrame(const std::string& serverConfigText = {});
     ~CMainFrame() override;
@@ -65,6 +68,8 @@ public:
     void OfferSharedImage(const std::shared_ptr<BUDDY_::CItem>& contact,
                           const std::shared_ptr<CHistoryItemImage>& image);
     std::shared_ptr<CSharedImageDlg> GetPendingViewer() const;
+    // The received call-alert window; null while there is none. UI thread.
+    plat::HWND GetCallAlertWindow() const;
 
     void NotifySignInDialog(int code, bool retry) override;
     void OnSessionStateChanged(SessionState state) override;
@@ -92,6 +97,8 @@ private:
     void Layout();
     void OnClose();
     void OnDestroy();
+    void ShowCallAlertWindow(bool force, bool close);
+    void DestroyCallAlertWindow();
     // The pending viewer runs modally; its result 3 keeps the picture in the history as received.
     void OnShowSharedImage();
     // Waits for the controller's worker to end, answering what other threads send to this thread's windows
@@ -118,6 +125,9 @@ private:
     std::shared_ptr<CLoginDlg> m_signIn;
     std::shared_ptr<CContactsHost> m_contacts;
     std::shared_ptr<CSharedImageDlg> m_pendingViewer;
+    std::unique_ptr<CReceivedCallAlertDlg> m_callAlert;
+    // Requests to show the call-alert window that did not force it, since it was last shown.
+    int m_callAlertRequests = 0;
     std::unique_ptr<CTrayIcon> m_tray;
     std::unique_ptr<CFadeNotify> m_notify;
     std::optional<plat::POINT> m_start;

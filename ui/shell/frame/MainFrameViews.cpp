@@ -1,6 +1,7 @@
 #include "ui/shell/frame/MainFrameViews.h"
 
 #include "history/CHistoryItemImage.h"
+#include "platform/ui/MessageQueue.h"
 #include "ui/contacts/frame/CContactsHost.h"
 #include "ui/conversation/images/CSharedImageDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
@@ -57,6 +58,12 @@ void MainFrameViews::FillSignInDialog(const std::wstring& userName, const std::w
 std::set<std::wstring> MainFrameViews::GetSignInDialogUsers() {
     const auto panel = m_frame.GetSignInPanel();
     return panel ? panel->GetSavedUsers() : std::set<std::wstring>{};
+}
+
+void MainFrameViews::PostCallAlertWindow(bool force, bool close) {
+    if (const plat::HWND window = m_frame.GetWindow()) {
+        plat::PostMessage(window, CMainFrame::kCallAlertWindow, (force ? 1 : 0) | (close ? 2 : 0), 0);
+    }
 }
 
 bool MainFrameViews::OnSharedImageReceived(const std::shared_ptr<BUDDY_::CItem>& contact,

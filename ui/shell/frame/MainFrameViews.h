@@ -26,6 +26,8 @@ public:
     void OnBuddyListBatchEnd() override;
     void SetGatewayStatusText(const std::wstring& text) override;
 
+    void PostCallAlertWindow(bool force, bool close) override;
+
     // The pending shared-image viewer's.
     bool OnSharedImageReceived(const std::shared_ptr<BUDDY_::CItem>& contact,
                                const std::shared_ptr<CHistoryItemImage>& image, const std::wstring& key) override;
