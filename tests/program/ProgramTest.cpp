@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/CHeadlessFrame.h"
+#include "foundation/CUserSettingsWin32.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "tests/history/SqliteRows.h"
 #include "tests/support/ChildProcess.h"
@@ -257,6 +259,27 @@ TEST_F(ProgramTest, AStartSignsInWithThePasswordFromStandardInputAnswersACommand
     first->Signal(SIGTERM);
     EXPECT_EQ(first->WaitForExit(kExitLimitMs), 0);
     EXPECT_NE(LogText().find("Successfull sign out of sn"), std::string::npos) << LogText();
+}
+
+// With AllowMultipleInstances a later start runs beside the first instead of asking it to show itself: alice and bob
+// sign in from the same home, both keep running, and both end on SIGTERM.
+TEST_F(ProgramTest, WithMultipleInstancesAllowedASecondStartRunsBesideTheFirst) {
+    StartService(true);
+    {
+        const auto settings = CHeadlessFrame(ReadFileBytes(m_root / "install" / "servers.config")).GetSettings();
+        settings->SetAllowMultipleInstances(true);
+        ASSERT_TRUE(settings->Save(L""));
+    }
+    auto alice = Run({"--username=alice", "--password=-"}, "a\n");
+    ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
+    auto bob = Run({"--username=bob", "--password=-"}, "b\n");
+    ASSERT_TRUE(LogShows("Connected to supernode [", {}, 2)) << LogText();
+    EXPECT_FALSE(alice->HasExited());
+    EXPECT_FALSE(bob->HasExited());
+    alice->Signal(SIGTERM);
+    bob->Signal(SIGTERM);
+    EXPECT_EQ(alice->WaitForExit(kExitLimitMs), 0);
+    EXPECT_EQ(bob->WaitForExit(kExitLimitMs), 0);
 }
 
 // Another start of the account on another machine (a home and a runtime folder of its own) asks the service to sign
