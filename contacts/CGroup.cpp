@@ -115,6 +115,35 @@ void CGroup::EraseMember(const std::shared_ptr<CItem>& item) {
     std::erase_if(m_members, [&item](const std::weak_ptr<CItem>& member) { return member.lock() == item; });
 }
 
+void CGroup::PlaceMembers(const std::vector<std::shared_ptr<CItem>>& items, std::size_t position) {
+    THREAD_MISC::CGuard guard(GetModelLock());
+    std::vector<std::weak_ptr<CItem>> placed;
+    const auto isPlaced = [&placed](const auto& item) {
+        return std::ranges::any_of(placed, [&item](const std::weak_ptr<CItem>& member) {
+            return !member.owner_before(item) && !item.owner_before(member);
+        });
+    };
+    for (const auto& item : items) {
+        if (item && !isPlaced(item)) {
+            placed.push_back(item);
+        }
+    }
+    // The position counts the live members, as GetMembers answers them; an expired member stays among its
+    // neighbours.
+    std::vector<std::weak_ptr<CItem>> order;
+    std::vector<std::weak_ptr<CItem>> after;
+    std::size_t seen = 0;
+    for (const auto& member : m_members) {
+        if (!isPlaced(member)) {
+            (seen < position ? order : after).push_back(member);
+        }
+        seen += member.expired() ? 0 : 1;
+    }
+    order.insert(order.end(), placed.begin(), placed.end());
+    order.insert(order.end(), after.begin(), after.end());
+    m_members = std::move(order);
+}
+
 bool CGroup::HasNoMembers() const {
     THREAD_MISC::CGuard guard(GetModelLock());
     return m_members.empty();

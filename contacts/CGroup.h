@@ -48,6 +48,10 @@ protected:
     // Appends the member unless it is one already; returns whether it did.
     bool AddMemberOnce(const std::shared_ptr<CItem>& item);
     void EraseMember(const std::shared_ptr<CItem>& item);
+    // Puts the items, in their order and each once, before the live member that stands at `position` of the
+    // present order (GetMembers; at the end from the live count on), taking them from wherever they stood; in one step
+    // under the model lock, so that no reader sees an item twice or missing.
+    void PlaceMembers(const std::vector<std::shared_ptr<CItem>>& items, std::size_t position);
     bool HasNoMembers() const;
     int CountLiveMembers(const std::function<bool(int statusCode)>& counts) const;
 

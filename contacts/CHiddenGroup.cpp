@@ -23,6 +23,14 @@ bool CHiddenGroup::RemoveMember(const std::shared_ptr<CItem>& item) {
     return HasNoMembers();
 }
 
+void CHiddenGroup::AddMembersAndResort(const std::vector<std::shared_ptr<CItem>>& items, std::size_t position) {
+    if (items.empty()) {
+        return;
+    }
+    PlaceMembers(items, position);
+    MarkListModified();
+}
+
 void CHiddenGroup::Detach() {
     THREAD_MISC::CGuard guard(GetModelLock());
     m_list = nullptr;

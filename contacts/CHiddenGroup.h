@@ -18,6 +18,10 @@ public:
     // Erases the member itself; answers whether no member is left.
     bool RemoveMember(const std::shared_ptr<CItem>& item) override;
 
+    // The user's reordering: the items stand before the member at `position` of the present order (GetMembers; at
+    // the end from their count on), in their order; items that were no members become members there.
+    void AddMembersAndResort(const std::vector<std::shared_ptr<CItem>>& items, std::size_t position);
+
     void Detach();
 
 private:

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "contacts/CHiddenGroup.h"
 #include "platform/kernel/VirtualClock.h"
@@ -252,6 +255,63 @@ TEST_F(BuddyListFavourites, ChangesMarkTheListModifiedWhileTheListLives) {
     m_list.reset();
     favourites->RemoveMember(ann);  // the list is gone; nothing to mark
     EXPECT_TRUE(favourites->IsEmpty());
+}
+
+TEST_F(BuddyListFavourites, AddMembersAndResortPutsTheItemsBeforeTheMemberAtThePositionInOneStep) {
+    std::map<wchar_t, std::shared_ptr<CItem>> items;
+    for (const wchar_t* name : {L"a", L"b", L"c", L"d", L"x"}) {
+        items[name[0]] = AddContact(name);
+    }
+    const auto favourites = m_list->GetFavourites();
+    const auto order = [&] {
+        std::wstring names;
+        for (const auto& member : favourites->GetMembers()) {
+            names += member->GetName();
+        }
+        return names;
+    };
+    const struct {
+        std::wstring moved;
+        std::size_t position;
+        std::wstring order;
+    } kCases[] = {
+        {L"cd", 0, L"cdab"},   // onto the first row: to the front
+        {L"ab", 4, L"cdab"},   // below the last row: to the end
+        {L"ab", 99, L"cdab"},  // past the end as well
+        {L"d", 2, L"abdc"},    // before the member that stood there
+        {L"a", 1, L"abcd"},    // onto its own successor: no change
+        {L"ca", 1, L"cabd"},   // in the order given, whatever their order before
+        {L"bb", 0, L"bacd"},   // an item named twice stands once
+        {L"x", 2, L"abxcd"},   // no member before: added there
+        {L"", 0, L"abcd"},     // nothing to move
+    };
+    for (const auto& test : kCases) {
+        favourites->ClearMembers();
+        for (const wchar_t name : std::wstring(L"abcd")) {
+            favourites->AddMember(items[name]);
+        }
+        m_list->SetModified(false);
+        std::vector<std::shared_ptr<CItem>> moved;
+        for (const wchar_t name : test.moved) {
+            moved.push_back(items[name]);
+        }
+        favourites->AddMembersAndResort(moved, test.position);
+        EXPECT_EQ(order(), test.order) << std::string(test.moved.begin(), test.moved.end()) << " at " << test.position;
+        EXPECT_EQ(m_list->IsModified(), !test.moved.empty());
+    }
+}
+
+TEST_F(BuddyListFavourites, AnExpiredMemberKeepsItsPlaceWhenOthersMove) {
+    const auto ann = AddContact(L"ann");
+    const auto favourites = m_list->GetFavourites();
+    auto gone = std::make_shared<CBuddy>(L"gone", m_list->GetModelLockPtr());
+    favourites->AddMember(ann);
+    favourites->AddMember(gone);
+    gone.reset();
+    favourites->AddMembersAndResort({ann}, 2);
+    EXPECT_EQ(favourites->GetMemberCount(), 2u);
+    EXPECT_EQ(favourites->GetMembers(), std::vector<std::shared_ptr<CItem>>{ann});
+    EXPECT_TRUE(favourites->HasMember(nullptr));  // the expired one is still held
 }
 
 TEST(BuddyListServicesDeathTest, AListBuiltWithoutEveryServiceStopsAtOnce) {
