@@ -8,6 +8,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/WindowPos.h"
+#include "ui/contacts/lists/CDragWnd.h"
 #include "ui/kit/lists/CContactsCb.h"
 
 using namespace plat;
@@ -27,6 +28,8 @@ POINT PointOf(LPARAM lParam) {
 
 CSimpleContactList::CSimpleContactList(CClient* client, std::string section)
     : CHostedListView(client, std::move(section)) {}
+
+CSimpleContactList::~CSimpleContactList() = default;
 
 int CSimpleContactList::RowAt(POINT client) const {
     LVHITTESTINFO hit;
@@ -234,9 +237,17 @@ LRESULT CSimpleContactList::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
             }
             break;
         case WM_CAPTURECHANGED:
+            if (IsDragging() && reinterpret_cast<HWND>(lParam) != GetHwnd()) {
+                EndDrag(false, {});
+                return 0;
+            }
             OnCaptureChanged(reinterpret_cast<HWND>(lParam));
             return 0;
         case WM_LBUTTONUP:
+            if (IsDragging()) {
+                EndDrag(true, PointOf(lParam));
+                return 0;
+            }
             if (OnButtonUp()) {
                 return 0;
             }
@@ -244,6 +255,10 @@ LRESULT CSimpleContactList::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         case WM_LBUTTONDBLCLK:
             return OnDoubleClick(message, wParam, lParam);
         case WM_MOUSEMOVE:
+            if (IsDragging()) {
+                OnDragMove(PointOf(lParam));
+                return 0;
+            }
             OnMouseMove(lParam);
             break;
         case WM_MOUSELEAVE:
@@ -253,6 +268,10 @@ LRESULT CSimpleContactList::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
             OnWheel(wParam);
             return 0;
         case WM_KEYDOWN:
+            if (IsDragging() && wParam == VK_ESCAPE) {
+                EndDrag(false, {});
+                return 0;
+            }
             if (OnKeyDown(wParam)) {
                 return 0;
             }
@@ -261,7 +280,7 @@ LRESULT CSimpleContactList::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
             OnSetFocus();
             break;
         case WM_SETCURSOR:
-            SetCursor(LoadCursor(m_busy && *m_busy ? IDC_WAIT : IDC_ARROW));
+            SetCursor(LoadCursor(CursorId()));
             return 1;
         case WM_CONTEXTMENU:
             if (ShowRowMenu(lParam)) {
