@@ -98,7 +98,7 @@ HWND ContactsTabFixture::Open(int width, int height) {
             m_roleDone = std::move(done);
             return m_roleRequestPosts;
         };
-        m_tab = std::make_shared<CContactsTabDlg>(services, m_host);
+        m_tab = MakeTab(services);
     });
     const HWND tab = m_ui.Create([&] { return m_tab->Create(m_window); });
     m_ui.OnUi([&] { ShowAsCurrentTab(*m_tab, *m_drawing, m_window); });
@@ -106,8 +106,12 @@ HWND ContactsTabFixture::Open(int width, int height) {
     return tab;
 }
 
+std::shared_ptr<CContactsTabDlg> ContactsTabFixture::MakeTab(const CContactsTabDlg::Services& services) {
+    return std::make_shared<CContactsTabDlg>(services, m_host);
+}
+
 HWND ContactsTabFixture::List() {
-    return m_ui.Item(m_tab->GetHwnd(), CContactsTabDlg::kList);
+    return m_ui.Item(m_tab->GetHwnd(), ListId());
 }
 
 POINT ContactsTabFixture::RowPoint(int row, int x) {

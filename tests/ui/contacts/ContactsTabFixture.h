@@ -117,6 +117,13 @@ public:
     // Tells the latest role-record request's end from another thread.
     void EndRoleRecord(int code);
 
+protected:
+    // The tab the fixture opens, and the control id of its list: the contacts tab's, unless a fixture for another
+    // list tab says otherwise.
+    virtual std::shared_ptr<CContactsTabDlg> MakeTab(const CContactsTabDlg::Services& services);
+    virtual int ListId() const { return CContactsTabDlg::kList; }
+
+public:
     RecordingClient m_client;
     UiHarness m_ui;
     RecordingTabsHost m_host;

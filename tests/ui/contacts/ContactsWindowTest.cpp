@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "contacts/CHiddenGroup.h"
 #include "messaging/CMessageOut.h"
 #include "platform/input/VirtualKeys.h"
 #include "platform/system/Process.h"
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/controls/Edit.h"
+#include "platform/toolkit/controls/ListView.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowTree.h"
 #include "tests/ui/contacts/ContactsWindowFixture.h"
 #include "ui/contacts/tabs/CContactsTabDlg.h"
+#include "ui/contacts/tabs/CFavTabDlg.h"
 #include "ui/kit/links/CLinkStatic.h"
 #include "ui/kit/talk/CMessageButton.h"
 
@@ -50,6 +54,21 @@ protected:
     }
     HWND Frame() {
         return m_ui.OnUi([&] { return Window().GetTabFrame().GetHwnd(); });
+    }
+    HWND FavouritesWindow() {
+        return m_ui.OnUi([&] {
+            const HWND frame = Window().GetTabFrame().GetHwnd();
+            for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                if (GetDlgItem(child, CFavTabDlg::kList)) {
+                    return child;
+                }
+            }
+            return HWND{};
+        });
+    }
+    // As a click on its tab in the strip does.
+    void ChooseTab(HWND tab) {
+        m_ui.OnUi([&] { Window().GetTabFrame().DisplayTab(tab); });
     }
 
     std::shared_ptr<BUDDY_::CBuddy> m_bob;
@@ -239,6 +258,51 @@ TEST_F(ContactsWindow, TheContactsTabStaysCurrentFromSetUpAndATabSelectionOfAnot
     EXPECT_EQ(m_ui.OnUi([&] { return Window().GetCurrentTab(); }), contacts);
     m_ui.Send(Window().GetHwnd(), 0, CTabbedChildWindow::kTabSelected, reinterpret_cast<WPARAM>(Frame()));
     EXPECT_EQ(m_ui.OnUi([&] { return Window().GetCurrentTab(); }), contacts);
+}
+
+// The favourites tab's window is the tab frame's child with the favourites list.
+TEST_F(ContactsWindow, TheFavouritesTabListsTheFavouritesInTheirOrderAndTalksToItsSelectionOnceChosen) {
+    FillList();
+    m_list->GetFavourites()->AddMember(m_carol);
+    m_list->GetFavourites()->AddMember(m_bob);
+    Open();
+    const HWND favourites = FavouritesWindow();
+    ASSERT_NE(favourites, nullptr);
+    EXPECT_FALSE(m_ui.OnUi([&] { return IsWindowVisible(favourites); }));
+    ChooseTab(favourites);
+    EXPECT_EQ(m_ui.OnUi([&] { return Window().GetCurrentTab()->GetHwnd(); }), favourites);
+    EXPECT_EQ(m_ui.OnUi([&] { return Window().GetCurrentTab()->GetTitleText(); }), L"Favorites");
+    EXPECT_TRUE(Selected().empty());  // its rows came with the rebuild after it came up
+    m_ui.OnUi([&] {
+        LVITEM all;
+        all.state = LVIS_SELECTED;
+        all.stateMask = LVIS_SELECTED;
+        SendMessage(GetDlgItem(favourites, CFavTabDlg::kList), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                    reinterpret_cast<LPARAM>(&all));
+    });
+    EXPECT_EQ(Selected(), (std::vector<std::wstring>{L"carol", L"bob"}));
+    std::set<Item> targets;
+    m_ui.OnUi([&] {
+        Item group;
+        Item third;
+        Window().GetTalkTargets(targets, group, third, false);
+    });
+    EXPECT_EQ(targets, (std::set<Item>{m_bob, m_carol}));
+}
+
+TEST_F(ContactsWindow, ASearchLeavingOneFavouriteSelectsItClosesTheBarAndTheFavouriteStaysSelected) {
+    FillList();
+    m_list->GetFavourites()->AddMember(m_carol);
+    m_list->GetFavourites()->AddMember(m_bob);
+    m_list->GetFavourites()->AddMember(m_dave);
+    Open();
+    ChooseTab(FavouritesWindow());
+    ShowSearch();
+    m_ui.Type(L"dav");
+    EXPECT_FALSE(m_ui.OnUi([&] { return Window().IsSearchBarVisible(); }));
+    EXPECT_EQ(Search(), L"");
+    EXPECT_EQ(Selected(), std::vector<std::wstring>{L"dave"});
+    EXPECT_EQ(m_ui.OnUi([&] { return static_cast<CContactsTabDlg&>(*Window().GetCurrentTab()).GetItemCount(); }), 3);
 }
 
 TEST_F(ContactsWindow, TheViewKindIsTenWhileAChannelsUsersAreListed) {

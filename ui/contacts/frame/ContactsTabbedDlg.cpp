@@ -23,6 +23,7 @@
 #include "ui/contacts/frame/ContactTexts.h"
 #include "ui/contacts/rows/CContactDrawing.h"
 #include "ui/contacts/tabs/CContactsTabDlg.h"
+#include "ui/contacts/tabs/CFavTabDlg.h"
 #include "ui/contacts/tabs/RoleRecordRequest.h"
 #include "ui/kit/links/CLinkStatic.h"
 #include "ui/kit/talk/CMessageButton.h"
@@ -55,9 +56,9 @@ CContactsTabbedDlg::CContactsTabbedDlg(const Services& services)
                       [this](bool allowed) { m_talkButton->SetTalkAllowed(allowed); }};
     tab.requestRoleRecord = contactsui::MakeRoleRecordRequest(m_client);
     m_contacts = std::make_shared<CContactsTabDlg>(tab, *this);
-    // Until their windows are built, the recents and favourites tabs are as inert as the ad-hoc one.
+    m_favourites = std::make_shared<CFavTabDlg>(tab, *this);
+    // Until its window is built, the recents tab is as inert as the ad-hoc one.
     m_recents = std::make_shared<CAdHocsDlg>(*this);
-    m_favourites = std::make_shared<CAdHocsDlg>(*this);
     m_adHocs = std::make_shared<CAdHocsDlg>(*this);
     m_current = m_contacts;
 }
@@ -168,6 +169,8 @@ void CContactsTabbedDlg::SetUpTabs() {
     plat::SetWindowPos(m_talkButton->GetHwnd(), frame, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     const HWND contacts = m_contacts->Create(frame);
     m_tabIcons.AddTab(contacts, m_contacts);
+    const HWND favourites = std::static_pointer_cast<CFavTabDlg>(m_favourites)->Create(frame);
+    m_tabIcons.AddTab(favourites, m_favourites);
     const auto font = reinterpret_cast<HFONT>(
         plat::SendMessage(plat::GetDlgItem(contacts, CContactsTabDlg::kList), WM_GETFONT, 0, 0));
     m_drawing->SetFonts(font, contacts);
@@ -175,6 +178,9 @@ void CContactsTabbedDlg::SetUpTabs() {
     std::wstring title;
     const int image = m_contacts->GetTitle(title);
     m_tabFrame.AddTab(contacts, "contacts", title, image);
+    const int favouritesImage = m_favourites->GetTitle(title);
+    m_tabFrame.AddTab(favourites, "favs", title, favouritesImage);
+    plat::ShowWindow(favourites, SW_HIDE);
     UpdateTabStrip();
     m_current = m_contacts;
     m_contacts->Activate();
@@ -307,8 +313,13 @@ void CContactsTabbedDlg::FocusDefaultControl() {
     m_current->FocusDefaultControl();
 }
 
+// The favourites list has the first look at its keys, before the current tab's pre-translation.
 bool CContactsTabbedDlg::PreTranslateMessage(MSG& message) {
-    return m_current->PreTranslateMessage(message) || (m_hWnd && plat::IsDialogMessage(m_hWnd, &message));
+    const HWND favourites = m_favourites->GetHwnd();
+    const bool inFavourites =
+        favourites && m_current != m_favourites && plat::GetFocus() == plat::GetDlgItem(favourites, CFavTabDlg::kList);
+    return (inFavourites && m_favourites->PreTranslateMessage(message)) || m_current->PreTranslateMessage(message) ||
+           (m_hWnd && plat::IsDialogMessage(m_hWnd, &message));
 }
 
 void CContactsTabbedDlg::Show(bool show) {

@@ -3,11 +3,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/CMemorySurface.h"
+#include "platform/toolkit/dialog/DialogTemplate.h"
 #include "platform/toolkit/window/CDialogImpl.h"
 #include "ui/contacts/ContactsServices.h"
 #include "ui/contacts/lists/CContactsTabDlgBase.h"
@@ -16,7 +18,6 @@
 #include "ui/contacts/tabs/LogoTips.h"
 #include "ui/kit/accessibility/CListViewHostDialog.h"
 #include "ui/kit/controls/CODButton.h"
-#include "ui/kit/dialogs/CDlgTemplate.h"
 #include "ui/kit/lists/CContactsCb.h"
 
 class CAnimationSource;
@@ -79,6 +80,7 @@ public:
     };
 
     using Items = std::vector<Item>;
+    using Snapshot = std::shared_ptr<BUDDY_::CBuddyListSnapshot>;
 
     CContactsTabDlg(const Services& services, ITabsCB& host);
     ~CContactsTabDlg() override;
@@ -164,6 +166,41 @@ public:
     bool ProcessWindowMessage(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam,
                               plat::LRESULT& result, plat::DWORD mapId) override;
 
+protected:
+    // What tells the list tabs apart that share this one's rows, keys, selection and talking: the template and its
+    // list, the texts' section with the built-in ones, the image of the tab, and whether a search's only hit closes
+    // the search bar or only leaves the field.
+    struct Kind {
+        plat::WORD templateId;
+        int listId;
+        const char* section;
+        const wchar_t* title;
+        int titleImage;
+        const wchar_t* hint;
+        const char* emptyKey;
+        const wchar_t* empty;
+        const wchar_t* notFound;
+        bool hitClosesSearch;
+    };
+
+    CContactsTabDlg(const Services& services, ITabsCB& host, const Kind& kind);
+
+    // The snapshot the rows are read from, and making it anew; under the tab's lock.
+    virtual Snapshot& DisplayedSnapshot();
+    virtual void RebuildSnapshot();
+    // A search text is set and the notice should say that nothing was found.
+    virtual bool IsSearching();
+
+    Item ItemAt(int row);
+    Items SelectedItems();
+    void SelectOnly(int row, bool ensureVisible);
+    plat::HWND List() const { return m_list.GetHwnd(); }
+    CSimpleContactList& ListControl() { return m_list; }
+    bool Post(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam, plat::DWORD budget = 500);
+    bool IsActive() const { return m_active; }
+    bool IsHoldRunning() const { return m_holdPressed; }
+    CClient& Client() const { return m_client; }
+
 private:
     class RoleRecordWait;
     enum Tracking { kIdle = 0, kThumbDragged = 1, kRebuildPending = 2 };
@@ -176,10 +213,7 @@ private:
     plat::LRESULT OnUpdateTalk(plat::UINT, plat::WPARAM, plat::LPARAM, bool&);
     plat::LRESULT OnSelect(plat::UINT, plat::WPARAM wParam, plat::LPARAM lParam, bool&);
     plat::LRESULT OnItemChangedMessage(plat::UINT, plat::WPARAM wParam, plat::LPARAM lParam, bool&);
-    Item ItemAt(int row);
     int RowOf(const Item& item);
-    Items SelectedItems();
-    void SelectOnly(int row, bool ensureVisible);
 
     // The channel-users view and its role record (ContactsTabChannels.cpp).
     void RequestRoleRecord(const std::shared_ptr<BUDDY_::CChannel>& channel);
@@ -218,11 +252,8 @@ private:
     void UpdateTalk();
     void UpdateLogoTips();
     RowLayout LiveLayout(int row, const Item& item);
-    std::shared_ptr<BUDDY_::CBuddyListSnapshot> TakeSnapshot();
-    plat::HWND List() const { return m_list.GetHwnd(); }
+    Snapshot TakeSnapshot();
     std::wstring Text(std::string_view key, const wchar_t* fallback) const;
-    bool Post(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam, plat::DWORD budget = 500);
-    bool IsSearching();
 
     const contactsui::ContactsServices m_services;
     CClient& m_client;
@@ -230,7 +261,8 @@ private:
     CAnimationSource& m_icons;
     const TalkButton m_talkButton;
     const RoleRecordRequest m_requestRoleRecord;
-    CDlgTemplate<1232> m_template;
+    const Kind m_kind;
+    const std::optional<plat::DialogTemplate> m_template;
     std::mutex m_lock;  // the host's snapshot and the pending selection request
     CSimpleContactList m_list;
     CODButton m_back;

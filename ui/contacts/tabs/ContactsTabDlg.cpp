@@ -30,6 +30,7 @@
 #include "ui/contacts/rows/CAnimationSource.h"
 #include "ui/contacts/rows/CContactDrawing.h"
 #include "ui/contacts/tabs/CContactsTabDlg.h"
+#include "ui/kit/dialogs/CDlgTemplate.h"
 #include "ui/kit/links/CLinkStatic.h"
 #include "ui/kit/links/LinkText.h"
 
@@ -43,6 +44,7 @@ constexpr UINT_PTR kBusyTimer = 1;
 constexpr UINT kBusyMs = 100;
 constexpr int kColumnWidth = 10000;
 constexpr int kStripLimit = 100;
+constexpr int kContactsImage = 1;
 
 WORD BackImage(CClient* client) {
     const auto customization = client ? client->GetCustomization() : nullptr;
@@ -68,6 +70,11 @@ void Place(HWND window, const RECT& rect) {
 }  // namespace
 
 CContactsTabDlg::CContactsTabDlg(const Services& services, ITabsCB& host)
+    : CContactsTabDlg(services, host,
+                      {1232, kList, "contacts", L"Contacts", kContactsImage, L"Contacts list", "empty_list_mesh",
+                       L"Empty contact list", L"Contact not found", false}) {}
+
+CContactsTabDlg::CContactsTabDlg(const Services& services, ITabsCB& host, const Kind& kind)
     : CContactsTabDlgBase(host),
       m_services((foundation::RequireServices(services.contacts.IsComplete() && services.drawing && services.icons &&
                                                   services.talkButton.press && services.talkButton.release &&
@@ -79,7 +86,9 @@ CContactsTabDlg::CContactsTabDlg(const Services& services, ITabsCB& host)
       m_icons(*services.icons),
       m_talkButton(services.talkButton),
       m_requestRoleRecord(services.requestRoleRecord),
-      m_list(services.contacts.client, "contacts"),
+      m_kind(kind),
+      m_template(kit::LoadMessageFontTemplate(kind.templateId)),
+      m_list(services.contacts.client, kind.section),
       m_back(BackImage(services.contacts.client)),
       m_headerBuffer(true) {}
 
@@ -90,7 +99,7 @@ CContactsTabDlg::~CContactsTabDlg() {
 }
 
 HWND CContactsTabDlg::Create(HWND parent) {
-    return m_template.IsValid() ? CreateIndirect(m_template.Get(), parent) : nullptr;
+    return m_template ? CreateIndirect(*m_template, parent) : nullptr;
 }
 
 bool CContactsTabDlg::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
@@ -151,7 +160,7 @@ LRESULT CContactsTabDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
 
 // The list is the tab's owner-data list: one wide column, double-buffered, its rows measured by the tab.
 void CContactsTabDlg::SetUpList() {
-    const HWND list = plat::GetDlgItem(m_hWnd, kList);
+    const HWND list = plat::GetDlgItem(m_hWnd, m_kind.listId);
     m_list.SubclassWindow(list);
     m_list.SetCallbacks(this);
     m_list.SetBusyFlag(&m_busy);
@@ -355,7 +364,7 @@ LRESULT CContactsTabDlg::OnDrawItem(UINT, WPARAM, LPARAM lParam, bool& handled) 
     if (m_back.DrawButton(item)) {
         return 1;
     }
-    if (item.CtlID != kList) {
+    if (item.CtlID != static_cast<UINT>(m_kind.listId)) {
         handled = false;
         return 0;
     }
@@ -367,7 +376,7 @@ LRESULT CContactsTabDlg::OnDrawItem(UINT, WPARAM, LPARAM lParam, bool& handled) 
 
 LRESULT CContactsTabDlg::OnSearchKey(UINT, WPARAM wParam, LPARAM, bool&) {
     if (wParam == kSearchKeyCode) {
-        GetHost().OnSearchKey(false);
+        GetHost().OnSearchKey(m_kind.hitClosesSearch);
     }
     return 0;
 }
@@ -402,7 +411,7 @@ bool CContactsTabDlg::Post(UINT message, WPARAM wParam, LPARAM lParam, DWORD bud
 
 std::wstring CContactsTabDlg::Text(std::string_view key, const wchar_t* fallback) const {
     const auto language = m_client.GetLanguage();
-    const auto section = language ? language->GetSection("contacts") : nullptr;
+    const auto section = language ? language->GetSection(m_kind.section) : nullptr;
     std::wstring text = section ? section->GetText(key) : std::wstring();
     return text.empty() ? std::wstring(fallback) : text;
 }
@@ -460,11 +469,11 @@ void CContactsTabDlg::OnMixingModeChanged() {
 
 int CContactsTabDlg::GetTitle(std::wstring& title) {
     title = GetTitleText();
-    return 1;
+    return m_kind.titleImage;
 }
 
 std::wstring CContactsTabDlg::GetTitleText() {
-    return Text("tabtitle", L"Contacts");
+    return Text("tabtitle", m_kind.title);
 }
 
 void CContactsTabDlg::UpdateEmptyNotice() {
@@ -475,9 +484,8 @@ void CContactsTabDlg::UpdateEmptyNotice() {
     const bool list =
         GetItemCount() > 0 || !m_listAvailable || GetHost().IsSigningOut() || (!searching && m_shownChannel);
     if (!list) {
-        plat::SetWindowText(plat::GetDlgItem(m_hWnd, kNotice), searching
-                                                                   ? Text("empty_list_search", L"Contact not found")
-                                                                   : Text("empty_list_mesh", L"Empty contact list"));
+        plat::SetWindowText(plat::GetDlgItem(m_hWnd, kNotice), searching ? Text("empty_list_search", m_kind.notFound)
+                                                                         : Text(m_kind.emptyKey, m_kind.empty));
     }
     plat::ShowWindow(List(), list ? SW_SHOW : SW_HIDE);
     plat::ShowWindow(plat::GetDlgItem(m_hWnd, kNotice), list ? SW_HIDE : SW_SHOW);

@@ -133,7 +133,7 @@ void CContactsTabDlg::OnItemDoubleClick(int index, const RECT&, POINT point) {
 }
 
 std::wstring CContactsTabDlg::GetAccessibleName() {
-    return Text("hint", L"Contacts list");
+    return Text("hint", m_kind.hint);
 }
 
 std::wstring CContactsTabDlg::GetItemText(int index) {

@@ -19,9 +19,17 @@
 
 using namespace plat;
 
-std::shared_ptr<BUDDY_::CBuddyListSnapshot> CContactsTabDlg::TakeSnapshot() {
+CContactsTabDlg::Snapshot CContactsTabDlg::TakeSnapshot() {
     const std::lock_guard guard(m_lock);
+    return DisplayedSnapshot();
+}
+
+CContactsTabDlg::Snapshot& CContactsTabDlg::DisplayedSnapshot() {
     return GetHost().GetContactsSnapshotRef();
+}
+
+void CContactsTabDlg::RebuildSnapshot() {
+    GetHost().RebuildContactsSnapshot(m_shownChannel, m_client.IsGatewayMode());
 }
 
 CContactsTabDlg::Item CContactsTabDlg::ItemAt(int row) {
@@ -71,11 +79,11 @@ LRESULT CContactsTabDlg::OnRebuild(UINT, WPARAM wParam, LPARAM lParam, bool&) {
     const bool signingOut = GetHost().IsSigningOut();
     const Items collected = signingOut && wParam ? Items() : SelectedItems();
     const Item focused = !signingOut && !wParam ? ItemAt(CListViewCtrl(List()).GetNextItem(-1, LVNI_FOCUSED)) : nullptr;
-    std::shared_ptr<BUDDY_::CBuddyListSnapshot> snapshot;
+    Snapshot snapshot;
     {
         const std::lock_guard guard(m_lock);
-        GetHost().RebuildContactsSnapshot(m_shownChannel, m_client.IsGatewayMode());
-        snapshot = GetHost().GetContactsSnapshotRef();
+        RebuildSnapshot();
+        snapshot = DisplayedSnapshot();
     }
     if (m_shownChannel && m_shownChannel->IsGroup() && (!snapshot || snapshot->GetCount() == 0)) {
         Post(WM_COMMAND, MAKEWPARAM(kBack, BN_CLICKED), 0, 200);
