@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "contacts/CCrosslinkManager.h"
 #include "contacts/CHiddenGroup.h"
@@ -66,6 +67,22 @@ TEST_F(BuddyListJsonWrite, TheCacheTextIsTheGoldenText) {
     m_list->SetMuted(true, L"dave", false, true);
     m_list->SetMuted(true, L"ops", true, true);
     EXPECT_EQ(WriteCache(), ReadFixture("cache-list.json"));
+}
+
+TEST_F(BuddyListJsonWrite, TheFavouritesAreWrittenInTheUsersOrderAndReadBackInIt) {
+    ASSERT_TRUE(Read(kServiceList));
+    const auto favourites = m_list->GetFavourites();
+    favourites->AddMember(m_list->FindBuddy(L"anna"));
+    favourites->AddMember(m_list->FindBuddy(L"bert"));
+    favourites->AddMembersAndResort({m_list->FindBuddy(L"bert")}, 0);
+    const std::string text = WriteCache();
+    m_list->Reset(true);
+    ASSERT_TRUE(Read(text));
+    std::vector<std::wstring> names;
+    for (const auto& member : m_list->GetFavourites()->GetMembers()) {
+        names.push_back(member->GetName());
+    }
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"bert", L"anna"}));
 }
 
 TEST_F(BuddyListJsonWrite, WriteReadWriteGivesTheSameBytes) {
