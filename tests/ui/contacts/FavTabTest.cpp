@@ -8,8 +8,10 @@
 #include "contacts/CHiddenGroup.h"
 #include "platform/input/VirtualKeys.h"
 #include "platform/toolkit/controls/ListView.h"
+#include "platform/ui/Activation.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
 #include "tests/support/UiHarness.h"
 #include "tests/ui/contacts/ContactsTabFixture.h"
@@ -58,9 +60,9 @@ protected:
         });
     }
 
-    // Presses on the row, leaves the drag rectangle, moves to the list's client point and lets go there, with Esc
-    // pressed before when asked. The press comes later than a double click's time after the last.
-    void DragTo(int row, POINT to, bool escape = false) {
+    // Presses on the row, leaves the drag rectangle and moves to the list's client point; the press comes later than
+    // a double click's time after the last.
+    void StartDrag(int row, POINT to) {
         m_ui.RunFor(1000);
         const HWND list = List();
         const POINT from = RowPoint(row, 120);
@@ -70,11 +72,32 @@ protected:
             m_ui.OnUi([&] { test::input::Mouse(message, list, point); });
             m_ui.RunUntilIdle();
         }
+    }
+    // Lets go at the point, with Esc pressed before when asked.
+    void Drop(POINT at, bool escape = false) {
         if (escape) {
             m_ui.Press(VK_ESCAPE);
         }
-        m_ui.OnUi([&] { test::input::Mouse(WM_LBUTTONUP, list, to); });
+        const HWND list = List();
+        m_ui.OnUi([&] { test::input::Mouse(WM_LBUTTONUP, list, at); });
         m_ui.RunUntilIdle();
+    }
+    void DragTo(int row, POINT to, bool escape = false) {
+        StartDrag(row, to);
+        Drop(to, escape);
+    }
+    // The top-level layered windows beside the tab's.
+    std::vector<HWND> LayeredWindows() {
+        return m_ui.OnUi([&] {
+            std::vector<HWND> found;
+            const HWND top = GetAncestor(Tab().GetHwnd(), GA_ROOT);
+            for (HWND window = GetWindow(top, GW_HWNDFIRST); window; window = GetWindow(window, GW_HWNDNEXT)) {
+                if (static_cast<DWORD>(GetWindowLongPtr(window, GWL_EXSTYLE)) & WS_EX_LAYERED) {
+                    found.push_back(window);
+                }
+            }
+            return found;
+        });
     }
     void Refill() {
         Favourites()->ClearMembers();
@@ -268,13 +291,27 @@ TEST_F(FavTab, TwoFavouritesDraggedOutsideLeaveAndDraggedOntoTheFirstRowOrBelowT
     }
 }
 
-TEST_F(FavTab, EscDuringADragChangesNothing) {
+TEST_F(FavTab, EscDuringADragChangesNothingAndTakesThePictureAway) {
     FillFavourites();
     Open();
     SelectRows({1, 3});
-    DragTo(3, RowPoint(0, 120), true);
+    StartDrag(3, RowPoint(0, 120));
+    EXPECT_EQ(LayeredWindows().size(), 1u);
+    Drop(RowPoint(0, 120), true);
+    EXPECT_TRUE(LayeredWindows().empty());
     EXPECT_EQ(MemberNames(), L"abcde");
     EXPECT_EQ(Selected(), (std::vector<int>{1, 3}));
+}
+
+TEST_F(FavTab, ThePictureOfThreeDraggedFavouritesFadesOutAroundTheGrabPoint) {
+    FillFavourites();
+    Open();
+    SelectRows({1, 2, 3});
+    StartDrag(2, RowPoint(2, 160));
+    const auto windows = LayeredWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(m_ui.MatchesReference(windows[0], TALVIK_UI_CONTACTS_REFERENCES "/favs-drag-picture.png"));
+    Drop(RowPoint(2, 160), true);
 }
 
 TEST_F(FavTab, WhileASearchFiltersTheRowsADropLandsBeforeTheItemDroppedOnAmongAllFavourites) {
