@@ -73,8 +73,16 @@ TEST_F(MainFrameTest, ShowsItselfWithTheSignInPanelWhileSignedOut) {
     EXPECT_TRUE(IsWindowVisible(Window()));
     EXPECT_FALSE(GetWindowLongPtr(Window(), GWL_STYLE) & WS_MAXIMIZEBOX);
     EXPECT_TRUE(GetWindowLongPtr(Window(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    EXPECT_TRUE(IsWindowVisible(Frame().GetSignInPanel()->GetHwnd()));
+    const HWND panel = Frame().GetSignInPanel()->GetHwnd();
+    EXPECT_TRUE(IsWindowVisible(panel));
     EXPECT_FALSE(IsWindowVisible(Frame().GetContactsWindow()->GetHwnd()));
+    // Made smaller than the panel's minimum, the window grows back to it.
+    OnUi([this] { SetWindowPos(Window(), nullptr, 0, 0, 60, 60, SWP_NOMOVE | SWP_NOZORDER); });
+    const SIZE minimum = Frame().GetSignInPanel()->GetMinimumSize();
+    RECT client{};
+    GetClientRect(panel, &client);
+    EXPECT_GE(client.right, minimum.cx);
+    EXPECT_GE(client.bottom, minimum.cy);
     RequestExit();
 }
 

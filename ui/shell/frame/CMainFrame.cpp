@@ -321,12 +321,14 @@ void CMainFrame::Layout() {
     if (CClientDialog* active = ActiveDialog()) {
         plat::MoveWindow(active->GetHwnd(), 0, 0, client.right, std::max(0, client.bottom - barHeight), true);
     }
+    EnlargeToMinimum();
 }
 
-void CMainFrame::OnGetMinMaxInfo(plat::MINMAXINFO& info) {
+// The active dialog's minimum with the frame around it; none while minimised or without a dialog.
+std::optional<plat::SIZE> CMainFrame::MinimumTrackSize() {
     CClientDialog* active = ActiveDialog();
     if (active == nullptr || plat::IsIconic(GetWindow())) {
-        return;
+        return std::nullopt;
     }
     const plat::SIZE minimum = active->GetMinimumSize();
     plat::RECT client{0, 0, 0, 0};
@@ -338,7 +340,27 @@ void CMainFrame::OnGetMinMaxInfo(plat::MINMAXINFO& info) {
         frameWidth = (window.right - window.left) - client.right;
         frameHeight = (window.bottom - window.top) - client.bottom;
     }
-    info.ptMinTrackSize = {minimum.cx + frameWidth, minimum.cy + frameHeight};
+    return plat::SIZE{minimum.cx + frameWidth, minimum.cy + frameHeight};
+}
+
+void CMainFrame::OnGetMinMaxInfo(plat::MINMAXINFO& info) {
+    if (const std::optional<plat::SIZE> minimum = MinimumTrackSize()) {
+        info.ptMinTrackSize = {minimum->cx, minimum->cy};
+    }
+}
+
+// A window laid out smaller than its dialog needs grows to it, unless it is on its way out.
+void CMainFrame::EnlargeToMinimum() {
+    const std::optional<plat::SIZE> minimum = MinimumTrackSize();
+    const plat::RECT window = Bounds(GetWindow());
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    if (!minimum || IsExiting() || (width >= minimum->cx && height >= minimum->cy)) {
+        return;
+    }
+    plat::SetWindowPos(GetWindow(), nullptr, 0, 0, std::max<int>(width, minimum->cx),
+                       std::max<int>(height, minimum->cy),
+                       plat::SWP_NOMOVE | plat::SWP_NOZORDER | plat::SWP_NOOWNERZORDER);
 }
 
 void CMainFrame::RestoreWindowPosition() {

@@ -104,7 +104,9 @@ private:
     // Waits for the controller's worker to end, answering what other threads send to this thread's windows
     // meanwhile: a worker blocked in such a send would otherwise never end.
     void Teardown();
+    std::optional<plat::SIZE> MinimumTrackSize();
     void OnGetMinMaxInfo(plat::MINMAXINFO& info);
+    void EnlargeToMinimum();
     void ToggleTopmost();
     void StoreWindowRect();
     void CreateStatusBar();
