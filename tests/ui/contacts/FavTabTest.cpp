@@ -68,8 +68,8 @@ protected:
         const POINT from = RowPoint(row, 120);
         const std::pair<UINT, POINT> steps[] = {
             {WM_MOUSEMOVE, from}, {WM_LBUTTONDOWN, from}, {WM_MOUSEMOVE, {from.x, from.y + 6}}, {WM_MOUSEMOVE, to}};
-        for (const auto& [message, point] : steps) {
-            m_ui.OnUi([&] { test::input::Mouse(message, list, point); });
+        for (const auto& step : steps) {
+            m_ui.OnUi([&] { test::input::Mouse(step.first, list, step.second); });
             m_ui.RunUntilIdle();
         }
     }
