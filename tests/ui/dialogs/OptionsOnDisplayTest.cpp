@@ -13,13 +13,20 @@
 #include "foundation/CLanguageMngWin32.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/toolkit/controls/CommonControls.h"
 #include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/toolkit/controls/Tab.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
 #include "tests/support/RecordingClient.h"
+#include "tests/support/ReferenceImage.h"
+#include "tests/support/ScriptedHidraw.h"
+#include "tests/support/ScriptedSerial.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/X11Desktop.h"
@@ -98,14 +105,13 @@ protected:
             return done();
         });
     }
-    // The window's title and button once the window is made.
-    std::optional<Target> FindTarget() {
+    // The window's title and the page button `pageId` once the window is made.
+    std::optional<Target> FindTarget(int pageId = kConnectionPage) {
         std::optional<Target> target;
         Until([&] {
-            target = OnUi<std::optional<Target>>([this]() -> std::optional<Target> {
-                         const HWND button = m_dialog->Toolbar()
-                                                 ? GetDlgItem(m_dialog->Toolbar()->GetHwnd(), kConnectionPage)
-                                                 : nullptr;
+            target = OnUi<std::optional<Target>>([this, pageId]() -> std::optional<Target> {
+                         const HWND button =
+                             m_dialog->Toolbar() ? GetDlgItem(m_dialog->Toolbar()->GetHwnd(), pageId) : nullptr;
                          if (!button) {
                              return std::nullopt;
                          }
@@ -138,21 +144,32 @@ protected:
         });
     }
 
+    // A click of the user's at a point of the screen, once the pointer is there.
+    bool ClickAt(POINT point) {
+        m_desktop.User().Move(point.x, point.y);
+        if (!PointerAt(point)) {
+            return false;
+        }
+        m_desktop.User().Button(1, true);
+        m_desktop.User().Button(1, false);
+        return true;
+    }
+
     // The user: once the window has the display's focus, a click on the Connection button, and Escape once the
     // page shows. Closes the window instead should a step not come about, so that the modal run ends.
     void Act() {
         const auto target = FindTarget();
         if (target && Until([&] { return m_desktop.User().HasFocus(target->title); })) {
-            m_desktop.User().Move(target->button.x, target->button.y);
-            if (PointerAt(target->button)) {
-                m_desktop.User().Button(1, true);
-                m_desktop.User().Button(1, false);
-                if (Until([&] { return (m_selection = Selected()) && m_selection->page == kConnectionPage; })) {
-                    m_desktop.User().Tap(XK_Escape);
-                    return;
-                }
+            if (ClickAt(target->button) &&
+                Until([&] { return (m_selection = Selected()) && m_selection->page == kConnectionPage; })) {
+                m_desktop.User().Tap(XK_Escape);
+                return;
             }
         }
+        CloseWindow(target);
+    }
+
+    void CloseWindow(const std::optional<Target>& target) {
         m_closedByTest = true;
         m_desktop.User().CloseWindowTitled(target ? target->title : std::string());
     }
@@ -178,6 +195,82 @@ TEST_F(OptionsOnDisplayTest, AClickOnTheConnectionButtonShowsItsPageAndEscapeEnd
     EXPECT_TRUE(m_selection->checked);
     EXPECT_EQ(m_selection->caption, L"Connection");
     EXPECT_EQ(result, 1);
+}
+
+constexpr int kRadioPage = 107;
+constexpr int kRadioTab = 1175;
+constexpr int kWakeUp = 1147;
+
+// The options window of gateway mode on a machine without radio devices: the user opens the radio page from its
+// button and clicks the RX tab.
+class RadioOnDisplayTest : public OptionsOnDisplayTest {
+protected:
+    void SetUp() override {
+        OptionsOnDisplayTest::SetUp();
+        InitCommonControls();
+        m_client.SetResult<&CClient::IsGatewayMode>(true);
+    }
+
+    // The radio page's sub-page of that side; null before the page is made.
+    HWND Side(bool transmit) {
+        return OnUi<HWND>([this, transmit] {
+                   const auto found = m_dialog->Pages().find(kRadioPage);
+                   if (found == m_dialog->Pages().end()) {
+                       return HWND{};
+                   }
+                   for (HWND child = GetWindow(found->second->m_hWnd, GW_CHILD); child;
+                        child = GetWindow(child, GW_HWNDNEXT)) {
+                       if ((GetDlgItem(child, kWakeUp) != nullptr) == transmit && GetDlgItem(child, 1159)) {
+                           return child;
+                       }
+                   }
+                   return HWND{};
+               })
+            .value_or(nullptr);
+    }
+    std::optional<POINT> RxTabOnScreen() {
+        return OnUi<POINT>([this] {
+            const HWND tab = GetDlgItem(m_dialog->Pages().at(kRadioPage)->m_hWnd, kRadioTab);
+            RECT item{};
+            SendMessage(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+            POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+            ClientToScreen(tab, &centre);
+            return centre;
+        });
+    }
+    bool Shows(HWND window) {
+        return OnUi<bool>([window] { return IsWindowVisible(window); }).value_or(false);
+    }
+
+    // The user: the Radio button, then the RX tab; what the window shows then is kept, and Escape ends it.
+    void ActOnRadio() {
+        const auto target = FindTarget(kRadioPage);
+        if (target && Until([&] { return m_desktop.User().HasFocus(target->title); }) && ClickAt(target->button) &&
+            Until([&] { return Side(false) != nullptr && Shows(Side(true)); })) {
+            const auto tab = RxTabOnScreen();
+            if (tab && ClickAt(*tab) && Until([&] { return Shows(Side(false)) && !Shows(Side(true)); })) {
+                m_rendering = OnUi<HBITMAP>([this] { return RenderWindow(m_dialog->m_hWnd); }).value_or(nullptr);
+                m_desktop.User().Tap(XK_Escape);
+                return;
+            }
+        }
+        CloseWindow(target);
+    }
+
+    // No serial port and no CM108 device, whatever the machine has.
+    ScopedSerial m_ports;
+    ScopedHidraw m_chips;
+    HBITMAP m_rendering = nullptr;
+};
+
+TEST_F(RadioOnDisplayTest, AClickOnTheRxTabShowsTheRxSubPageWithNothingOfTheTxPageOverIt) {
+    std::thread user([this] { ActOnRadio(); });
+    m_dialog->DoModal(m_owner);
+    user.join();
+    EXPECT_FALSE(m_closedByTest);
+    ASSERT_NE(m_rendering, nullptr);
+    EXPECT_TRUE(MatchesReference(*m_rendering, TALVIK_UI_DIALOGS_REFERENCES "/options-radio-rx.png"));
+    DeleteObject(m_rendering);
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ LRESULT CRadioDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     const CTabCtrl tabs(m_tab);
     tabs.InsertItem(0, L"");
     tabs.InsertItem(1, L"");
-    FitSubPages();
+    GrowToFit();
+    PlaceSubPages();
     tabs.SetCurSel(0);
     FillSide(m_tx);
     FillSide(m_rx);
@@ -110,14 +111,22 @@ void CRadioDlg::MakeSubPages() {
     plat::ShowWindow(m_rx.window, SW_HIDE);
 }
 
-// The sub-pages sit in the tab control's display area, one pixel to the left; the tab control's region leaves that
-// area out, so that it never paints over them.
-void CRadioDlg::FitSubPages() {
+RECT CRadioDlg::TabInPage() const {
     RECT tab;
     plat::GetWindowRect(m_tab, &tab);
     plat::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&tab), 2);
+    return tab;
+}
+
+RECT CRadioDlg::DisplayArea(const RECT& tab) const {
     RECT display = tab;
     plat::SendMessage(m_tab, TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&display));
+    return display;
+}
+
+// The page grows when the taller sub-page does not fit the tab control's display area.
+void CRadioDlg::GrowToFit() {
+    const RECT display = DisplayArea(TabInPage());
     LONG tallest = 0;
     for (const HWND sub : {m_tx.window, m_rx.window}) {
         RECT rect;
@@ -129,11 +138,15 @@ void CRadioDlg::FitSubPages() {
         GetWindowRect(&page);
         SetWindowPos(nullptr, 0, 0, page.right - page.left, page.bottom - page.top + missing,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        plat::GetWindowRect(m_tab, &tab);
-        plat::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&tab), 2);
-        display = tab;
-        plat::SendMessage(m_tab, TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&display));
     }
+}
+
+// The sub-pages sit in the tab control's display area, one pixel to the left; the tab control's region leaves that
+// area out, so that it never paints over them. Done again whenever the tab control follows the page's size: a region
+// of its old size would leave the rest of it painted by no one.
+void CRadioDlg::PlaceSubPages() {
+    const RECT tab = TabInPage();
+    const RECT display = DisplayArea(tab);
     for (const HWND sub : {m_tx.window, m_rx.window}) {
         plat::SetWindowPos(sub, nullptr, display.left - 1, display.top, display.right - display.left,
                            display.bottom - display.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -150,6 +163,9 @@ LRESULT CRadioDlg::OnSize(UINT, WPARAM, LPARAM, bool& handled) {
     RECT client;
     GetClientRect(&client);
     m_positioner.Resize(client);
+    if (m_tx.window && m_rx.window) {
+        PlaceSubPages();
+    }
     handled = false;
     return 0;
 }

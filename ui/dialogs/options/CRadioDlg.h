@@ -53,7 +53,10 @@ private:
     };
 
     void MakeSubPages();
-    void FitSubPages();
+    plat::RECT TabInPage() const;
+    plat::RECT DisplayArea(const plat::RECT& tab) const;
+    void GrowToFit();
+    void PlaceSubPages();
     void FillSide(const Side& side);
     void EnableSide(const Side& side, bool initial);
     void LoadSide(const Side& side, const CRadioPortSettings& record);
