@@ -146,9 +146,9 @@ TEST_F(MainFrameTest, IdleFromAvailableSetsAwayAndAKeyPressRestoresAvailable) {
     RequestExit();
 }
 
-// A picture bob shared, opened while the window runs: the viewer runs over the window, and its result 3 keeps the
-// picture in alice's history as received.
-TEST_F(MainFrameTest, AReceivedPictureComesToTheViewerWhoseResultThreeKeepsItInTheHistory) {
+// A picture bob shared, stored as received and opened while the window runs: the viewer runs over the window, and its
+// Delete takes the picture out of alice's history.
+TEST_F(MainFrameTest, AReceivedPictureComesToTheViewerWhoseDeleteTakesItOutOfTheHistory) {
     ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
     const auto history = Frame().GetHistoryManager();
     ASSERT_TRUE(history);
@@ -157,6 +157,14 @@ TEST_F(MainFrameTest, AReceivedPictureComesToTheViewerWhoseResultThreeKeepsItInT
     const FILETIME time = history::StoredSecondsToFileTime(1700000000);
     const auto image =
         std::make_shared<CHistoryItemImage>(true, *bob, L"", L"", time, time, "image/png", CHistoryItemImage::kLibrary);
+    const auto storedImages = [&] {
+        HistoryItemList items;
+        history->GetContactImages(bob, items);
+        return items.size();
+    };
+    history->QueueItem(image);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [&] { return storedImages() == 1; }, 10000));
     ASSERT_TRUE(Frame().OnSharedImageReceived(bob, image, L""));
     HWND viewer = nullptr;
     ASSERT_TRUE(RunUntil(
@@ -168,13 +176,7 @@ TEST_F(MainFrameTest, AReceivedPictureComesToTheViewerWhoseResultThreeKeepsItInT
         10000));
     PostMessage(GetDlgItem(viewer, CSharedImageDlg::kDelete), BM_CLICK, 0, 0);
     EXPECT_TRUE(RunUntil(
-        *m_clock,
-        [&] {
-            HistoryItemList items;
-            history->GetContactImages(bob, items);
-            return items.size() == 1;
-        },
-        10000));
+        *m_clock, [&] { return storedImages() == 0; }, 10000));
     EXPECT_FALSE(Frame().GetPendingViewer());
     RequestExit();
 }

@@ -129,9 +129,10 @@ void CMainFrame::OnShowSharedImage() {
         return;
     }
     const plat::HWND active = plat::GetActiveWindow();
+    // The viewer's Delete: the picture shown last leaves the history, where it stands since it was received.
     if (viewer->DoModal(active != nullptr ? active : GetWindow()) == CSharedImageDlg::kResultDelete) {
         if (const auto history = GetHistoryManager(); history && viewer->GetCurrentImage()) {
-            history->QueueItem(viewer->GetCurrentImage());
+            history->DeleteItems({viewer->GetCurrentImage()});
         }
     }
     std::lock_guard lock(m_windowsLock);

@@ -99,7 +99,7 @@ private:
     void OnDestroy();
     void ShowCallAlertWindow(bool force, bool close);
     void DestroyCallAlertWindow();
-    // The pending viewer runs modally; its result 3 keeps the picture in the history as received.
+    // The pending viewer runs modally; its Delete (result 3) takes the picture shown last out of the history.
     void OnShowSharedImage();
     // Waits for the controller's worker to end, answering what other threads send to this thread's windows
     // meanwhile: a worker blocked in such a send would otherwise never end.
