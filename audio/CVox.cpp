@@ -16,6 +16,12 @@
 
 namespace {
 
+// How much of each sample the level takes in, for a level that follows the signal over `ms`: a time of 0 (which the
+// options allow) follows it at once rather than dividing by zero, which left the level not a number for good.
+float FollowCoefficient(std::uint32_t ms, float rate) {
+    return ms == 0 ? 1.0f : 1000.0f / (static_cast<float>(ms) * rate);
+}
+
 // Own status code 5: headphones, where incoming audio cannot reach the microphone.
 constexpr int kStatusHeadphones = 5;
 constexpr int kPostponeLimit = 5;
@@ -77,9 +83,9 @@ void CVox::LoadSettings() {
     }
     const float rate = static_cast<float>(m_format.sampleRate);
     const std::uint32_t triggerMs = settings->GetVoxTriggerTime();
-    m_attackCoeff = 1000.0f / (static_cast<float>(triggerMs) * rate);
+    m_attackCoeff = FollowCoefficient(triggerMs, rate);
     m_slowCoeff = 1.0f / rate;
-    m_releaseCoeff = 1000.0f / (rate * static_cast<float>(settings->GetVoxRelaxationTime()));
+    m_releaseCoeff = FollowCoefficient(settings->GetVoxRelaxationTime(), rate);
     m_activationLevel = LevelOfDecibels(settings->GetVoxActivationThreshold());
     m_deactivationLevel = std::min(m_activationLevel, LevelOfDecibels(settings->GetVoxDeactivationThreshold()));
     m_holdLimitBytes =

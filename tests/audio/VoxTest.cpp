@@ -22,11 +22,11 @@ constexpr std::int16_t kLoud = 20000;
 class VoxRig {
 public:
     explicit VoxRig(plat::VirtualClock& clock, bool gateway = false, std::int32_t activation = -30,
-                    std::int32_t deactivation = -20) {
+                    std::int32_t deactivation = -20, std::uint32_t triggerMs = 200, std::uint32_t relaxationMs = 500) {
         m_settings.Store().SetVoxActivationThreshold(activation);
         m_settings.Store().SetVoxDeactivationThreshold(deactivation);
-        m_settings.Store().SetVoxTriggerTime(200);
-        m_settings.Store().SetVoxRelaxationTime(500);
+        m_settings.Store().SetVoxTriggerTime(triggerMs);
+        m_settings.Store().SetVoxRelaxationTime(relaxationMs);
         client.SetResult("IsGatewayMode", gateway);
         vox = std::make_shared<CVox>(&client, traffic);
         EXPECT_TRUE(vox->Start(sink, &m_format));
@@ -126,6 +126,14 @@ TEST_F(VoxTest, ASteadySignalActivatesJustAboveTheActivationLevel) {
         }
         EXPECT_EQ(rig.Requests(true), activates ? 1u : 0u) << amplitude;
     }
+}
+
+// The options take times of 0 ms: the level then follows the signal at once.
+TEST_F(VoxTest, TriggerAndRelaxationTimesOfZeroActivateAndDeactivateAtOnce) {
+    VoxRig rig(*m_clock, false, -30, -20, 0, 0);
+    rig.Feed(kLoud);
+    EXPECT_EQ(rig.Requests(true), 1u);
+    EXPECT_TRUE(rig.FeedSilenceUntilDeactivated());
 }
 
 TEST_F(VoxTest, ThePreRollHoldsFifteenBuffersOf640Bytes) {
