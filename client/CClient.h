@@ -310,6 +310,8 @@ public:
     virtual void OnModerationChanged(int a, int b, int c, int d, int e, int f, int g) = 0;
     virtual int GetPendingTalkRequestCount() = 0;
     virtual void SendProblemReport(const std::string& description, bool automatic) = 0;
+    // Uploads again the saved copy of a report the user sent (the failed-report notice's value).
+    virtual void ResendProblemReport(const std::wstring& reportFile) = 0;
     virtual void SelectChatContact(const std::shared_ptr<CHistoryItem>& item, bool activate) = 0;
     virtual std::int64_t ChatHeartbeat() = 0;
     virtual std::shared_ptr<CGallery> GetGallery() = 0;

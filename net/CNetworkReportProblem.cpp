@@ -1,7 +1,6 @@
 #include "net/CNetworkReportProblem.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cwctype>
 #include <map>
 
@@ -47,15 +46,16 @@ std::uint16_t ParsePort(std::wstring_view digits, bool secure) {
 }
 
 // At most kMaxFileBytes of the file, without its first three bytes when they are a UTF-8 byte-order mark; empty
-// when it cannot be read.
+// when it cannot be read. Only a regular file of this user is read, never through a link: the path comes back from
+// the failed-report notice, and a report uploads what it reads.
 std::string ReadReportFile(const std::wstring& path) {
-    std::FILE* file = std::fopen(foundation::PathFromText(path).c_str(), "rbe");
-    if (!file) {
+    const plat::UniqueFd file = plat::OpenUsersFile(foundation::PathFromText(path), false);
+    if (!file.IsValid()) {
         return {};
     }
-    std::string bytes(kMaxFileBytes, '\0');
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
+    std::string bytes;
+    // Past the limit it keeps what fitted.
+    plat::ReadWholeFile(file.Get(), bytes, kMaxFileBytes);
     if (bytes.starts_with(kByteOrderMark)) {
         bytes.erase(0, kByteOrderMark.size());
     }

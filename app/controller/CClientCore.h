@@ -20,6 +20,7 @@
 #include "session/CClientNode.h"
 
 class CSoundDevicesData;
+class IConsequence;
 
 namespace controller {
 
@@ -367,6 +368,7 @@ public:
     void OnModerationChanged(int a, int b, int c, int d, int e, int f, int g) override;
     int GetPendingTalkRequestCount() override;
     void SendProblemReport(const std::string& description, bool automatic) override;
+    void ResendProblemReport(const std::wstring& reportFile) override;
     void SelectChatContact(const std::shared_ptr<CHistoryItem>& item, bool activate) override;
     std::int64_t ChatHeartbeat() override;
     std::shared_ptr<CGallery> GetGallery() override;
@@ -471,6 +473,8 @@ protected:
     CAudioDevice SelectRecordingDevice(CSoundDevicesData& devices);
     void LoadStoredStatus();
     void StartExecutors();
+    // The end of a problem report the controller posts: a failed one the user sent becomes its notice.
+    std::unique_ptr<IConsequence> ProblemReportCompletion();
     void OpenLogFile();
     // The parts of the one-second tick, by session state.
     void TickSelfCheck();

@@ -170,18 +170,27 @@ bool CClientCore::IsGatewayMode() {
 void CClientCore::SendProblemReport(const std::string& description, bool automatic) {
     std::string log;
     m_logger.GetCachedText(log);
-    // The job ends on the network runner's thread, which the notices and the count are made for.
-    auto end = std::make_unique<ProblemReportEnd>([this](const std::wstring& reportFile) {
+    auto report = std::make_shared<CNetworkReportProblem>(this, description, WideToUtf8(GetSystemInformationText()),
+                                                          log, ProblemReportCompletion());
+    // The flag is the caller's "notify" choice: true for the user's own report, false for the program's.
+    report->SetNotifyOnFailure(automatic);
+    PostNetworkJob(report);
+}
+
+void CClientCore::ResendProblemReport(const std::wstring& reportFile) {
+    auto report = std::make_shared<CNetworkReportProblem>(this, reportFile, ProblemReportCompletion());
+    report->SetNotifyOnFailure(true);
+    PostNetworkJob(report);
+}
+
+// The job ends on the network runner's thread, which the notices and the count are made for.
+std::unique_ptr<IConsequence> CClientCore::ProblemReportCompletion() {
+    return std::make_unique<ProblemReportEnd>([this](const std::wstring& reportFile) {
         if (m_contacts.notifications) {
             m_contacts.notifications->AddProblemReportAnswer(reportFile);
         }
         UpdateNotificationCount();
     });
-    auto report = std::make_shared<CNetworkReportProblem>(this, description, WideToUtf8(GetSystemInformationText()),
-                                                          log, std::move(end));
-    // The flag is the caller's "notify" choice: true for the user's own report, false for the program's.
-    report->SetNotifyOnFailure(automatic);
-    PostNetworkJob(report);
 }
 
 }  // namespace controller

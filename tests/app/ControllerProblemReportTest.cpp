@@ -7,6 +7,7 @@
 #include "contacts/CNotificationMng.h"
 #include "platform/inet/WinInet.h"
 #include "tests/app/ControllerFixture.h"
+#include "tests/net/SecureWebServer.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ProxyProcess.h"
@@ -70,6 +71,46 @@ TEST_F(ControllerProblemReportTest, AnUpdateOfferBecomesTheOneUpdateNotice) {
     ASSERT_EQ(Notices().GetCount(), 1u);
     EXPECT_EQ(Notices().GetAt(0)->GetType(), NOTIFICATIONS::CNotification::kUpdate);
     EXPECT_EQ(Notices().GetAt(0)->GetText(), L"Version 2.6 is available.");
+}
+
+// A report server that takes every report.
+class ControllerReportResendTest : public ControllerFixture {
+protected:
+    ControllerReportResendTest() {
+        ClearProxyEnvironment();
+        MakeController().Init();
+        std::filesystem::create_directories(m_root / "documents");
+    }
+    ~ControllerReportResendTest() override { ReleaseController(); }
+
+    // The server records a request in real time, the runner steps the job on virtual time.
+    bool RunUntilReceived() {
+        return RunUntil(
+            *m_clock, [&] { return m_server->RequestCount() > 0; }, 60000);
+    }
+
+    std::filesystem::path Copy() const { return m_root / "documents" / "talvik_report.txt"; }
+
+    SecureWebServer m_server{[](const HttpRequestRecord&) { return TextReply("thanks"); }, {"www.talvik.example"}};
+};
+
+TEST_F(ControllerReportResendTest, TryingAgainUploadsTheSavedCopy) {
+    WriteFileBytes(Copy(), "It crackles when I talk\r\n---\r\nthe log\r\n");
+    std::filesystem::permissions(Copy(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    m_controller->ResendProblemReport(Copy().wstring());
+    ASSERT_TRUE(RunUntilReceived());
+    EXPECT_NE(m_server->Requests().at(0).body.find("It crackles when I talk\r\n---\r\nthe log"), std::string::npos);
+    ASSERT_TRUE(RunFor(*m_clock, 1000));
+    EXPECT_EQ(m_controller->GetNotifications()->GetCount(), 0u);
+}
+
+TEST_F(ControllerReportResendTest, ALinkInPlaceOfTheCopyIsNotFollowed) {
+    const std::filesystem::path secret = m_root / "secret.txt";
+    WriteFileBytes(secret, "the user's private key");
+    std::filesystem::create_symlink(secret, Copy());
+    m_controller->ResendProblemReport(Copy().wstring());
+    ASSERT_TRUE(RunUntilReceived());
+    EXPECT_EQ(m_server->Requests().at(0).body.find("private key"), std::string::npos);
 }
 
 }  // namespace

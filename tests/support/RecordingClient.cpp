@@ -815,6 +815,10 @@ int RecordingClient::GetPendingTalkRequestCount() {
 void RecordingClient::SendProblemReport(const std::string& description, bool automatic) {
     Record<void>("SendProblemReport", description, automatic);
 }
+
+void RecordingClient::ResendProblemReport(const std::wstring& reportFile) {
+    Record<void>("ResendProblemReport", reportFile);
+}
 void RecordingClient::SelectChatContact(const std::shared_ptr<CHistoryItem>& item, bool activate) {
     Record<void>("SelectChatContact", item, activate);
 }

@@ -345,6 +345,7 @@ public:
     void OnModerationChanged(int a, int b, int c, int d, int e, int f, int g) override;
     int GetPendingTalkRequestCount() override;
     void SendProblemReport(const std::string& description, bool automatic) override;
+    void ResendProblemReport(const std::wstring& reportFile) override;
     void SelectChatContact(const std::shared_ptr<CHistoryItem>& item, bool activate) override;
     std::int64_t ChatHeartbeat() override;
     std::shared_ptr<CGallery> GetGallery() override;
