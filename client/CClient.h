@@ -277,6 +277,9 @@ public:
 
     // Sounds, voice activation, the radio gateway and pictures.
     virtual bool PlayNotificationSound(int kind) = 0;
+    // Plays a sound file on the auxiliary player as a notification sound plays; false for an empty path or without
+    // a player.
+    virtual bool PlaySoundFile(const std::wstring& path) = 0;
     virtual void FlushAuxPlayer() = 0;
     virtual bool PressTalkOnActivePage(bool press) = 0;
     virtual bool SetTransmitIndicator(bool on) = 0;

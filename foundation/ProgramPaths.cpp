@@ -21,7 +21,10 @@ const std::wstring& GetProgramPath() {
 }
 
 std::wstring MakeProgramRelativePath(std::wstring_view path) {
-    const std::wstring& folder = GetProgramPath();
+    return MakeProgramRelativePath(path, GetProgramPath());
+}
+
+std::wstring MakeProgramRelativePath(std::wstring_view path, std::wstring_view folder) {
     // File names differ by case here, so only an exact prefix names the program folder.
     if (!folder.empty() && path.starts_with(folder)) {
         path.remove_prefix(folder.size());
@@ -30,11 +33,15 @@ std::wstring MakeProgramRelativePath(std::wstring_view path) {
 }
 
 std::wstring MakeAbsolutePath(std::wstring_view path) {
+    return MakeAbsolutePath(path, GetProgramPath());
+}
+
+std::wstring MakeAbsolutePath(std::wstring_view path, std::wstring_view folder) {
     if (path.empty() || path.front() == L'/') {
         return foundation::WithForwardSlashes(path);
     }
     if (path.front() == L'\\') {
         path.remove_prefix(1);
     }
-    return GetProgramPath() + foundation::WithForwardSlashes(path);
+    return std::wstring(folder) + foundation::WithForwardSlashes(path);
 }

@@ -26,7 +26,10 @@ const std::wstring& GetProgramPath();
 
 // The rest of `path` after the program folder when it begins with it, else `path` unchanged.
 std::wstring MakeProgramRelativePath(std::wstring_view path);
+// The same for the folder `folder` (ending with "/") in place of the program folder.
+std::wstring MakeProgramRelativePath(std::wstring_view path, std::wstring_view folder);
 // Empty for an empty path; an absolute path (beginning with "/") as it is; any other path taken relative to the
 // program folder, without one leading backslash. Backslashes separate as "/" does, since the path may come from a
 // settings file written on Windows.
 std::wstring MakeAbsolutePath(std::wstring_view path);
+std::wstring MakeAbsolutePath(std::wstring_view path, std::wstring_view folder);

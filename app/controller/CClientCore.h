@@ -338,6 +338,7 @@ public:
     void ResetSignInTimer() override;
     void LogPerformance(const std::wstring& step) override;
     bool PlayNotificationSound(int kind) override;
+    bool PlaySoundFile(const std::wstring& path) override;
     void FlushAuxPlayer() override;
     bool PressTalkOnActivePage(bool press) override;
     bool SetTransmitIndicator(bool on) override;

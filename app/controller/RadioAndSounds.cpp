@@ -52,11 +52,14 @@ void CClientCore::PlayAuxSound(const std::shared_ptr<std::vector<std::uint8_t>>&
 }
 
 bool CClientCore::PlayNotificationSound(int kind) {
-    if (IsGatewayMode() || !m_devices.auxPlayer) {
+    if (IsGatewayMode()) {
         return false;
     }
-    const std::wstring path = m_settingsGroup.settings->GetSoundPath(kind);
-    return !path.empty() && m_devices.auxPlayer->PlayFile(path, kNoticeSeconds);
+    return PlaySoundFile(m_settingsGroup.settings->GetSoundPath(kind));
+}
+
+bool CClientCore::PlaySoundFile(const std::wstring& path) {
+    return !path.empty() && m_devices.auxPlayer && m_devices.auxPlayer->PlayFile(path, kNoticeSeconds);
 }
 
 void CClientCore::FlushAuxPlayer() {

@@ -39,6 +39,26 @@ TEST(ProgramPaths, RelativeAndAbsolutePathsConvertBothWays) {
     }
 }
 
+// The sound page converts against a folder its caller names, as the program folder is converted against.
+TEST(ProgramPaths, PathsConvertAgainstAFolderGiven) {
+    const std::wstring folder = L"/opt/talvik/";
+    const struct {
+        std::wstring stored;
+        std::wstring absolute;
+    } cases[] = {
+        {L"", L""},
+        {L"snd/incoming.wav", L"/opt/talvik/snd/incoming.wav"},
+        {L"snd\\incoming.wav", L"/opt/talvik/snd/incoming.wav"},
+        {L"/home/alice/a.wav", L"/home/alice/a.wav"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MakeAbsolutePath(c.stored, folder), c.absolute) << c.stored;
+    }
+    EXPECT_EQ(MakeProgramRelativePath(L"/opt/talvik/snd/a.wav", folder), L"snd/a.wav");
+    EXPECT_EQ(MakeProgramRelativePath(L"/opt/talvikx/a.wav", folder), L"/opt/talvikx/a.wav");
+    EXPECT_EQ(MakeProgramRelativePath(L"/home/alice/a.wav", folder), L"/home/alice/a.wav");
+}
+
 TEST(PortableMode, IsOnAfterSetPortableModeWhateverTheDrive) {
     // Portable mode has no way back, so a child process turns it on and leaves this one as it was.
     EXPECT_EXIT(

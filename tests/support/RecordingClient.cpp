@@ -727,6 +727,9 @@ void RecordingClient::LogPerformance(const std::wstring& step) {
 bool RecordingClient::PlayNotificationSound(int kind) {
     return Record<bool>("PlayNotificationSound", kind);
 }
+bool RecordingClient::PlaySoundFile(const std::wstring& path) {
+    return Record<bool>("PlaySoundFile", path);
+}
 void RecordingClient::FlushAuxPlayer() {
     Record<void>("FlushAuxPlayer");
 }

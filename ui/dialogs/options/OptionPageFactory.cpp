@@ -2,8 +2,10 @@
 
 #include "ui/dialogs/options/CAudioDlg.h"
 #include "ui/dialogs/options/CConnectionDlg.h"
+#include "ui/dialogs/options/CHistoryOptDlg.h"
 #include "ui/dialogs/options/CInterfaceDlg.h"
 #include "ui/dialogs/options/CRadioDlg.h"
+#include "ui/dialogs/options/CSoundAlertsDlg.h"
 #include "ui/dialogs/options/CVoxDlg.h"
 
 namespace NAdvOpt {
@@ -12,6 +14,8 @@ std::shared_ptr<CPageDlg> MakeOptionPage(int pageId, const PageServices& service
     switch (pageId) {
         case CInterfaceDlg::kPageId:
             return std::make_shared<CInterfaceDlg>(services);
+        case CSoundAlertsDlg::kPageId:
+            return std::make_shared<CSoundAlertsDlg>(services);
         case CAudioDlg::kPageId:
             return std::make_shared<CAudioDlg>(services);
         case CConnectionDlg::kPageId:
@@ -20,6 +24,8 @@ std::shared_ptr<CPageDlg> MakeOptionPage(int pageId, const PageServices& service
             return std::make_shared<CVoxDlg>(services);
         case CRadioDlg::kPageId:
             return std::make_shared<CRadioDlg>(services);
+        case CHistoryOptDlg::kPageId:
+            return std::make_shared<CHistoryOptDlg>(services);
         default:
             return nullptr;
     }

@@ -23,6 +23,8 @@ struct PageServices {
     CClient* client = nullptr;
     plat::HWND owner = nullptr;
     kit::UiThread* dispatcher = nullptr;
+    // The folder the pages take program-relative files from, ending with "/"; empty for the program's own.
+    std::wstring programFolder;
 };
 
 // The base of the options window's pages: a hidden modeless child dialog that fills its controls from the
