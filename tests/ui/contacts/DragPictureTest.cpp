@@ -14,7 +14,8 @@ using contactsui::DragRow;
 std::vector<DragRow> RowsOf(int count, int height) {
     std::vector<DragRow> rows;
     for (int i = 0; i < count; ++i) {
-        rows.push_back({i, "k" + std::to_string(i), {0, i * height, 300, (i + 1) * height}});
+        // Appended: GCC 12 warns falsely (-Wrestrict) of "k" + std::to_string at -O3.
+        rows.push_back({i, std::string("k").append(std::to_string(i)), {0, i * height, 300, (i + 1) * height}});
     }
     return rows;
 }
