@@ -2,27 +2,20 @@
 
 #include <string>
 
+#include "foundation/vocabulary/AsciiText.h"
+
 namespace plat {
 namespace {
 
 constexpr std::string_view kHome = "$HOME";
 
-std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
 // The value of one line for `key`, or nothing.
 std::filesystem::path ValueOf(std::string_view line, std::string_view key, const std::filesystem::path& home) {
-    line = Trimmed(line);
+    line = foundation::TrimAsciiBlanks(line);
     if (!line.starts_with(key) || line.substr(key.size()).find('=') != 0) {
         return {};
     }
-    const std::string_view quoted = Trimmed(line.substr(key.size() + 1));
+    const std::string_view quoted = foundation::TrimAsciiBlanks(line.substr(key.size() + 1));
     if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') {
         return {};
     }
