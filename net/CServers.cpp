@@ -16,6 +16,7 @@
 #include "net/CServerPageLocator.h"
 #include "net/LoadServerSource.h"
 #include "net/LoginAddress.h"
+#include "net/UserServerConfig.h"
 #include "platform/ipc/NamedEvent.h"
 #include "platform/system/Json.h"
 #include "platform/system/Registry.h"
@@ -94,13 +95,31 @@ void CServers::CreateLoadServerManager() {
 void CServers::LoadConfig(const std::wstring& folder) {
     const std::wstring file =
         folder.empty() ? GetModuleFolder() + kConfigFileName : foundation::WithTrailingSlash(folder) + kConfigFileName;
-    if (std::string text; ReadWholeFile(file, text) && ApplyText(text)) {
-        return;
+    std::vector<std::string> texts(1);
+    ReadWholeFile(file, texts.front());
+    if (folder.empty() && !IsPortableMode()) {
+        net::ReadUserServerConfig(texts.emplace_back());
+        texts.push_back(MachineConfigText());
     }
-    if (IsPortableMode() || !folder.empty()) {
-        return;
+    // A text that names no load server (a left-over file beside the program, say) gives way to the next one that
+    // does, so that a configuration the user saved elsewhere is found; without any, the first that parses counts.
+    for (const std::string& text : texts) {
+        if (NamesLoadServer(text)) {
+            ApplyText(text);
+            return;
+        }
     }
-    ApplyText(MachineConfigText());
+    for (const std::string& text : texts) {
+        if (ApplyText(text)) {
+            return;
+        }
+    }
+}
+
+bool CServers::NamesLoadServer(const std::string& text) const {
+    CServers probe(nullptr, m_settings);
+    // HasLoadServer's test: the load-server list always has a first address, the configured login or none.
+    return probe.ApplyText(text) && !probe.m_networkName.empty();
 }
 
 bool CServers::ApplyText(const std::string& text) {

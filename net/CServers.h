@@ -21,10 +21,10 @@ class CServerPageLocator;
 // The process's server configuration: which network the client joins and how it is named to the user, where the
 // login servers, the web host, the update service, the supernodes and the profile, channel-search and trend
 // services are, and the TLS realm that connections check (it is the realm the TLS layer reads once installed with
-// SetServerRealm). Built from "servers.config" beside the program or the machine-wide registry value "Config",
-// both outside input read defensively. Owns the load-server list, searches public pages for other servers when
-// sign-in or a web service fails, and names the exit-request event. Every member is read and changed under one
-// lock; getters return copies. Callable from any thread.
+// SetServerRealm). Built from "servers.config" beside the program, the user's own saved configuration or the
+// machine-wide registry value "Config", all outside input read defensively. Owns the load-server list, searches public
+// pages for other servers when sign-in or a web service fails, and names the exit-request event. Every member is read
+// and changed under one lock; getters return copies. Callable from any thread.
 class CServers final : public IServerRealm {
 public:
     // From `configText` (JSON) when it is not empty, else loaded from the program's folder or the registry. A text
@@ -96,7 +96,11 @@ public:
 private:
     explicit CServers(CLogger* log, ServiceHostSettings settings);
 
+    // From `folder` alone when it is given; else beside the program, then (not in portable mode) the user's saved
+    // configuration, then the machine value.
     void LoadConfig(const std::wstring& folder);
+    // Whether `text` parses and names a network, so that HasLoadServer would hold with it.
+    bool NamesLoadServer(const std::string& text) const;
     // Applies one configuration value; anything but an object changes nothing.
     void ApplyJson(const Json::Value& value);
     void ApplyNetworkAndNames(const Json::Value& value);

@@ -7,6 +7,7 @@ ServiceHostSettings net::DefaultServiceHostSettings() {
     settings.trendsHost = "trends.talvik.example";
     settings.businessTlsHost = "login.talvik.example";
     settings.logoHosts = {settings.profilesHost};
+    settings.networkDomainSuffix = ".biz.talvik.example";
     settings.discovery = net::DefaultServerDiscoverySettings();
     return settings;
 }

@@ -17,6 +17,9 @@ struct ServiceHostSettings {
     // The hosts (names or addresses, lower case) that company logos are fetched from, over https only; a logo URL
     // of another host is never requested.
     std::vector<std::string> logoHosts;
+    // The domain of the business networks, beginning with a dot: a network's name with it appended is the host its
+    // configuration is downloaded from.
+    std::string networkDomainSuffix;
     ServerDiscoverySettings discovery;
 };
 

@@ -10,9 +10,11 @@
 #include "foundation/MachineValues.h"
 #include "foundation/PathText.h"
 #include "foundation/ProcessFlags.h"
+#include "foundation/SystemInfo.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CLSManager.h"
 #include "net/LoginAddress.h"
+#include "net/UserServerConfig.h"
 #include "platform/ipc/NamedEvent.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
@@ -275,6 +277,43 @@ TEST_F(CServersTest, WithoutAFileBesideTheProgramTheMachineValueIsRead) {
     CServers wrongType = Make("");
     EXPECT_EQ(wrongType.GetNetworkName(), "");
     EXPECT_FALSE(wrongType.HasLoadServer());
+}
+
+TEST_F(CServersTest, TheUsersSavedConfigurationComesBeforeTheMachineValueWhenItNamesALoadServer) {
+    // The tests' program folder holds no "servers.config": the user's file is the first place that has one.
+    const std::filesystem::path folder = m_root.Path() / "config" / GetAppShortName();
+    const std::filesystem::path file = folder / net::kServerConfigFileName;
+    SetMachineConfig(R"({"network":"machine","login":"login.machine.test:5222"})");
+    const struct {
+        const char* name;
+        std::string user;
+        std::filesystem::perms folderMode;
+        const char* network;
+    } cases[] = {
+        {"a usable file of the user", R"({"network":"mine","login":"login.mine.test:5222"})",
+         std::filesystem::perms::owner_all, "mine"},
+        {"a file naming no network", R"({"login":"login.mine.test:5222"})", std::filesystem::perms::owner_all,
+         "machine"},
+        {"not JSON", "mine", std::filesystem::perms::owner_all, "machine"},
+        {"a folder others may write to", R"({"network":"mine","login":"login.mine.test:5222"})",
+         std::filesystem::perms::owner_all | std::filesystem::perms::others_all, "machine"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, c.folderMode);
+        test::WriteFileBytes(file, c.user);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        CServers servers = Make("");
+        EXPECT_EQ(servers.GetNetworkName(), c.network);
+        EXPECT_TRUE(servers.HasLoadServer());
+    }
+
+    // Without any place naming a load server, the first text that parses still counts.
+    SetMachineConfig(R"({"web":"machine.test"})");
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    test::WriteFileBytes(file, R"({"web":"mine.test"})");
+    EXPECT_EQ(Make("").GetWebHost(), "mine.test");
 }
 
 TEST_F(CServersTest, TheTlsLayerReadsTheRealmOnceInstalled) {
