@@ -77,7 +77,7 @@ void CAdvancedOptDlg::CopyIcons() {
 
 // The gateway mode is read once: the window keeps the pages it was opened with.
 void CAdvancedOptDlg::MakePages() {
-    const PageServices services{m_services.client, m_services.owner, m_services.dispatcher, {}};
+    const PageServices services{m_services.client, m_services.owner, m_services.dispatcher, {}, m_services.hotKeys};
     for (const OptionPage& entry : OptionPagesFor(m_services.client->IsGatewayMode())) {
         std::shared_ptr<CPageDlg> page = m_services.makePage(entry.id, services);
         if (page && page->CreatePage(m_hWnd)) {

@@ -37,6 +37,7 @@ public:
         plat::HWND iconSource = nullptr;  // whose icons the window shows; may be null
         kit::UiThread* dispatcher = nullptr;
         PageFactory makePage;
+        IHotKeyHost* hotKeys = nullptr;  // handed to the pages; null where no window registers hot keys
     };
 
     CAdvancedOptDlg(Services services, bool modal);

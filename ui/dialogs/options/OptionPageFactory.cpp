@@ -3,6 +3,7 @@
 #include "ui/dialogs/options/CAudioDlg.h"
 #include "ui/dialogs/options/CConnectionDlg.h"
 #include "ui/dialogs/options/CHistoryOptDlg.h"
+#include "ui/dialogs/options/CHotkeysDlg.h"
 #include "ui/dialogs/options/CInterfaceDlg.h"
 #include "ui/dialogs/options/CRadioDlg.h"
 #include "ui/dialogs/options/CSoundAlertsDlg.h"
@@ -16,6 +17,8 @@ std::shared_ptr<CPageDlg> MakeOptionPage(int pageId, const PageServices& service
             return std::make_shared<CInterfaceDlg>(services);
         case CSoundAlertsDlg::kPageId:
             return std::make_shared<CSoundAlertsDlg>(services);
+        case CHotkeysDlg::kPageId:
+            return std::make_shared<CHotkeysDlg>(services);
         case CAudioDlg::kPageId:
             return std::make_shared<CAudioDlg>(services);
         case CConnectionDlg::kPageId:

@@ -12,19 +12,22 @@
 #include "ui/kit/tooltips/CToolTipSupport.h"
 
 class CClient;
+class IHotKeyHost;
 
 namespace kit {
 class UiThread;
 }
 
 // What a page of the options window is given: the controller, the main window (which the options window tells of
-// applied settings) and the UI-thread dispatcher.
+// applied settings), the UI-thread dispatcher and the main window's hot keys.
 struct PageServices {
     CClient* client = nullptr;
     plat::HWND owner = nullptr;
     kit::UiThread* dispatcher = nullptr;
     // The folder the pages take program-relative files from, ending with "/"; empty for the program's own.
     std::wstring programFolder;
+    // The window that registers the global hot keys; null where none does.
+    IHotKeyHost* hotKeys = nullptr;
 };
 
 // The base of the options window's pages: a hidden modeless child dialog that fills its controls from the
