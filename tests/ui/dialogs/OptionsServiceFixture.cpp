@@ -25,7 +25,8 @@ void OptionsServiceFixture::OpenOn(int pageId) {
     m_dispatcher = std::make_unique<kit::UiThread>();
     m_owner = CreateWindowEx(0, L"STATIC", L"Main", WS_POPUP, 0, 0, 100, 100, nullptr, 0, nullptr);
     m_dialog = std::make_unique<CAdvancedOptDlg>(
-        CAdvancedOptDlg::Services{m_controller.get(), m_owner, nullptr, m_dispatcher.get(), NAdvOpt::MakeOptionPage},
+        CAdvancedOptDlg::Services{m_controller.get(), m_owner, nullptr, m_dispatcher.get(), NAdvOpt::MakeOptionPage,
+                                  m_hotKeys},
         false);
     m_window = m_dialog->Create(m_owner);
     ASSERT_NE(m_window, nullptr);

@@ -25,6 +25,7 @@ protected:
     void Apply() { Click(m_window, NAdvOpt::CAdvancedOptDlg::kApply); }
 
     std::unique_ptr<kit::UiThread> m_dispatcher;
+    IHotKeyHost* m_hotKeys = nullptr;  // given to the pages, set before OpenOn
     plat::HWND m_owner = nullptr;
     std::unique_ptr<NAdvOpt::CAdvancedOptDlg> m_dialog;
     plat::HWND m_window = nullptr;
