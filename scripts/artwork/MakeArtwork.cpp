@@ -445,6 +445,77 @@ cairo_surface_t* DrawPlayback() {
     return surface;
 }
 
+// The history window's play button: four rows (normal, normal while playing, pressed, pressed while playing), each
+// holding Previous, Play or Pause, and Next side by side in sub-buttons 50, 92 and 50 units wide and 26 high; the
+// rows while playing are greener, the pressed rows darker with their symbols a unit lower.
+struct PlayStrip {
+    int id;
+    int scale;
+};
+
+constexpr PlayStrip kPlayStrips[] = {{301, 1}, {386, 2}};
+constexpr double kPlayWidths[] = {50, 92, 50};
+constexpr double kPlayRowHeight = 26;
+constexpr int kPlayRows = 4;
+
+// A skip mark centred at x: a bar and a triangle pointing away from it (left for Previous, right for Next).
+void SkipMark(cairo_t* cr, double x, bool next) {
+    const double d = next ? 1 : -1;
+    Polygon(cr, {{x - 5 * d, 7}, {x + 4 * d, 13}, {x - 5 * d, 19}});
+    cairo_fill(cr);
+    cairo_rectangle(cr, next ? x + 4 : x - 6, 7, 2, 12);
+    cairo_fill(cr);
+}
+
+void PlayRow(cairo_t* cr, int row) {
+    const bool playing = row % 2 == 1;
+    const bool pressed = row >= 2;
+    double left = 0;
+    for (int k = 0; k < 3; ++k) {
+        cairo_save(cr);
+        cairo_translate(cr, left, 0);
+        const double w = kPlayWidths[k];
+        const double shade = pressed ? 0.75 : 1.0;
+        cairo_set_source_rgb(cr, 0.35 * shade, (playing ? 0.55 : 0.47) * shade, (playing ? 0.45 : 0.6) * shade);
+        RoundedRectangle(cr, 1, 1, w - 2, kPlayRowHeight - 2, 5);
+        cairo_fill(cr);
+        cairo_translate(cr, 0, pressed ? 1 : 0);
+        SetColour(cr, k == 1 && playing ? kAmber : Colour{1, 1, 1});
+        if (k != 1) {
+            SkipMark(cr, w / 2, k == 2);
+        } else if (playing) {
+            cairo_rectangle(cr, w / 2 - 6, 6, 4, 14);
+            cairo_rectangle(cr, w / 2 + 2, 6, 4, 14);
+            cairo_fill(cr);
+        } else {
+            Polygon(cr, {{w / 2 - 5, 6}, {w / 2 + 7, 13}, {w / 2 - 5, 20}});
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+        left += w;
+    }
+}
+
+cairo_surface_t* DrawPlayStrip(const PlayStrip& strip) {
+    double width = 0;
+    for (const double w : kPlayWidths) {
+        width += w;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width) * strip.scale,
+                                                          static_cast<int>(kPlayRowHeight) * kPlayRows * strip.scale);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, strip.scale, strip.scale);
+    for (int row = 0; row < kPlayRows; ++row) {
+        cairo_save(cr);
+        cairo_translate(cr, 0, row * kPlayRowHeight);
+        PlayRow(cr, row);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
 bool WritePng(cairo_surface_t* surface, const std::string& path) {
     const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
@@ -547,6 +618,11 @@ int main(int argc, char** argv) {
     }
     if (!WritePng(DrawPlayback(), root + "/PNG/" + std::to_string(kPlaybackId) + ".png")) {
         return 1;
+    }
+    for (const PlayStrip& strip : kPlayStrips) {
+        if (!WritePng(DrawPlayStrip(strip), root + "/PNG/" + std::to_string(strip.id) + ".png")) {
+            return 1;
+        }
     }
     if (!WriteIcon(root + "/ICON/" + std::to_string(kIconId) + ".ico")) {
         std::fprintf(stderr, "cannot write the icon\n");

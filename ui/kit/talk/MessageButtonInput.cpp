@@ -8,6 +8,7 @@
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
+#include "ui/kit/controls/DialogKeys.h"
 #include "ui/kit/talk/CMessageButton.h"
 
 using namespace plat;
@@ -58,13 +59,8 @@ LRESULT CMessageButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         }
-        case WM_GETDLGCODE: {
-            // Escape is the dialog's: it cancels.
-            const auto* msg = reinterpret_cast<const MSG*>(lParam);
-            const bool escape =
-                msg && (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_ESCAPE;
-            return escape ? 0 : DLGC_WANTALLKEYS;
-        }
+        case WM_GETDLGCODE:
+            return kit::WantAllKeysButEscape(lParam);
         case WM_KEYDOWN:
             OnKeyDown(wParam, lParam);
             return 0;
@@ -191,32 +187,14 @@ void CMessageButton::OnKeyDown(WPARAM key, LPARAM flags) {
         m_pressSource = kKeyboard;
         Toggle(false);
     }
-    switch (key) {
-        case VK_TAB:
-            MoveFocus((GetKeyState(VK_SHIFT) & 0x8000) == 0);
-            break;
-        case VK_LEFT:
-        case VK_UP:
-            MoveFocus(false);
-            break;
-        case VK_RIGHT:
-        case VK_DOWN:
-            MoveFocus(true);
-            break;
-        default:
-            break;
+    if (const int direction = kit::WalkDirection(key)) {
+        MoveFocus(direction > 0);
     }
 }
 
 // The next tab stop within the parent, else the one after the parent within the grandparent.
 void CMessageButton::MoveFocus(bool forward) {
-    const HWND parent = GetParent(m_hWnd);
-    HWND next = GetNextDlgTabItem(parent, m_hWnd, !forward);
-    if (!next || next == m_hWnd) {
-        const HWND grandparent = parent ? GetParent(parent) : nullptr;
-        next = grandparent ? GetNextDlgTabItem(grandparent, parent, !forward) : nullptr;
-    }
-    if (next) {
+    if (const HWND next = kit::AdjacentTabStop(m_hWnd, forward)) {
         SetFocus(next);
     } else {
         Repaint();

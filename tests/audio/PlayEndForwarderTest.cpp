@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "audio/ISoundBufferPlayCallbackDefaultImpl.h"
+#include "tests/audio/CodecTestSupport.h"
+
+namespace {
+
+TEST(PlayEndForwarder, ForwardsOnlyWhileEnabledAndAimed) {
+    const struct {
+        bool aimed;
+        bool enabled;
+        bool clearedAfterwards;
+        int forwarded;
+    } kCases[] = {
+        {true, true, false, 2},
+        {true, false, false, 0},
+        {false, true, false, 0},
+        {true, true, true, 1},
+    };
+    for (const auto& test : kCases) {
+        test::CountingCallback target;
+        ISoundBufferPlayCallbackDefaultImpl forwarder(test.aimed ? &target : nullptr, test.enabled);
+        EXPECT_EQ(forwarder.IsEnabled(), test.enabled);
+        forwarder.OnPlayed();
+        if (test.clearedAfterwards) {
+            forwarder.SetEnabled(false);
+        }
+        forwarder.OnPlayed();
+        EXPECT_EQ(target.played, test.forwarded) << test.aimed << test.enabled << test.clearedAfterwards;
+    }
+}
+
+}  // namespace
