@@ -254,6 +254,18 @@ std::pair<int, int> WindowManagerStandIn::Place(unsigned long window) {
     return {x, y};
 }
 
+std::pair<int, int> WindowManagerStandIn::Size(unsigned long window) {
+    ::Window root = None;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XGetGeometry(m_display, window, &root, &x, &y, &width, &height, &border, &depth);
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
 WindowManagerStandIn::SizeHints WindowManagerStandIn::NormalHints(unsigned long window) {
     XSizeHints hints{};
     long supplied = 0;

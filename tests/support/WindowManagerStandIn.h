@@ -59,6 +59,8 @@ public:
     bool Viewable(unsigned long window);
     // The window's top left corner on the screen, x and y.
     std::pair<int, int> Place(unsigned long window);
+    // The window's width and height as the server holds them now, whatever its client was last told.
+    std::pair<int, int> Size(unsigned long window);
     // WM_NORMAL_HINTS: the smallest and largest size, 0 where not given.
     struct SizeHints {
         int minWidth = 0;

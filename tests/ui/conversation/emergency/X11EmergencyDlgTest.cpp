@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/controller/CEmergencyData.h"
 #include "foundation/CLanguageMngWin32.h"
@@ -87,6 +88,10 @@ TEST_F(X11EmergencyDlg, TheManagerMaySizeTheAlertOnlyWiderAndNeverTallerOrShorte
         const RECT now = WindowRect(m_hwnd);
         return now.right - now.left == Width() + 60 && now.bottom - now.top == Height();
     })) << "wider, at its height";
+    // The presenter's correction of the height is still on its way to the server: sized again before the server
+    // holds it, the window would take the correction after the second size.
+    EXPECT_TRUE(Until([&] { return m_desktop.Manager().Size(m_window) == std::make_pair(Width() + 60, Height()); }))
+        << "the display holds the corrected size";
     m_desktop.Manager().Configure(m_window, x, y, Width() - 50, Height() - 10);
     EXPECT_TRUE(Until([&] {
         const RECT now = WindowRect(m_hwnd);
