@@ -28,7 +28,11 @@ std::string Service(const std::string& loadServers) {
            loadServers + "}";
 }
 
-constexpr const char* kCarolReply = R"([{"get_buddy_list": {"contact_list": [{"name": "carol"}]}}])";
+// The login server, the only load server, also answers the channel list that the sign-in asks for: unanswered, it
+// would hold the job runner's one thread for its whole time-out, the fetch waiting behind it while the supernode's
+// requests starved and the load server was marked failed.
+constexpr const char* kCarolReply =
+    R"([{"get_buddy_list": {"contact_list": [{"name": "carol"}]}, "channel_list": {"channel_list": []}}])";
 
 class ControllerContactListTest : public ServiceControllerFixture {
 protected:
