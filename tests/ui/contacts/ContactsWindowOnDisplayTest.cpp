@@ -26,6 +26,8 @@
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
+#include "tests/contacts/QuietBuddyListServices.h"
+#include "tests/support/RecordingClient.h"
 #include "tests/support/UiHarness.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/ui/contacts/TwoUsersOnDisplay.h"
@@ -33,6 +35,7 @@
 #include "ui/contacts/frame/CContactsTabbedDlg.h"
 #include "ui/contacts/frame/ContactMenuEntries.h"
 #include "ui/contacts/tabs/CContactsTabDlg.h"
+#include "ui/contacts/tabs/CFavTabDlg.h"
 #include "ui/kit/talk/CMessageButton.h"
 #include "ui/kit/thread/UiThread.h"
 
@@ -169,13 +172,49 @@ protected:
     POINT RowCentre(const std::wstring& name) {
         return Centre([&] {
             const auto& rows = m_window->GetContactsSnapshotRef();
-            const HWND list = GetDlgItem(m_window->GetContactsTab()->GetHwnd(), CContactsTabDlg::kList);
             const int row = rows ? rows->IndexOf(m_controller->GetBuddyList()->FindBuddy(name)) : -1;
-            RECT rect{LVIR_BOUNDS, 0, 0, 0};
-            SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
-            MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
-            return rect;
+            return RowOnScreen(GetDlgItem(m_window->GetContactsTab()->GetHwnd(), CContactsTabDlg::kList), row);
         });
+    }
+    // Called on the UI thread.
+    static RECT RowOnScreen(HWND list, int row) {
+        RECT rect{LVIR_BOUNDS, 0, 0, 0};
+        SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+        MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+    // The favourites tab's window: the tab frame's child with the favourites list.
+    HWND FavouritesTab() {
+        return m_ui->OnUi([&] {
+            const HWND frame = m_window->GetTabFrame().GetHwnd();
+            for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                if (GetDlgItem(child, CFavTabDlg::kList)) {
+                    return child;
+                }
+            }
+            return HWND{};
+        });
+    }
+    // The names of the favourites tab's rows, in order: each row's text begins with the name.
+    std::vector<std::wstring> FavouriteRows() {
+        return m_ui->OnUi([&] {
+            std::vector<std::wstring> names;
+            if (const auto tab = std::dynamic_pointer_cast<CFavTabDlg>(m_window->GetCurrentTab())) {
+                for (int row = 0; row < tab->GetItemCount(); ++row) {
+                    const std::wstring text = tab->GetItemText(row);
+                    names.push_back(text.substr(0, text.find(L' ')));
+                }
+            }
+            return names;
+        });
+    }
+    // The names of a contact list's favourites, in their order.
+    static std::vector<std::wstring> FavouriteMembers(BUDDY_::CBuddyList& list) {
+        std::vector<std::wstring> names;
+        for (const auto& member : list.GetFavourites()->GetMembers()) {
+            names.push_back(member->GetName());
+        }
+        return names;
     }
 
     void Click(POINT screen, unsigned button = 1) {
@@ -261,6 +300,50 @@ TEST_F(ContactsWindowOnDisplayTest, BoFindsBobWhomTheButtonTalksToAndWhomHisMenu
     EXPECT_TRUE(RunUntil(
         *m_clock, [&] { return CachedFavourites() == std::vector<std::string>{bobKey}; }, kCacheWriteMs))
         << "the controller's contact-list cache lists him among the favourites";
+}
+
+// Alice drags carol, her second favourite, above bob: the favourites take her order, the controller's next save of the
+// contact-list cache keeps it, and a contact list read from that cache has carol before bob.
+TEST_F(ContactsWindowOnDisplayTest, CarolDraggedAboveBobComesFirstInTheFavouritesAndInTheCachedList) {
+    const auto list = m_controller->GetBuddyList();
+    list->GetFavourites()->AddMember(list->FindBuddy(L"bob"));
+    list->GetFavourites()->AddMember(list->FindBuddy(L"carol"));
+    const HWND tab = FavouritesTab();
+    ASSERT_NE(tab, nullptr);
+    m_ui->OnUi([&] { m_window->GetTabFrame().DisplayTab(tab); });
+    ASSERT_TRUE(Until([&] {
+        return FavouriteRows() == std::vector<std::wstring>{L"bob", L"carol"};
+    })) << "the favourites tab shows bob and carol";
+
+    const auto rowCentre = [&](int row) {
+        return Centre([&] { return RowOnScreen(GetDlgItem(tab, CFavTabDlg::kList), row); });
+    };
+    const POINT carol = rowCentre(1);
+    const POINT bob = rowCentre(0);
+    ASSERT_TRUE(PointAt(carol));
+    m_desktop.User().Button(1, true);
+    // Out of the press's drag rectangle first, then above bob.
+    ASSERT_TRUE(PointAt({carol.x, carol.y - 6}));
+    ASSERT_TRUE(PointAt(bob));
+    m_desktop.User().Button(1, false);
+    ASSERT_TRUE(Until([&] {
+        return FavouriteMembers(*list) == std::vector<std::wstring>{L"carol", L"bob"};
+    })) << "the drop put carol first";
+    EXPECT_TRUE(Until([&] { return FavouriteRows() == std::vector<std::wstring>{L"carol", L"bob"}; }));
+
+    const std::vector<std::string> keys{list->FindBuddy(L"carol")->GetKey(), list->FindBuddy(L"bob")->GetKey()};
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [&] { return CachedFavourites() == keys; }, kCacheWriteMs))
+        << "the controller's contact-list cache keeps her order";
+    std::string cached;
+    ASSERT_TRUE(m_controller->GetSettings()->LoadBuddyListFile(L"alice", cached));
+    RecordingClient client;
+    BUDDY_::CBuddyList read(&client, QuietBuddyListServices());
+    bool manager = false;
+    BUDDY_::CBuddyList::Items added;
+    BUDDY_::CBuddyList::Items removed;
+    ASSERT_TRUE(read.ReadListJson(cached, manager, true, added, removed));
+    EXPECT_EQ(FavouriteMembers(read), (std::vector<std::wstring>{L"carol", L"bob"}));
 }
 
 }  // namespace
