@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/controller/ProfilePictureFailures.h"
+#include "app/controller/ReplayProgress.h"
 #include "app/controller/SignInStatusMemory.h"
 #include "client/ClientTypes.h"
 #include "foundation/CLock.h"
@@ -143,6 +144,8 @@ struct IncomingGroup {
     // The main window's message notification waits for a refresh.
     std::atomic<bool> refreshPending{false};
     std::atomic<std::uint64_t> lastAudioActivity{0};
+    // The progress notifier of the replay started last (PlayStoredMessage, on the UI thread).
+    ReplayProgress replayProgress;
 };
 
 // What the windows show of the radio gateway.

@@ -157,6 +157,7 @@ bool CClientCore::PlayStoredMessage(const std::shared_ptr<MESSAGING::CMessageIn>
     if (!m_voice.codecs->CreateDecoder(message).empty()) {
         return false;
     }
+    m_incoming.replayProgress.Attach(*message);
     m_voice.messages->TryStartMessage(message);
     if (m_voice.messages->IsPlaying(message.get())) {
         WakeWorker();

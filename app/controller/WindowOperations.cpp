@@ -54,8 +54,16 @@ bool CClientCore::StopMessageOutTo(const std::shared_ptr<BUDDY_::CItem>& item) {
     return noneLeft;
 }
 
-bool CClientCore::StopHistoryMessage(const std::shared_ptr<MESSAGING::CMessageIn>& /*message*/) {
-    return false;
+// A replay stopped leaves the message manager and may be rewound and played again.
+bool CClientCore::StopHistoryMessage(const std::shared_ptr<MESSAGING::CMessageIn>& message) {
+    if (!message) {
+        return false;
+    }
+    if (m_voice.messages) {
+        m_voice.messages->RemoveMessageIn(message);
+    }
+    message->SetTriedToStart(false);
+    return true;
 }
 
 // On the UI thread: the item's message that waits in the queue plays now; one already playing is left as it is.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/ReplayProgress.h"
+#include "audio/ISoundBufferPlayCallbackDefaultImpl.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "messaging/CMessageIn.h"
@@ -56,6 +58,22 @@ protected:
         return count == 0 ? -200.0 : 10 * std::log10(sum / count / (32768.0 * 32768.0));
     }
 
+    // A replay of the stream from `sender`, made as the history makes one (never live), with every packet held and
+    // a counting end notification.
+    std::shared_ptr<MESSAGING::CMessageIn> Stored(const std::wstring& sender, const std::string& id,
+                                                  const std::shared_ptr<CountingCallback>& ended) {
+        const auto manager = m_controller->GetMessageManager();
+        auto message = std::make_shared<MESSAGING::CMessageIn>(m_controller.get(), manager->MessageServices());
+        message->SetRecipient(Contact(sender));
+        message->SetMessageId(id);
+        message->SetCodecName("opus");
+        message->SetHeader(m_stream.header);
+        message->SetPacketDuration(m_stream.packetMs);
+        Deliver(*message, m_stream, 0, m_stream.packets.size());
+        message->SetEndNotify(ended);
+        return message;
+    }
+
     EncodedStream m_stream;
 };
 
@@ -64,6 +82,48 @@ TEST_F(ControllerPlaybackTest, TheSendersStoredGainShowsInWhatTheSpeakerPlays) {
     const double raised = PlayedLevel(6);
     EXPECT_NEAR(plain, kToneLevel, 3.0) << "the tone as it was sent";
     EXPECT_NEAR(raised - plain, 6.0, 1.0);
+}
+
+TEST_F(ControllerPlaybackTest, AStoppedReplayLeavesTheManagerWithoutEndingAndPlaysAgainWhenRewound) {
+    EXPECT_FALSE(m_controller->StopHistoryMessage(nullptr));
+    const auto ended = std::make_shared<CountingCallback>();
+    const auto message = Stored(L"alice", "31", ended);
+    const auto manager = m_controller->GetMessageManager();
+    ASSERT_TRUE(m_controller->PlayStoredMessage(message));
+    RunFor(*m_clock, 100);
+    ASSERT_TRUE(IsPlaying(message));
+    ASSERT_EQ(manager->FindMessage(nullptr, "31"), message);
+
+    EXPECT_TRUE(m_controller->StopHistoryMessage(message));
+    EXPECT_FALSE(IsPlaying(message));
+    EXPECT_FALSE(manager->FindMessage(nullptr, "31"));
+    RunFor(*m_clock, 2000);
+    EXPECT_EQ(ended->played, 0) << "a stopped replay has not ended";
+    EXPECT_TRUE(m_controller->StopHistoryMessage(message)) << "stopping it again changes nothing";
+
+    message->Rewind();
+    ASSERT_TRUE(m_controller->PlayStoredMessage(message));
+    EXPECT_TRUE(IsPlaying(message));
+    EXPECT_EQ(manager->FindMessage(nullptr, "31"), message);
+    EXPECT_TRUE(m_controller->StopHistoryMessage(message));
+}
+
+TEST_F(ControllerPlaybackTest, ANewReplayCutsTheEarlierOnesProgressForwarderOff) {
+    const auto first = Stored(L"alice", "32", std::make_shared<CountingCallback>());
+    const auto second = Stored(L"bob", "33", std::make_shared<CountingCallback>());
+    std::shared_ptr<ISoundBufferPlayCallbackDefaultImpl> earlier;
+    std::shared_ptr<ISoundBufferPlayCallbackDefaultImpl> later;
+    {
+        controller::ReplayProgress progress;
+        earlier = progress.Attach(*first);
+        EXPECT_TRUE(earlier->IsEnabled());
+        later = progress.Attach(*second);
+        EXPECT_FALSE(earlier->IsEnabled());
+        EXPECT_TRUE(later->IsEnabled());
+    }
+    // Buffers may still hold a forwarder after the controller let go of its notifier.
+    later->OnPlayed();
+    earlier->OnPlayed();
 }
 
 }  // namespace
