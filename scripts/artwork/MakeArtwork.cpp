@@ -18,7 +18,7 @@
 
 namespace {
 
-enum class Shape { Dot, Tile, Button, Band, Status, Tab, Picture, Back, Page, Mark };
+enum class Shape { Dot, Tile, Button, Band, Status, Tab, Picture, Back, Page, Mark, Failure };
 
 struct Image {
     int id;
@@ -82,6 +82,9 @@ const Image kImages[] = {
     // The picture symbol of shared images.
     {362, 16, 16, 1, false, Shape::Picture},
     {390, 32, 32, 1, false, Shape::Picture},
+    // The failure mark of a message that could not be sent.
+    {307, 16, 16, 1, false, Shape::Failure},
+    {394, 32, 32, 1, false, Shape::Failure},
     // The status bar's drop-down mark.
     {230, 8, 8, 1, false, Shape::Mark},
     {381, 16, 16, 1, false, Shape::Mark},
@@ -361,6 +364,10 @@ void DrawFrame(cairo_t* cr, const Image& image, int index) {
             break;
         case Shape::Picture:
             DrawPicture(cr, w, h, m);
+            return;
+        case Shape::Failure:
+            cairo_scale(cr, w, h);
+            DrawSymbol(cr, Symbol::Warning, kRed);
             return;
         case Shape::Mark:
             cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);

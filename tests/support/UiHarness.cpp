@@ -137,11 +137,15 @@ void UiHarness::Loop() {
     m_started.set_value(MakeRunner());
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-        if (!ForDialog(msg)) {
+        if (!(m_filter && m_filter(msg)) && !ForDialog(msg)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
     }
+}
+
+void UiHarness::SetMessageFilter(std::function<bool(MSG&)> filter) {
+    Send([&] { m_filter = std::move(filter); });
 }
 
 bool UiHarness::ForDialog(MSG& msg) const {

@@ -107,6 +107,10 @@ public:
     // Sends a message to the control on the UI thread; its answer.
     plat::LRESULT Send(plat::HWND window, int id, plat::UINT message, plat::WPARAM wParam = 0, plat::LPARAM lParam = 0);
 
+    // A filter the UI thread's loop hands each message first, as the program's message filters take it (the main
+    // window's, which hands its panels the keys); true consumes the message. Null removes it.
+    void SetMessageFilter(std::function<bool(plat::MSG&)> filter);
+
     // Waits until every thread of the layer is idle; false when that did not happen within the real-time bound.
     bool RunUntilIdle();
     // Runs `ms` of virtual time, every timer and wait due in it at its time.
@@ -124,9 +128,10 @@ private:
 
     std::optional<plat::ScopedVirtualClock> m_ownClock;
     plat::VirtualClock* m_clock;
-    plat::HWND m_runner = nullptr;      // the UI thread's message-only window that runs calls
-    std::vector<plat::HWND> m_made;     // what to destroy at the end, on the UI thread
-    std::vector<plat::HWND> m_dialogs;  // read by the UI thread's loop
+    plat::HWND m_runner = nullptr;             // the UI thread's message-only window that runs calls
+    std::vector<plat::HWND> m_made;            // what to destroy at the end, on the UI thread
+    std::vector<plat::HWND> m_dialogs;         // read by the UI thread's loop
+    std::function<bool(plat::MSG&)> m_filter;  // the UI thread's
     std::promise<plat::HWND> m_started;
     std::optional<LayerCall<void>> m_thread;
 };

@@ -204,11 +204,19 @@ bool IsMenu(HMENU menu) {
 }
 
 bool AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubmenu, const wchar_t* text) {
+    return InsertMenu(menu, static_cast<UINT>(-1), flags | MF_BYPOSITION, idOrSubmenu, text);
+}
+
+bool InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSubmenu, const wchar_t* text) {
     auto& menus = AllMenus();
     std::lock_guard lock(menus.mutex);
     auto it = menus.byHandle.find(menu);
     if (it == menus.byHandle.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (!(flags & MF_BYPOSITION)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
     detail::MenuItem item;
@@ -220,7 +228,8 @@ bool AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubmenu, const wchar_t* tex
     } else if (text && !(flags & MF_SEPARATOR)) {
         item.text = text;
     }
-    it->second.items.push_back(std::move(item));
+    auto& items = it->second.items;
+    items.insert(items.begin() + std::min<std::size_t>(position, items.size()), std::move(item));
     return true;
 }
 

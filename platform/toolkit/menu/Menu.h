@@ -96,6 +96,8 @@ bool IsMenu(HMENU menu);
 // `idOrSubmenu` is the command identifier, or the submenu with MF_POPUP. With MF_OWNERDRAW, `text` is instead the
 // caller's value for the item, which the owner's WM_MEASUREITEM and WM_DRAWITEM carry.
 bool AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubmenu, const wchar_t* text);
+// The same before the item at `position`, which `flags` must name by MF_BYPOSITION; past the last item it appends.
+bool InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSubmenu, const wchar_t* text);
 // Both return the previous state (MF_GRAYED | MF_DISABLED, or MF_CHECKED), or (UINT)-1 for a missing item.
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
 UINT CheckMenuItem(HMENU menu, UINT item, UINT flags);

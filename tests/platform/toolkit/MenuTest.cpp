@@ -139,6 +139,18 @@ TEST_F(PopupMenu, ItemsKeepTheirStates) {
     EXPECT_EQ(GetMenuString(m_menu, 12, MF_BYCOMMAND), L"&Auto");
 }
 
+TEST_F(PopupMenu, AnItemInsertedByPositionGoesBeforeThatItemOrLast) {
+    EXPECT_TRUE(InsertMenu(m_menu, 0, MF_BYPOSITION | MF_STRING, 30, L"First"));
+    EXPECT_TRUE(InsertMenu(m_menu, 99, MF_BYPOSITION | MF_GRAYED, 31, L"Last"));
+    EXPECT_FALSE(InsertMenu(m_menu, 0, MF_BYCOMMAND, 32, L"By command"));
+    ASSERT_EQ(GetMenuItemCount(m_menu), 6);
+    EXPECT_EQ(GetMenuItemID(m_menu, 0), 30u);
+    EXPECT_EQ(GetMenuString(m_menu, 0, MF_BYPOSITION), L"First");
+    EXPECT_EQ(GetMenuItemID(m_menu, 3), 11u);
+    EXPECT_EQ(GetMenuItemID(m_menu, 5), 31u);
+    EXPECT_EQ(GetMenuState(m_menu, 31, MF_BYCOMMAND), MF_GRAYED);
+}
+
 TEST_F(PopupMenu, ItemInfoByCommandOrPosition) {
     HMENU submenu = AddSubmenu();
     MENUITEMINFO info;
