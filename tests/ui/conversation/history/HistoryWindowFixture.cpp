@@ -67,13 +67,17 @@ HistoryWindowFixture::~HistoryWindowFixture() {
     m_history.reset();
 }
 
-// Each a minute after the one before, on the wall clock that dates new items.
-std::shared_ptr<CHistoryItem> HistoryWindowFixture::Text(const std::wstring& text, bool incoming,
-                                                         const std::shared_ptr<BUDDY_::CBuddy>& from) {
-    const auto& contact = from ? from : m_bob;
+FILETIME HistoryWindowFixture::NextMinute() {
     m_clock->SetUnixMs((kNow + 60LL * ++m_minute) * 1000);
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
+    return now;
+}
+
+std::shared_ptr<CHistoryItem> HistoryWindowFixture::Text(const std::wstring& text, bool incoming,
+                                                         const std::shared_ptr<BUDDY_::CBuddy>& from) {
+    const auto& contact = from ? from : m_bob;
+    const FILETIME now = NextMinute();
     if (incoming) {
         return std::make_shared<CTextMessageHistoryItem>(contact, L"", L"", text, now);
     }

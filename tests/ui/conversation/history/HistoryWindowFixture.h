@@ -68,6 +68,8 @@ public:
                                const std::shared_ptr<BUDDY_::CBuddy>& from = nullptr, int first = 0);
     // Items queued with the history and found there.
     void Store(const HistoryItemList& items);
+    // Each a minute after the one before, on the wall clock that dates new items.
+    plat::FILETIME NextMinute();
     std::shared_ptr<CHistoryItem> Text(const std::wstring& text, bool incoming = true,
                                        const std::shared_ptr<BUDDY_::CBuddy>& from = nullptr);
 
