@@ -236,7 +236,7 @@ TEST_F(AudioPageOverMixers, APolicyOnTheRecordingAmplifierLocksItsSliderAndLabel
     }
     const HWND tip = ToolTipOf(page);
     ASSERT_NE(tip, nullptr);
-    m_ui.OnUi([&] { test::input::Mouse(WM_MOUSEMOVE, page, CentreIn(page, kRecordAmplifier)); });
+    Hover(page, kRecordAmplifier);
     m_ui.RunFor(1000);
     EXPECT_TRUE(m_ui.IsVisible(tip));
     EXPECT_EQ(m_ui.Text(tip), L"Setting locked by admin");

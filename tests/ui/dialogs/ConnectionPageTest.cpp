@@ -210,7 +210,7 @@ TEST_F(ConnectionPageTest, APolicyOnTcpOnlyLocksItsBoxWithTheLockTooltipAndNothi
     EXPECT_TRUE(m_ui.IsEnabled(page, kTls));
     const HWND tip = ToolTipOf(page);
     ASSERT_NE(tip, nullptr);
-    m_ui.OnUi([&] { test::input::Mouse(WM_MOUSEMOVE, page, CentreIn(page, kOnlyTcp)); });
+    Hover(page, kOnlyTcp);
     m_ui.RunFor(999);
     EXPECT_FALSE(m_ui.IsVisible(tip));
     m_ui.RunFor(1);

@@ -12,6 +12,7 @@
 #include "platform/toolkit/controls/Trackbar.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/toolkit/wrappers/CComboBox.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowStyles.h"
 #include "tests/contacts/QuietBuddyListServices.h"
@@ -165,10 +166,10 @@ HWND OptionPagesFixture::ToolTipOf(HWND page) {
     });
 }
 
-POINT OptionPagesFixture::CentreIn(HWND page, int id) {
-    return m_ui.OnUi([&] {
+void OptionPagesFixture::Hover(HWND page, int id) {
+    m_ui.OnUi([&] {
         const RECT rect = kit::RectInParent(GetDlgItem(page, id), page);
-        return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        test::input::Mouse(WM_MOUSEMOVE, page, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
     });
 }
 

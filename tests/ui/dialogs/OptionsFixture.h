@@ -103,8 +103,8 @@ protected:
     void UsePolicy(const std::string& policy);
     // The tooltip window the page made; null for none.
     plat::HWND ToolTipOf(plat::HWND page);
-    // The middle of a control in its page's client coordinates.
-    plat::POINT CentreIn(plat::HWND page, int id);
+    // The pointer comes to the middle of a control of the page, as the user's does before it rests there.
+    void Hover(plat::HWND page, int id);
     // The texts of a drop-down list's entries.
     std::vector<std::wstring> Entries(plat::HWND window, int id);
     // The user picks an entry of a drop-down list.
