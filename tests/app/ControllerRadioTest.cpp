@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/controller/ClientViews.h"
 #include "audio/CCm108Device.h"
 #include "audio/CComPortCtrl.h"
 #include "audio/CVoxRadioEventProvider.h"
@@ -15,6 +12,7 @@
 #include "platform/audio/NullAudio.h"
 #include "platform/audio/PcmSamples.h"
 #include "tests/app/IncomingVoiceFixture.h"
+#include "tests/app/TransmitIndicatorViews.h"
 #include "tests/audio/SoundFiles.h"
 #include "tests/support/AudioSignals.h"
 #include "tests/support/CodedWave.h"
@@ -124,31 +122,8 @@ TEST_F(ControllerRadioTest, RecordingStartsVoiceActivationOnTheMicrophone) {
     EXPECT_FALSE(m_controller->HasVox());
 }
 
-// What voice activation tells the window: its transmit indicator.
-class IndicatorViews : public controller::ClientViews {
-public:
-    bool SetTransmitIndicator(bool on) override {
-        if (on) {
-            ++activations;
-        }
-        return true;
-    }
-
-    std::atomic<int> activations{0};
-};
-
-// A square wave of that magnitude: its level is the magnitude, whatever the detector's attack.
-std::vector<std::uint8_t> SteadyTone(std::int16_t magnitude, std::size_t bytes) {
-    std::vector<std::uint8_t> audio(bytes);
-    for (std::size_t i = 0; i + 1 < bytes; i += 2) {
-        const std::int16_t sample = (i / 2) % 16 < 8 ? magnitude : static_cast<std::int16_t>(-magnitude);
-        std::memcpy(audio.data() + i, &sample, sizeof(sample));
-    }
-    return audio;
-}
-
 TEST_F(ControllerRadioTest, ResettingVoiceActivationHasTheRunningDetectorTakeTheNewThresholds) {
-    IndicatorViews views;
+    TransmitIndicatorViews views;
     m_controller->SetViews(&views);
     const auto settings = m_controller->GetSettings();
     settings->SetVoxTriggerTime(100);

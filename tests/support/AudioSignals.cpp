@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace test {
@@ -67,6 +68,15 @@ double EstimateFrequency(const std::vector<float>& values, unsigned rate) {
         }
     }
     return crossings < 2 ? 0 : (crossings - 1) * rate / (last - first);
+}
+
+std::vector<std::uint8_t> SteadyTone(std::int16_t magnitude, std::size_t bytes) {
+    std::vector<std::uint8_t> audio(bytes);
+    for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+        const std::int16_t sample = (i / 2) % 16 < 8 ? magnitude : static_cast<std::int16_t>(-magnitude);
+        std::memcpy(audio.data() + i, &sample, sizeof(sample));
+    }
+    return audio;
 }
 
 double RmsDb(const std::vector<float>& values) {

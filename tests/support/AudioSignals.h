@@ -11,6 +11,9 @@ namespace test {
 // A sine of `frequency` Hz with peak `amplitude` (1 is full scale), `frames` samples at `rate`.
 std::vector<float> Sine(double frequency, double amplitude, unsigned rate, std::size_t frames);
 
+// 16-bit mono PCM bytes of a square wave of `magnitude`: its level is the magnitude, whatever a detector's attack.
+std::vector<std::uint8_t> SteadyTone(std::int16_t magnitude, std::size_t bytes);
+
 // A row of a table of format pairs a converter does or does not take.
 struct FormatPairCase {
     const char* name;
