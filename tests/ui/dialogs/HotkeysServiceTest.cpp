@@ -12,8 +12,6 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 #include "tests/support/FileBytes.h"
-#include "tests/support/ScopedEnvironment.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/UiHarness.h"
 #include "tests/ui/dialogs/OptionsServiceFixture.h"
 #include "tests/ui/dialogs/RecordingHotKeyHost.h"
@@ -28,15 +26,7 @@ using NAdvOpt::CHotkeysDlg;
 
 constexpr int kSpeakSet = 1045;
 
-// The sound devices of the controller are the WAV files from its start on.
-class WavDevices {
-protected:
-    TempFolder m_wavFolder;
-    const std::string m_played = (m_wavFolder / "played.wav").string();
-    ScopedEnvironment m_playback{"TALVIK_PLAYBACK_WAV", m_played.c_str()};
-};
-
-class HotkeysServiceTest : protected WavDevices, public OptionsServiceFixture {
+class HotkeysServiceTest : protected WavPlayback, public OptionsServiceFixture {
 protected:
     void SetUp() override {
         m_hotKeys = &m_host;

@@ -1,12 +1,29 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "tests/app/ServiceControllerFixture.h"
+#include "tests/support/ScopedAudioSystems.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
 #include "ui/dialogs/options/CAdvancedOptDlg.h"
 #include "ui/kit/thread/UiThread.h"
 
 namespace test {
+
+// The only sound system of a controller made after it is the WAV files, its playback device the file `m_played`
+// (appended to as it plays); put before the controller's fixture among the bases.
+class WavPlayback {
+protected:
+    TempFolder m_wavFolder;
+    const std::filesystem::path m_played = m_wavFolder / "played.wav";
+
+private:
+    const std::string m_playedText = m_played.string();
+    ScopedEnvironment m_playback{"TALVIK_PLAYBACK_WAV", m_playedText.c_str()};
+    ScopedAudioSystems m_systems{{"file"}};
+};
 
 // The options window with the program's pages, modeless on this thread over alice's controller, which is signed in at
 // the local service; a plain window stands in for the main window it tells of each Apply.
