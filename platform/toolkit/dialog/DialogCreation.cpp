@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 
 #include "platform/kernel/MulDiv.h"
@@ -7,6 +8,7 @@
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/toolkit/dialog/DialogCreation.h"
 #include "platform/toolkit/dialog/DialogState.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowPos.h"
@@ -44,8 +46,16 @@ RECT InPixels(const RECT& units, SIZE base) {
     return {x, y, x + MulDiv(units.right - units.left, base.cx, 4), y + MulDiv(units.bottom - units.top, base.cy, 8)};
 }
 
+// Centred on the pointer, but kept within the work area as far as it fits.
+POINT AroundPointer(LONG width, LONG height) {
+    const RECT work = WorkArea();
+    const POINT pointer = GetCursorPos();
+    return {std::max(work.left, std::min(pointer.x - width / 2, work.right - width)),
+            std::max(work.top, std::min(pointer.y - height / 2, work.bottom - height))};
+}
+
 // The dialog's window rectangle: its position is taken from the owner's client area, or the screen; DS_CENTER
-// centres it on the screen.
+// centres it on the screen, DS_CENTERMOUSE on the pointer.
 RECT WindowRectOf(const DialogTemplate& dialog, SIZE base, HWND owner) {
     RECT rect = InPixels(dialog.rect, base);
     AdjustWindowRectEx(&rect, dialog.style, false, dialog.exStyle);
@@ -55,6 +65,8 @@ RECT WindowRectOf(const DialogTemplate& dialog, SIZE base, HWND owner) {
     if (dialog.style & DS_CENTER) {
         const RECT work = WorkArea();
         origin = {(work.right - work.left - width) / 2, (work.bottom - work.top - height) / 2};
+    } else if (dialog.style & DS_CENTERMOUSE) {
+        origin = AroundPointer(width, height);
     } else if (owner && !(dialog.style & WS_CHILD)) {
         ClientToScreen(owner, &origin);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/toolkit/controls/Button.h"
@@ -9,10 +10,12 @@
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowTree.h"
 #include "tests/platform/toolkit/ControlHost.h"
 #include "tests/platform/toolkit/TestControls.h"
+#include "tests/support/UiHarness.h"
 
 namespace {
 
@@ -203,6 +206,36 @@ TEST(DialogUnits, AControlOf50By14DialogUnitsGetsThePixelSizeOfTheMeasuredBaseUn
     GetClientRect(hwnd, &rect);
     EXPECT_EQ(rect.right, (100 * baseX + 2) / 4);
     DestroyWindow(hwnd);
+}
+
+TEST(DialogUnits, ADialogCentredOnThePointerStaysWithinTheWorkArea) {
+    DialogTemplate dialog;
+    dialog.style = WS_POPUP | DS_CENTERMOUSE;
+    dialog.rect = {0, 0, 100, 50};
+    const RECT work = WorkArea();
+    const struct {
+        POINT pointer;
+        bool centred;
+    } kCases[] = {{{work.right / 2, work.bottom / 2}, true},
+                  {{work.left + 2, work.top + 2}, false},
+                  {{work.right - 2, work.bottom - 2}, false}};
+    for (const auto& test : kCases) {
+        InjectMouse(WM_MOUSEMOVE, test.pointer);
+        test::RunQueueUntilIdle();
+        HWND hwnd = CreateDialogIndirectParam(dialog, nullptr, RecordCommands, 0);
+        ASSERT_NE(hwnd, nullptr);
+        RECT rect;
+        GetWindowRect(hwnd, &rect);
+        if (test.centred) {
+            EXPECT_LE(std::abs((rect.left + rect.right) / 2 - test.pointer.x), 1);
+            EXPECT_LE(std::abs((rect.top + rect.bottom) / 2 - test.pointer.y), 1);
+        }
+        EXPECT_GE(rect.left, work.left);
+        EXPECT_GE(rect.top, work.top);
+        EXPECT_LE(rect.right, work.right);
+        EXPECT_LE(rect.bottom, work.bottom);
+        DestroyWindow(hwnd);
+    }
 }
 
 TEST(DialogTemplates, ReadFromJsonWithStyleNames) {
