@@ -1,10 +1,19 @@
 #include "program/InstallSwitches.h"
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/entry/ConfigDownload.h"
+#include "app/entry/ConfigSwitch.h"
 #include "app/entry/StartOptionsFile.h"
 #include "app/entry/SwitchList.h"
 #include "foundation/Autostart.h"
 #include "foundation/CCustomization.h"
+#include "foundation/CLogDevCache.h"
 #include "foundation/CLogger.h"
+#include "foundation/CUserSettingsWin32.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/CServers.h"
@@ -12,12 +21,17 @@
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/system/Process.h"
+#include "platform/toolkit/controls/CommonControls.h"
+#include "program/ConfigWizard.h"
+#include "program/DetectDisplay.h"
 
 namespace {
 
 constexpr int kExitWaitTries = 100;
 constexpr plat::DWORD kExitWaitPauseMs = 100;
 constexpr plat::DWORD kExitSettleMs = 1500;
+constexpr std::size_t kInstallLogLines = 500;
+constexpr const wchar_t* kInstallFolderName = L"OrvanTeam";
 
 std::string ProgramFolder() {
     return WideToUtf8(GetProgramPath());
@@ -90,22 +104,50 @@ int RequestInstancesExit(const std::string& networkName) {
     return 0;
 }
 
-// The configuration download at installation needs the download wizard, which this program does not have yet.
+// The installation's own log, kept in memory, and settings store: the user's settings are not yet set up.
+struct InstallContext {
+    InstallContext() { log.AddDevice(std::make_shared<CLogDevCache>(kInstallLogLines)); }
+
+    CLogger log;
+    std::shared_ptr<CUserSettingsWin32> settings =
+        std::make_shared<CUserSettingsWin32>(&log, kInstallFolderName, kInstallFolderName);
+};
+
+// The download of the configuration the installer names: 0 when it was saved, else 1 with the failure told.
+int InstallTimeConfiguration(const ConfigSwitch& request, std::ostream& output) {
+    InstallContext context;
+    std::string text;
+    if (FetchConfig(&context.log, context.settings, request.BaseAddress(), text)) {
+        return 0;
+    }
+    output << text << '\n';
+    return 1;
+}
+
+// The installer names no network: the user does, in the wizard, where a display shows it.
+int RunInstallWizard(std::ostream& output) {
+    std::vector<std::string> notes;
+    const std::optional<Desktop> desktop = DetectDisplay(notes);
+    if (!desktop) {
+        output << "The configuration wizard needs a display; without one, name the network with "
+                  "-orvannetwork=NAME or the server with -orvanserver=ADDRESS\n";
+        return 1;
+    }
+    InstallContext context;
+    plat::InitCommonControls();
+    return RunConfigWizard(&context.log, context.settings) ? 0 : 1;
+}
+
 int RunMsiInstall(const SwitchList& switches, std::ostream& output) {
-    std::string value = SwitchValue(switches, "orvannetwork");
-    if (value.empty()) {
-        value = SwitchValue(switches, "orvanserver");
+    const ConfigSwitch request = ReadConfigSwitch(switches);
+    int status = 0;
+    if (!request.value.empty()) {
+        status = InstallTimeConfiguration(request, output);
+    } else if (!switches.FindSwitch("orvanquietinstall")) {
+        status = RunInstallWizard(output);
     }
-    if (!value.empty()) {
-        output << "Downloading the server configuration at installation is not supported yet: " << value
-               << " was not fetched\n";
-        return 1;
-    }
-    if (!switches.FindSwitch("orvanquietinstall")) {
-        output << "The configuration wizard is not supported yet\n";
-        return 1;
-    }
-    return RunInstallSwitch(output);
+    RunInstallSwitch(output);
+    return status;
 }
 
 }  // namespace

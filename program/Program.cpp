@@ -73,5 +73,5 @@ int RunProgram(const std::vector<std::string>& arguments, std::istream& input, s
         return remote.exitCode;
     }
     plat::InstallExitSignalHandlers();
-    return RunApplication(credentials, remote.pendingCommand, options.mixer, errors);
+    return RunApplication(credentials, {remote.pendingCommand, options.mixer, ReadConfigSwitch(switches)}, errors);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CHeadlessFrame.h"
+#include "app/entry/ConfigDownload.h"
 #include "app/entry/PasswordSource.h"
 #include "app/entry/StartEvents.h"
 #include "foundation/CCustomization.h"
@@ -19,6 +20,7 @@
 #include "platform/toolkit/dialog/MessageBox.h"
 #include "platform/toolkit/dialog/TemplateCheck.h"
 #include "platform/ui/Window.h"
+#include "program/ConfigWizard.h"
 #include "program/DetectDisplay.h"
 #include "ui/shell/frame/CMainFrame.h"
 
@@ -74,9 +76,31 @@ std::optional<int> CheckTemplates(std::ostream& output) {
     return faults.empty() ? std::nullopt : std::optional<int>(kBadTemplateExit);
 }
 
+// A configuration named by the user: the wizard on a display, else the download the switches name. True when one
+// was saved.
+bool AcquireConfiguration(CHeadlessFrame& frame, const ConfigSwitch& request, std::ostream& output, bool onDisplay) {
+    if (onDisplay) {
+        return RunConfigWizard(frame.GetLog(), frame.GetSettings());
+    }
+    if (request.value.empty()) {
+        output << "A server configuration is downloaded with -orvannetwork=NAME or -orvanserver=ADDRESS\n";
+        return false;
+    }
+    std::string text;
+    if (!FetchConfig(frame.GetLog(), frame.GetSettings(), request.BaseAddress(), text)) {
+        output << text << '\n';
+        return false;
+    }
+    return true;
+}
+
 // The configuration checks; the exit code of a start that cannot run, else none.
-std::optional<int> CheckConfiguration(CHeadlessFrame& frame, std::ostream& output, bool onDisplay) {
+std::optional<int> CheckConfiguration(CHeadlessFrame& frame, const ConfigSwitch& request, std::ostream& output,
+                                      bool onDisplay) {
     if (!frame.GetServers()->HasLoadServer()) {
+        frame.ReloadServerConfig();
+    }
+    if (!frame.GetServers()->HasLoadServer() && AcquireConfiguration(frame, request, output, onDisplay)) {
         frame.ReloadServerConfig();
     }
     if (!frame.GetServers()->HasLoadServer()) {
@@ -94,8 +118,7 @@ std::optional<int> CheckConfiguration(CHeadlessFrame& frame, std::ostream& outpu
 // The start's steps after the frame object exists, the same for both frames.
 template <class Frame>
 int RunFrame(Frame& frame, const LogWindow& logWindow, const std::vector<std::string>& displayNotes,
-             StartCredentials& credentials, const std::string& pendingCommand, std::optional<int> mixer,
-             std::ostream& output) {
+             StartCredentials& credentials, const StartRequest& request, std::ostream& output) {
     constexpr bool kOnDisplay = std::is_same_v<Frame, CMainFrame>;
     if (const auto device = logWindow.GetDevice()) {
         frame.GetLog()->AddDevice(device);
@@ -106,11 +129,11 @@ int RunFrame(Frame& frame, const LogWindow& logWindow, const std::vector<std::st
     if (!kOnDisplay) {
         Log(frame.GetLog(), kLogInfo, L"No display to show the windows on: running without them");
     }
-    if (const std::optional<int> failure = CheckConfiguration(frame, output, kOnDisplay)) {
+    if (const std::optional<int> failure = CheckConfiguration(frame, request.configuration, output, kOnDisplay)) {
         return *failure;
     }
-    if (mixer) {
-        ApplyMixerMode(frame, *mixer, output);
+    if (request.mixer) {
+        ApplyMixerMode(frame, *request.mixer, output);
     }
     const ExitRequestEvent exitRequest(frame.GetServers()->CreateNetworkEvent(L"", true));
     if (exitRequest.IsSet()) {
@@ -127,7 +150,7 @@ int RunFrame(Frame& frame, const LogWindow& logWindow, const std::vector<std::st
     if constexpr (kOnDisplay) {
         frame.SetSingleInstance(&singleInstance);
     }
-    frame.SetPendingCommand(pendingCommand);
+    frame.SetPendingCommand(request.pendingCommand);
     frame.SetSignInReport(&output);
     const bool created = frame.Create(credentials.userName, credentials.passwordHash);
     // The automatic sign-in has taken the digest: nothing keeps it for the rest of the run.
@@ -138,8 +161,7 @@ int RunFrame(Frame& frame, const LogWindow& logWindow, const std::vector<std::st
 
 }  // namespace
 
-int RunApplication(StartCredentials& credentials, const std::string& pendingCommand, std::optional<int> mixer,
-                   std::ostream& output) {
+int RunApplication(StartCredentials& credentials, const StartRequest& request, std::ostream& output) {
     if (!IsPerfCounterAvailable()) {
         return kNoPerfCounterExit;
     }
@@ -151,8 +173,8 @@ int RunApplication(StartCredentials& credentials, const std::string& pendingComm
     // The desktop outlives the frame, whose windows it shows.
     if (const std::optional<Desktop> desktop = DetectDisplay(notes)) {
         CMainFrame frame;
-        return RunFrame(frame, logWindow, notes, credentials, pendingCommand, mixer, output);
+        return RunFrame(frame, logWindow, notes, credentials, request, output);
     }
     CHeadlessFrame frame;
-    return RunFrame(frame, logWindow, notes, credentials, pendingCommand, mixer, output);
+    return RunFrame(frame, logWindow, notes, credentials, request, output);
 }

@@ -46,8 +46,8 @@ constexpr std::array kSwitches{
     SwitchHelp{"preinstall", "ask the running instances of a network to end (with network=NAME)"},
     SwitchHelp{"network=NAME", "the network preinstall ends"},
     SwitchHelp{"msiinstall", "the installer's configuration step"},
-    SwitchHelp{"orvannetwork=NAME", "the installer's network"},
-    SwitchHelp{"orvanserver=HOST", "the installer's server"},
+    SwitchHelp{"orvannetwork=NAME", "the network whose server configuration is downloaded"},
+    SwitchHelp{"orvanserver=HOST", "the server whose configuration is downloaded"},
     SwitchHelp{"orvanquietinstall", "the installer's step without questions"},
     SwitchHelp{"save_config_file_text", "the installer's step that saves the server configuration"},
     SwitchHelp{"json_config=TEXT", "the configuration that step saves"},
@@ -91,11 +91,11 @@ std::vector<std::string> UnknownSwitches(const SwitchList& switches) {
             valueDue = rest[0] != 'P';
             continue;
         }
-        if (!longForm && !rest.empty() && kShortOptions.find(rest[0]) != std::string_view::npos &&
-            !IsKnown(name)) {
+        if (!longForm && !rest.empty() && kShortOptions.find(rest[0]) != std::string_view::npos && !IsKnown(name)) {
             continue;
         }
-        if (!hasValue && std::find(kOptionsWithValue.begin(), kOptionsWithValue.end(), name) != kOptionsWithValue.end()) {
+        if (!hasValue &&
+            std::find(kOptionsWithValue.begin(), kOptionsWithValue.end(), name) != kOptionsWithValue.end()) {
             valueDue = true;
         }
         if (!IsKnown(name)) {

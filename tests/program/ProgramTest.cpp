@@ -16,6 +16,8 @@
 #include "tests/history/SqliteRows.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualTime.h"
@@ -191,6 +193,23 @@ TEST_F(ProgramTest, AStartWithoutServerConfigurationTellsItAndEndsWithSix) {
     EXPECT_EQ(status, 6);
     EXPECT_NE(output.find("Network is not configured properly. Try to reinstall the application."), std::string::npos)
         << output;
+    EXPECT_NE(output.find("-orvannetwork=NAME or -orvanserver=ADDRESS"), std::string::npos) << output;
+}
+
+// The program's HTTPS trusts the system's authorities alone, so the tests' configuration server is reached as a
+// server typed with "http://", which is fetched as typed.
+TEST_F(ProgramTest, AStartWithoutServerConfigurationDownloadsTheOneItsSwitchNamesAndSignsIn) {
+    StartService();
+    const std::string config = ReadFileBytes(m_root / "install" / "servers.config");
+    std::filesystem::remove(m_root / "install" / "servers.config");
+    LoopbackHttpServer server([&](const HttpRequestRecord& request) {
+        return request.target == "/download/win-servers.config" ? TextReply(config) : TextReply("missing", 404);
+    });
+    auto client = Run({"-orvanserver=" + server.Url(""), "--username=alice", "--password=-"}, "a\n");
+    EXPECT_EQ(client->ReadLine(), "Signed in as alice");
+    EXPECT_EQ(ReadFileBytes(m_root / "install" / "servers.config"), config);
+    client->Signal(SIGTERM);
+    EXPECT_EQ(client->WaitForExit(kExitLimitMs), 0);
 }
 
 TEST_F(ProgramTest, HelpListsTheSwitchesAndEndsWithZeroAndAnUnknownSwitchIsToldAndIgnored) {
@@ -231,15 +250,29 @@ TEST_F(ProgramTest, APasswordOnTheCommandLineIsRefusedWithoutShowingIt) {
     EXPECT_EQ(output.find("secret-word"), std::string::npos);
 }
 
-TEST_F(ProgramTest, TheInstallerSwitchesTellWhatHasNoCounterpartAndFail) {
+TEST_F(ProgramTest, TheInstallerSwitchesTellWhatHasNoCounterpartOrNeedsADisplayAndFail) {
     auto [installStatus, installOutput] = RunToEnd({"/install"});
     EXPECT_EQ(installStatus, 0);
     EXPECT_NE(installOutput.find("Firewall exceptions are not supported"), std::string::npos) << installOutput;
     EXPECT_EQ(ReadFileBytes(m_root / "install" / "talvik.ini"), "instance=\r\nportable=0\r\n");
     EXPECT_EQ(RunForStatus({"-save_config_file_text", "-json_config=e30="}), 1);
-    const auto [msiStatus, msiOutput] = RunToEnd({"-msiinstall", "-orvannetwork=work"});
-    EXPECT_EQ(msiStatus, 1);
-    EXPECT_NE(msiOutput.find("work was not fetched"), std::string::npos) << msiOutput;
+    const auto [wizardStatus, wizardOutput] = RunToEnd({"-msiinstall"});
+    EXPECT_EQ(wizardStatus, 1) << "no display for the wizard";
+    EXPECT_NE(wizardOutput.find("The configuration wizard needs a display"), std::string::npos) << wizardOutput;
+}
+
+TEST_F(ProgramTest, TheInstallersConfigurationStepSavesTheDownloadOrTellsWhyNot) {
+    const std::string config = R"({"network":"acme","login":"login.acme.test:5222"})";
+    LoopbackHttpServer server([&](const HttpRequestRecord&) { return TextReply(config); });
+    const auto [status, output] = RunToEnd({"-msiinstall", "-orvanserver=" + server.Url("")});
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(ReadFileBytes(m_root / "install" / "servers.config"), config);
+
+    const RefusingPort closed;
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(closed.Address().sin_port));
+    const auto [failed, failure] = RunToEnd({"-msiinstall", "-orvanserver=" + refused});
+    EXPECT_EQ(failed, 1);
+    EXPECT_NE(failure.find("Cannot connect to " + refused + "/download/servers.config"), std::string::npos) << failure;
 }
 
 TEST_F(ProgramTest, AStartSignsInWithThePasswordFromStandardInputAnswersACommandAndSignsOutOnSigterm) {
@@ -427,6 +460,44 @@ TEST_F(ProgramTest, AfterTheRecipientRestartsVoiceAndTextsReachIt) {
     for (const auto& row : sent) {
         EXPECT_TRUE(row[0] == "I:8" || row[0] == "I:0") << row[0];
     }
+}
+
+// A first start on a display without a server configuration shows the configuration wizard; cancelled, the start
+// tells that the network is not configured, in a message box too, and ends with 6. The wizard's pages are driven in
+// the dialogs' own tests.
+TEST_F(ProgramTest, OnADisplayAStartWithoutServerConfigurationShowsTheConfigurationWizard) {
+    XvfbDisplay display(640, 480);
+    if (!display.IsRunning()) {
+        GTEST_SKIP() << XvfbDisplay::kMissing;
+    }
+    WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.IsOpen());
+    const auto shown = [&](const char* title) {
+        unsigned long window = 0;
+        Eventually(
+            [&] {
+                manager.Poll();
+                return (window = manager.WindowTitled(title)) != 0;
+            },
+            kSignInLimitMs);
+        return window;
+    };
+    auto program = Run({});
+    const unsigned long wizard = shown("Configure OrvanTeam client");
+    ASSERT_NE(wizard, 0u);
+    manager.Close(wizard);
+    const unsigned long box = shown("TALVIK");
+    ASSERT_NE(box, 0u);
+    manager.Close(box);
+    EXPECT_EQ(program->WaitForExit(kExitLimitMs), 6);
+
+    // The installer's step without a network shows the wizard too; cancelled, it saved nothing.
+    auto installer = Run({"-msiinstall"});
+    const unsigned long again = shown("Configure OrvanTeam client");
+    ASSERT_NE(again, 0u);
+    manager.Close(again);
+    EXPECT_EQ(installer->WaitForExit(kExitLimitMs), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_root / "install" / "servers.config"));
 }
 
 // Where a display exists the program shows its main window, titled with the product's name. Bob runs without one.
