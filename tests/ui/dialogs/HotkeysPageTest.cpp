@@ -12,6 +12,7 @@
 #include "platform/input/VirtualKeys.h"
 #include "platform/toolkit/controls/ComboBox.h"
 #include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/toolkit/controls/Subclass.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "tests/ui/dialogs/OptionsFixture.h"
@@ -73,10 +74,19 @@ protected:
         m_settings->SetFavKeysMode(0);
     }
 
+    // The page, with its reports of a change to the options window counted from here on.
     HWND OpenPage() {
         const HWND page = OptionPagesFixture::OpenPage(CHotkeysDlg::kPageId);
         m_loadCalls = std::exchange(m_host.calls, {});
+        m_notified = 0;
+        m_ui.OnUi([this] { detail::Subclass(m_window, &CountNotified, reinterpret_cast<LONG_PTR>(&m_notified)); });
         return page;
+    }
+    static LRESULT CountNotified(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == CPageDlg::UM_MODIFIED) {
+            ++*reinterpret_cast<int*>(detail::SubclassValue(hwnd, &CountNotified));
+        }
+        return detail::CallSubclassed(&CountNotified, hwnd, message, wParam, lParam);
     }
     void Key(UINT key, bool down) {
         m_ui.OnUi([&] { InjectKey(key, down); });
@@ -88,7 +98,6 @@ protected:
     void Mouse(UINT button, bool pressed) {
         m_ui.OnUi([&] { m_host.mouse(button, pressed); });
     }
-    bool Modified() { return m_ui.IsEnabled(m_window, CAdvancedOptDlg::kApply); }
     // What the host was asked from the page's end on.
     std::vector<std::string> CallsAtClose() {
         m_host.calls.clear();
@@ -106,6 +115,7 @@ protected:
     }
 
     std::vector<std::string> m_loadCalls;
+    int m_notified = 0;
 };
 
 TEST_F(HotkeysPageTest, LoadUnregistersTheActionKeysAndShowsTheStoredOnes) {
@@ -126,7 +136,7 @@ TEST_F(HotkeysPageTest, LoadUnregistersTheActionKeysAndShowsTheStoredOnes) {
                                          L"Ctrl + Alt + Numpad 1 .. 9", L"Ctrl + Function keys F1 .. F9",
                                          L"Ctrl + Alt + Function keys F1 .. F9", L"Function keys F1 .. F9"}));
     EXPECT_EQ(m_ui.Send(page, kFavourites, CB_GETCURSEL), 0);
-    EXPECT_FALSE(Modified());
+    EXPECT_FALSE(m_ui.IsEnabled(m_window, CAdvancedOptDlg::kApply)) << "loading is no change";
 }
 
 TEST_F(HotkeysPageTest, CtrlShiftAHeldShowsTheNamesAndReleasingAStoresTheKey) {
@@ -143,11 +153,12 @@ TEST_F(HotkeysPageTest, CtrlShiftAHeldShowsTheNamesAndReleasingAStoresTheKey) {
     Key(VK_SHIFT, true);
     Key('A', true);
     EXPECT_EQ(m_ui.Text(page, kSpeakText), Name(VK_CONTROL) + L" + " + Name(VK_SHIFT) + L" + " + Name('A') + L" +");
-    EXPECT_FALSE(Modified());
+    EXPECT_EQ(m_notified, 0);
     Key('A', false);
-    EXPECT_TRUE(Modified());
+    EXPECT_EQ(m_notified, 1);
     Key(VK_SHIFT, false);
     Key(VK_CONTROL, false);
+    EXPECT_EQ(m_notified, 1);
     EXPECT_EQ(m_ui.Text(page, kSpeakText), Name(VK_CONTROL) + L" + " + Name(VK_SHIFT) + L" + " + Name('A'));
     EXPECT_EQ(m_ui.Text(page, kSpeakSet), L"Set");
     EXPECT_FALSE(m_host.manager.learning);
@@ -173,7 +184,7 @@ TEST_F(HotkeysPageTest, ALoneModifierOrASecondClickEndsTheCaptureAndKeepsTheOldK
     EXPECT_FALSE(m_host.manager.learning);
     Stroke('B');
     EXPECT_EQ(m_ui.Text(page, kSpeakText), Name(kScrollLock));
-    EXPECT_FALSE(Modified());
+    EXPECT_EQ(m_notified, 0);
     EXPECT_EQ(Starting(CallsAtClose(), "install 1 "),
               (std::vector<std::string>{"install 1 " + Json(Simple(kScrollLock))}));
 }
@@ -232,7 +243,7 @@ TEST_F(HotkeysPageTest, ASideButtonAloneCompletes) {
     Mouse(VK_XBUTTON1, true);
     Mouse(VK_XBUTTON1, false);
     EXPECT_EQ(m_ui.Text(page, kSpeakText), L"X1 mouse button");
-    EXPECT_TRUE(Modified());
+    EXPECT_EQ(m_notified, 1);
 }
 
 TEST_F(HotkeysPageTest, AKeyAnotherCheckedRowHoldsIsRefusedAndTheOldKeyStays) {
@@ -242,7 +253,7 @@ TEST_F(HotkeysPageTest, AKeyAnotherCheckedRowHoldsIsRefusedAndTheOldKeyStays) {
     Stroke(kScrollLock);
     EXPECT_EQ(m_ui.Text(page, kLockText), Name('L'));
     EXPECT_EQ(m_ui.Text(page, kLockSet), L"Set");
-    EXPECT_FALSE(Modified());
+    EXPECT_EQ(m_notified, 0);
     // Once the other row is unchecked its key is free.
     m_ui.Click(page, kSpeak);
     m_ui.Click(page, kLockSet);
@@ -268,7 +279,7 @@ TEST_F(HotkeysPageTest, CheckingARowWithoutAKeyGivesItTheDefaultThroughTheDuplic
         m_ui.Click(page, kLock);
         EXPECT_TRUE(m_ui.IsEnabled(page, kLockSet));
         EXPECT_EQ(m_ui.Text(page, kLockText), c.lockText);
-        EXPECT_TRUE(Modified());
+        EXPECT_EQ(m_notified, 1);
         m_ui.Click(page, kLock);
         EXPECT_EQ(m_ui.Text(page, kLockText), L"Disabled");
         EXPECT_FALSE(m_ui.IsEnabled(page, kLockSet));
@@ -301,7 +312,7 @@ TEST_F(HotkeysPageTest, ALearntHidButtonIsStoredWithTheManagersText) {
     EXPECT_EQ(m_ui.Text(page, kSpeakText), L"Foot switch");
     EXPECT_EQ(m_ui.Text(page, kSpeakSet), L"Set");
     EXPECT_FALSE(m_host.manager.learning);
-    EXPECT_TRUE(Modified());
+    EXPECT_EQ(m_notified, 1);
     Apply();
     EXPECT_EQ(Starting(CallsAtClose(), "install 1 "), (std::vector<std::string>{"install 1 " + Json(button)}));
     EXPECT_EQ(Json(m_settings->GetHotKeySpeak()), Json(button));
