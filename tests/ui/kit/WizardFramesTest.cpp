@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CLanguageMngWin32.h"
+#include "foundation/IconResource.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/Colour.h"
 #include "platform/gdi/DeviceContext.h"
@@ -18,7 +20,10 @@
 #include "platform/ui/Painting.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTree.h"
+#include "tests/support/RecordingClient.h"
 #include "tests/support/UiHarness.h"
+#include "ui/kit/wizards/CMbPropertyPage.h"
+#include "ui/kit/wizards/CMbPropertySheet.h"
 #include "ui/kit/wizards/CPropPage.h"
 #include "ui/kit/wizards/CPropSheet.h"
 #include "ui/kit/wizards/WindowTexts.h"
@@ -262,6 +267,43 @@ TEST(WizardFrames, TheWindowTextsAreReadWholeAndEmptyWhereNothingIsThere) {
     EXPECT_EQ(ui.OnUi([&] { return WIZARDS::GetDlgItemTextString(dialog, 0); }), L"");
     EXPECT_EQ(ui.OnUi([&] { return WIZARDS::GetDlgItemTextString(dialog, 99); }), L"");
     EXPECT_EQ(WIZARDS::GetWindowTextString(nullptr), L"");
+}
+
+// A page whose titles come from the localisation.
+class LocalisedPage : public WIZARDS::CMbPropertyPage<0, LocalisedPage> {
+public:
+    explicit LocalisedPage(CClient* client) : CMbPropertyPage(client, "settings", "audio") {
+        SetTemplate(PageTemplate());
+    }
+};
+
+TEST(WizardFrames, TheLocalisedFrameTakesItsTitlesAndTextsFromTheLanguageAndItsIconsFromAWindow) {
+    InitCommonControls();
+    test::RecordingClient client;
+    client.SetResult<&CClient::GetLanguage>(
+        std::make_shared<LNG::CLanguageMngWin32>(L"/nonexistent/", nullptr, L"Orvan"));
+    test::UiHarness ui;
+    DialogTemplate popup = PageTemplate();
+    popup.style = WS_POPUP | DS_SETFONT;
+    const HWND iconWindow = ui.CreateDialog(popup);
+    const HICON icon = foundation::LoadIconResource(foundation::kProgramIcon, 32, 32);
+    ui.Send(iconWindow, 0, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    {
+        LocalisedPage page(&client);
+        WIZARDS::CMbPropertySheet frame(&client, nullptr, iconWindow);
+        frame.SetTitle(L"Localised");
+        const HBITMAP banner = Picture(4000, 58, kBannerColour, kBannerColour);
+        frame.SetBanner(banner);
+        DeleteObject(banner);
+        frame.AddWizardPage(page);
+        const HWND sheet = ui.Create([&] { return frame.Create(nullptr); }, true);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(ui.Send(sheet, 0, WM_GETICON, ICON_BIG), reinterpret_cast<LRESULT>(icon));
+        EXPECT_EQ(ui.Text(sheet, IDCANCEL), L"Cancel");
+        EXPECT_EQ(ui.OnUi([&] { return frame.CurrentHeaderTitle(); }), L"Audio");
+        ui.OnUi([&] { DestroyWindow(sheet); });
+    }
+    DestroyIcon(icon);
 }
 
 }  // namespace
