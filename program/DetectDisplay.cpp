@@ -10,6 +10,8 @@ Desktop StartDesktop() {
     if (desktop.presenter) {
         // Without a tray manager the icons wait for one; a tray that cannot start leaves the window alone.
         desktop.tray = plat::X11Tray::Start();
+        // What the program copies (the support address, say) reaches the other programs only through the display.
+        desktop.clipboard = plat::X11Clipboard::Start();
     }
     return desktop;
 }

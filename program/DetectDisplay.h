@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/toolkit/clipboard/X11Clipboard.h"
 #include "platform/toolkit/tray/X11Tray.h"
 #include "platform/ui/X11Presenter.h"
 
-// The display the windows show on: the presenter that shows them there and the system tray's icons.
+// The display the windows show on: the presenter that shows them there, the system tray's icons and the clipboard
+// shared with the display's other programs.
 struct Desktop {
     std::unique_ptr<plat::X11Presenter> presenter;
     std::unique_ptr<plat::X11Tray> tray;
+    std::unique_ptr<plat::X11Clipboard> clipboard;
 };
 
 // The display $DISPLAY names, when the presenter starts on it; else none, and the program runs without windows. What

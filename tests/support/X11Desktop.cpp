@@ -12,10 +12,12 @@ X11Desktop::X11Desktop() : m_display(640, 480) {
     m_manager = std::make_unique<WindowManagerStandIn>();
     m_user = std::make_unique<XTestClient>();
     m_presenter = plat::X11Presenter::Start();
+    m_clipboard = plat::X11Clipboard::Start();
 }
 
-// The presenter goes first, while the display still runs.
+// The clipboard and the presenter go first, while the display still runs.
 X11Desktop::~X11Desktop() {
+    m_clipboard.reset();
     m_presenter.reset();
     m_user.reset();
     m_manager.reset();

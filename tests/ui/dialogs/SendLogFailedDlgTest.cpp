@@ -9,16 +9,15 @@
 #include "platform/system/Process.h"
 #include "platform/toolkit/clipboard/Clipboard.h"
 #include "platform/toolkit/controls/ToolTip.h"
-#include "platform/toolkit/window/WindowObjects.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
 #include "tests/support/TempFolder.h"
+#include "tests/ui/dialogs/LinkPoint.h"
 #include "tests/ui/dialogs/ModalDialogFixture.h"
 #include "ui/dialogs/report/CSendLogFailedDlg.h"
-#include "ui/kit/links/CLinkStatic.h"
 
 namespace {
 
@@ -33,16 +32,9 @@ protected:
     HWND Run(const std::wstring& path) { return Open<CSendLogFailedDlg>(path); }
     // The middle of the first word of the link to `target`, in the description's client coordinates.
     POINT LinkPoint(HWND dialog, const std::wstring& target) {
-        return m_ui.OnUi([&] {
-            const auto* link = dynamic_cast<CLinkStatic*>(detail::WindowObjectOf(GetDlgItem(dialog, kDescription)));
-            for (const kit::LinkItem& item : link->GetLinkText().items) {
-                if (item.target == target && item.IsVisible()) {
-                    return POINT{(item.rect.left + item.rect.right) / 2, (item.rect.top + item.rect.bottom) / 2};
-                }
-            }
-            ADD_FAILURE() << "no link to that target shows";
-            return POINT{0, 0};
-        });
+        const auto point = m_ui.OnUi([&] { return test::LinkPoint(GetDlgItem(dialog, kDescription), target); });
+        EXPECT_TRUE(point) << "no link to that target shows";
+        return point.value_or(POINT{0, 0});
     }
     void ClickLink(HWND dialog, const std::wstring& target) {
         m_ui.Click(m_ui.Item(dialog, kDescription), LinkPoint(dialog, target));
