@@ -16,27 +16,12 @@
 #include "tests/support/ScriptedMixer.h"
 #include "tests/ui/dialogs/OptionsFixture.h"
 #include "ui/dialogs/options/CAdvancedOptDlg.h"
+#include "ui/dialogs/options/CAudioDlg.h"
 
 namespace {
 
 using namespace plat;
 using NAdvOpt::CAdvancedOptDlg;
-
-constexpr int kPlaybackList = 1014;
-constexpr int kPlaybackVolume = 1123;
-constexpr int kRecordingList = 1034;
-constexpr int kRecordingValue = 1367;
-constexpr int kRecordingVolume = 1124;
-constexpr int kBoostLabel = 1103;
-constexpr int kBoostCheckBox = 1130;
-constexpr int kBoostSlider = 1127;
-constexpr int kPlaybackAmplifierLabel = 1146;
-constexpr int kPlaybackAmplifierValue = 1148;
-constexpr int kPlaybackAmplifier = 1150;
-constexpr int kRecordAmplifierLabel = 1222;
-constexpr int kRecordAmplifierValue = 1230;
-constexpr int kRecordAmplifier = 1227;
-constexpr int kDenoise = 1080;
 
 constexpr const char* kNull = NullAudio::kDeviceName;
 
@@ -59,7 +44,7 @@ protected:
         SetSoftwareVolume(AudioFlow::Render, kNull, kFullSoftwareVolume);
     }
 
-    HWND OpenPage() { return OptionPagesFixture::OpenPage(104); }
+    HWND OpenPage() { return OptionPagesFixture::OpenPage(CAudioDlg::kPageId); }
     std::wstring Selected(HWND page, int id) {
         const auto selection = m_ui.Send(page, id, CB_GETCURSEL);
         if (selection < 0) {
@@ -69,7 +54,7 @@ protected:
     }
     int Position(HWND page, int id) { return static_cast<int>(m_ui.Send(page, id, TBM_GETPOS)); }
     // A pending change, so that Apply stores.
-    void Modify(HWND page) { m_ui.Click(page, kDenoise); }
+    void Modify(HWND page) { m_ui.Click(page, CAudioDlg::kDenoise); }
 };
 
 class AudioPageOverFiles : public AudioPageTest {
@@ -81,22 +66,22 @@ protected:
 
 TEST_F(AudioPageOverFiles, BothListsShowTheNullDeviceAndTheFileDevices) {
     const HWND page = OpenPage();
-    EXPECT_EQ(Entries(page, kPlaybackList).size(), 2u);
-    EXPECT_EQ(Entries(page, kPlaybackList).at(0), L"Null device");
-    EXPECT_EQ(Entries(page, kRecordingList).size(), 2u);
-    EXPECT_EQ(Entries(page, kRecordingList).at(0), L"Null device");
-    EXPECT_NE(Entries(page, kRecordingList).at(1), Entries(page, kPlaybackList).at(1));
-    EXPECT_TRUE(m_ui.IsEnabled(page, kPlaybackList));
-    EXPECT_TRUE(m_ui.IsEnabled(page, kRecordingList));
+    EXPECT_EQ(Entries(page, CAudioDlg::kPlaybackList).size(), 2u);
+    EXPECT_EQ(Entries(page, CAudioDlg::kPlaybackList).at(0), L"Null device");
+    EXPECT_EQ(Entries(page, CAudioDlg::kRecordingList).size(), 2u);
+    EXPECT_EQ(Entries(page, CAudioDlg::kRecordingList).at(0), L"Null device");
+    EXPECT_NE(Entries(page, CAudioDlg::kRecordingList).at(1), Entries(page, CAudioDlg::kPlaybackList).at(1));
+    EXPECT_TRUE(m_ui.IsEnabled(page, CAudioDlg::kPlaybackList));
+    EXPECT_TRUE(m_ui.IsEnabled(page, CAudioDlg::kRecordingList));
 }
 
 TEST_F(AudioPageOverFiles, ACurrentDeviceMissingFromTheListSelectsThePreferredOneAndApplyStoresIt) {
     m_client.SetResult<&CClient::GetPlaybackDevice>(Gone());
     m_client.SetResult<&CClient::GetRecordingDevice>(Gone());
     const HWND page = OpenPage();
-    EXPECT_EQ(Selected(page, kPlaybackList), L"Null device");
-    EXPECT_EQ(Selected(page, kRecordingList), L"Null device");
-    EXPECT_TRUE(m_ui.IsVisible(page, kPlaybackVolume));
+    EXPECT_EQ(Selected(page, CAudioDlg::kPlaybackList), L"Null device");
+    EXPECT_EQ(Selected(page, CAudioDlg::kRecordingList), L"Null device");
+    EXPECT_TRUE(m_ui.IsVisible(page, CAudioDlg::kPlaybackVolume));
     Modify(page);
     Apply();
     EXPECT_EQ(m_settings->GetPlaybackDevice(), L"talvik-null");
@@ -105,9 +90,9 @@ TEST_F(AudioPageOverFiles, ACurrentDeviceMissingFromTheListSelectsThePreferredOn
 
 TEST_F(AudioPageOverFiles, ChoosingADeviceStoresItsKeyOnApply) {
     const HWND page = OpenPage();
-    Choose(page, kPlaybackList, 1);
+    Choose(page, CAudioDlg::kPlaybackList, 1);
     EXPECT_TRUE(m_ui.IsEnabled(m_window, CAdvancedOptDlg::kApply));
-    EXPECT_TRUE(m_ui.IsVisible(page, kPlaybackVolume)) << "the file's software gain";
+    EXPECT_TRUE(m_ui.IsVisible(page, CAudioDlg::kPlaybackVolume)) << "the file's software gain";
     Apply();
     EXPECT_EQ(m_settings->GetPlaybackDevice(), L"talvik-wav-playback");
 }
@@ -122,11 +107,11 @@ protected:
 TEST_F(AudioPageWithoutCapture, TheRecordingListShowsUnavailableDisabledAndApplyStoresNothingForIt) {
     m_settings->SetRecordingDevice(L"kept");
     const HWND page = OpenPage();
-    EXPECT_EQ(Entries(page, kRecordingList), std::vector<std::wstring>{L"<unavailable>"});
-    EXPECT_EQ(Selected(page, kRecordingList), L"<unavailable>");
-    EXPECT_FALSE(m_ui.IsEnabled(page, kRecordingList));
-    EXPECT_FALSE(m_ui.IsVisible(page, kRecordingVolume));
-    EXPECT_TRUE(m_ui.IsEnabled(page, kPlaybackList));
+    EXPECT_EQ(Entries(page, CAudioDlg::kRecordingList), std::vector<std::wstring>{L"<unavailable>"});
+    EXPECT_EQ(Selected(page, CAudioDlg::kRecordingList), L"<unavailable>");
+    EXPECT_FALSE(m_ui.IsEnabled(page, CAudioDlg::kRecordingList));
+    EXPECT_FALSE(m_ui.IsVisible(page, CAudioDlg::kRecordingVolume));
+    EXPECT_TRUE(m_ui.IsEnabled(page, CAudioDlg::kPlaybackList));
     Modify(page);
     Apply();
     EXPECT_EQ(m_settings->GetRecordingDevice(), L"kept");
@@ -157,11 +142,11 @@ protected:
 TEST_F(AudioPageOverMixers, MovingTheRecordingSliderSetsTheDeviceAtOnceAndCancelKeepsIt) {
     UseBoost(false, {});
     const HWND page = OpenPage();
-    EXPECT_EQ(Position(page, kRecordingVolume), 55);
-    EXPECT_EQ(Position(page, kPlaybackVolume), 60);
-    MoveTo(page, kRecordingVolume, 40);
+    EXPECT_EQ(Position(page, CAudioDlg::kRecordingVolume), 55);
+    EXPECT_EQ(Position(page, CAudioDlg::kPlaybackVolume), 60);
+    MoveTo(page, CAudioDlg::kRecordingVolume, 40);
     EXPECT_EQ(RecordingVolume(), 40);
-    EXPECT_EQ(m_ui.Text(page, kRecordingValue), L"40");
+    EXPECT_EQ(m_ui.Text(page, CAudioDlg::kRecordingValue), L"40");
     Close();
     EXPECT_EQ(RecordingVolume(), 40);
 }
@@ -172,8 +157,8 @@ TEST_F(AudioPageOverMixers, AVolumeChangedElsewhereIsShownWithinOneTick) {
     m_ui.RunFor(10);
     m_mixer->ChangeVolume(AudioFlow::Capture, kNull, 90);
     m_ui.RunFor(200);
-    EXPECT_EQ(Position(page, kRecordingVolume), 90);
-    EXPECT_EQ(m_ui.Text(page, kRecordingValue), L"90");
+    EXPECT_EQ(Position(page, CAudioDlg::kRecordingVolume), 90);
+    EXPECT_EQ(m_ui.Text(page, CAudioDlg::kRecordingValue), L"90");
 }
 
 TEST_F(AudioPageOverMixers, TheBoostsKindChoosesItsControls) {
@@ -191,11 +176,11 @@ TEST_F(AudioPageOverMixers, TheBoostsKindChoosesItsControls) {
     for (const auto& c : cases) {
         UseBoost(c.hasBoost, c.boost);
         const HWND page = OpenPage();
-        EXPECT_EQ(m_ui.IsVisible(page, kBoostCheckBox), c.checkBox) << c.name;
-        EXPECT_EQ(m_ui.IsVisible(page, kBoostSlider), c.slider) << c.name;
-        EXPECT_EQ(m_ui.IsVisible(page, kBoostLabel), c.slider) << c.name;
+        EXPECT_EQ(m_ui.IsVisible(page, CAudioDlg::kBoostCheckBox), c.checkBox) << c.name;
+        EXPECT_EQ(m_ui.IsVisible(page, CAudioDlg::kBoostSlider), c.slider) << c.name;
+        EXPECT_EQ(m_ui.IsVisible(page, CAudioDlg::kBoostLabel), c.slider) << c.name;
         if (c.slider) {
-            EXPECT_EQ(m_ui.Send(page, kBoostSlider, TBM_GETRANGEMAX), 2) << c.name;
+            EXPECT_EQ(m_ui.Send(page, CAudioDlg::kBoostSlider, TBM_GETRANGEMAX), 2) << c.name;
         }
         Close();
     }
@@ -205,19 +190,19 @@ TEST_F(AudioPageOverMixers, AmplifiersStopAtMinusAndPlus20AndTheirLabelsShowTheP
     UseBoost(false, {});
     m_settings->SetPlaybackAmplifierGain(3);
     const HWND page = OpenPage();
-    EXPECT_EQ(Position(page, kPlaybackAmplifier), 3);
-    EXPECT_EQ(m_ui.Text(page, kPlaybackAmplifierValue), L"3 dB");
-    EXPECT_EQ(m_ui.Text(page, kRecordAmplifierValue), L"0 dB");
-    m_ui.Focus(page, kPlaybackAmplifier);
+    EXPECT_EQ(Position(page, CAudioDlg::kPlaybackAmplifier), 3);
+    EXPECT_EQ(m_ui.Text(page, CAudioDlg::kPlaybackAmplifierValue), L"3 dB");
+    EXPECT_EQ(m_ui.Text(page, CAudioDlg::kRecordAmplifierValue), L"0 dB");
+    m_ui.Focus(page, CAudioDlg::kPlaybackAmplifier);
     m_ui.Press(VK_HOME);
     m_ui.Press(VK_LEFT);
-    EXPECT_EQ(Position(page, kPlaybackAmplifier), -20);
-    EXPECT_EQ(m_ui.Text(page, kPlaybackAmplifierValue), L"-20 dB");
-    m_ui.Focus(page, kRecordAmplifier);
+    EXPECT_EQ(Position(page, CAudioDlg::kPlaybackAmplifier), -20);
+    EXPECT_EQ(m_ui.Text(page, CAudioDlg::kPlaybackAmplifierValue), L"-20 dB");
+    m_ui.Focus(page, CAudioDlg::kRecordAmplifier);
     m_ui.Press(VK_END);
     m_ui.Press(VK_RIGHT);
-    EXPECT_EQ(Position(page, kRecordAmplifier), 20);
-    EXPECT_EQ(m_ui.Text(page, kRecordAmplifierValue), L"20 dB");
+    EXPECT_EQ(Position(page, CAudioDlg::kRecordAmplifier), 20);
+    EXPECT_EQ(m_ui.Text(page, CAudioDlg::kRecordAmplifierValue), L"20 dB");
     EXPECT_TRUE(m_ui.IsEnabled(m_window, CAdvancedOptDlg::kApply));
     Apply();
     EXPECT_EQ(m_settings->GetPlaybackAmplifierGain(), -20);
@@ -228,15 +213,17 @@ TEST_F(AudioPageOverMixers, APolicyOnTheRecordingAmplifierLocksItsSliderAndLabel
     UseBoost(false, {});
     UsePolicy(R"({"RecordAmplifierGain":5})");
     const HWND page = OpenPage();
-    for (const int id : {kRecordAmplifier, kRecordAmplifierLabel, kRecordAmplifierValue}) {
+    for (const int id :
+         {CAudioDlg::kRecordAmplifier, CAudioDlg::kRecordAmplifierLabel, CAudioDlg::kRecordAmplifierValue}) {
         EXPECT_FALSE(m_ui.IsEnabled(page, id)) << id;
     }
-    for (const int id : {kPlaybackAmplifier, kPlaybackAmplifierLabel, kPlaybackAmplifierValue}) {
+    for (const int id :
+         {CAudioDlg::kPlaybackAmplifier, CAudioDlg::kPlaybackAmplifierLabel, CAudioDlg::kPlaybackAmplifierValue}) {
         EXPECT_TRUE(m_ui.IsEnabled(page, id)) << id;
     }
     const HWND tip = ToolTipOf(page);
     ASSERT_NE(tip, nullptr);
-    Hover(page, kRecordAmplifier);
+    Hover(page, CAudioDlg::kRecordAmplifier);
     m_ui.RunFor(1000);
     EXPECT_TRUE(m_ui.IsVisible(tip));
     EXPECT_EQ(m_ui.Text(tip), L"Setting locked by admin");

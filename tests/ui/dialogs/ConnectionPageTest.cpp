@@ -14,6 +14,7 @@
 #include "platform/ui/Window.h"
 #include "tests/support/FileBytes.h"
 #include "tests/ui/dialogs/OptionsFixture.h"
+#include "ui/dialogs/options/CConnectionDlg.h"
 #include "ui/dialogs/options/OptionPageFactory.h"
 
 namespace {
@@ -21,27 +22,16 @@ namespace {
 using namespace plat;
 using NAdvOpt::CAdvancedOptDlg;
 
-constexpr int kListeningPort = 1134;
-constexpr int kTls = 395;
-constexpr int kOnlyTcp = 1081;
-constexpr int kUseProxy = 1071;
-constexpr int kProxyType = 1089;
-constexpr int kHost = 1114;
-constexpr int kProxyPort = 1115;
-constexpr int kAuthentication = 1116;
-constexpr int kUserName = 1000;
-constexpr int kPassword = 1001;
-
 class ConnectionPageTest : public test::OptionPagesFixture {
 protected:
-    HWND OpenPage() { return OptionPagesFixture::OpenPage(105); }
+    HWND OpenPage() { return OptionPagesFixture::OpenPage(CConnectionDlg::kPageId); }
     // Types into a box as the user does: it gets the focus, is emptied and takes the text; leaving it moves the
     // focus to the TLS box.
     void TypeInto(HWND page, int id, const std::wstring& text) {
         m_ui.Focus(page, id);
         m_ui.OnUi([&] { SetWindowText(GetDlgItem(page, id), L""); });
         m_ui.Type(text);
-        m_ui.Focus(page, kTls);
+        m_ui.Focus(page, CConnectionDlg::kTls);
     }
     void SetText(HWND page, int id, const std::wstring& text) {
         m_ui.OnUi([&] { SetWindowText(GetDlgItem(page, id), text); });
@@ -70,11 +60,11 @@ TEST_F(ConnectionPageTest, StoredPortsAndProxyLoadIntoTheirBoxes) {
         m_settings->SetProxyServer(c.server);
         m_settings->SetClientListeningPort(c.listening);
         const HWND page = OpenPage();
-        EXPECT_EQ(m_ui.Text(page, kHost), c.host) << c.server;
-        EXPECT_EQ(m_ui.Text(page, kProxyPort), c.proxyPort) << c.server;
-        EXPECT_EQ(m_ui.Text(page, kListeningPort), c.listeningText) << c.listening;
-        EXPECT_EQ(CueBanner(page, kListeningPort), L"Auto");
-        EXPECT_EQ(CueBanner(page, kProxyPort), L"Auto");
+        EXPECT_EQ(m_ui.Text(page, CConnectionDlg::kHost), c.host) << c.server;
+        EXPECT_EQ(m_ui.Text(page, CConnectionDlg::kProxyPort), c.proxyPort) << c.server;
+        EXPECT_EQ(m_ui.Text(page, CConnectionDlg::kListeningPort), c.listeningText) << c.listening;
+        EXPECT_EQ(CueBanner(page, CConnectionDlg::kListeningPort), L"Auto");
+        EXPECT_EQ(CueBanner(page, CConnectionDlg::kProxyPort), L"Auto");
         Close();
     }
 }
@@ -96,10 +86,10 @@ TEST_F(ConnectionPageTest, TypedPortsAreStoredAsTheStoreAndTheServerTextTakeThem
         m_settings->SetClientListeningPort(1234);
         m_settings->SetProxyEnable(true);
         const HWND page = OpenPage();
-        SetText(page, kHost, L"proxy.example");
-        TypeInto(page, kListeningPort, c.listening);
-        TypeInto(page, kProxyPort, c.proxyPort);
-        EXPECT_EQ(m_ui.Text(page, kProxyPort), c.proxyPort) << "rewritten as typed when left";
+        SetText(page, CConnectionDlg::kHost, L"proxy.example");
+        TypeInto(page, CConnectionDlg::kListeningPort, c.listening);
+        TypeInto(page, CConnectionDlg::kProxyPort, c.proxyPort);
+        EXPECT_EQ(m_ui.Text(page, CConnectionDlg::kProxyPort), c.proxyPort) << "rewritten as typed when left";
         Apply();
         EXPECT_EQ(m_settings->GetClientListeningPort(), c.storedListening) << c.listening;
         EXPECT_EQ(m_settings->GetProxyServer(), c.storedServer) << c.proxyPort;
@@ -113,18 +103,19 @@ TEST_F(ConnectionPageTest, TheProxySwitchesEnableTheirControlsAndAuthenticationO
     m_settings->SetProxyAuthUsername("ann");
     m_settings->SetProxyAuthPassword("secret");
     const HWND page = OpenPage();
-    EXPECT_EQ(m_ui.Text(page, kUserName), L"ann");
-    EXPECT_TRUE(m_ui.IsEnabled(page, kPassword));
-    m_ui.Click(page, kAuthentication);
-    EXPECT_FALSE(m_ui.IsEnabled(page, kUserName));
-    EXPECT_FALSE(m_ui.IsEnabled(page, kPassword));
-    EXPECT_TRUE(m_ui.IsEnabled(page, kHost));
+    EXPECT_EQ(m_ui.Text(page, CConnectionDlg::kUserName), L"ann");
+    EXPECT_TRUE(m_ui.IsEnabled(page, CConnectionDlg::kPassword));
+    m_ui.Click(page, CConnectionDlg::kAuthentication);
+    EXPECT_FALSE(m_ui.IsEnabled(page, CConnectionDlg::kUserName));
+    EXPECT_FALSE(m_ui.IsEnabled(page, CConnectionDlg::kPassword));
+    EXPECT_TRUE(m_ui.IsEnabled(page, CConnectionDlg::kHost));
     Apply();
     EXPECT_FALSE(m_settings->GetProxyEnableAuth());
     EXPECT_EQ(m_settings->GetProxyAuthUsername(), "");
     EXPECT_EQ(m_settings->GetProxyAuthPassword(), "");
-    m_ui.Click(page, kUseProxy);
-    for (const int id : {kProxyType, kHost, kProxyPort, kAuthentication, kUserName, kPassword}) {
+    m_ui.Click(page, CConnectionDlg::kUseProxy);
+    for (const int id : {CConnectionDlg::kProxyType, CConnectionDlg::kHost, CConnectionDlg::kProxyPort,
+                         CConnectionDlg::kAuthentication, CConnectionDlg::kUserName, CConnectionDlg::kPassword}) {
         EXPECT_FALSE(m_ui.IsEnabled(page, id)) << id;
     }
 }
@@ -134,10 +125,10 @@ TEST_F(ConnectionPageTest, NonAsciiCredentialsSurviveApplySaveAndReloadAndThePas
     const std::wstring password = L"s\u00e4las\u00f5na\u2713";
     m_settings->SetProxyEnable(true);
     HWND page = OpenPage();
-    m_ui.Click(page, kAuthentication);
-    SetText(page, kHost, L"proxy.example");
-    SetText(page, kUserName, name);
-    SetText(page, kPassword, password);
+    m_ui.Click(page, CConnectionDlg::kAuthentication);
+    SetText(page, CConnectionDlg::kHost, L"proxy.example");
+    SetText(page, CConnectionDlg::kUserName, name);
+    SetText(page, CConnectionDlg::kPassword, password);
     Apply();
     Close();
     EXPECT_EQ(m_settings->GetProxyAuthUsername(), WideToUtf8(name));
@@ -146,9 +137,9 @@ TEST_F(ConnectionPageTest, NonAsciiCredentialsSurviveApplySaveAndReloadAndThePas
 
     const auto reloaded = UseSettings();
     page = OpenPage();
-    EXPECT_EQ(m_ui.Text(page, kUserName), name);
-    EXPECT_EQ(m_ui.Text(page, kPassword), password);
-    EXPECT_EQ(m_ui.Send(page, kPassword, EM_GETPASSWORDCHAR) != 0, true) << "masked";
+    EXPECT_EQ(m_ui.Text(page, CConnectionDlg::kUserName), name);
+    EXPECT_EQ(m_ui.Text(page, CConnectionDlg::kPassword), password);
+    EXPECT_EQ(m_ui.Send(page, CConnectionDlg::kPassword, EM_GETPASSWORDCHAR) != 0, true) << "masked";
 
     const std::string file =
         test::ReadFileBytes(std::filesystem::path(reloaded->GetSettingsFolder()) / "talvik.config");
@@ -182,10 +173,11 @@ TEST_F(ConnectionPageTest, ApplyRebuildsTheConnectionAsTheChangeAsks) {
         const std::size_t signIns = m_client.Calls<&CClient::SignInAgain>();
         const std::size_t disconnects = m_client.Calls<&CClient::OnDisconnected>();
         if (c.toggleTls) {
-            m_ui.Click(page, kTls);
+            m_ui.Click(page, CConnectionDlg::kTls);
         }
         if (c.changeType) {
-            m_ui.Send(page, kProxyType, CB_SETCURSEL, m_ui.Send(page, kProxyType, CB_GETCURSEL) == 0 ? 1 : 0);
+            m_ui.Send(page, CConnectionDlg::kProxyType, CB_SETCURSEL,
+                      m_ui.Send(page, CConnectionDlg::kProxyType, CB_GETCURSEL) == 0 ? 1 : 0);
         }
         m_ui.Send(m_window, 0, CPageDlg::UM_MODIFIED);
         Apply();
@@ -205,18 +197,18 @@ TEST_F(ConnectionPageTest, APolicyOnTcpOnlyLocksItsBoxWithTheLockTooltipAndNothi
     UsePolicy(R"({"UseOnlyTcp":true})");
     m_settings->SetUseOnlyTcp(true);
     const HWND page = OpenPage();
-    EXPECT_FALSE(m_ui.IsEnabled(page, kOnlyTcp));
-    EXPECT_EQ(m_ui.CheckState(page, kOnlyTcp), BST_CHECKED) << "the effective value";
-    EXPECT_TRUE(m_ui.IsEnabled(page, kTls));
+    EXPECT_FALSE(m_ui.IsEnabled(page, CConnectionDlg::kOnlyTcp));
+    EXPECT_EQ(m_ui.CheckState(page, CConnectionDlg::kOnlyTcp), BST_CHECKED) << "the effective value";
+    EXPECT_TRUE(m_ui.IsEnabled(page, CConnectionDlg::kTls));
     const HWND tip = ToolTipOf(page);
     ASSERT_NE(tip, nullptr);
-    Hover(page, kOnlyTcp);
+    Hover(page, CConnectionDlg::kOnlyTcp);
     m_ui.RunFor(999);
     EXPECT_FALSE(m_ui.IsVisible(tip));
     m_ui.RunFor(1);
     EXPECT_TRUE(m_ui.IsVisible(tip));
     EXPECT_EQ(m_ui.Text(tip), L"Setting locked by admin");
-    m_ui.Click(page, kTls);
+    m_ui.Click(page, CConnectionDlg::kTls);
     Apply();
     EXPECT_TRUE(m_settings->GetUseOnlyTcp());
 }
@@ -227,7 +219,7 @@ TEST_F(ConnectionPageTest, APageWithoutLockedKeysHasNoTooltipWindow) {
         UsePolicy(c.policy);
         const HWND page = OpenPage();
         EXPECT_EQ(ToolTipOf(page), nullptr) << c.policy;
-        EXPECT_TRUE(m_ui.IsEnabled(page, kOnlyTcp)) << c.policy;
+        EXPECT_TRUE(m_ui.IsEnabled(page, CConnectionDlg::kOnlyTcp)) << c.policy;
         Close();
     }
 }

@@ -17,6 +17,7 @@
 #include "tests/history/HistoryItemSupport.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/ui/dialogs/OptionsFixture.h"
+#include "ui/dialogs/options/CHistoryOptDlg.h"
 #include "ui/dialogs/options/HistoryOptionTexts.h"
 #include "ui/kit/dialogs/WindowPlacement.h"
 
@@ -27,15 +28,6 @@ using NAdvOpt::DescribeStatistics;
 using NAdvOpt::HoursFromText;
 using NAdvOpt::SteppedHours;
 
-constexpr int kHours = 1381;
-constexpr int kHoursUpDown = 1382;
-constexpr int kShowLink = 1384;
-constexpr int kRecords = 1386;
-constexpr int kStoredVoice = 1388;
-constexpr int kDefragmented = 1390;
-constexpr int kStatus = 1394;
-constexpr int kRun = 1392;
-constexpr int kSharedAccess = 1480;
 constexpr std::int64_t kNowMs = 1798000000000;  // 2026-12-22
 
 std::wstring DateOf(std::int64_t unixSeconds) {
@@ -114,17 +106,17 @@ protected:
         m_history.reset();
     }
 
-    HWND OpenPage() { return OptionPagesFixture::OpenPage(108); }
+    HWND OpenPage() { return OptionPagesFixture::OpenPage(CHistoryOptDlg::kPageId); }
     // Types over the whole text: an emptied box would show 1 at once.
     void TypeHours(HWND page, const std::wstring& text) {
-        m_ui.Focus(page, kHours);
-        m_ui.Send(page, kHours, EM_SETSEL, 0, -1);
+        m_ui.Focus(page, CHistoryOptDlg::kHours);
+        m_ui.Send(page, CHistoryOptDlg::kHours, EM_SETSEL, 0, -1);
         m_ui.Type(text);
     }
     // A click on the up-down's upper or lower half.
     void Step(HWND page, bool up) {
         const POINT at = m_ui.OnUi([&] {
-            const RECT rect = kit::RectInParent(GetDlgItem(page, kHoursUpDown), page);
+            const RECT rect = kit::RectInParent(GetDlgItem(page, CHistoryOptDlg::kHoursUpDown), page);
             return POINT{(rect.left + rect.right) / 2, up ? rect.top + 2 : rect.bottom - 2};
         });
         m_ui.Click(page, at);
@@ -132,7 +124,7 @@ protected:
     // The start of the link's text.
     void ClickLink(HWND page) {
         const POINT at = m_ui.OnUi([&] {
-            const RECT rect = kit::RectInParent(GetDlgItem(page, kShowLink), page);
+            const RECT rect = kit::RectInParent(GetDlgItem(page, CHistoryOptDlg::kShowLink), page);
             return POINT{rect.left + 8, (rect.top + rect.bottom) / 2};
         });
         m_ui.Click(page, at);
@@ -184,9 +176,9 @@ TEST_F(HistoryPageTest, TypedHoursAreRewrittenToTheRangeAndApplyStoresThem) {
     } cases[] = {{L"0", L"1", 1}, {L"250", L"100", 100}, {L"37", L"37", 37}};
     for (const auto& c : cases) {
         const HWND page = OpenPage();
-        EXPECT_EQ(m_ui.Text(page, kHours), L"24");
+        EXPECT_EQ(m_ui.Text(page, CHistoryOptDlg::kHours), L"24");
         TypeHours(page, c.typed);
-        EXPECT_EQ(m_ui.Text(page, kHours), c.shown) << c.typed;
+        EXPECT_EQ(m_ui.Text(page, CHistoryOptDlg::kHours), c.shown) << c.typed;
         Apply();
         EXPECT_EQ(m_settings->GetContactHistoryDurationHrs(), c.stored) << c.typed;
         m_settings->SetContactHistoryDurationHrs(24);
@@ -204,7 +196,7 @@ TEST_F(HistoryPageTest, TheUpDownStopsAtOneAndAHundred) {
         m_settings->SetContactHistoryDurationHrs(c.stored);
         const HWND page = OpenPage();
         Step(page, c.up);
-        EXPECT_EQ(m_ui.Text(page, kHours), c.shown) << c.stored << " " << c.up;
+        EXPECT_EQ(m_ui.Text(page, CHistoryOptDlg::kHours), c.shown) << c.stored << " " << c.up;
         Apply();
         EXPECT_EQ(m_settings->GetContactHistoryDurationHrs(), std::stoul(c.shown));
         Close();
@@ -216,9 +208,9 @@ TEST_F(HistoryPageTest, TheSharedAccessBoxIsTheInverseOfExclusiveAccess) {
     for (const bool exclusive : {true, false}) {
         m_settings->SetContactHistoryExclusiveDbAccess(exclusive);
         const HWND page = OpenPage();
-        EXPECT_EQ(m_ui.CheckState(page, kSharedAccess), exclusive ? BST_UNCHECKED : BST_CHECKED);
+        EXPECT_EQ(m_ui.CheckState(page, CHistoryOptDlg::kSharedAccess), exclusive ? BST_UNCHECKED : BST_CHECKED);
         ClickLink(page);
-        m_ui.Click(page, kSharedAccess);
+        m_ui.Click(page, CHistoryOptDlg::kSharedAccess);
         Apply();
         EXPECT_EQ(m_settings->GetContactHistoryExclusiveDbAccess(), !exclusive);
         Close();
@@ -227,8 +219,9 @@ TEST_F(HistoryPageTest, TheSharedAccessBoxIsTheInverseOfExclusiveAccess) {
 
 TEST_F(HistoryPageTest, SignedOutTheLinkIsHiddenAndTheStatisticsCannotBeReached) {
     const HWND page = OpenPage();
-    EXPECT_FALSE(m_ui.IsVisible(page, kShowLink));
-    for (const int id : {kRecords, kStoredVoice, kDefragmented, kStatus, kRun, kSharedAccess}) {
+    EXPECT_FALSE(m_ui.IsVisible(page, CHistoryOptDlg::kShowLink));
+    for (const int id : {CHistoryOptDlg::kRecords, CHistoryOptDlg::kStoredVoice, CHistoryOptDlg::kDefragmented,
+                         CHistoryOptDlg::kStatus, CHistoryOptDlg::kRun, CHistoryOptDlg::kSharedAccess}) {
         EXPECT_FALSE(m_ui.IsVisible(page, id)) << id;
     }
 }
@@ -236,36 +229,38 @@ TEST_F(HistoryPageTest, SignedOutTheLinkIsHiddenAndTheStatisticsCannotBeReached)
 TEST_F(HistoryPageTest, TheLinkShowsTheStoredCountVoiceDateAndIntegrity) {
     UseHistory({1000, 2000, 3500});
     const HWND page = OpenPage();
-    ASSERT_TRUE(m_ui.IsVisible(page, kShowLink));
+    ASSERT_TRUE(m_ui.IsVisible(page, CHistoryOptDlg::kShowLink));
     ClickLink(page);
-    EXPECT_FALSE(m_ui.IsVisible(page, kShowLink));
-    for (const int id : {kRecords, kStoredVoice, kDefragmented, kStatus, kRun, kSharedAccess}) {
+    EXPECT_FALSE(m_ui.IsVisible(page, CHistoryOptDlg::kShowLink));
+    for (const int id : {CHistoryOptDlg::kRecords, CHistoryOptDlg::kStoredVoice, CHistoryOptDlg::kDefragmented,
+                         CHistoryOptDlg::kStatus, CHistoryOptDlg::kRun, CHistoryOptDlg::kSharedAccess}) {
         EXPECT_TRUE(m_ui.IsVisible(page, id)) << id;
     }
-    EXPECT_EQ(m_ui.Text(page, kRecords), L"3");
-    EXPECT_EQ(m_ui.Text(page, kStoredVoice), m_clock.FormatDuration(6, false));
-    EXPECT_EQ(m_ui.Text(page, kStatus), L"ok");
+    EXPECT_EQ(m_ui.Text(page, CHistoryOptDlg::kRecords), L"3");
+    EXPECT_EQ(m_ui.Text(page, CHistoryOptDlg::kStoredVoice), m_clock.FormatDuration(6, false));
+    EXPECT_EQ(m_ui.Text(page, CHistoryOptDlg::kStatus), L"ok");
 }
 
 TEST_F(HistoryPageTest, AnEmptyStoreShowsDashes) {
     UseHistory({});
     const HWND page = OpenPage();
     ClickLink(page);
-    EXPECT_EQ(m_ui.Text(page, kRecords), L"0");
-    EXPECT_EQ(m_ui.Text(page, kStoredVoice), L"--");
+    EXPECT_EQ(m_ui.Text(page, CHistoryOptDlg::kRecords), L"0");
+    EXPECT_EQ(m_ui.Text(page, CHistoryOptDlg::kStoredVoice), L"--");
 }
 
 TEST_F(HistoryPageTest, RunDefragmentsOnTheMaintenanceWorkerAndTheTimerShowsTodaysDate) {
     UseHistory({1000, 2000, 3000});
     const HWND page = OpenPage();
     ClickLink(page);
-    const std::wstring before = m_ui.Text(page, kDefragmented);
+    const std::wstring before = m_ui.Text(page, CHistoryOptDlg::kDefragmented);
     EXPECT_NE(before, DateOf(kNowMs / 1000));
-    m_ui.Click(page, kRun);
+    m_ui.Click(page, CHistoryOptDlg::kRun);
     EXPECT_TRUE(test::RunUntil(
-        m_ui.Clock(), [&] { return m_ui.Text(page, kDefragmented) == DateOf(m_ui.Clock().UnixMs() / 1000); }, 30000));
-    EXPECT_EQ(m_ui.Text(page, kRecords), L"3");
-    EXPECT_EQ(m_ui.Text(page, kStatus), L"ok");
+        m_ui.Clock(),
+        [&] { return m_ui.Text(page, CHistoryOptDlg::kDefragmented) == DateOf(m_ui.Clock().UnixMs() / 1000); }, 30000));
+    EXPECT_EQ(m_ui.Text(page, CHistoryOptDlg::kRecords), L"3");
+    EXPECT_EQ(m_ui.Text(page, CHistoryOptDlg::kStatus), L"ok");
 }
 
 // A sign-out while the page polls frees the store: the next tick finds no history and stops the timer.
@@ -273,7 +268,7 @@ TEST_F(HistoryPageTest, ATimerTickAfterSigningOutStopsWithoutTheStore) {
     UseHistory({1000});
     const HWND page = OpenPage();
     ClickLink(page);
-    m_ui.Click(page, kRun);
+    m_ui.Click(page, CHistoryOptDlg::kRun);
     m_client.SetResult<&CClient::GetHistoryManager>(std::shared_ptr<CHistoryManager>());
     const std::size_t asked = m_client.Calls<&CClient::GetHistoryManager>();
     EXPECT_TRUE(m_ui.RunFor(5000));

@@ -13,31 +13,18 @@
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/wrappers/CComboBox.h"
 #include "tests/ui/dialogs/OptionsFixture.h"
+#include "ui/dialogs/options/CInterfaceDlg.h"
 #include "ui/dialogs/options/OptionPageFactory.h"
 
 namespace {
 
 using namespace plat;
 using NAdvOpt::CAdvancedOptDlg;
-
-constexpr int kOutgoing = 1036;
-constexpr int kIncoming = 1037;
-constexpr int kAutoAway = 1073;
-constexpr int kIdleLabel = 1138;
-constexpr int kIdleBox = 1137;
-constexpr int kMultipleInstances = 1043;
-constexpr int kImages = 1348;
-constexpr int kAdHocs = 1475;
-constexpr int kOpenConversations = 1452;
-constexpr int kLanguageLabel = 1093;
-constexpr int kLanguage = 1088;
-constexpr int kUnanswered = 1371;
-constexpr int kBalancedLabel = 1368;
-constexpr int kBalanced = 1087;
+using NAdvOpt::CInterfaceDlg;
 
 class InterfacePageTest : public test::OptionPagesFixture {
 protected:
-    HWND OpenPage(bool gateway = false) { return OptionPagesFixture::OpenPage(101, gateway); }
+    HWND OpenPage(bool gateway = false) { return OptionPagesFixture::OpenPage(CInterfaceDlg::kPageId, gateway); }
     int Selection(HWND page, int id) { return static_cast<int>(m_ui.Send(page, id, CB_GETCURSEL)); }
 };
 
@@ -64,44 +51,45 @@ TEST_F(InterfacePageTest, AStoredBalancedTimeOutIsListedInOrderAndSelected) {
         m_settings->SetUnansweredCallsMode(2);
         m_settings->SetUnansweredBalancedMaxInterval(c.stored);
         const HWND page = OpenPage();
-        const std::vector<std::wstring> entries = Entries(page, kBalanced);
+        const std::vector<std::wstring> entries = Entries(page, CInterfaceDlg::kBalanced);
         EXPECT_EQ(entries.size(), c.count) << c.stored;
-        EXPECT_EQ(Selection(page, kBalanced), c.index) << c.stored;
+        EXPECT_EQ(Selection(page, CInterfaceDlg::kBalanced), c.index) << c.stored;
         EXPECT_EQ(entries.at(static_cast<std::size_t>(c.index)), c.selected) << c.stored;
         EXPECT_EQ(entries.at(4), L"30 seconds ");
-        EXPECT_TRUE(m_ui.IsVisible(page, kBalanced));
-        EXPECT_TRUE(m_ui.IsVisible(page, kBalancedLabel));
+        EXPECT_TRUE(m_ui.IsVisible(page, CInterfaceDlg::kBalanced));
+        EXPECT_TRUE(m_ui.IsVisible(page, CInterfaceDlg::kBalancedLabel));
         Close();
     }
 }
 
 TEST_F(InterfacePageTest, OnlyTheBalancedModeShowsTheTimeOutAndApplyStoresItsChoice) {
     const HWND page = OpenPage();
-    EXPECT_EQ(Entries(page, kUnanswered), (std::vector<std::wstring>{L"Disabled", L"Strict", L"Balanced"}));
-    EXPECT_FALSE(m_ui.IsVisible(page, kBalanced));
-    m_ui.Send(page, kUnanswered, CB_SETCURSEL, 2);
-    m_ui.Send(page, 0, WM_COMMAND, MAKEWPARAM(kUnanswered, CBN_SELENDOK),
-              reinterpret_cast<LPARAM>(m_ui.Item(page, kUnanswered)));
-    EXPECT_TRUE(m_ui.IsVisible(page, kBalanced));
-    EXPECT_TRUE(m_ui.IsVisible(page, kBalancedLabel));
+    EXPECT_EQ(Entries(page, CInterfaceDlg::kUnanswered),
+              (std::vector<std::wstring>{L"Disabled", L"Strict", L"Balanced"}));
+    EXPECT_FALSE(m_ui.IsVisible(page, CInterfaceDlg::kBalanced));
+    m_ui.Send(page, CInterfaceDlg::kUnanswered, CB_SETCURSEL, 2);
+    m_ui.Send(page, 0, WM_COMMAND, MAKEWPARAM(CInterfaceDlg::kUnanswered, CBN_SELENDOK),
+              reinterpret_cast<LPARAM>(m_ui.Item(page, CInterfaceDlg::kUnanswered)));
+    EXPECT_TRUE(m_ui.IsVisible(page, CInterfaceDlg::kBalanced));
+    EXPECT_TRUE(m_ui.IsVisible(page, CInterfaceDlg::kBalancedLabel));
     EXPECT_TRUE(m_ui.IsEnabled(m_window, CAdvancedOptDlg::kApply));
-    m_ui.Send(page, kBalanced, CB_SETCURSEL, 5);
+    m_ui.Send(page, CInterfaceDlg::kBalanced, CB_SETCURSEL, 5);
     Apply();
     EXPECT_EQ(m_settings->GetUnansweredCallsMode(), 2);
     EXPECT_EQ(m_settings->GetUnansweredBalancedMaxInterval(), 60u);
-    m_ui.Send(page, kUnanswered, CB_SETCURSEL, 1);
-    m_ui.Send(page, 0, WM_COMMAND, MAKEWPARAM(kUnanswered, CBN_SELENDOK),
-              reinterpret_cast<LPARAM>(m_ui.Item(page, kUnanswered)));
-    EXPECT_FALSE(m_ui.IsVisible(page, kBalanced));
+    m_ui.Send(page, CInterfaceDlg::kUnanswered, CB_SETCURSEL, 1);
+    m_ui.Send(page, 0, WM_COMMAND, MAKEWPARAM(CInterfaceDlg::kUnanswered, CBN_SELENDOK),
+              reinterpret_cast<LPARAM>(m_ui.Item(page, CInterfaceDlg::kUnanswered)));
+    EXPECT_FALSE(m_ui.IsVisible(page, CInterfaceDlg::kBalanced));
 }
 
 TEST_F(InterfacePageTest, TurningAutoAwayOffDisablesTheIdleBox) {
     m_settings->SetAutoawayEnabled(true);
     const HWND page = OpenPage();
-    EXPECT_TRUE(m_ui.IsEnabled(page, kIdleBox));
-    m_ui.Click(page, kAutoAway);
-    EXPECT_FALSE(m_ui.IsEnabled(page, kIdleBox));
-    EXPECT_FALSE(m_ui.IsEnabled(page, kIdleLabel));
+    EXPECT_TRUE(m_ui.IsEnabled(page, CInterfaceDlg::kIdleBox));
+    m_ui.Click(page, CInterfaceDlg::kAutoAway);
+    EXPECT_FALSE(m_ui.IsEnabled(page, CInterfaceDlg::kIdleBox));
+    EXPECT_FALSE(m_ui.IsEnabled(page, CInterfaceDlg::kIdleLabel));
     Apply();
     EXPECT_FALSE(m_settings->GetAutoawayEnabled());
 }
@@ -116,9 +104,9 @@ TEST_F(InterfacePageTest, AChangedImageFlagWhileSignedInTellsTheServiceOnce) {
         m_client.SetResult<&CClient::GetSessionState>(c.state);
         m_client.SetResult<&CClient::GetDispatcher>(std::make_shared<CNetworkDispatcher>());
         const HWND page = OpenPage();
-        EXPECT_EQ(m_ui.CheckState(page, kImages), BST_CHECKED);
+        EXPECT_EQ(m_ui.CheckState(page, CInterfaceDlg::kImages), BST_CHECKED);
         const std::size_t before = m_client.Calls<&CClient::GetConnectionRank>();
-        m_ui.Click(page, kImages);
+        m_ui.Click(page, CInterfaceDlg::kImages);
         Apply();
         EXPECT_TRUE(m_settings->GetImagesRestricted());
         // The status update's body asks the client's connection rank once; the job goes to the job runner.
@@ -136,10 +124,12 @@ TEST_F(InterfacePageTest, GatewayModeHidesAndLeavesTheSettingsItDoesNotUse) {
     m_settings->SetImagesRestricted(true);
     m_settings->SetAdHocsRestricted(true);
     const HWND page = OpenPage(true);
-    for (const int id : {kOutgoing, kIncoming, kAutoAway, kIdleLabel, kIdleBox, kImages, kAdHocs, kOpenConversations}) {
+    for (const int id :
+         {CInterfaceDlg::kOutgoing, CInterfaceDlg::kIncoming, CInterfaceDlg::kAutoAway, CInterfaceDlg::kIdleLabel,
+          CInterfaceDlg::kIdleBox, CInterfaceDlg::kImages, CInterfaceDlg::kAdHocs, CInterfaceDlg::kOpenConversations}) {
         EXPECT_FALSE(m_ui.IsVisible(page, id)) << id;
     }
-    m_ui.Click(page, kMultipleInstances);
+    m_ui.Click(page, CInterfaceDlg::kMultipleInstances);
     Apply();
     EXPECT_TRUE(m_settings->GetAllowMultipleInstances());
     EXPECT_FALSE(m_settings->GetNotifyIncoming());
@@ -154,9 +144,10 @@ TEST_F(InterfacePageTest, PolicyKeysLockTheirControlsAndAnythingButAnObjectLocks
         std::string policy;
         std::vector<int> locked;
     } cases[] = {
-        {R"({"Language":"de"})", {kLanguage, kLanguageLabel}},
-        {R"({"Autoaway":5,"allowImageMessage":false})", {kImages, kIdleBox, kIdleLabel}},
-        {R"({"UnansweredBalancedMaxInterval":30})", {kBalancedLabel, kBalanced}},
+        {R"({"Language":"de"})", {CInterfaceDlg::kLanguage, CInterfaceDlg::kLanguageLabel}},
+        {R"({"Autoaway":5,"allowImageMessage":false})",
+         {CInterfaceDlg::kImages, CInterfaceDlg::kIdleBox, CInterfaceDlg::kIdleLabel}},
+        {R"({"UnansweredBalancedMaxInterval":30})", {CInterfaceDlg::kBalancedLabel, CInterfaceDlg::kBalanced}},
         {R"({})", {}},
         {R"([1,2])", {}},
         {R"("Language")", {}},
@@ -176,12 +167,13 @@ TEST_F(InterfacePageTest, PolicyKeysLockTheirControlsAndAnythingButAnObjectLocks
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(sorted, expected) << c.policy;
         if (c.locked.empty()) {
-            EXPECT_TRUE(m_ui.IsEnabled(page, kIdleBox)) << c.policy;
+            EXPECT_TRUE(m_ui.IsEnabled(page, CInterfaceDlg::kIdleBox)) << c.policy;
         }
-        m_ui.Click(page, kAutoAway);
-        m_ui.Click(page, kAutoAway);
-        const bool idleLocked = std::find(c.locked.begin(), c.locked.end(), kIdleBox) != c.locked.end();
-        EXPECT_EQ(m_ui.IsEnabled(page, kIdleBox), !idleLocked) << c.policy << ": a locked box stays disabled";
+        m_ui.Click(page, CInterfaceDlg::kAutoAway);
+        m_ui.Click(page, CInterfaceDlg::kAutoAway);
+        const bool idleLocked = std::find(c.locked.begin(), c.locked.end(), CInterfaceDlg::kIdleBox) != c.locked.end();
+        EXPECT_EQ(m_ui.IsEnabled(page, CInterfaceDlg::kIdleBox), !idleLocked)
+            << c.policy << ": a locked box stays disabled";
         Close();
     }
 }

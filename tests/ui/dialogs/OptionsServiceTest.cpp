@@ -10,6 +10,7 @@
 #include "tests/support/service/ServiceMessage.h"
 #include "tests/ui/dialogs/OptionsServiceFixture.h"
 #include "ui/dialogs/options/CAdvancedOptDlg.h"
+#include "ui/dialogs/options/CConnectionDlg.h"
 
 namespace test {
 namespace {
@@ -17,12 +18,9 @@ namespace {
 using namespace plat;
 using NAdvOpt::CAdvancedOptDlg;
 
-constexpr int kConnectionPage = 105;
-constexpr int kTls = 395;
-
 class OptionsServiceTest : public OptionsServiceFixture {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenOn(kConnectionPage)); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenOn(CConnectionDlg::kPageId)); }
 
     std::size_t Logons() const {
         std::size_t count = 0;
@@ -37,7 +35,7 @@ TEST_F(OptionsServiceTest, TogglingTlsAndApplySignsTheClientOutAndInAgainAndTheS
     const auto settings = m_controller->GetSettings();
     const bool tlsDisabled = settings->GetDisableTls();
     ASSERT_EQ(Logons(), 1u);
-    Click(Page(kConnectionPage), kTls);
+    Click(Page(CConnectionDlg::kPageId), CConnectionDlg::kTls);
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(m_window, CAdvancedOptDlg::kApply)));
     Click(m_window, CAdvancedOptDlg::kApply);
     EXPECT_EQ(settings->GetDisableTls(), !tlsDisabled);

@@ -9,22 +9,16 @@
 #include "platform/ui/Window.h"
 #include "tests/ui/dialogs/OptionsFixture.h"
 #include "ui/dialogs/options/CAdvancedOptDlg.h"
+#include "ui/dialogs/options/CVoxDlg.h"
 
 namespace {
 
 using namespace plat;
 
-constexpr int kHandsfree = 1050;
-constexpr int kActivationValue = 1226;
-constexpr int kActivation = 1221;
-constexpr int kDeactivationValue = 1228;
-constexpr int kDeactivation = 1224;
-constexpr int kTrigger = 1207;
-constexpr int kTriggerStep = 1209;
-constexpr int kRelaxation = 1213;
-constexpr int kSaveContact = 1353;
-
-constexpr int kFollowers[] = {1207, 1213, 1221, 1224, 1217, 1219, 1205, 1211, 1226, 1228, 1353};
+constexpr int kFollowers[] = {CVoxDlg::kTrigger,           CVoxDlg::kRelaxation,      CVoxDlg::kActivation,
+                              CVoxDlg::kDeactivation,      CVoxDlg::kActivationLabel, CVoxDlg::kDeactivationLabel,
+                              CVoxDlg::kTriggerLabel,      CVoxDlg::kRelaxationLabel, CVoxDlg::kActivationValue,
+                              CVoxDlg::kDeactivationValue, CVoxDlg::kSaveContact};
 
 class VoxPageTest : public test::OptionPagesFixture {
 protected:
@@ -35,13 +29,13 @@ protected:
         m_settings->SetVoxTriggerTime(200);
         m_settings->SetVoxRelaxationTime(1950);
     }
-    HWND OpenPage(bool gateway = false) { return OptionPagesFixture::OpenPage(106, gateway); }
+    HWND OpenPage(bool gateway = false) { return OptionPagesFixture::OpenPage(CVoxDlg::kPageId, gateway); }
     int Position(HWND page, int id) { return static_cast<int>(m_ui.Send(page, id, TBM_GETPOS)); }
     void TypeInto(HWND page, int id, const std::wstring& text) {
         m_ui.Focus(page, id);
         m_ui.OnUi([&] { SetWindowText(GetDlgItem(page, id), L""); });
         m_ui.Type(text);
-        m_ui.Focus(page, kHandsfree);
+        m_ui.Focus(page, CVoxDlg::kHandsfree);
     }
     void Step(HWND page, int box, UINT key) {
         m_ui.Focus(page, box);
@@ -51,31 +45,31 @@ protected:
 
 TEST_F(VoxPageTest, TheStoredValuesLoadWithTheirLabels) {
     const HWND page = OpenPage();
-    EXPECT_EQ(Position(page, kActivation), -30);
-    EXPECT_EQ(Position(page, kDeactivation), -40);
-    EXPECT_EQ(m_ui.Text(page, kActivationValue), L"-30 dB");
-    EXPECT_EQ(m_ui.Text(page, kDeactivationValue), L"-40 dB");
-    EXPECT_EQ(m_ui.Text(page, kTrigger), L"200");
-    EXPECT_EQ(m_ui.Text(page, kRelaxation), L"1950");
-    EXPECT_EQ(m_ui.CheckState(page, kHandsfree), BST_CHECKED);
-    EXPECT_EQ(m_ui.Text(page, kHandsfree), L"Turn on VOX for handsfree");
-    EXPECT_TRUE(m_ui.IsVisible(page, kSaveContact));
+    EXPECT_EQ(Position(page, CVoxDlg::kActivation), -30);
+    EXPECT_EQ(Position(page, CVoxDlg::kDeactivation), -40);
+    EXPECT_EQ(m_ui.Text(page, CVoxDlg::kActivationValue), L"-30 dB");
+    EXPECT_EQ(m_ui.Text(page, CVoxDlg::kDeactivationValue), L"-40 dB");
+    EXPECT_EQ(m_ui.Text(page, CVoxDlg::kTrigger), L"200");
+    EXPECT_EQ(m_ui.Text(page, CVoxDlg::kRelaxation), L"1950");
+    EXPECT_EQ(m_ui.CheckState(page, CVoxDlg::kHandsfree), BST_CHECKED);
+    EXPECT_EQ(m_ui.Text(page, CVoxDlg::kHandsfree), L"Turn on VOX for handsfree");
+    EXPECT_TRUE(m_ui.IsVisible(page, CVoxDlg::kSaveContact));
 }
 
 TEST_F(VoxPageTest, TheActivationThresholdDragsTheDeactivationOneDownAndTheDeactivationOneStopsAtIt) {
     const HWND page = OpenPage();
-    MoveTo(page, kActivation, -45);
-    EXPECT_EQ(Position(page, kActivation), -45);
-    EXPECT_EQ(Position(page, kDeactivation), -45);
-    EXPECT_EQ(m_ui.Text(page, kDeactivationValue), L"-45 dB");
-    MoveTo(page, kActivation, -40);
-    EXPECT_EQ(Position(page, kDeactivation), -45) << "it follows only downwards";
-    m_ui.Focus(page, kDeactivation);
+    MoveTo(page, CVoxDlg::kActivation, -45);
+    EXPECT_EQ(Position(page, CVoxDlg::kActivation), -45);
+    EXPECT_EQ(Position(page, CVoxDlg::kDeactivation), -45);
+    EXPECT_EQ(m_ui.Text(page, CVoxDlg::kDeactivationValue), L"-45 dB");
+    MoveTo(page, CVoxDlg::kActivation, -40);
+    EXPECT_EQ(Position(page, CVoxDlg::kDeactivation), -45) << "it follows only downwards";
+    m_ui.Focus(page, CVoxDlg::kDeactivation);
     for (int i = 0; i < 8; ++i) {
         m_ui.Press(VK_RIGHT);
     }
-    EXPECT_EQ(Position(page, kDeactivation), -40);
-    EXPECT_EQ(m_ui.Text(page, kDeactivationValue), L"-40 dB");
+    EXPECT_EQ(Position(page, CVoxDlg::kDeactivation), -40);
+    EXPECT_EQ(m_ui.Text(page, CVoxDlg::kDeactivationValue), L"-40 dB");
     EXPECT_TRUE(m_ui.IsEnabled(m_window, NAdvOpt::CAdvancedOptDlg::kApply));
     Apply();
     EXPECT_EQ(m_settings->GetVoxActivationThreshold(), -40);
@@ -95,7 +89,7 @@ TEST_F(VoxPageTest, TimeBoxesHoldTo0To2000TypedOrStepped) {
         {"50 stepped down", L"50", VK_DOWN, L"0"},    {"150 stepped down", L"150", VK_DOWN, L"50"},
         {"0 stepped down", L"0", VK_DOWN, L"0"},
     };
-    for (const int box : {kTrigger, kRelaxation}) {
+    for (const int box : {CVoxDlg::kTrigger, CVoxDlg::kRelaxation}) {
         for (const auto& c : cases) {
             TypeInto(page, box, c.typed);
             if (c.key) {
@@ -104,9 +98,9 @@ TEST_F(VoxPageTest, TimeBoxesHoldTo0To2000TypedOrStepped) {
             EXPECT_EQ(m_ui.Text(page, box), c.shown) << c.name;
         }
     }
-    TypeInto(page, kTrigger, L"700");
-    m_ui.Focus(page, kTrigger);
-    m_ui.OnUi([&] { SetWindowText(GetDlgItem(page, kRelaxation), L"300"); });
+    TypeInto(page, CVoxDlg::kTrigger, L"700");
+    m_ui.Focus(page, CVoxDlg::kTrigger);
+    m_ui.OnUi([&] { SetWindowText(GetDlgItem(page, CVoxDlg::kRelaxation), L"300"); });
     Apply();
     EXPECT_EQ(m_settings->GetVoxTriggerTime(), 700u);
     EXPECT_EQ(m_settings->GetVoxRelaxationTime(), 300u) << "a box not yet left counts";
@@ -117,12 +111,12 @@ TEST_F(VoxPageTest, UncheckingHandsfreeDisablesTheElevenControlsAtOnce) {
     for (const int id : kFollowers) {
         EXPECT_TRUE(m_ui.IsEnabled(page, id)) << id;
     }
-    m_ui.Click(page, kHandsfree);
+    m_ui.Click(page, CVoxDlg::kHandsfree);
     for (const int id : kFollowers) {
         EXPECT_FALSE(m_ui.IsEnabled(page, id)) << id;
     }
-    EXPECT_TRUE(m_ui.IsEnabled(page, kHandsfree));
-    EXPECT_TRUE(m_ui.IsEnabled(page, kTriggerStep));
+    EXPECT_TRUE(m_ui.IsEnabled(page, CVoxDlg::kHandsfree));
+    EXPECT_TRUE(m_ui.IsEnabled(page, CVoxDlg::kTriggerStep));
     Apply();
     EXPECT_FALSE(m_settings->GetVoxEnabled());
     EXPECT_EQ(m_client.Calls<&CClient::ResetVox>(), 1u);
@@ -130,10 +124,10 @@ TEST_F(VoxPageTest, UncheckingHandsfreeDisablesTheElevenControlsAtOnce) {
 
 TEST_F(VoxPageTest, ApplyWithNothingChangedDoesNotCallTheClient) {
     const HWND page = OpenPage();
-    m_ui.Click(page, kSaveContact);
-    m_ui.Click(page, kSaveContact);
-    MoveTo(page, kActivation, -31);
-    MoveTo(page, kActivation, -30);
+    m_ui.Click(page, CVoxDlg::kSaveContact);
+    m_ui.Click(page, CVoxDlg::kSaveContact);
+    MoveTo(page, CVoxDlg::kActivation, -31);
+    MoveTo(page, CVoxDlg::kActivation, -30);
     Apply();
     EXPECT_EQ(m_client.Calls<&CClient::ResetVox>(), 0u);
 }
@@ -142,7 +136,7 @@ TEST_F(VoxPageTest, UncheckingTheSavedContactClearsIt) {
     m_settings->SetSaveVoxState(true);
     m_settings->SetVoxContact("bob");
     const HWND page = OpenPage();
-    m_ui.Click(page, kSaveContact);
+    m_ui.Click(page, CVoxDlg::kSaveContact);
     Apply();
     EXPECT_FALSE(m_settings->GetSaveVoxState());
     EXPECT_EQ(m_settings->GetVoxContact(), "");
@@ -152,8 +146,8 @@ TEST_F(VoxPageTest, UncheckingTheSavedContactClearsIt) {
 TEST_F(VoxPageTest, AStoredDeactivationAboveTheActivationLoadsAtIt) {
     m_settings->SetVoxDeactivationThreshold(-10);
     const HWND page = OpenPage(true);
-    EXPECT_EQ(Position(page, kDeactivation), -30);
-    EXPECT_FALSE(m_ui.IsVisible(page, kSaveContact)) << "hidden in gateway mode";
+    EXPECT_EQ(Position(page, CVoxDlg::kDeactivation), -30);
+    EXPECT_FALSE(m_ui.IsVisible(page, CVoxDlg::kSaveContact)) << "hidden in gateway mode";
 }
 
 }  // namespace

@@ -17,14 +17,13 @@
 #include "tests/support/UiHarness.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/ui/dialogs/OptionsServiceFixture.h"
+#include "ui/dialogs/options/CVoxDlg.h"
 
 namespace test {
 namespace {
 
 using namespace plat;
 
-constexpr int kVoxPage = 106;
-constexpr int kActivation = 1221;
 // About -30 dB of full scale.
 constexpr std::int16_t kMagnitude = 1036;
 constexpr std::size_t kTwoSeconds = 2 * 2 * 48000;
@@ -41,7 +40,7 @@ protected:
         settings->SetVoxRelaxationTime(500);
         settings->SetVoxActivationThreshold(-20);
         settings->SetVoxDeactivationThreshold(-25);
-        ASSERT_NO_FATAL_FAILURE(OpenOn(kVoxPage));
+        ASSERT_NO_FATAL_FAILURE(OpenOn(CVoxDlg::kPageId));
         NullAudio::Instance().SetOpenResult([this](AudioFlow flow, const WAVEFORMATEX&) -> MMRESULT {
             m_microphoneOpens += flow == AudioFlow::Capture ? 1 : 0;
             return MMSYSERR_NOERROR;
@@ -83,7 +82,7 @@ TEST_F(VoxServiceTest,
     ASSERT_TRUE(RunFor(*m_clock, 1500));
     EXPECT_EQ(m_views.activations, 0) << "-30 dB stays below the activation at -20 dB";
 
-    MoveTo(Page(kVoxPage), kActivation, -40);
+    MoveTo(Page(CVoxDlg::kPageId), CVoxDlg::kActivation, -40);
     Apply();
     EXPECT_EQ(m_controller->GetSettings()->GetVoxActivationThreshold(), -40);
     NullAudio::Instance().QueueInput(SteadyTone(kMagnitude, kTwoSeconds));

@@ -21,25 +21,6 @@ using namespace plat;
 
 namespace {
 
-constexpr int kPlaybackList = 1014;
-constexpr int kPlaybackValue = 1364;
-constexpr int kPlaybackVolume = 1123;
-constexpr int kRecordingList = 1034;
-constexpr int kRecordingValue = 1367;
-constexpr int kRecordingVolume = 1124;
-constexpr int kBoostLabel = 1103;
-constexpr int kBoostCheckBox = 1130;
-constexpr int kBoostSlider = 1127;
-constexpr int kPlaybackAmplifierLabel = 1146;
-constexpr int kPlaybackAmplifierValue = 1148;
-constexpr int kPlaybackAmplifier = 1150;
-constexpr int kRecordAmplifierLabel = 1222;
-constexpr int kRecordAmplifierValue = 1230;
-constexpr int kRecordAmplifier = 1227;
-constexpr int kDenoise = 1080;
-constexpr int kForceHq = 1354;
-constexpr int kForceCdFormat = 396;
-
 constexpr UINT_PTR kRefreshTimer = 87;
 constexpr UINT kRefreshPeriodMs = 200;
 constexpr int kAmplifierRange = 20;
@@ -47,8 +28,10 @@ constexpr std::size_t kAmplifierTextLimit = 31;
 
 const std::array<CPageDlg::PolicyLock, 2>& PolicyLocks() {
     static const std::array<CPageDlg::PolicyLock, 2> locks{{
-        {"RecordAmplifierGain", {kRecordAmplifier, kRecordAmplifierLabel, kRecordAmplifierValue}},
-        {"PlaybackAmplifierGain", {kPlaybackAmplifier, kPlaybackAmplifierLabel, kPlaybackAmplifierValue}},
+        {"RecordAmplifierGain",
+         {CAudioDlg::kRecordAmplifier, CAudioDlg::kRecordAmplifierLabel, CAudioDlg::kRecordAmplifierValue}},
+        {"PlaybackAmplifierGain",
+         {CAudioDlg::kPlaybackAmplifier, CAudioDlg::kPlaybackAmplifierLabel, CAudioDlg::kPlaybackAmplifierValue}},
     }};
     return locks;
 }

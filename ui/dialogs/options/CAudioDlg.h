@@ -17,6 +17,25 @@ class CSoundDevicesData;
 class CAudioDlg : public CPageDlgImpl<214> {
 public:
     static constexpr int kPageId = 104;
+    // The page's controls.
+    static constexpr int kPlaybackList = 1014;
+    static constexpr int kPlaybackValue = 1364;
+    static constexpr int kPlaybackVolume = 1123;
+    static constexpr int kRecordingList = 1034;
+    static constexpr int kRecordingValue = 1367;
+    static constexpr int kRecordingVolume = 1124;
+    static constexpr int kBoostLabel = 1103;
+    static constexpr int kBoostCheckBox = 1130;
+    static constexpr int kBoostSlider = 1127;
+    static constexpr int kPlaybackAmplifierLabel = 1146;
+    static constexpr int kPlaybackAmplifierValue = 1148;
+    static constexpr int kPlaybackAmplifier = 1150;
+    static constexpr int kRecordAmplifierLabel = 1222;
+    static constexpr int kRecordAmplifierValue = 1230;
+    static constexpr int kRecordAmplifier = 1227;
+    static constexpr int kDenoise = 1080;
+    static constexpr int kForceHq = 1354;
+    static constexpr int kForceCdFormat = 396;
 
     explicit CAudioDlg(const PageServices& services);
     ~CAudioDlg() override;

@@ -21,27 +21,15 @@ using NAdvOpt::SplitProxyServer;
 
 namespace {
 
-constexpr int kListeningPort = 1134;
-constexpr int kTls = 395;
-constexpr int kOnlyTcp = 1081;
-constexpr int kNoUpnp = 1466;
-constexpr int kUseProxy = 1071;
-constexpr int kProxyTypeLabel = 1117;
-constexpr int kProxyType = 1089;
-constexpr int kHostLabel = 1119;
-constexpr int kHost = 1114;
-constexpr int kPortLabel = 1120;
-constexpr int kProxyPort = 1115;
-constexpr int kAuthentication = 1116;
-constexpr int kUserNameLabel = 1121;
-constexpr int kUserName = 1000;
-constexpr int kPasswordLabel = 1122;
-constexpr int kPassword = 1001;
-
-constexpr std::array kLinkLabels{kProxyTypeLabel, kHostLabel, kPortLabel, kUserNameLabel, kPasswordLabel};
-constexpr std::array kProxyControls{kProxyType,      kHost,      kProxyPort, kAuthentication,
-                                    kProxyTypeLabel, kHostLabel, kPortLabel};
-constexpr std::array kAuthenticationControls{kUserName, kPassword, kUserNameLabel, kPasswordLabel};
+constexpr std::array kLinkLabels{CConnectionDlg::kProxyTypeLabel, CConnectionDlg::kHostLabel,
+                                 CConnectionDlg::kPortLabel, CConnectionDlg::kUserNameLabel,
+                                 CConnectionDlg::kPasswordLabel};
+constexpr std::array kProxyControls{CConnectionDlg::kProxyType,      CConnectionDlg::kHost,
+                                    CConnectionDlg::kProxyPort,      CConnectionDlg::kAuthentication,
+                                    CConnectionDlg::kProxyTypeLabel, CConnectionDlg::kHostLabel,
+                                    CConnectionDlg::kPortLabel};
+constexpr std::array kAuthenticationControls{CConnectionDlg::kUserName, CConnectionDlg::kPassword,
+                                             CConnectionDlg::kUserNameLabel, CConnectionDlg::kPasswordLabel};
 
 // Texts the store takes at most of: the Part's buffers of 260 characters with their terminator.
 constexpr std::size_t kStoredTextLimit = 259;
@@ -51,7 +39,7 @@ std::string StoredText(const std::wstring& text) {
 }
 
 const std::array<CPageDlg::PolicyLock, 1>& PolicyLocks() {
-    static const std::array<CPageDlg::PolicyLock, 1> locks{{{"UseOnlyTcp", {kOnlyTcp}}}};
+    static const std::array<CPageDlg::PolicyLock, 1> locks{{{"UseOnlyTcp", {CConnectionDlg::kOnlyTcp}}}};
     return locks;
 }
 

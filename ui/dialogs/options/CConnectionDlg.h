@@ -12,6 +12,23 @@
 class CConnectionDlg : public CPageDlgImpl<297> {
 public:
     static constexpr int kPageId = 105;
+    // The page's controls.
+    static constexpr int kListeningPort = 1134;
+    static constexpr int kTls = 395;
+    static constexpr int kOnlyTcp = 1081;
+    static constexpr int kNoUpnp = 1466;
+    static constexpr int kUseProxy = 1071;
+    static constexpr int kProxyTypeLabel = 1117;
+    static constexpr int kProxyType = 1089;
+    static constexpr int kHostLabel = 1119;
+    static constexpr int kHost = 1114;
+    static constexpr int kPortLabel = 1120;
+    static constexpr int kProxyPort = 1115;
+    static constexpr int kAuthentication = 1116;
+    static constexpr int kUserNameLabel = 1121;
+    static constexpr int kUserName = 1000;
+    static constexpr int kPasswordLabel = 1122;
+    static constexpr int kPassword = 1001;
 
     explicit CConnectionDlg(const PageServices& services);
 

@@ -17,15 +17,6 @@ using NAdvOpt::SteppedHours;
 
 namespace {
 
-constexpr int kHours = 1381;
-constexpr int kHoursUpDown = 1382;
-constexpr int kShowLink = 1384;
-constexpr int kRecords = 1386;
-constexpr int kStoredVoice = 1388;
-constexpr int kDefragmented = 1390;
-constexpr int kStatus = 1394;
-constexpr int kRun = 1392;
-constexpr int kSharedAccess = 1480;
 constexpr UINT_PTR kPollTimer = 1;
 constexpr UINT kPollMs = 500;
 

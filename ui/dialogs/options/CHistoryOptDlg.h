@@ -15,6 +15,16 @@ class CHistoryManager;
 class CHistoryOptDlg : public CPageDlgImpl<408> {
 public:
     static constexpr int kPageId = 108;
+    // The page's controls.
+    static constexpr int kHours = 1381;
+    static constexpr int kHoursUpDown = 1382;
+    static constexpr int kShowLink = 1384;
+    static constexpr int kRecords = 1386;
+    static constexpr int kStoredVoice = 1388;
+    static constexpr int kDefragmented = 1390;
+    static constexpr int kStatus = 1394;
+    static constexpr int kRun = 1392;
+    static constexpr int kSharedAccess = 1480;
 
     explicit CHistoryOptDlg(const PageServices& services);
 

@@ -21,25 +21,6 @@ using namespace plat;
 
 namespace {
 
-constexpr int kOutgoing = 1036;
-constexpr int kIncoming = 1037;
-constexpr int kAutoAway = 1073;
-constexpr int kIdleLabel = 1138;
-constexpr int kIdleBox = 1137;
-constexpr int kMultipleInstances = 1043;
-constexpr int kAutoLogin = 1003;
-constexpr int kImages = 1348;
-constexpr int kAdHocs = 1475;
-constexpr int kOpenConversations = 1452;
-constexpr int kLanguageLabel = 1093;
-constexpr int kLanguage = 1088;
-constexpr int kUpdatesLabel = 1095;
-constexpr int kUpdates = 1097;
-constexpr int kUnansweredLabel = 1372;
-constexpr int kUnanswered = 1371;
-constexpr int kBalancedLabel = 1368;
-constexpr int kBalanced = 1087;
-
 constexpr int kUpdatesDisabled = 2;
 constexpr int kBalancedMode = 2;
 constexpr unsigned kDefaultTimeout = 15;
@@ -48,18 +29,19 @@ constexpr unsigned kLongestTimeout = 600;
 
 // Hidden in gateway mode, and neither loaded nor stored there: the last three stay out as well, since a box whose
 // change is silently dropped would mislead.
-constexpr std::array kGatewayHidden{kOutgoing, kIncoming, kAutoAway, kIdleLabel,
-                                    kIdleBox,  kImages,   kAdHocs,   kOpenConversations};
+constexpr std::array kGatewayHidden{
+    CInterfaceDlg::kOutgoing, CInterfaceDlg::kIncoming, CInterfaceDlg::kAutoAway, CInterfaceDlg::kIdleLabel,
+    CInterfaceDlg::kIdleBox,  CInterfaceDlg::kImages,   CInterfaceDlg::kAdHocs,   CInterfaceDlg::kOpenConversations};
 
 const std::array<CPageDlg::PolicyLock, 7>& PolicyLocks() {
     static const std::array<CPageDlg::PolicyLock, 7> locks{{
-        {"AutoUpdateMode", {kUpdates, kUpdatesLabel}},
-        {"allowImageMessage", {kImages}},
-        {"AutoawayEnabled", {kAutoAway}},
-        {"Autoaway", {kIdleBox, kIdleLabel}},
-        {"Language", {kLanguage, kLanguageLabel}},
-        {"UnansweredCallsMode", {kUnanswered, kUnansweredLabel}},
-        {"UnansweredBalancedMaxInterval", {kBalancedLabel, kBalanced}},
+        {"AutoUpdateMode", {CInterfaceDlg::kUpdates, CInterfaceDlg::kUpdatesLabel}},
+        {"allowImageMessage", {CInterfaceDlg::kImages}},
+        {"AutoawayEnabled", {CInterfaceDlg::kAutoAway}},
+        {"Autoaway", {CInterfaceDlg::kIdleBox, CInterfaceDlg::kIdleLabel}},
+        {"Language", {CInterfaceDlg::kLanguage, CInterfaceDlg::kLanguageLabel}},
+        {"UnansweredCallsMode", {CInterfaceDlg::kUnanswered, CInterfaceDlg::kUnansweredLabel}},
+        {"UnansweredBalancedMaxInterval", {CInterfaceDlg::kBalancedLabel, CInterfaceDlg::kBalanced}},
     }};
     return locks;
 }

@@ -11,6 +11,25 @@ namespace NAdvOpt {
 class CInterfaceDlg : public CPageDlgImpl<239> {
 public:
     static constexpr int kPageId = 101;
+    // The page's controls.
+    static constexpr int kOutgoing = 1036;
+    static constexpr int kIncoming = 1037;
+    static constexpr int kAutoAway = 1073;
+    static constexpr int kIdleLabel = 1138;
+    static constexpr int kIdleBox = 1137;
+    static constexpr int kMultipleInstances = 1043;
+    static constexpr int kAutoLogin = 1003;
+    static constexpr int kImages = 1348;
+    static constexpr int kAdHocs = 1475;
+    static constexpr int kOpenConversations = 1452;
+    static constexpr int kLanguageLabel = 1093;
+    static constexpr int kLanguage = 1088;
+    static constexpr int kUpdatesLabel = 1095;
+    static constexpr int kUpdates = 1097;
+    static constexpr int kUnansweredLabel = 1372;
+    static constexpr int kUnanswered = 1371;
+    static constexpr int kBalancedLabel = 1368;
+    static constexpr int kBalanced = 1087;
 
     explicit CInterfaceDlg(const PageServices& services);
 

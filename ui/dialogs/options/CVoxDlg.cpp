@@ -21,30 +21,16 @@ using namespace plat;
 
 namespace {
 
-constexpr int kHandsfree = 1050;
-constexpr int kActivationLabel = 1217;
-constexpr int kActivationValue = 1226;
-constexpr int kActivation = 1221;
-constexpr int kDeactivationLabel = 1219;
-constexpr int kDeactivationValue = 1228;
-constexpr int kDeactivation = 1224;
-constexpr int kTriggerLabel = 1205;
-constexpr int kTrigger = 1207;
-constexpr int kTriggerStep = 1209;
-constexpr int kRelaxationLabel = 1211;
-constexpr int kRelaxation = 1213;
-constexpr int kRelaxationStep = 1215;
-constexpr int kSaveContact = 1353;
-
 constexpr int kLowestThreshold = -80;
 constexpr std::uint32_t kLongestTime = 2000;
 constexpr int kTimeStep = 100;
 constexpr std::size_t kTextLimit = 31;
 
 // What voice activation being off disables; the switch itself and the up-downs stay as they are.
-constexpr std::array kFollowers{kTrigger,         kRelaxation,        kActivation,   kDeactivation,
-                                kActivationLabel, kDeactivationLabel, kTriggerLabel, kRelaxationLabel,
-                                kActivationValue, kDeactivationValue, kSaveContact};
+constexpr std::array kFollowers{CVoxDlg::kTrigger,           CVoxDlg::kRelaxation,      CVoxDlg::kActivation,
+                                CVoxDlg::kDeactivation,      CVoxDlg::kActivationLabel, CVoxDlg::kDeactivationLabel,
+                                CVoxDlg::kTriggerLabel,      CVoxDlg::kRelaxationLabel, CVoxDlg::kActivationValue,
+                                CVoxDlg::kDeactivationValue, CVoxDlg::kSaveContact};
 
 std::wstring ThresholdText(int level, const std::wstring& unit) {
     return fmt::sprintf(L"%i %s", level, unit).substr(0, kTextLimit);

@@ -12,6 +12,21 @@
 class CVoxDlg : public CPageDlgImpl<311> {
 public:
     static constexpr int kPageId = 106;
+    // The page's controls.
+    static constexpr int kHandsfree = 1050;
+    static constexpr int kActivationLabel = 1217;
+    static constexpr int kActivationValue = 1226;
+    static constexpr int kActivation = 1221;
+    static constexpr int kDeactivationLabel = 1219;
+    static constexpr int kDeactivationValue = 1228;
+    static constexpr int kDeactivation = 1224;
+    static constexpr int kTriggerLabel = 1205;
+    static constexpr int kTrigger = 1207;
+    static constexpr int kTriggerStep = 1209;
+    static constexpr int kRelaxationLabel = 1211;
+    static constexpr int kRelaxation = 1213;
+    static constexpr int kRelaxationStep = 1215;
+    static constexpr int kSaveContact = 1353;
 
     explicit CVoxDlg(const PageServices& services);
 
