@@ -32,16 +32,19 @@
 #include "tests/support/X11Desktop.h"
 #include "tests/support/XvfbDisplay.h"
 #include "ui/dialogs/options/CAdvancedOptDlg.h"
+#include "ui/dialogs/options/CConnectionDlg.h"
+#include "ui/dialogs/options/CRadioDlg.h"
 #include "ui/dialogs/options/OptionPageFactory.h"
+#include "ui/dialogs/options/RadioSubPage.h"
 #include "ui/kit/thread/UiThread.h"
 
 namespace test {
 namespace {
 
 using namespace plat;
+using NAdvOpt::CRadioDlg;
+namespace radio = NAdvOpt::radio;
 using NAdvOpt::CAdvancedOptDlg;
-
-constexpr int kConnectionPage = 105;
 
 // What the user finds of the window: its title and the middle of the Connection button on the screen.
 struct Target {
@@ -106,7 +109,7 @@ protected:
         });
     }
     // The window's title and the page button `pageId` once the window is made.
-    std::optional<Target> FindTarget(int pageId = kConnectionPage) {
+    std::optional<Target> FindTarget(int pageId = CConnectionDlg::kPageId) {
         std::optional<Target> target;
         Until([&] {
             target = OnUi<std::optional<Target>>([this, pageId]() -> std::optional<Target> {
@@ -132,8 +135,8 @@ protected:
                 selection.shown = IsWindowVisible(page->m_hWnd);
             }
             selection.caption = m_dialog->Caption()->GetText();
-            selection.checked = SendMessage(GetDlgItem(m_dialog->Toolbar()->GetHwnd(), kConnectionPage), BM_GETCHECK, 0,
-                                            0) == BST_CHECKED;
+            selection.checked = SendMessage(GetDlgItem(m_dialog->Toolbar()->GetHwnd(), CConnectionDlg::kPageId),
+                                            BM_GETCHECK, 0, 0) == BST_CHECKED;
             return selection;
         });
     }
@@ -161,7 +164,7 @@ protected:
         const auto target = FindTarget();
         if (target && Until([&] { return m_desktop.User().HasFocus(target->title); })) {
             if (ClickAt(target->button) &&
-                Until([&] { return (m_selection = Selected()) && m_selection->page == kConnectionPage; })) {
+                Until([&] { return (m_selection = Selected()) && m_selection->page == CConnectionDlg::kPageId; })) {
                 m_desktop.User().Tap(XK_Escape);
                 return;
             }
@@ -190,16 +193,12 @@ TEST_F(OptionsOnDisplayTest, AClickOnTheConnectionButtonShowsItsPageAndEscapeEnd
     user.join();
     EXPECT_FALSE(m_closedByTest);
     ASSERT_TRUE(m_selection);
-    EXPECT_EQ(m_selection->page, kConnectionPage);
+    EXPECT_EQ(m_selection->page, CConnectionDlg::kPageId);
     EXPECT_TRUE(m_selection->shown);
     EXPECT_TRUE(m_selection->checked);
     EXPECT_EQ(m_selection->caption, L"Connection");
     EXPECT_EQ(result, 1);
 }
-
-constexpr int kRadioPage = 107;
-constexpr int kRadioTab = 1175;
-constexpr int kWakeUp = 1147;
 
 // The options window of gateway mode on a machine without radio devices: the user opens the radio page from its
 // button and clicks the RX tab.
@@ -214,13 +213,13 @@ protected:
     // The radio page's sub-page of that side; null before the page is made.
     HWND Side(bool transmit) {
         return OnUi<HWND>([this, transmit] {
-                   const auto found = m_dialog->Pages().find(kRadioPage);
+                   const auto found = m_dialog->Pages().find(CRadioDlg::kPageId);
                    if (found == m_dialog->Pages().end()) {
                        return HWND{};
                    }
                    for (HWND child = GetWindow(found->second->m_hWnd, GW_CHILD); child;
                         child = GetWindow(child, GW_HWNDNEXT)) {
-                       if ((GetDlgItem(child, kWakeUp) != nullptr) == transmit && GetDlgItem(child, 1159)) {
+                       if ((GetDlgItem(child, radio::kWakeUp) != nullptr) == transmit && GetDlgItem(child, 1159)) {
                            return child;
                        }
                    }
@@ -230,7 +229,7 @@ protected:
     }
     std::optional<POINT> RxTabOnScreen() {
         return OnUi<POINT>([this] {
-            const HWND tab = GetDlgItem(m_dialog->Pages().at(kRadioPage)->m_hWnd, kRadioTab);
+            const HWND tab = GetDlgItem(m_dialog->Pages().at(CRadioDlg::kPageId)->m_hWnd, CRadioDlg::kTab);
             RECT item{};
             SendMessage(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
             POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
@@ -244,7 +243,7 @@ protected:
 
     // The user: the Radio button, then the RX tab; what the window shows then is kept, and Escape ends it.
     void ActOnRadio() {
-        const auto target = FindTarget(kRadioPage);
+        const auto target = FindTarget(CRadioDlg::kPageId);
         if (target && Until([&] { return m_desktop.User().HasFocus(target->title); }) && ClickAt(target->button) &&
             Until([&] { return Side(false) != nullptr && Shows(Side(true)); })) {
             const auto tab = RxTabOnScreen();

@@ -15,24 +15,16 @@
 #include "tests/support/ScriptedSerial.h"
 #include "tests/ui/dialogs/OptionsFixture.h"
 #include "ui/dialogs/options/CAdvancedOptDlg.h"
+#include "ui/dialogs/options/CRadioDlg.h"
+#include "ui/dialogs/options/CVoxDlg.h"
+#include "ui/dialogs/options/RadioSubPage.h"
 #include "ui/kit/links/CLinkStatic.h"
 
 namespace {
 
 using namespace plat;
-
-constexpr int kTab = 1175;
-constexpr int kWakeUp = 1147;
-constexpr int kVox = 1159;
-constexpr int kCom = 1160;
-constexpr int kComDevice = 1172;
-constexpr int kComSignal = 1162;
-constexpr int kComLevel = 1164;
-constexpr int kCm108 = 1165;
-constexpr int kCm108Device = 1174;
-constexpr int kCm108Level = 1169;
-constexpr int kVoxLink = 1170;
-constexpr int kVoxActivation = 1221;
+using NAdvOpt::CRadioDlg;
+namespace radio = NAdvOpt::radio;
 
 plat::HidrawDevice Chip(const std::string& path) {
     plat::HidrawDevice device;
@@ -55,7 +47,7 @@ protected:
     HWND Side(HWND page, bool transmit) {
         return m_ui.OnUi([&] {
             for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-                if (GetDlgItem(child, kVox) && (GetDlgItem(child, kWakeUp) != nullptr) == transmit) {
+                if (GetDlgItem(child, radio::kVox) && (GetDlgItem(child, radio::kWakeUp) != nullptr) == transmit) {
                     return child;
                 }
             }
@@ -70,16 +62,16 @@ protected:
         return m_ui.Send(side, id, CB_GETITEMDATA, static_cast<WPARAM>(Selection(side, id)));
     }
     void ClickTab(HWND page, int index) {
-        const HWND tab = m_ui.Item(page, kTab);
+        const HWND tab = m_ui.Item(page, CRadioDlg::kTab);
         RECT item{};
-        m_ui.Send(page, kTab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        m_ui.Send(page, CRadioDlg::kTab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
         m_ui.Click(tab, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
     }
     void TypeWakeUp(HWND tx, const std::wstring& text) {
-        m_ui.Focus(tx, kWakeUp);
-        m_ui.OnUi([&] { SetWindowText(GetDlgItem(tx, kWakeUp), L""); });
+        m_ui.Focus(tx, radio::kWakeUp);
+        m_ui.OnUi([&] { SetWindowText(GetDlgItem(tx, radio::kWakeUp), L""); });
         m_ui.Type(text);
-        m_ui.Focus(tx, kVox);
+        m_ui.Focus(tx, radio::kVox);
     }
     void Store(const CRadioPortSettings& tx, const CRadioPortSettings& rx) { m_settings->SetRadioSettings(tx, rx); }
 
@@ -93,14 +85,16 @@ TEST_F(RadioPageTest, TheScriptedDevicesFillTheListsOfBothSides) {
     for (const bool transmit : {true, false}) {
         const HWND side = Side(page, transmit);
         ASSERT_NE(side, nullptr);
-        EXPECT_EQ(Entries(side, kComDevice), (std::vector<std::wstring>{L"FT232R USB UART", L"CP2102 USB to UART"}));
-        EXPECT_EQ(Entries(side, kCm108Device).size(), 1u);
-        EXPECT_EQ(Entries(side, kComLevel), (std::vector<std::wstring>{L"High", L"Low"}));
-        EXPECT_TRUE(m_ui.IsEnabled(side, kCom));
-        EXPECT_TRUE(m_ui.IsEnabled(side, kCm108));
+        EXPECT_EQ(Entries(side, radio::kComDevice),
+                  (std::vector<std::wstring>{L"FT232R USB UART", L"CP2102 USB to UART"}));
+        EXPECT_EQ(Entries(side, radio::kCm108Device).size(), 1u);
+        EXPECT_EQ(Entries(side, radio::kComLevel), (std::vector<std::wstring>{L"High", L"Low"}));
+        EXPECT_TRUE(m_ui.IsEnabled(side, radio::kCom));
+        EXPECT_TRUE(m_ui.IsEnabled(side, radio::kCm108));
     }
-    EXPECT_EQ(Entries(Side(page, true), kComSignal), (std::vector<std::wstring>{L"RTS", L"DTR"}));
-    EXPECT_EQ(Entries(Side(page, false), kComSignal), (std::vector<std::wstring>{L"CTS", L"DSR", L"Ring", L"CD"}));
+    EXPECT_EQ(Entries(Side(page, true), radio::kComSignal), (std::vector<std::wstring>{L"RTS", L"DTR"}));
+    EXPECT_EQ(Entries(Side(page, false), radio::kComSignal),
+              (std::vector<std::wstring>{L"CTS", L"DSR", L"Ring", L"CD"}));
     EXPECT_TRUE(m_ui.IsVisible(Side(page, true)));
     EXPECT_FALSE(m_ui.IsVisible(Side(page, false)));
 }
@@ -109,18 +103,18 @@ TEST_F(RadioPageTest, TheWakeUpBoxHoldsTo0To2000InStepsOf100) {
     AddDevices();
     const HWND tx = Side(OpenPage(), true);
     TypeWakeUp(tx, L"5000");
-    EXPECT_EQ(m_ui.Text(tx, kWakeUp), L"2000");
-    m_ui.Focus(tx, kWakeUp);
+    EXPECT_EQ(m_ui.Text(tx, radio::kWakeUp), L"2000");
+    m_ui.Focus(tx, radio::kWakeUp);
     m_ui.Press(VK_UP);
-    EXPECT_EQ(m_ui.Text(tx, kWakeUp), L"2000");
+    EXPECT_EQ(m_ui.Text(tx, radio::kWakeUp), L"2000");
     TypeWakeUp(tx, L"150");
-    m_ui.Focus(tx, kWakeUp);
+    m_ui.Focus(tx, radio::kWakeUp);
     m_ui.Press(VK_UP);
-    EXPECT_EQ(m_ui.Text(tx, kWakeUp), L"250");
+    EXPECT_EQ(m_ui.Text(tx, radio::kWakeUp), L"250");
     for (int i = 0; i < 3; ++i) {
         m_ui.Press(VK_DOWN);
     }
-    EXPECT_EQ(m_ui.Text(tx, kWakeUp), L"0");
+    EXPECT_EQ(m_ui.Text(tx, radio::kWakeUp), L"0");
     TypeWakeUp(tx, L"700");
     Apply();
     CRadioPortSettings stored;
@@ -136,18 +130,18 @@ TEST_F(RadioPageTest, TheReceiveKeyingEnablesTheLinkAndTheVoxPageOnlyForVoice) {
     const HWND rx = Side(page, false);
     EXPECT_TRUE(m_ui.IsVisible(rx));
     EXPECT_FALSE(m_ui.IsVisible(Side(page, true)));
-    EXPECT_EQ(m_ui.CheckState(rx, kVox), BST_CHECKED) << "a fresh record keys by voice";
-    EXPECT_TRUE(m_ui.IsEnabled(rx, kVoxLink));
-    EXPECT_TRUE(m_ui.IsEnabled(VoxPage(), kVoxActivation));
-    m_ui.Click(rx, kCom);
-    EXPECT_FALSE(m_ui.IsEnabled(rx, kVoxLink));
-    EXPECT_FALSE(m_ui.IsEnabled(VoxPage(), kVoxActivation));
-    EXPECT_TRUE(m_ui.IsEnabled(rx, kComDevice));
-    EXPECT_FALSE(m_ui.IsEnabled(rx, kCm108Device));
-    m_ui.Click(rx, kVox);
-    EXPECT_TRUE(m_ui.IsEnabled(rx, kVoxLink));
-    EXPECT_TRUE(m_ui.IsEnabled(VoxPage(), kVoxActivation));
-    EXPECT_FALSE(m_ui.IsEnabled(rx, kComDevice));
+    EXPECT_EQ(m_ui.CheckState(rx, radio::kVox), BST_CHECKED) << "a fresh record keys by voice";
+    EXPECT_TRUE(m_ui.IsEnabled(rx, radio::kVoxLink));
+    EXPECT_TRUE(m_ui.IsEnabled(VoxPage(), CVoxDlg::kActivation));
+    m_ui.Click(rx, radio::kCom);
+    EXPECT_FALSE(m_ui.IsEnabled(rx, radio::kVoxLink));
+    EXPECT_FALSE(m_ui.IsEnabled(VoxPage(), CVoxDlg::kActivation));
+    EXPECT_TRUE(m_ui.IsEnabled(rx, radio::kComDevice));
+    EXPECT_FALSE(m_ui.IsEnabled(rx, radio::kCm108Device));
+    m_ui.Click(rx, radio::kVox);
+    EXPECT_TRUE(m_ui.IsEnabled(rx, radio::kVoxLink));
+    EXPECT_TRUE(m_ui.IsEnabled(VoxPage(), CVoxDlg::kActivation));
+    EXPECT_FALSE(m_ui.IsEnabled(rx, radio::kComDevice));
 }
 
 TEST_F(RadioPageTest, TheVoxSettingsLinkShowsTheVoxPage) {
@@ -157,7 +151,7 @@ TEST_F(RadioPageTest, TheVoxSettingsLinkShowsTheVoxPage) {
     // As the link tells its sub-page when it is clicked.
     static const wchar_t kTarget[] = L" ";
     m_ui.Send(rx, 0, UM_LINK_ACTIVATED, reinterpret_cast<WPARAM>(kTarget),
-              reinterpret_cast<LPARAM>(m_ui.Item(rx, kVoxLink)));
+              reinterpret_cast<LPARAM>(m_ui.Item(rx, radio::kVoxLink)));
     EXPECT_TRUE(m_ui.IsVisible(VoxPage()));
     EXPECT_FALSE(m_ui.IsVisible(page));
 }
@@ -171,20 +165,20 @@ TEST_F(RadioPageTest, ALanguageChangeKeepsEachLevelListOnItsLevel) {
     Store(tx, rx);
     const HWND page = OpenPage();
     m_ui.OnUi([this] { Dialog().Pages().at(107)->Localise(); });
-    EXPECT_EQ(SelectedData(Side(page, true), kComLevel), 0);
-    EXPECT_EQ(SelectedData(Side(page, true), kCm108Level), 1);
-    EXPECT_EQ(SelectedData(Side(page, false), kComLevel), 1);
-    EXPECT_EQ(SelectedData(Side(page, false), kCm108Level), 0);
+    EXPECT_EQ(SelectedData(Side(page, true), radio::kComLevel), 0);
+    EXPECT_EQ(SelectedData(Side(page, true), radio::kCm108Level), 1);
+    EXPECT_EQ(SelectedData(Side(page, false), radio::kComLevel), 1);
+    EXPECT_EQ(SelectedData(Side(page, false), radio::kCm108Level), 0);
 }
 
 TEST_F(RadioPageTest, WithoutDevicesTheListsShowUnavailableAndTheirButtonsAreDisabled) {
     const HWND tx = Side(OpenPage(), true);
-    EXPECT_EQ(Entries(tx, kComDevice), std::vector<std::wstring>{L"<unavailable>"});
-    EXPECT_EQ(Selection(tx, kComDevice), 0);
-    EXPECT_EQ(Entries(tx, kCm108Device), std::vector<std::wstring>{L"<unavailable>"});
-    EXPECT_FALSE(m_ui.IsEnabled(tx, kCom));
-    EXPECT_FALSE(m_ui.IsEnabled(tx, kCm108));
-    EXPECT_TRUE(m_ui.IsEnabled(tx, kVox));
+    EXPECT_EQ(Entries(tx, radio::kComDevice), std::vector<std::wstring>{L"<unavailable>"});
+    EXPECT_EQ(Selection(tx, radio::kComDevice), 0);
+    EXPECT_EQ(Entries(tx, radio::kCm108Device), std::vector<std::wstring>{L"<unavailable>"});
+    EXPECT_FALSE(m_ui.IsEnabled(tx, radio::kCom));
+    EXPECT_FALSE(m_ui.IsEnabled(tx, radio::kCm108));
+    EXPECT_TRUE(m_ui.IsEnabled(tx, radio::kVox));
 }
 
 TEST_F(RadioPageTest, ApplyStoresAndReconfiguresOnlyWhatChanged) {
@@ -200,13 +194,13 @@ TEST_F(RadioPageTest, ApplyStoresAndReconfiguresOnlyWhatChanged) {
     Store(tx, rx);
     const HWND page = OpenPage();
     const HWND side = Side(page, true);
-    m_ui.Click(side, kCm108);
-    m_ui.Click(side, kCom);
+    m_ui.Click(side, radio::kCm108);
+    m_ui.Click(side, radio::kCom);
     Apply();
     EXPECT_EQ(m_client.Calls<&CClient::ReconfigureRadioInterfaces>(), 0u) << "the records are as stored";
 
-    Choose(side, kComDevice, 1);
-    Choose(side, kComSignal, 1);
+    Choose(side, radio::kComDevice, 1);
+    Choose(side, radio::kComSignal, 1);
     Apply();
     EXPECT_EQ(m_client.Calls<&CClient::ReconfigureRadioInterfaces>(), 1u);
     CRadioPortSettings storedTx;
@@ -224,8 +218,8 @@ TEST_F(RadioPageTest, AStoredPortThatIsAbsentStaysTheRecordsPortWhenSomethingEls
     tx.comDevice = L"/dev/ttyACM7";
     Store(tx, CRadioPortSettings{});
     const HWND side = Side(OpenPage(), true);
-    EXPECT_EQ(Selection(side, kComDevice), CB_ERR);
-    Choose(side, kComLevel, 1);
+    EXPECT_EQ(Selection(side, radio::kComDevice), CB_ERR);
+    Choose(side, radio::kComLevel, 1);
     Apply();
     CRadioPortSettings storedTx;
     CRadioPortSettings storedRx;

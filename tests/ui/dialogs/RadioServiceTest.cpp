@@ -9,19 +9,16 @@
 #include "tests/support/ScriptedHidraw.h"
 #include "tests/support/ScriptedSerial.h"
 #include "tests/ui/dialogs/OptionsServiceFixture.h"
+#include "ui/dialogs/options/CRadioDlg.h"
+#include "ui/dialogs/options/RadioSubPage.h"
 
 namespace test {
 namespace {
 
 using namespace plat;
+using NAdvOpt::CRadioDlg;
+namespace radio = NAdvOpt::radio;
 
-constexpr int kRadioPage = 107;
-constexpr int kWakeUp = 1147;
-constexpr int kVox = 1159;
-constexpr int kCom = 1160;
-constexpr int kComDevice = 1172;
-constexpr int kComSignal = 1162;
-constexpr int kComLevel = 1164;
 constexpr const char* kSecondPort = "/dev/ttyUSB1";
 
 // The options window of gateway mode over alice's controller signed in at the local service, with two scripted
@@ -32,9 +29,9 @@ protected:
         m_ports->Add("/dev/ttyUSB0", "FT232R USB UART");
         m_ports->Add(kSecondPort, "CP2102 USB to UART");
         m_controller->gateway = true;
-        ASSERT_NO_FATAL_FAILURE(OpenOn(kRadioPage));
-        for (HWND child = GetWindow(Page(kRadioPage), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            if (GetDlgItem(child, kWakeUp)) {
+        ASSERT_NO_FATAL_FAILURE(OpenOn(CRadioDlg::kPageId));
+        for (HWND child = GetWindow(Page(CRadioDlg::kPageId), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (GetDlgItem(child, radio::kWakeUp)) {
                 m_tx = child;
             }
         }
@@ -54,10 +51,10 @@ protected:
 
 TEST_F(RadioServiceTest, KeyingBySecondPortsDtrActiveHighOpensItReleasedAndAnUnchangedApplyLeavesIt) {
     ASSERT_EQ(m_ports->Opens(kSecondPort), 0u);
-    Click(m_tx, kCom);
-    Choose(m_tx, kComDevice, 1);
-    Choose(m_tx, kComSignal, 1);
-    Choose(m_tx, kComLevel, 0);
+    Click(m_tx, radio::kCom);
+    Choose(m_tx, radio::kComDevice, 1);
+    Choose(m_tx, radio::kComSignal, 1);
+    Choose(m_tx, radio::kComLevel, 0);
     Apply();
     ASSERT_EQ(m_ports->Opens(kSecondPort), 1u);
     EXPECT_EQ(m_ports->Lines(kSecondPort) & TIOCM_DTR, 0) << "released: DTR low";
@@ -69,8 +66,8 @@ TEST_F(RadioServiceTest, KeyingBySecondPortsDtrActiveHighOpensItReleasedAndAnUnc
     EXPECT_EQ(tx.comSignal, 1);
     EXPECT_TRUE(tx.comSignalLevel);
 
-    Click(m_tx, kVox);
-    Click(m_tx, kCom);
+    Click(m_tx, radio::kVox);
+    Click(m_tx, radio::kCom);
     Apply();
     EXPECT_EQ(m_ports->Opens(kSecondPort), 1u) << "the records are as stored: nothing rebuilt";
 }

@@ -26,7 +26,6 @@ using namespace plat;
 
 namespace {
 
-constexpr int kTab = 1175;
 constexpr int kVoxPage = 106;
 constexpr WPARAM kLinkAlignment = 2;
 

@@ -33,6 +33,8 @@ using CRadioRxDlg = CRadioSubDlg<309>;
 class CRadioDlg : public CPageDlgImpl<310> {
 public:
     static constexpr int kPageId = 107;
+    // The tab control over the transmit and receive sub-pages.
+    static constexpr int kTab = 1175;
 
     explicit CRadioDlg(const PageServices& services);
 
