@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@ using namespace plat;
 constexpr int kIcon = 16;
 constexpr int kStrip = 28;
 constexpr UINT kViewCommand = 4711;
+constexpr DWORD kTopStrip = 0x6040;
 
 // Records what the frame asks of its owner, and draws each icon and badge as a square of its own colour.
 struct Resources : ITabResources {
@@ -35,7 +37,8 @@ struct Resources : ITabResources {
     std::vector<std::string> selected;
 
     int GetIconHeight() override { return kIcon; }
-    void DrawIcon(HDC dc, int image, int x, int y, BYTE) override {
+    void DrawIcon(HDC dc, const CTabViewTabItem& item, int x, int y, BYTE) override {
+        const int image = item.GetImageIndex();
         icons.push_back(image);
         const RECT square{x, y, x + kIcon, y + kIcon};
         Fill(dc, square, image == 1 ? RGB(0, 128, 0) : RGB(0, 0, 192));
@@ -60,10 +63,19 @@ struct Resources : ITabResources {
 struct Recorder {
     std::vector<HWND> selections;
     std::vector<std::pair<HWND, UINT>> reflected;
+    // What the parent heard of keyed items (their selection comes as the number the frame's selection has):
+    // the message, the key and the index.
+    bool keyedItems = false;
+    std::vector<std::tuple<UINT, std::string, LPARAM>> keyed;
 };
 Recorder* g_recorder = nullptr;
 
 LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_recorder && g_recorder->keyedItems &&
+        (message == CTabbedChildWindow::kKeySelected || message == CTabbedChildWindow::kCloseSelected)) {
+        g_recorder->keyed.emplace_back(message, reinterpret_cast<const char*>(wParam), lParam);
+        return 0;
+    }
     if (message == CTabbedChildWindow::kTabSelected) {
         g_recorder->selections.push_back(reinterpret_cast<HWND>(wParam));
         return 0;
@@ -83,7 +95,19 @@ protected:
         g_recorder = nullptr;
     }
 
-    void Open(DWORD styles, bool reflect = false) {
+    // The frame with keyed items only, as the chat window's tab bar, with close buttons.
+    void OpenKeyed() {
+        m_recorder.keyedItems = true;
+        Open(kTopStrip, false, false);
+        m_ui.OnUi([&] {
+            m_frame->GetTabCtrl().SetCloseButton(true);
+            for (const char* key : {"alice", "bob", "carol"}) {
+                m_frame->AddTab(key, std::wstring(key, key + std::char_traits<char>::length(key)), 0);
+            }
+            m_frame->SelectTab("alice");
+        });
+    }
+    void Open(DWORD styles, bool reflect = false, bool withViews = true) {
         m_ui.OnUi([&] {
             WNDCLASS recording;
             recording.lpfnWndProc = RecordingProc;
@@ -105,7 +129,7 @@ protected:
             m_frame->SetTabFont(GetStockFont(DEFAULT_GUI_FONT));
             const std::vector<std::pair<std::string, std::wstring>> tabs{
                 {"contacts", L"Contacts"}, {"favs", L"Favorites"}, {"recents", L"Recents"}};
-            for (std::size_t i = 0; i < tabs.size(); ++i) {
+            for (std::size_t i = 0; withViews && i < tabs.size(); ++i) {
                 m_views.push_back(CreateWindowEx(0, L"TabbedChildWindowTestRecorder", L"", WS_CHILD | WS_VISIBLE, 0, 0,
                                                  10, 10, m_frameWindow, 0, nullptr));
                 m_frame->AddTab(m_views.back(), tabs[i].first, tabs[i].second, static_cast<int>(i));
@@ -142,7 +166,49 @@ protected:
     std::vector<HWND> m_views;
 };
 
-constexpr DWORD kTopStrip = 0x6040;
+// Clicked, a keyed item is the parent's to show: it hears the key and the index, and the frame shows no window.
+TEST_F(TabbedChildWindow, KeyedItemsAreSelectedAddedAndRemovedByKeyAndAClickTellsTheParentTheKey) {
+    OpenKeyed();
+    EXPECT_TRUE(m_recorder.selections.empty());
+    EXPECT_TRUE(m_recorder.keyed.empty()) << "the program's choice is not told";
+    m_ui.Click(Strip(), ItemMiddle(2));
+    using Heard = std::vector<std::tuple<UINT, std::string, LPARAM>>;
+    EXPECT_EQ(m_recorder.keyed, (Heard{{CTabbedChildWindow::kKeySelected, "carol", 2}}));
+    EXPECT_EQ(m_resources.selected, std::vector<std::string>{"carol"});
+    EXPECT_EQ(m_ui.OnUi([&] { return m_frame->GetActiveView(); }), nullptr);
+
+    EXPECT_TRUE(m_ui.OnUi([&] { return m_frame->SelectTab("bob"); }));
+    EXPECT_EQ(m_ui.OnUi([&] { return m_frame->GetTabCtrl().GetCurSel(); }), 1);
+    EXPECT_FALSE(m_ui.OnUi([&] { return m_frame->SelectTab("dave"); }));
+    EXPECT_TRUE(m_ui.OnUi([&] { return m_frame->SetTabText("bob", L"Bob B."); }));
+    EXPECT_EQ(m_ui.OnUi([&] { return m_frame->GetTabCtrl().GetItem(1)->GetText(); }), L"Bob B.");
+    EXPECT_TRUE(m_ui.OnUi([&] { return m_frame->RemoveTab("alice"); }));
+    EXPECT_FALSE(m_ui.OnUi([&] { return m_frame->RemoveTab("alice"); }));
+    EXPECT_EQ(m_ui.OnUi([&] { return m_frame->GetTabCtrl().FindItem(std::string("carol")); }), 1);
+    EXPECT_EQ(m_recorder.keyed.size(), 1u);
+}
+
+// The close button is the selected item's; a press on it must be let go over it to count.
+TEST_F(TabbedChildWindow, TheSelectedItemsCloseButtonTellsTheParentWhenReleasedOverIt) {
+    OpenKeyed();
+    const RECT close = m_ui.OnUi([&] { return m_frame->GetTabCtrl().GetCloseRect(); });
+    const RECT first = m_ui.OnUi([&] { return m_frame->GetTabCtrl().GetItemRect(0); });
+    ASSERT_GT(close.right, close.left);
+    EXPECT_LT(close.right, first.right + 1);
+    EXPECT_GT(close.left, first.left);
+    const POINT middle{(close.left + close.right) / 2, (close.top + close.bottom) / 2};
+    m_ui.OnUi([&] {
+        test::input::Mouse(WM_LBUTTONDOWN, Strip(), middle);
+        test::input::Mouse(WM_MOUSEMOVE, Strip(), {close.left - 8, middle.y});
+        test::input::Mouse(WM_LBUTTONUP, Strip(), {close.left - 8, middle.y});
+    });
+    EXPECT_TRUE(m_recorder.keyed.empty()) << "let go beside it";
+    EXPECT_EQ(m_ui.OnUi([&] { return m_frame->GetTabCtrl().GetCurSel(); }), 0);
+    m_ui.Click(Strip(), middle);
+    using Heard = std::vector<std::tuple<UINT, std::string, LPARAM>>;
+    EXPECT_EQ(m_recorder.keyed, (Heard{{CTabbedChildWindow::kCloseSelected, "alice", 0}}));
+    EXPECT_EQ(m_ui.OnUi([] { return GetCapture(); }), nullptr);
+}
 
 TEST_F(TabbedChildWindow, TheFirstItemIsShownAndTheStripStandsWhereItsStyleSays) {
     struct Case {

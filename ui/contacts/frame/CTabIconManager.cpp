@@ -11,9 +11,13 @@ int CTabIconManager::GetIconHeight() {
     return m_icons ? m_icons->GetAnimation(CAnimationSource::kTabIcons).GetFrameHeight() : 0;
 }
 
-void CTabIconManager::DrawIcon(HDC dc, int image, int x, int y, BYTE alpha) {
+void CTabIconManager::DrawIcon(HDC dc, const CTabViewTabItem& item, int x, int y, BYTE alpha) {
+    DrawFrame(dc, item.GetImageIndex(), x, y, alpha);
+}
+
+void CTabIconManager::DrawFrame(HDC dc, int frame, int x, int y, BYTE alpha) {
     if (m_icons) {
-        m_icons->GetAnimation(CAnimationSource::kTabIcons).DrawFrame(dc, image, x, y, alpha);
+        m_icons->GetAnimation(CAnimationSource::kTabIcons).DrawFrame(dc, frame, x, y, alpha);
     }
 }
 
@@ -24,7 +28,7 @@ void CTabIconManager::DrawBadge(HDC dc, const CTabViewTabItem& item, const RECT&
     }
     const int frame = found->second->GetTabIconIndex();
     if (frame != -1) {
-        DrawIcon(dc, frame, rect.right - GetIconHeight() - 1, rect.top + 1, 255);
+        DrawFrame(dc, frame, rect.right - GetIconHeight() - 1, rect.top + 1, 255);
     }
 }
 

@@ -18,11 +18,13 @@ public:
     void AddTab(plat::HWND window, const std::shared_ptr<CContactsTabDlgBase>& tab) { m_tabs[window] = tab; }
 
     int GetIconHeight() override;
-    void DrawIcon(plat::HDC dc, int image, int x, int y, plat::BYTE alpha) override;
+    void DrawIcon(plat::HDC dc, const CTabViewTabItem& item, int x, int y, plat::BYTE alpha) override;
     void DrawBadge(plat::HDC dc, const CTabViewTabItem& item, const plat::RECT& rect) override;
     void OnItemSelected(const CTabViewTabItem& item) override;
 
 private:
+    void DrawFrame(plat::HDC dc, int frame, int x, int y, plat::BYTE alpha);
+
     CAnimationSource* m_icons;
     std::map<plat::HWND, std::shared_ptr<CContactsTabDlgBase>> m_tabs;
 };

@@ -6,14 +6,17 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/FrameControl.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/Rectangles.h"
 #include "platform/gdi/Shapes.h"
 #include "platform/toolkit/controls/Tab.h"
 #include "platform/toolkit/text/DrawText.h"
 #include "platform/toolkit/text/Font.h"
 #include "platform/toolkit/text/TextMeasure.h"
+#include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Painting.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowStyles.h"
 #include "ui/kit/tabs/ITabResources.h"
 
@@ -25,6 +28,8 @@ namespace {
 constexpr int kInset = 4;
 // The toolkit's row stands this far below the strip's top.
 constexpr int kRowMargin = 2;
+// The close button's side at most.
+constexpr int kCloseSide = 16;
 
 int TextHeight(HFONT font) {
     LOGFONT description;
@@ -82,17 +87,27 @@ void CDotNetTabCtrl::SetStripHeight(int height) {
     UpdatePadding();
 }
 
-// Room left of the title for the icon, and the row as high as the strip.
+// Room beside the title for the icon and the close button, and the row as high as the strip.
 void CDotNetTabCtrl::UpdatePadding() {
     if (!GetHwnd()) {
         return;
     }
     const int icon = m_resources ? m_resources->GetIconHeight() : 0;
     const int textHeight = TextHeight(m_bold ? m_bold : m_font);
-    const int x = kInset + (icon > 0 ? (icon + kInset + 1) / 2 : 0);
+    // The padding stands on both sides of the title: half of the icon's room and half of the close button's.
+    const int x =
+        kInset + (icon > 0 ? (icon + kInset + 1) / 2 : 0) + (m_closeButton ? (kCloseSide + kInset + 1) / 2 : 0);
     const int y = std::max(0, (m_stripHeight - kRowMargin - textHeight) / 2);
     SendMessage(GetHwnd(), TCM_SETPADDING, 0, MAKELPARAM(x, y));
     UpdateTools();
+}
+
+void CDotNetTabCtrl::SetCloseButton(bool shown) {
+    m_closeButton = shown;
+    UpdatePadding();
+    if (GetHwnd()) {
+        InvalidateRect(GetHwnd(), nullptr, false);
+    }
 }
 
 int CDotNetTabCtrl::InsertItem(const CTabViewTabItem& item) {
@@ -137,6 +152,23 @@ int CDotNetTabCtrl::FindItem(HWND view) const {
     return found == m_items.end() ? -1 : static_cast<int>(found - m_items.begin());
 }
 
+int CDotNetTabCtrl::FindItem(const std::string& id) const {
+    const auto found =
+        std::find_if(m_items.begin(), m_items.end(), [&id](const CTabViewTabItem& item) { return item.GetId() == id; });
+    return found == m_items.end() ? -1 : static_cast<int>(found - m_items.begin());
+}
+
+bool CDotNetTabCtrl::DeleteItem(int index) {
+    if (!GetItem(index) || !SendMessage(GetHwnd(), TCM_DELETEITEM, static_cast<WPARAM>(index), 0)) {
+        return false;
+    }
+    m_items.erase(m_items.begin() + index);
+    m_hot = -1;
+    UpdateTools();
+    InvalidateRect(GetHwnd(), nullptr, false);
+    return true;
+}
+
 int CDotNetTabCtrl::GetCurSel() const {
     return GetHwnd() ? static_cast<int>(SendMessage(GetHwnd(), TCM_GETCURSEL, 0, 0)) : -1;
 }
@@ -158,6 +190,54 @@ RECT CDotNetTabCtrl::GetItemRect(int index) const {
         rect.bottom = client.bottom;
     }
     return rect;
+}
+
+// A square at the selected item's right end, vertically centred.
+RECT CDotNetTabCtrl::GetCloseRect() const {
+    const RECT item = m_closeButton ? GetItemRect(GetCurSel()) : RECT{};
+    const int height = item.bottom - item.top;
+    if (height <= 0) {
+        return {};
+    }
+    const int side = std::min(kCloseSide, std::max(0, height - 4));
+    const int top = item.top + (height - side) / 2;
+    return {item.right - kInset - side, top, item.right - kInset, top + side};
+}
+
+// A press on the close button is the strip's own: released over the button, it tells the parent. True when the
+// message was about the close button.
+bool CDotNetTabCtrl::OnCloseMouse(UINT message, POINT point) {
+    const RECT close = GetCloseRect();
+    const bool over = PtInRect(&close, point);
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            if (!over) {
+                return false;
+            }
+            m_closePressed = true;
+            SetCapture(GetHwnd());
+            break;
+        case WM_MOUSEMOVE:
+            if (over == m_closeHot) {
+                return m_closePressed;
+            }
+            m_closeHot = over;
+            break;
+        case WM_LBUTTONUP:
+            if (!m_closePressed) {
+                return false;
+            }
+            m_closePressed = false;
+            ReleaseCapture();
+            if (over) {
+                SendMessage(GetParent(GetHwnd()), kCloseClicked, 0, GetCurSel());
+            }
+            break;
+        default:
+            return false;
+    }
+    InvalidateRect(GetHwnd(), nullptr, false);
+    return true;
 }
 
 void CDotNetTabCtrl::UpdateTools() {
@@ -217,12 +297,29 @@ LRESULT CDotNetTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_MOUSEMOVE:
             Track({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (m_closeButton && OnCloseMouse(message, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+                return 0;
+            }
             break;
         case WM_MOUSELEAVE:
             m_leaveTracked = false;
+            m_closeHot = false;
             SetHot(-1);
             return 0;
+        case WM_CAPTURECHANGED:
+            if (reinterpret_cast<HWND>(lParam) != GetHwnd()) {
+                m_closePressed = false;
+            }
+            break;
+        case WM_LBUTTONUP:
+            if (m_closeButton && OnCloseMouse(message, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+                return 0;
+            }
+            break;
         case WM_LBUTTONDOWN: {
+            if (m_closeButton && OnCloseMouse(message, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+                return 0;
+            }
             // The toolkit hit-tests its own row; the items stand the strip's whole height.
             return DefaultProc(message, wParam, MAKELPARAM(GET_X_LPARAM(lParam), kRowMargin + 1));
         }
@@ -262,8 +359,12 @@ void CDotNetTabCtrl::PaintItem(HDC dc, int index, bool selected) {
     text.right -= kInset;
     const int icon = m_resources ? m_resources->GetIconHeight() : 0;
     if (icon > 0 && item.GetImageIndex() >= 0) {
-        m_resources->DrawIcon(dc, item.GetImageIndex(), text.left, rect.top + (rect.bottom - rect.top - icon) / 2, 255);
+        m_resources->DrawIcon(dc, item, text.left, rect.top + (rect.bottom - rect.top - icon) / 2, 255);
         text.left += icon + kInset;
+    }
+    const RECT close = selected ? GetCloseRect() : RECT{};
+    if (close.right > close.left) {
+        text.right = close.left - kInset;
     }
     const bool bold = selected && HasStyle(kStyleBoldSelected) && m_bold;
     const HFONT previous = SelectObject(dc, bold ? m_bold : (m_font ? m_font : GetStockFont(DEFAULT_GUI_FONT)));
@@ -272,5 +373,8 @@ void CDotNetTabCtrl::PaintItem(HDC dc, int index, bool selected) {
     SelectObject(dc, previous);
     if (m_resources) {
         m_resources->DrawBadge(dc, item, rect);
+        if (close.right > close.left) {
+            m_resources->DrawCloseButton(dc, close, m_closePressed && m_closeHot, m_closeHot);
+        }
     }
 }

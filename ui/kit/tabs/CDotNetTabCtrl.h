@@ -22,6 +22,9 @@ public:
     static constexpr plat::DWORD kStyleBoldSelected = 0x2000;
     static constexpr plat::DWORD kStyleToolTips = 0x4000;
 
+    // Sent to the parent when the close button of the selected item is clicked (wParam 0, lParam its index).
+    static constexpr plat::UINT kCloseClicked = plat::WM_USER + 290;
+
     explicit CDotNetTabCtrl(plat::DWORD styles) : m_styles(styles) {}
     ~CDotNetTabCtrl() override;
     CDotNetTabCtrl(const CDotNetTabCtrl&) = delete;
@@ -34,6 +37,8 @@ public:
     void SetFont(plat::HFONT font);
     // The items stand the whole height of the strip.
     void SetStripHeight(int height);
+    // The selected item shows a close button at its right end, drawn by the resources.
+    void SetCloseButton(bool shown);
 
     int InsertItem(const CTabViewTabItem& item);
     int GetItemCount() const { return static_cast<int>(m_items.size()); }
@@ -42,11 +47,16 @@ public:
     bool SetItemText(int index, std::wstring title);
     // The index of the item that shows `view`, -1 for none.
     int FindItem(plat::HWND view) const;
+    // The index of the item of that id, -1 for none.
+    int FindItem(const std::string& id) const;
+    bool DeleteItem(int index);
     int GetCurSel() const;
     // The program's choice: no notification.
     void SetCurSel(int index);
     int GetHotItem() const { return m_hot; }
     plat::RECT GetItemRect(int index) const;
+    // The close button of the selected item; empty without close buttons or a selection.
+    plat::RECT GetCloseRect() const;
 
 protected:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
@@ -58,6 +68,7 @@ private:
     void UpdateTools();
     void Track(plat::POINT point);
     void SetHot(int index);
+    bool OnCloseMouse(plat::UINT message, plat::POINT point);
     bool HasStyle(plat::DWORD style) const { return (m_styles & style) != 0; }
 
     const plat::DWORD m_styles;
@@ -68,5 +79,8 @@ private:
     int m_stripHeight = 0;
     int m_hot = -1;
     bool m_leaveTracked = false;
+    bool m_closeButton = false;
+    bool m_closeHot = false;
+    bool m_closePressed = false;
     CToolTipManager m_tips;
 };

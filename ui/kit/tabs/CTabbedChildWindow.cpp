@@ -72,8 +72,30 @@ bool CTabbedChildWindow::AddTab(HWND view, const std::string& id, const std::wst
     return true;
 }
 
+bool CTabbedChildWindow::AddTab(const std::string& key, const std::wstring& title, int image) {
+    return m_strip && GetHwnd() && m_strip->InsertItem({nullptr, key, title, image}) >= 0;
+}
+
 bool CTabbedChildWindow::SetTabText(HWND view, const std::wstring& title) {
     return m_strip && m_strip->SetItemText(m_strip->FindItem(view), title);
+}
+
+bool CTabbedChildWindow::SetTabText(const std::string& key, const std::wstring& title) {
+    return m_strip && m_strip->SetItemText(m_strip->FindItem(key), title);
+}
+
+bool CTabbedChildWindow::SelectTab(const std::string& key) {
+    const int index = m_strip ? m_strip->FindItem(key) : -1;
+    if (index < 0) {
+        return false;
+    }
+    m_strip->SetCurSel(index);
+    InvalidateRect(m_strip->GetHwnd(), nullptr, false);
+    return true;
+}
+
+bool CTabbedChildWindow::RemoveTab(const std::string& key) {
+    return m_strip && m_strip->DeleteItem(m_strip->FindItem(key));
 }
 
 bool CTabbedChildWindow::DisplayTab(HWND view) {
@@ -101,6 +123,33 @@ void CTabbedChildWindow::Show(int index) {
     ShowWindow(view, SW_SHOW);
     InvalidateRect(m_strip->GetHwnd(), nullptr, false);
     SendMessage(GetParent(GetHwnd()), kTabSelected, reinterpret_cast<WPARAM>(view), 0);
+}
+
+// An item with a window shows it; a keyed one is the parent's to show.
+void CTabbedChildWindow::OnUserSelected(int index) {
+    const CTabViewTabItem* item = m_strip->GetItem(index);
+    if (!item) {
+        return;
+    }
+    if (item->GetTabView()) {
+        Show(index);
+    } else {
+        InvalidateRect(m_strip->GetHwnd(), nullptr, false);
+        SendKeyed(kKeySelected, index);
+    }
+    // The item may be gone once the parent had its say.
+    if (const CTabViewTabItem* still = m_strip->GetItem(index); still && m_resources) {
+        m_resources->OnItemSelected(*still);
+    }
+}
+
+void CTabbedChildWindow::SendKeyed(UINT message, int index) {
+    const CTabViewTabItem* item = m_strip->GetItem(index);
+    if (!item) {
+        return;
+    }
+    const std::string key = item->GetId();
+    SendMessage(GetParent(GetHwnd()), message, reinterpret_cast<WPARAM>(key.c_str()), index);
 }
 
 RECT CTabbedChildWindow::ViewRect() const {
@@ -139,16 +188,15 @@ LRESULT CTabbedChildWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
             if (header && m_strip && header->hwndFrom == m_strip->GetHwnd()) {
                 if (header->code == TCN_SELCHANGE) {
-                    const int index = m_strip->GetCurSel();
-                    Show(index);
-                    if (const CTabViewTabItem* item = m_strip->GetItem(index); item && m_resources) {
-                        m_resources->OnItemSelected(*item);
-                    }
+                    OnUserSelected(m_strip->GetCurSel());
                 }
                 return 0;
             }
             break;
         }
+        case kCloseSelected:
+            SendKeyed(kCloseSelected, static_cast<int>(lParam));
+            return 0;
         default:
             break;
     }

@@ -14,6 +14,11 @@
 class CTabbedChildWindow : public kit::KitWindow {
 public:
     static constexpr plat::UINT kTabSelected = 0x0412;
+    // Keyed items (items without a window of their own): the user selected one (wParam its key as narrow text, valid
+    // during the call; lParam its index; the number is kTabSelected's, which a frame of keyed items never sends); the
+    // close button of the selected one was clicked (the same arguments).
+    static constexpr plat::UINT kKeySelected = plat::WM_USER + 18;
+    static constexpr plat::UINT kCloseSelected = CDotNetTabCtrl::kCloseClicked;
     static constexpr plat::UINT kStripId = 1;
     // The strip below the view, tooltips.
     static constexpr plat::DWORD kDefaultTabStyles = CDotNetTabCtrl::kStyleBottom | CDotNetTabCtrl::kStyleToolTips;
@@ -35,7 +40,13 @@ public:
 
     // A new item at the end; the first one added is shown. False without a frame or a view.
     bool AddTab(plat::HWND view, const std::string& id, const std::wstring& title, int image);
+    // A keyed item at the end, showing no window; false without a frame.
+    bool AddTab(const std::string& key, const std::wstring& title, int image);
     bool SetTabText(plat::HWND view, const std::wstring& title);
+    bool SetTabText(const std::string& key, const std::wstring& title);
+    // Selects the keyed item, as the program's choice: the parent is not told. False for a key no item has.
+    bool SelectTab(const std::string& key);
+    bool RemoveTab(const std::string& key);
     // False, and nothing changes, for a window that is no item's.
     bool DisplayTab(plat::HWND view);
     plat::HWND GetActiveView() const { return m_active; }
@@ -48,6 +59,8 @@ protected:
 private:
     static bool Register();
     void Show(int index);
+    void OnUserSelected(int index);
+    void SendKeyed(plat::UINT message, int index);
     plat::RECT ViewRect() const;
 
     plat::DWORD m_tabStyles = kDefaultTabStyles;
