@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/LargeHistory.h"
 #include "bench/TimesReporter.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
@@ -37,40 +38,16 @@
 
 namespace {
 
+using bench::ContactKey;
+using bench::Exec;
+using bench::Folder;
+using bench::kContacts;
+using bench::kDatabase;
+using bench::kFileFlags;
+using bench::LargeFolder;
+
 constexpr int kInserts = 100000;
-constexpr int kLargeItems = 1000000;
-constexpr int kContacts = 1000;
 constexpr int kPage = 20;
-constexpr std::int64_t kFirstTime = 1700000000;
-constexpr char kUser[] = "bench";
-constexpr char kDatabase[] = "bench_db";
-constexpr int kFileFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-
-// A new folder for the benchmark's files, removed at the end.
-class BenchFolder {
-public:
-    BenchFolder() {
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "talvik-history-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) {
-            m_path = pattern;
-        }
-    }
-    ~BenchFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    std::filesystem::path Path(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-BenchFolder& Folder() {
-    static BenchFolder folder;
-    return folder;
-}
 
 struct Client {
     test::RecordingClient client;
@@ -159,12 +136,6 @@ InsertSet& Inserts() {
     return set;
 }
 
-void Exec(sqlite3* connection, const char* sql) {
-    if (sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(connection));
-    }
-}
-
 // A connection configured as the store configures its file: defensive, exclusive, write-ahead log, synchronous
 // "extra" and foreign keys.
 std::unique_ptr<Kompex::SQLiteDatabase> RawFile(const std::string& name) {
@@ -217,51 +188,6 @@ void StoreAddItem(benchmark::State& state) {
     for (auto _ : state) {
         store.AddItem(set.items[index++ % set.items.size()]);
     }
-}
-
-std::string ContactKey(int contact) {
-    return BUDDY_::CItem::MakeBuddyKey(L"contact" + std::to_wstring(contact));
-}
-
-// The large file: texts of 1 000 contacts in turn, one second apart, written as a store wrote them and opened
-// before (no Storage table left), in the folder the store's page benchmark opens.
-std::filesystem::path LargeFolder() {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path path = Folder().Path("large");
-        std::filesystem::create_directories(path);
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-        Kompex::SQLiteDatabase database((path / kDatabase).string(), kFileFlags);
-        CHistorySchema(nullptr, 0).CreateSchema(database);
-        sqlite3* handle = database.GetHandle();
-        Exec(handle, "DROP TABLE Storage; BEGIN;");
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(handle,
-                           "INSERT INTO Entries (Type,HistoryId,Read,Timestamp,Incoming,RecentId,Channel,ContactSingle,"
-                           "Contact,ContactDisplayName,ContactId,Message,DeliveryStatus) VALUES "
-                           "(7,?1,1,?2,?3,?4,0,1,?5,?6,?4,?7,16)",
-                           -1, &insert, nullptr);
-        char id[33];
-        for (int index = 0; index < kLargeItems; ++index) {
-            const int contact = index % kContacts;
-            std::snprintf(id, sizeof id, "%032x", index);
-            const std::string name = "contact" + std::to_string(contact);
-            const std::string key = ContactKey(contact);
-            const std::string message = "message number " + std::to_string(index) + " of the large history";
-            sqlite3_bind_text(insert, 1, id, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insert, 2, kFirstTime + index);
-            sqlite3_bind_int(insert, 3, index % 3 == 0 ? 1 : 0);
-            sqlite3_bind_text(insert, 4, key.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 5, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 6, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 7, message.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        Exec(handle, "COMMIT;");
-        return path;
-    }();
-    return folder;
 }
 
 constexpr char kPageQuery[] =
@@ -363,12 +289,6 @@ BENCHMARK(StoreOpenLarge)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawContactPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StoreContactPage)->Unit(benchmark::kMicrosecond);
 
-void PrintRatio(const TimesReporter& reporter, const std::string& ours, const std::string& raw) {
-    if (const double base = reporter.TimeOf(raw); base > 0) {
-        std::printf("%s vs %s: %.2f\n", ours.c_str(), raw.c_str(), reporter.TimeOf(ours) / base);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -377,9 +297,9 @@ int main(int argc, char** argv) {
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string iterations = "/iterations:" + std::to_string(kInserts);
-    PrintRatio(reporter, "StoreAddItem" + iterations, "RawInsert" + iterations);
-    PrintRatio(reporter, "StoreOpenLarge/iterations:1", "RawIntegrityCheck/iterations:1");
-    PrintRatio(reporter, "StoreContactPage", "RawContactPage");
+    reporter.PrintRatio("StoreAddItem" + iterations, "RawInsert" + iterations);
+    reporter.PrintRatio("StoreOpenLarge/iterations:1", "RawIntegrityCheck/iterations:1");
+    reporter.PrintRatio("StoreContactPage", "RawContactPage");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ public:
     double TimeOf(const std::string& name) const {
         const auto found = m_times.find(name);
         return found == m_times.end() ? 0 : found->second;
+    }
+
+    // "ours vs raw: " and the ratio of the two runs' times, when the raw one ran.
+    void PrintRatio(const std::string& ours, const std::string& raw) const {
+        if (const double base = TimeOf(raw); base > 0) {
+            std::printf("%s vs %s: %.2f\n", ours.c_str(), raw.c_str(), TimeOf(ours) / base);
+        }
     }
 
 private:

@@ -9,6 +9,8 @@
 #include "history/IncomingVoiceMessage.h"
 #include "history/SharedItemLock.h"
 #include "platform/kernel/Time.h"
+#include "platform/toolkit/menu/Menu.h"
+#include "platform/toolkit/menu/MenuResource.h"
 #include "tests/history/HistoryItemSupport.h"
 #include "tests/ui/conversation/history/HistoryWindowFixture.h"
 
@@ -172,6 +174,42 @@ TEST_F(HistoryReplay, StopPlaybackStopsTheCurrentMessage) {
     EXPECT_EQ(std::get<0>(m_client.LastArgs<&CClient::StopHistoryMessage>()),
               std::get<0>(m_client.LastArgs<&CClient::PlayStoredMessage>()));
     EXPECT_FALSE(Playing());
+}
+
+// The sender's name as typed, though the menu would take "&" for a mnemonic.
+TEST_F(HistoryReplay, TalkToNamesTheSenderOfTheSelectedVoiceMessageAsTypedAndBringsThemToFront) {
+    m_bob->SetProfileFullName(L"Bob & Co");
+    Voice(true, true);
+    StoreTexts(1);
+    Open(m_bob);
+    const auto firstItem = [&](int row) {
+        SelectOnly({row});
+        return m_ui.OnUi([&] {
+            const HMENU menu = LoadMenu(CHistoryDlg::kMenu);
+            const HMENU popup = GetSubMenu(menu, CHistoryDlg::kHistoryPopup);
+            m_window->PrepareMenu(popup);
+            const std::wstring text = GetMenuString(popup, 0, MF_BYPOSITION);
+            DestroyMenu(menu);
+            return text;
+        });
+    };
+    EXPECT_EQ(firstItem(0), L"Talk to Bob && Co");
+    EXPECT_EQ(firstItem(1), L"Mark as Read") << "a text names no sender to talk to";
+    SelectOnly({0});
+    Command(CHistoryDlg::kTalkTo);
+    ASSERT_EQ(m_client.Calls<&CClient::BringToFront>(), 1u);
+    EXPECT_EQ(std::get<0>(m_client.LastArgs<&CClient::BringToFront>()), m_bob);
+}
+
+// Incoming voice: the contact's unread marks follow the flag.
+TEST_F(HistoryReplay, MarkingIncomingVoiceUpdatesTheContactsMarks) {
+    const auto voice = Voice(true, true);
+    Open(m_bob);
+    SelectOnly({0});
+    Command(CHistoryDlg::kMarkUnread);
+    ASSERT_EQ(m_client.Calls<&CClient::UpdateUnreadReference>(), 1u);
+    EXPECT_EQ(std::get<0>(m_client.LastArgs<&CClient::UpdateUnreadReference>())->GetHistoryId(), voice->GetHistoryId());
+    EXPECT_FALSE(StoredOf(m_bob).front()->IsRead());
 }
 
 }  // namespace

@@ -144,6 +144,25 @@ TEST_F(HistoryWindow, NewMessagesKeepAViewScrolledUpAndFollowAViewAtTheBottom) {
     EXPECT_EQ(TopRow() + perPage, 27);
 }
 
+TEST_F(HistoryWindow, AChangedRecordAmongTheRowsReloadsThemAndAnotherChangesNothing) {
+    const auto texts = StoreTexts(3);
+    const auto other = Text(L"elsewhere", true, m_carol);
+    Open(m_bob);
+    ASSERT_TRUE(m_history->GetStorage()->DeleteItems({texts[1]}));
+    m_ui.OnUi([&] { m_window->OnItemChanged(other); });
+    EXPECT_EQ(RowCount(), 3);
+    m_ui.OnUi([&] { m_window->OnItemChanged(texts[1]); });
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{TextRow(0), TextRow(2)}));
+}
+
+// The English texts hold a "history" section of their own without these keys.
+TEST_F(HistoryWindow, TheButtonsTakeTheirBuiltInEnglishTexts) {
+    Open(m_bob);
+    EXPECT_EQ(m_ui.Text(m_window->GetHwnd(), CHistoryDlg::kBack), L"Back to contacts");
+    EXPECT_EQ(m_ui.Text(m_window->GetHwnd(), CHistoryDlg::kClearFilter), L"Clear filter");
+    EXPECT_TRUE(m_ui.IsVisible(m_window->GetHwnd(), CHistoryDlg::kPlay));
+}
+
 // The store's search matches every record of the text, however many the window shows.
 TEST_F(HistoryWindow, DeleteAllInASearchDeletesEveryMatchOfTheFilter) {
     StoreTexts(30, L"apple ");
