@@ -242,8 +242,10 @@ void CHistoryDlg::LoadImages() {
     m_locationCompact.SetBitmap(customization->LoadPng405(CLR_NONE));
 }
 
+// The end of a message still playing must no longer reach a window that is going.
 LRESULT CHistoryDlg::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
     m_listener->Detach();
+    DisableForwarder();
     plat::KillTimer(m_hWnd, kTimer);
     m_rows.clear();
     m_contact.reset();
