@@ -143,8 +143,10 @@ bool SpeakerOutput::Matches(const CAudioFormat& format) const {
            format.bitsPerSample == m_format.wBitsPerSample;
 }
 
+// Without a device no header is queued: a decoder that feeds only while few are (a replay without a jitter buffer)
+// must not take the device that its first buffer opens for a full one.
 bool SpeakerOutput::WriteToDevice(SpeakerQueue& queue, bool silent) {
-    m_queuedHeaders = m_headerCount;
+    m_queuedHeaders = m_waveOut != nullptr ? m_headerCount : 0;
     bool written = false;
     bool failed = false;
     for (unsigned i = 0; i < m_headerCount && m_waveOut != nullptr; ++i) {

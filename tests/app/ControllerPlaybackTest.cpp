@@ -84,7 +84,19 @@ TEST_F(ControllerPlaybackTest, TheSendersStoredGainShowsInWhatTheSpeakerPlays) {
     EXPECT_NEAR(raised - plain, 6.0, 1.0);
 }
 
-TEST_F(ControllerPlaybackTest, AStoppedReplayLeavesTheManagerWithoutEndingAndPlaysAgainWhenRewound) {
+TEST_F(ControllerPlaybackTest, AReplayPlaysToItsEndOnTheSpeakerWithTheProgressNotifierInItsBufferSlot) {
+    const auto ended = std::make_shared<CountingCallback>();
+    const auto message = Stored(L"alice", "30", ended);
+    plat::NullAudio::Instance().Clear();
+    ASSERT_TRUE(m_controller->PlayStoredMessage(message));
+    ASSERT_TRUE(IsPlaying(message));
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [&] { return !IsPlaying(message); }, 20000));
+    EXPECT_EQ(ended->played, 1);
+    EXPECT_NEAR(LevelOfPlayed(), kToneLevel, 3.0) << "the tone as it was stored";
+}
+
+TEST_F(ControllerPlaybackTest, AStoppedReplayLeavesTheManagerWithoutEndingAndPlaysAgainToItsEndWhenRewound) {
     EXPECT_FALSE(m_controller->StopHistoryMessage(nullptr));
     const auto ended = std::make_shared<CountingCallback>();
     const auto message = Stored(L"alice", "31", ended);
@@ -105,7 +117,9 @@ TEST_F(ControllerPlaybackTest, AStoppedReplayLeavesTheManagerWithoutEndingAndPla
     ASSERT_TRUE(m_controller->PlayStoredMessage(message));
     EXPECT_TRUE(IsPlaying(message));
     EXPECT_EQ(manager->FindMessage(nullptr, "31"), message);
-    EXPECT_TRUE(m_controller->StopHistoryMessage(message));
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [&] { return !IsPlaying(message); }, 20000));
+    EXPECT_EQ(ended->played, 1) << "played again to its end";
 }
 
 TEST_F(ControllerPlaybackTest, ANewReplayCutsTheEarlierOnesProgressForwarderOff) {
