@@ -27,3 +27,38 @@ TEST(CharUpperW, UpperCasesEveryScriptWithSimpleMappingsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The classes follow Unicode's tables whatever locale the test process runs in (the C locale, by default).
+TEST(CharClass, ClassifiesByUnicodeTablesInAnyLocale) {
+    const struct {
+        wchar_t c;
+        bool alpha, upper, lower, digit;
+    } cases[] = {
+        {L'a', true, false, true, false},
+        {L'Z', true, true, false, false},
+        {L'\u00e9', true, false, true, false},
+        {L'\u00c9', true, true, false, false},
+        {L'\u0416', true, true, false, false},
+        {L'\u03c9', true, false, true, false},
+        {L'\u4e2d', true, false, false, false},
+        {L'0', false, false, false, true},
+        {L'9', false, false, false, true},
+        // Another script's digit is alphanumeric (the C library's tables class it with the letters) but no decimal
+        // digit 0 to 9.
+        {L'\u0663', true, false, false, false},
+        {L'!', false, false, false, false},
+        {L' ', false, false, false, false},
+        {L'\u00a7', false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::IsCharAlphaW(c.c), c.alpha) << static_cast<int>(c.c);
+        EXPECT_EQ(plat::IsCharUpperW(c.c), c.upper) << static_cast<int>(c.c);
+        EXPECT_EQ(plat::IsCharLowerW(c.c), c.lower) << static_cast<int>(c.c);
+        EXPECT_EQ(plat::IsCharDigitW(c.c), c.digit) << static_cast<int>(c.c);
+        EXPECT_EQ(plat::IsCharAlphaNumericW(c.c), c.alpha || c.digit) << static_cast<int>(c.c);
+    }
+}
+
+}  // namespace
