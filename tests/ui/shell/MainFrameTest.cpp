@@ -25,6 +25,7 @@
 #include "ui/dialogs/login/CLoginDlg.h"
 #include "ui/kit/thread/UiThread.h"
 #include "ui/shell/frame/CMainFrame.h"
+#include "ui/shell/status/CStatusDlg.h"
 
 namespace test {
 namespace {
@@ -65,6 +66,18 @@ protected:
         ASSERT_TRUE(Start(servers));
         ASSERT_TRUE(SignInByItself());
         ASSERT_TRUE(RunFor(*m_clock, 1000));
+    }
+    // The modal dialog the window runs over itself, once it is in front.
+    HWND OwnedDialog() {
+        HWND dialog = nullptr;
+        EXPECT_TRUE(RunUntil(
+            *m_clock,
+            [&] {
+                dialog = GetForegroundWindow();
+                return dialog != nullptr && dialog != Window() && GetWindow(dialog, GW_OWNER) == Window();
+            },
+            10000));
+        return dialog;
     }
 };
 
@@ -146,6 +159,53 @@ TEST_F(MainFrameTest, IdleFromAvailableSetsAwayAndAKeyPressRestoresAvailable) {
     RequestExit();
 }
 
+struct StatusMessageCase {
+    const char* name;
+    int button;
+    std::wstring stored;
+};
+
+// Alice, available with "At lunch", edits it to "Driving": OK stores it for her status and shows it as her status
+// message, Cancel keeps the message she had.
+TEST_F(MainFrameTest, ChangingTheStatusMessageStoresTheEditedTextForTheCurrentStatusUnlessCancelled) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    ASSERT_EQ(Frame().GetStatusCode(), kAvailable);
+    const StatusMessageCase cases[] = {
+        {"OK", IDOK, L"Driving"},
+        {"Cancel", IDCANCEL, L"At lunch"},
+    };
+    for (const StatusMessageCase& c : cases) {
+        Frame().SetStatusMessage(kAvailable, L"At lunch");
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        Frame().GetUiThread().Post([this, done] {
+            Frame().EditStatusMessage();
+            done->store(true);
+        });
+        const HWND dialog = OwnedDialog();
+        ASSERT_TRUE(dialog) << c.name;
+        EXPECT_EQ(GetWindowText(GetDlgItem(dialog, CStatusDlg::kMessage)), L"At lunch") << c.name;
+        SetWindowText(GetDlgItem(dialog, CStatusDlg::kMessage), L"Driving");
+        PostMessage(GetDlgItem(dialog, c.button), BM_CLICK, 0, 0);
+        ASSERT_TRUE(RunUntil(
+            *m_clock, [done] { return done->load(); }, 10000))
+            << c.name;
+        std::wstring stored;
+        Frame().GetStatusMessage(kAvailable, stored);
+        EXPECT_EQ(stored, c.stored) << c.name;
+        EXPECT_EQ(Frame().GetStatusCode(), kAvailable) << c.name;
+    }
+    RequestExit();
+}
+
+// Signed out there is no status to edit: the command returns at once, where a modal dialog would hold it.
+TEST_F(MainFrameTest, ChangingTheStatusMessageWhileSignedOutShowsNoDialog) {
+    ASSERT_TRUE(Start(StartService()));
+    ASSERT_FALSE(Frame().IsSignedIn());
+    OnUi([this] { Frame().EditStatusMessage(); });
+    EXPECT_TRUE(IsWindowEnabled(Window()));
+    RequestExit();
+}
+
 // A picture bob shared, stored as received and opened while the window runs: the viewer runs over the window, and its
 // Delete takes the picture out of alice's history.
 TEST_F(MainFrameTest, AReceivedPictureComesToTheViewerWhoseDeleteTakesItOutOfTheHistory) {
@@ -166,14 +226,8 @@ TEST_F(MainFrameTest, AReceivedPictureComesToTheViewerWhoseDeleteTakesItOutOfThe
     ASSERT_TRUE(RunUntil(
         *m_clock, [&] { return storedImages() == 1; }, 10000));
     ASSERT_TRUE(Frame().OnSharedImageReceived(bob, image, L""));
-    HWND viewer = nullptr;
-    ASSERT_TRUE(RunUntil(
-        *m_clock,
-        [&] {
-            viewer = GetForegroundWindow();
-            return viewer != nullptr && viewer != Window() && GetWindow(viewer, GW_OWNER) == Window();
-        },
-        10000));
+    const HWND viewer = OwnedDialog();
+    ASSERT_TRUE(viewer);
     PostMessage(GetDlgItem(viewer, CSharedImageDlg::kDelete), BM_CLICK, 0, 0);
     EXPECT_TRUE(RunUntil(
         *m_clock, [&] { return storedImages() == 0; }, 10000));

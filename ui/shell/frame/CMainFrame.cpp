@@ -128,9 +128,8 @@ void CMainFrame::OnShowSharedImage() {
     if (!viewer) {
         return;
     }
-    const plat::HWND active = plat::GetActiveWindow();
     // The viewer's Delete: the picture shown last leaves the history, where it stands since it was received.
-    if (viewer->DoModal(active != nullptr ? active : GetWindow()) == CSharedImageDlg::kResultDelete) {
+    if (viewer->DoModal(ModalOwner()) == CSharedImageDlg::kResultDelete) {
         if (const auto history = GetHistoryManager(); history && viewer->GetCurrentImage()) {
             history->DeleteItems({viewer->GetCurrentImage()});
         }
@@ -139,6 +138,11 @@ void CMainFrame::OnShowSharedImage() {
     if (m_pendingViewer == viewer) {
         m_pendingViewer.reset();
     }
+}
+
+plat::HWND CMainFrame::ModalOwner() {
+    const plat::HWND active = plat::GetActiveWindow();
+    return active != nullptr ? active : GetWindow();
 }
 
 plat::HWND CMainFrame::GetCallAlertWindow() const {

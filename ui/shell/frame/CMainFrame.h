@@ -70,6 +70,9 @@ public:
     std::shared_ptr<CSharedImageDlg> GetPendingViewer() const;
     // The received call-alert window; null while there is none. UI thread.
     plat::HWND GetCallAlertWindow() const;
+    // "Change status message": while signed in, the dialog for the current status; an edited text is stored for
+    // that status. UI thread.
+    void EditStatusMessage();
 
     void NotifySignInDialog(int code, bool retry) override;
     void OnSessionStateChanged(SessionState state) override;
@@ -101,6 +104,8 @@ private:
     void DestroyCallAlertWindow();
     // The pending viewer runs modally; its Delete (result 3) takes the picture shown last out of the history.
     void OnShowSharedImage();
+    // The owner of a modal dialog the frame runs: the active window, else the frame.
+    plat::HWND ModalOwner();
     // Waits for the controller's worker to end, answering what other threads send to this thread's windows
     // meanwhile: a worker blocked in such a send would otherwise never end.
     void Teardown();
