@@ -7,6 +7,7 @@
 #include "app/entry/PasswordSource.h"
 #include "app/entry/RemoteSwitches.h"
 #include "app/entry/StartOptionValues.h"
+#include "app/entry/StartPlacement.h"
 #include "app/entry/SwitchList.h"
 #include "foundation/ProcessFlags.h"
 #include "foundation/ProgramPaths.h"
@@ -73,5 +74,7 @@ int RunProgram(const std::vector<std::string>& arguments, std::istream& input, s
         return remote.exitCode;
     }
     plat::InstallExitSignalHandlers();
-    return RunApplication(credentials, {remote.pendingCommand, options.mixer, ReadConfigSwitch(switches)}, errors);
+    return RunApplication(
+        credentials, {remote.pendingCommand, options.mixer, ReadConfigSwitch(switches), ReadStartPlacement(switches)},
+        errors);
 }

@@ -19,6 +19,7 @@
 #include "platform/toolkit/controls/CommonControls.h"
 #include "platform/toolkit/dialog/MessageBox.h"
 #include "platform/toolkit/dialog/TemplateCheck.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "program/ConfigWizard.h"
 #include "program/DetectDisplay.h"
@@ -149,6 +150,10 @@ int RunFrame(Frame& frame, const LogWindow& logWindow, const std::vector<std::st
     }
     if constexpr (kOnDisplay) {
         frame.SetSingleInstance(&singleInstance);
+        if (const auto& position = request.placement.position) {
+            frame.SetStartPosition(plat::POINT{position->x, position->y});
+        }
+        frame.SetStartHidden(request.placement.background);
     }
     frame.SetPendingCommand(request.pendingCommand);
     frame.SetSignInReport(&output);

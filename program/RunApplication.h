@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/entry/ConfigSwitch.h"
+#include "app/entry/StartPlacement.h"
 
 struct StartCredentials;
 
@@ -16,6 +17,8 @@ struct StartRequest {
     std::optional<int> mixer;
     // Where a start without a server configuration downloads one when there is no display for the wizard.
     ConfigSwitch configuration;
+    // Where and whether the main window shows itself at the start; nothing without a display.
+    StartPlacement placement;
 };
 
 // A normal start: the main window (`CMainFrame`) where a display shows it, else the client without windows

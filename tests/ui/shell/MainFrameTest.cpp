@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/controller/CCallAlertQueue.h"
 #include "contacts/CBuddyList.h"
@@ -40,7 +41,10 @@ constexpr int kAway = 4;
 class MainFrameTest : public HeadlessFrameFixture {
 protected:
     std::unique_ptr<CHeadlessFrame> MakeFrame(const std::string& servers) override {
-        return std::make_unique<CMainFrame>(servers);
+        auto frame = std::make_unique<CMainFrame>(servers);
+        frame->SetStartPosition(m_startPosition);
+        frame->SetStartHidden(m_startHidden);
+        return frame;
     }
     CMainFrame& Frame() { return static_cast<CMainFrame&>(*m_frame.load()); }
     HWND Window() { return Frame().GetWindow(); }
@@ -79,6 +83,9 @@ protected:
             10000));
         return dialog;
     }
+
+    std::optional<POINT> m_startPosition;
+    bool m_startHidden = false;
 };
 
 TEST_F(MainFrameTest, ShowsItselfWithTheSignInPanelWhileSignedOut) {
@@ -140,6 +147,22 @@ TEST_F(MainFrameTest, ActivatingShowsAHiddenWindowRestoresAMinimisedOneAndTheTra
 
     OnUi([this] { Frame().ActivateMainWindow(false); });
     EXPECT_TRUE(IsIconic(Window()));
+    RequestExit();
+}
+
+// The start's switches: the window goes to the given position, stays hidden there and shows itself when activated.
+TEST_F(MainFrameTest, AStartInTheBackgroundStaysHiddenAtItsStartPositionUntilItIsActivated) {
+    m_startPosition = POINT{12, 8};
+    m_startHidden = true;
+    ASSERT_TRUE(Start(StartService()));
+    ASSERT_TRUE(RunFor(*m_clock, 3000));
+    EXPECT_FALSE(IsWindowVisible(Window()));
+    RECT rect{0, 0, 0, 0};
+    GetWindowRect(Window(), &rect);
+    EXPECT_EQ(rect.left, 12);
+    EXPECT_EQ(rect.top, 8);
+    OnUi([this] { Frame().ActivateMainWindow(true); });
+    EXPECT_TRUE(IsWindowVisible(Window()));
     RequestExit();
 }
 

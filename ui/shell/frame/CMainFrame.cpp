@@ -281,7 +281,7 @@ void CMainFrame::CreateTrayIcon() {
 void CMainFrame::PlaceWindowParts() {
     RestoreWindowPosition();
     m_notify = std::make_unique<CFadeNotify>(this, GetWindow());
-    plat::ShowWindow(GetWindow(), plat::SW_SHOW);
+    plat::ShowWindow(GetWindow(), m_startHidden ? plat::SW_HIDE : plat::SW_SHOW);
 }
 
 CClientDialog* CMainFrame::ActiveDialog() {

@@ -44,6 +44,8 @@ public:
 
     // Before Create: the start position (CW_USEDEFAULT when not given) and the event a later start signals.
     void SetStartPosition(std::optional<plat::POINT> start) { m_start = start; }
+    // Before Create: the window stays hidden at the start, until it is activated or a later start shows it.
+    void SetStartHidden(bool hidden) { m_startHidden = hidden; }
     void SetSingleInstance(SingleInstance* instance) { m_singleInstance = instance; }
 
     // The main window's operations, which the controller reaches as client operations too: on the UI thread they act
@@ -138,6 +140,7 @@ private:
     std::unique_ptr<CTrayIcon> m_tray;
     std::unique_ptr<CFadeNotify> m_notify;
     std::optional<plat::POINT> m_start;
+    bool m_startHidden = false;
     SingleInstance* m_singleInstance = nullptr;
     // The last WM_SHOWWINDOW.
     bool m_visible = false;
