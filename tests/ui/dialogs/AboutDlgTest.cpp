@@ -52,7 +52,7 @@ protected:
         Json::Value sections;
         sections["about"]["title"] = title;
         test::WriteLanguageFile(m_folder.Path() / "de", test::LanguageJson("Deutsch", {}, sections));
-        auto language = std::make_shared<LNG::CLanguageMngWin32>(m_folder.Path().wstring() + L"/", nullptr, L"Orvan");
+        auto language = std::make_shared<LNG::CLanguageMngWin32>(m_folder.Path().wstring() + L"/", nullptr, L"Talvik");
         std::wstring code = L"de";
         ASSERT_TRUE(language->SetLanguage(code));
         m_client.SetResult<&CClient::GetLanguage>(language);
@@ -79,8 +79,8 @@ TEST_F(AboutDlgTest, ShowsNameVersionNetworkAndTheHomePageAndEndsWithOkOrEscape)
         EXPECT_EQ(ItemRect(hwnd, kVersion).left, product.left);
         EXPECT_EQ(ItemRect(hwnd, kNetwork).left, product.right);
         EXPECT_EQ(ItemRect(hwnd, kNetwork).top, product.top);
-        EXPECT_EQ(m_ui.Text(hwnd, kCopyright),
-                  L"Copyright (C) 2026 the Talvik developers\r\n%https://talvik.example/%https://talvik.example/%");
+        EXPECT_EQ(m_ui.Text(hwnd, kCopyright), L"Copyright (C) The talvik developers https://talvik.example/")
+            << "the branding's notice, then the home page as its link";
         EXPECT_EQ(m_ui.Text(hwnd, kCreditsCaption), L"Credits");
         EXPECT_EQ(m_ui.Text(hwnd, kCredits).find(dialogs::BuiltInCredits()), 0u);
         EXPECT_EQ(Focused(), m_ui.Item(hwnd, IDOK));

@@ -20,7 +20,11 @@ namespace {
 // The about box's text over the controller signed in at the local service.
 class AboutServiceTest : public ServiceControllerFixture {
 protected:
-    AboutServiceTest() { EXPECT_TRUE(SignInAs(L"alice", "a")); }
+    // Datagrams count as passing once the supernode's keep-alives have come back over them.
+    AboutServiceTest() {
+        EXPECT_TRUE(SignInAs(L"alice", "a"));
+        EXPECT_TRUE(RunUntilState([this] { return !m_controller->IsTcpOnly(); }));
+    }
 
     // The line of the diagnostics that starts with `label`, without its line break; empty when there is none.
     static std::wstring Line(const std::wstring& text, const std::wstring& label) {
