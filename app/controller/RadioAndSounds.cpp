@@ -14,6 +14,7 @@
 #include "foundation/CConditionGate.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/Clocks.h"
+#include "foundation/ProgramPaths.h"
 #include "messaging/CMessageManager.h"
 
 // The audio around the microphone and the radio gateway: voice activation, the radio interfaces, notification
@@ -58,8 +59,10 @@ bool CClientCore::PlayNotificationSound(int kind) {
     return PlaySoundFile(m_settingsGroup.settings->GetSoundPath(kind));
 }
 
+// The settings keep the installed tones relative to the program folder, which need not be the working folder.
 bool CClientCore::PlaySoundFile(const std::wstring& path) {
-    return !path.empty() && m_devices.auxPlayer && m_devices.auxPlayer->PlayFile(path, kNoticeSeconds);
+    return !path.empty() && m_devices.auxPlayer &&
+           m_devices.auxPlayer->PlayFile(MakeAbsolutePath(path), kNoticeSeconds);
 }
 
 void CClientCore::FlushAuxPlayer() {

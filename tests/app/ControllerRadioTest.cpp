@@ -9,6 +9,7 @@
 #include "contacts/CNotificationMng.h"
 #include "foundation/CRadioPortSettings.h"
 #include "foundation/CUserSettingsWin32.h"
+#include "foundation/ProgramPaths.h"
 #include "platform/audio/NullAudio.h"
 #include "platform/audio/PcmSamples.h"
 #include "tests/app/IncomingVoiceFixture.h"
@@ -184,6 +185,20 @@ TEST_F(ControllerRadioTest, CompressedWavFilesPlayAsSoundAlertsAndADamagedOneIsR
     WriteFile(path, damaged);
     EXPECT_FALSE(m_controller->PlayNotificationSound(1));
     EXPECT_EQ(Logged(L"Sound file '" + path.wstring() + L"' not played: "), 1u);
+}
+
+// The installed tones are stored relative to the program folder and play wherever the program was started from.
+TEST_F(ControllerRadioTest, ASoundFileRelativeToTheProgramFolderPlays) {
+    // One build runs this test once at a time, so a fixed name beside the test program is its own.
+    const std::wstring name = L"relative-alert-test.wav";
+    const std::filesystem::path path = std::filesystem::path(GetProgramPath()) / name;
+    ASSERT_TRUE(WriteCodedWave(path, WaveCoding::MuLaw, Sine(440, 0.5, 8000, 4000), 8000));
+    m_controller->GetSettings()->SetSoundPath(1, name);
+    const std::size_t before = Played().size();
+    EXPECT_TRUE(m_controller->PlayNotificationSound(1));
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [before] { return LevelAfter(before) > -15; }, 5000));
+    std::filesystem::remove(path);
 }
 
 }  // namespace

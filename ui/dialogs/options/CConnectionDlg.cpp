@@ -31,7 +31,7 @@ constexpr std::array kProxyControls{CConnectionDlg::kProxyType,      CConnection
 constexpr std::array kAuthenticationControls{CConnectionDlg::kUserName, CConnectionDlg::kPassword,
                                              CConnectionDlg::kUserNameLabel, CConnectionDlg::kPasswordLabel};
 
-// Texts the store takes at most of: the Part's buffers of 260 characters with their terminator.
+// Texts the store takes at most of: the settings dialog's buffers of 260 characters with their terminator.
 constexpr std::size_t kStoredTextLimit = 259;
 
 std::string StoredText(const std::wstring& text) {

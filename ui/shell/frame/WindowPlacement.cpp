@@ -17,7 +17,7 @@ void MoveTo(plat::RECT& rect, int x, int y) {
     rect.top = y;
 }
 
-// In the Part's order: right, down, left, up; a rectangle larger than the monitor keeps its top-left inside it.
+// In this order: right, down, left, up; a rectangle larger than the monitor keeps its top-left inside it.
 void ShiftInside(plat::RECT& rect, const plat::RECT& monitor) {
     if (rect.left < monitor.left) {
         MoveTo(rect, monitor.left, rect.top);
