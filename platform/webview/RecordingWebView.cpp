@@ -89,6 +89,14 @@ void RecordingWebView::ChangeFocus(bool focused) {
     }
 }
 
+bool RecordingWebView::ControlWheel(int notches) {
+    if (!m_events.controlWheel) {
+        return false;
+    }
+    m_events.controlWheel(notches);
+    return true;
+}
+
 void RecordingWebView::AnswerPings() {
     for (auto& answered : std::exchange(m_pings, {})) {
         answered();

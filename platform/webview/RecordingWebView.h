@@ -57,6 +57,8 @@ public:
     // The document shown last (or about:blank before any) has loaded.
     void CompleteDocument();
     void ChangeFocus(bool focused);
+    // The user turns the wheel over the page with Ctrl held: false when the program takes no such turns.
+    bool ControlWheel(int notches);
     // The page answers every ping that waits.
     void AnswerPings();
 

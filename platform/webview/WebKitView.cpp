@@ -93,6 +93,23 @@ gboolean OnPlugMapped(GtkWidget*, GdkEvent*, gpointer self) {
     return FALSE;
 }
 
+// Ctrl with the wheel is the window's (the engine would scroll); a smooth turn counts a notch per whole unit.
+gboolean OnScroll(GtkWidget*, GdkEvent* event, gpointer self) {
+    const GdkEventScroll& scroll = event->scroll;
+    if (!(scroll.state & GDK_CONTROL_MASK)) {
+        return FALSE;
+    }
+    int notches = 0;
+    if (scroll.direction == GDK_SCROLL_UP) {
+        notches = 1;
+    } else if (scroll.direction == GDK_SCROLL_DOWN) {
+        notches = -1;
+    } else if (scroll.direction == GDK_SCROLL_SMOOTH) {
+        notches = static_cast<int>(-scroll.delta_y);
+    }
+    return static_cast<WebKitView*>(self)->OnControlWheel(notches);
+}
+
 // A click in the page gives it the keyboard focus, as a click in any control does.
 gboolean OnButtonPress(GtkWidget*, GdkEvent*, gpointer self) {
     static_cast<WebKitView*>(self)->Focus();
@@ -164,6 +181,8 @@ WebKitView::WebKitView(WebEngine& engine, HWND parent, const RECT& rect, WebView
     g_object_unref(settings);
     g_object_unref(content);
     g_object_ref_sink(m_view);
+    // No page of the program takes drops: the engine would open a dropped file or address in the view.
+    gtk_drag_dest_unset(GTK_WIDGET(m_view));
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(detail::OnDecidePolicy), this);
     g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(detail::OnLoadChanged), this);
@@ -171,6 +190,7 @@ WebKitView::WebKitView(WebEngine& engine, HWND parent, const RECT& rect, WebView
     g_signal_connect(m_view, "focus-in-event", G_CALLBACK(OnFocusIn), this);
     g_signal_connect(m_view, "focus-out-event", G_CALLBACK(OnFocusOut), this);
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(OnButtonPress), this);
+    g_signal_connect(m_view, "scroll-event", G_CALLBACK(OnScroll), this);
     engine.SetResolver(m_view, m_events.resource);
     InstallExternalObject();
     OnSlotChanged();
@@ -347,6 +367,16 @@ bool WebKitView::OnContextMenu(void* menu, void* hitTest) {
                                webkit_hit_test_result_context_is_selection(hit) != FALSE,
                                webkit_hit_test_result_context_is_editable(hit) != FALSE};
     return !KeepChosenItems(items, target, m_events.contextMenu);
+}
+
+bool WebKitView::OnControlWheel(int notches) {
+    if (!m_events.controlWheel) {
+        return false;
+    }
+    if (notches != 0) {
+        m_events.controlWheel(notches);
+    }
+    return true;
 }
 
 void WebKitView::OnFocusChanged(bool focused) {

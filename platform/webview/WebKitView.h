@@ -44,6 +44,8 @@ public:
     void OnScriptMessage(const std::string& json);
     bool OnContextMenu(void* menu, void* hitTest);
     void OnFocusChanged(bool focused);
+    // True when the window takes the turn.
+    bool OnControlWheel(int notches);
     void OnShown();
 
 private:

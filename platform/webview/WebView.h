@@ -43,6 +43,9 @@ struct WebViewEvents {
     std::function<std::vector<std::string>(const WebMenuTarget&, const std::vector<std::string>& items)> contextMenu;
     // The document at `uri` has loaded.
     std::function<void(const std::string& uri)> documentComplete;
+    // The user turned the mouse wheel over the page with Ctrl held, by `notches` (away from the user positive); the
+    // engine neither scrolls nor zooms for it. Without it the page scrolls.
+    std::function<void(int notches)> controlWheel;
     // The page took (true) or lost the keyboard focus.
     std::function<void(bool focused)> focus;
     // Answers the page's requests of the program's addresses other than its PNGs and documents (the window's own

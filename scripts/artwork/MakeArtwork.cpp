@@ -18,7 +18,7 @@
 
 namespace {
 
-enum class Shape { Dot, Tile, Button, Band, Status, Tab, Picture, Back, Page, Mark, Failure };
+enum class Shape { Dot, Tile, Button, Band, Status, Tab, Picture, Back, Page, Mark, Failure, More, Alert, Share };
 
 struct Image {
     int id;
@@ -91,6 +91,14 @@ const Image kImages[] = {
     // The back button of a channel's user list: normal, pressed, and the click shape (its clear corners cut away).
     {287, 24, 24, 3, false, Shape::Back},
     {388, 48, 48, 3, false, Shape::Back},
+    // The chat window's conversation-list button (normal, pressed, the click shape) and its Alert and Image buttons
+    // (normal, hot, pressed, disabled).
+    {445, 24, 24, 3, false, Shape::More},
+    {446, 48, 48, 3, false, Shape::More},
+    {447, 24, 24, 4, false, Shape::Alert},
+    {448, 48, 48, 4, false, Shape::Alert},
+    {449, 24, 24, 4, false, Shape::Share},
+    {450, 48, 48, 4, false, Shape::Share},
     // The options window's page icons.
     {120, 32, 32, 8, false, Shape::Page},
     {385, 64, 64, 8, false, Shape::Page},
@@ -358,6 +366,24 @@ void DrawFrame(cairo_t* cr, const Image& image, int index) {
             cairo_set_source_rgb(cr, 1, 1, 1);
             Polygon(cr, {{w * 0.3, h / 2}, {w * 0.62, h * 0.25}, {w * 0.62, h * 0.75}});
             cairo_fill(cr);
+            return;
+        case Shape::More:
+            RoundedRectangle(cr, m, m, w - 2 * m, h - 2 * m, std::min(w, h) / 3);
+            cairo_fill(cr);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            for (const double x : {0.3, 0.5, 0.7}) {
+                Circle(cr, w * x, h / 2, std::min(w, h) / 14);
+            }
+            cairo_fill(cr);
+            return;
+        case Shape::Alert:
+            RoundedRectangle(cr, 2 * m, 2 * m, w - 4 * m, h - 4 * m, std::min(w, h) / 5);
+            cairo_fill(cr);
+            cairo_scale(cr, w, h);
+            ExclamationMark(cr, 0.22, 0.62);
+            return;
+        case Shape::Share:
+            DrawPicture(cr, w, h, 2 * m);
             return;
         case Shape::Band:
             RoundedRectangle(cr, 0, 0, w, h, h / 6);

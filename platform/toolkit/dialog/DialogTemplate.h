@@ -10,6 +10,8 @@
 namespace plat {
 
 // Dialog styles.
+// The template's font is the system's fixed-pitch one where it names none; ours always names one.
+constexpr DWORD DS_FIXEDSYS = 0x0008;
 constexpr DWORD DS_SETFONT = 0x0040;
 constexpr DWORD DS_MODALFRAME = 0x0080;
 constexpr DWORD DS_CONTROL = 0x0400;

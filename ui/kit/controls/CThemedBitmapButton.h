@@ -13,6 +13,7 @@ public:
 
     using kit::KitWindow::SubclassWindow;
     bool IsLoaded() const { return m_frames.GetFrameCount() > 0; }
+    plat::SIZE GetFrameSize() const { return {m_frames.GetFrameWidth(), m_frames.GetFrameHeight()}; }
     void OnDrawItem(const plat::DRAWITEMSTRUCT& item);
 
 protected:

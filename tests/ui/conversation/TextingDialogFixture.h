@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contacts/CBuddy.h"
+#include "contacts/CBuddyList.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "platform/webview/RecordingWebView.h"
+#include "tests/support/RecordingClient.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/UiHarness.h"
+#include "ui/conversation/chat/CTextingDialog.h"
+
+namespace conversation_test {
+
+// A chat window over the recording client, a contact list and the settings, showing its page in a recording web view,
+// owned by a plain top-level window. The links it opens are kept.
+class TextingDialogFixture {
+public:
+    static constexpr std::uint32_t kTextFeature = 0x200;
+
+    TextingDialogFixture();
+    ~TextingDialogFixture();
+
+    // A contact in the list, online, that can receive everything.
+    std::shared_ptr<BUDDY_::CBuddy> Contact(const std::wstring& name);
+    // Makes the window (hidden) and, with a contact, opens its conversation and shows the window.
+    plat::HWND Open(const std::shared_ptr<BUDDY_::CItem>& contact = nullptr);
+    plat::RecordingWebView& View() { return *m_view; }
+    CTextingDialog& Dialog() { return *m_dialog; }
+    plat::RECT WindowRect(plat::HWND window);
+    plat::RECT RectInDialog(plat::HWND control);
+
+    test::IsolatedRoot m_root;
+    test::RecordingClient m_client;
+    std::shared_ptr<CUserSettingsWin32> m_settings;
+    std::shared_ptr<BUDDY_::CBuddyList> m_list;
+    std::vector<std::wstring> m_opened;
+    plat::HWND m_owner = nullptr;
+    plat::HWND m_window = nullptr;
+    test::UiHarness m_ui;
+    plat::RecordingWebView* m_view = nullptr;
+    std::shared_ptr<CTextingDialog> m_dialog;
+};
+
+}  // namespace conversation_test
