@@ -53,6 +53,7 @@ HWND TextingDialogFixture::Open(const std::shared_ptr<BUDDY_::CItem>& contact) {
             return view;
         };
         services.openUrl = [this](const std::wstring& url) { m_opened.push_back(url); };
+        services.zoomDialog = m_zoomDialog;
         m_dialog = std::make_shared<CTextingDialog>(services);
     });
     m_window = m_ui.Create([&] { return m_dialog->Create(m_owner); }, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     std::shared_ptr<CUserSettingsWin32> m_settings;
     std::shared_ptr<BUDDY_::CBuddyList> m_list;
     std::vector<std::wstring> m_opened;
+    // The zoom dialog the window opens, none unless a test sets it.
+    std::function<void(plat::HWND owner, plat::IWebView& view)> m_zoomDialog;
     plat::HWND m_owner = nullptr;
     plat::HWND m_window = nullptr;
     test::UiHarness m_ui;

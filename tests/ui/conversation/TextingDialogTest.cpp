@@ -7,11 +7,13 @@
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "platform/input/VirtualKeys.h"
 #include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/toolkit/controls/ToolTip.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
+#include "platform/ui/WindowTree.h"
 #include "platform/webview/FileDialog.h"
 #include "tests/contacts/QuietBuddyListServices.h"
 #include "tests/ui/conversation/TextingDialogFixture.h"
@@ -298,6 +300,31 @@ TEST_F(TextingDialogTest, ThePagesCallsReachTheWindow) {
     EXPECT_EQ(m_client.Calls<&CClient::ChatHeartbeat>(), 1u);
 }
 
+// The hint's link opens the zoom dialog over the view, whose zoom the window then keeps.
+TEST_F(TextingDialogTest, TheHintsLinkOpensTheZoomDialog) {
+    std::vector<HWND> owners;
+    m_zoomDialog = [&](HWND owner, IWebView& view) {
+        owners.push_back(owner);
+        view.SetZoom(175);
+    };
+    Open(Contact(L"bob"));
+    const HWND hint = m_ui.Item(m_window, CTextingDialog::kHintLine);
+    ASSERT_TRUE(m_ui.IsVisible(hint));
+    const POINT link = m_ui.OnUi([&] {
+        const CLinkStatic* control = m_dialog->GetHintLine();
+        for (const kit::LinkItem& item : control ? control->GetLinkText().items : std::vector<kit::LinkItem>{}) {
+            if (item.IsLink() && item.IsVisible()) {
+                return POINT{(item.rect.left + item.rect.right) / 2, (item.rect.top + item.rect.bottom) / 2};
+            }
+        }
+        return POINT{-1, -1};
+    });
+    ASSERT_GE(link.x, 0);
+    m_ui.Click(hint, link);
+    ASSERT_EQ(owners.size(), 1u);
+    EXPECT_EQ(m_ui.OnUi([&] { return m_dialog->GetZoom(); }), 175);
+}
+
 // The view shows about:blank first and, once it is complete, takes the stored zoom.
 TEST_F(TextingDialogTest, TheFirstDocumentIsBlankAndTheZoomFollowsItsCompletion) {
     m_settings->SetConversationLayout(600, 400, 120, 150);
@@ -307,6 +334,36 @@ TEST_F(TextingDialogTest, TheFirstDocumentIsBlankAndTheZoomFollowsItsCompletion)
     EXPECT_EQ(navigations[0].text, "about:blank");
     m_ui.OnUi([&] { View().CompleteDocument(); });
     EXPECT_EQ(m_ui.OnUi([&] { return View().Zoom(); }), 150);
+}
+
+// Each image button's tooltip, among those the window's buttons made, answers the button's tool with its text.
+TEST_F(TextingDialogTest, TheImageButtonsHaveTheirTooltips) {
+    Open(Contact(L"bob"));
+    const auto tipText = [&](int id) {
+        return m_ui.OnUi([&] {
+            const HWND button = GetDlgItem(m_window, id);
+            for (HWND window = GetWindow(m_window, GW_HWNDFIRST); window; window = GetWindow(window, GW_HWNDNEXT)) {
+                std::wstring name;
+                GetClassName(window, &name);
+                if (name != TOOLTIPS_CLASS) {
+                    continue;
+                }
+                wchar_t text[80] = {};
+                TOOLINFO tool;
+                tool.hwnd = button;
+                tool.uId = 1;
+                tool.lpszText = text;
+                SendMessage(window, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+                if (*text) {
+                    return std::wstring(text);
+                }
+            }
+            return std::wstring();
+        });
+    };
+    EXPECT_EQ(tipText(CTextingDialog::kAlert), L"Send call alert");
+    EXPECT_EQ(tipText(CTextingDialog::kImage), L"Share image...");
+    EXPECT_EQ(tipText(CTextingDialog::kConversationList), L"Show conversations list");
 }
 
 TEST_F(TextingDialogTest, TheWindowLooksAsItsReference) {

@@ -103,6 +103,7 @@ public:
     std::string GetViewedConversation() const;
     plat::IWebView* GetWebView() const { return m_view.get(); }
     plat::HWND GetInputBox() const { return m_inputBox; }
+    const CLinkStatic* GetHintLine() const { return m_hint; }
     const std::shared_ptr<CTextingDropTarget>& GetDropTarget() const { return m_dropTarget; }
     int GetSplitterPos() const { return m_splitter.GetSplitterPos(); }
     int GetZoom() const { return m_zoom; }

@@ -230,8 +230,11 @@ void CTextingDialog::CreateInputBox() {
 
 void CTextingDialog::LoadTexts() {
     const conversation::SectionTexts dialog(m_client, "txt_dlg");
+    const conversation::SectionTexts contacts(m_client, "contacts");
     m_loadPageText = dialog.Text("load_page", L"Load more messages");
     SetDlgItemText(kSend, dialog.Text("send", L"Send"));
+    m_alertButton->SetTooltip(contacts.Text("call_alert", L"Send call alert"));
+    m_imageButton->SetTooltip(contacts.Text("share_image", L"Share image..."));
     m_listButton.SetTooltip(dialog.Text("tabs_menu", L"Show conversations list"));
     m_defaultLocationTitle = dialog.Text("def_loc_title", L"Shared location");
     m_you = dialog.Text("you", L"You");

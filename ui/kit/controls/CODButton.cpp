@@ -3,12 +3,10 @@
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/PngResource.h"
 #include "platform/gdi/Shapes.h"
-#include "platform/toolkit/controls/ToolTip.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Painting.h"
-#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
 #include "ui/kit/drawing/CCornerRegions.h"
@@ -20,7 +18,6 @@ namespace {
 
 constexpr int kFrames = 3;
 constexpr int kClickShapeFrame = 2;
-constexpr UINT_PTR kToolId = 1;
 
 }  // namespace
 
@@ -29,9 +26,6 @@ CODButton::CODButton(WORD image) : m_image(image) {}
 CODButton::~CODButton() {
     if (m_clickRegion) {
         DeleteObject(m_clickRegion);
-    }
-    if (m_tooltip && IsWindow(m_tooltip)) {
-        DestroyWindow(m_tooltip);
     }
 }
 
@@ -64,34 +58,7 @@ void CODButton::MakeClickRegion() {
 }
 
 bool CODButton::SetTooltip(const std::wstring& text) {
-    if (!GetHwnd()) {
-        return false;
-    }
-    if (!m_tooltip) {
-        CreateTooltip();
-    }
-    m_tooltipText = text;
-    // The tool asks its text of the button (TTN_GETDISPINFOW), so that a later call only changes the stored text.
-    TOOLINFO tool;
-    tool.hwnd = GetHwnd();
-    tool.uId = kToolId;
-    tool.rect = {0, 0, m_frames.GetFrameWidth(), m_frames.GetFrameHeight()};
-    tool.lpszText = LPSTR_TEXTCALLBACKW;
-    SendMessage(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    return true;
-}
-
-void CODButton::CreateTooltip() {
-    m_tooltip = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, TOOLTIPS_CLASS, L"",
-                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, GetHwnd(), 0, nullptr);
-    if (!m_tooltip) {
-        return;
-    }
-    const auto delay = static_cast<int>(GetDoubleClickTime());
-    SendMessage(m_tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(delay, 0));
-    SendMessage(m_tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(20 * delay, 0));
-    SendMessage(m_tooltip, TTM_SETDELAYTIME, TTDT_RESHOW, MAKELPARAM(delay / 5, 0));
-    SendMessage(m_tooltip, TTM_ACTIVATE, 1, 0);
+    return m_tooltip.Set(GetHwnd(), RECT{0, 0, m_frames.GetFrameWidth(), m_frames.GetFrameHeight()}, text);
 }
 
 int CODButton::GetFrameIndex(const DRAWITEMSTRUCT& item) {
@@ -126,27 +93,15 @@ bool CODButton::InClickRegion(LPARAM point) const {
     return !m_clickRegion || PtInRegion(m_clickRegion, GET_X_LPARAM(point), GET_Y_LPARAM(point));
 }
 
-void CODButton::Relay(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!m_tooltip) {
-        return;
-    }
-    MSG msg{GetHwnd(), message, wParam, lParam, 0, GetCursorPos()};
-    SendMessage(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
-}
-
 LRESULT CODButton::OnNotify(LPARAM lParam) {
-    auto* header = reinterpret_cast<NMHDR*>(lParam);
-    if (header->code != TTN_GETDISPINFOW || header->hwndFrom != m_tooltip) {
-        return DefaultProc(WM_NOTIFY, header->idFrom, lParam);
+    if (m_tooltip.Answer(lParam)) {
+        return 0;
     }
-    reinterpret_cast<NMTTDISPINFO*>(header)->lpszText = m_tooltipText.data();
-    return 0;
+    return DefaultProc(WM_NOTIFY, reinterpret_cast<NMHDR*>(lParam)->idFrom, lParam);
 }
 
 LRESULT CODButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message >= WM_MOUSEMOVE && message <= WM_MOUSEHWHEEL) {
-        Relay(message, wParam, lParam);
-    }
+    m_tooltip.Relay(GetHwnd(), message, wParam, lParam);
     switch (message) {
         case WM_LBUTTONDOWN: {
             // A press in a cut-away corner is not the button's; the focus a press gives shows no focus rectangle.

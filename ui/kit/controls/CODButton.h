@@ -5,6 +5,7 @@
 #include "platform/gdi/CMemorySurface.h"
 #include "platform/gdi/Region.h"
 #include "platform/toolkit/controls/OwnerDraw.h"
+#include "ui/kit/controls/ButtonTooltip.h"
 #include "ui/kit/controls/KitWindow.h"
 #include "ui/kit/drawing/CAnimation.h"
 
@@ -33,9 +34,7 @@ protected:
 
 private:
     void MakeClickRegion();
-    void CreateTooltip();
     bool InClickRegion(plat::LPARAM point) const;
-    void Relay(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
     plat::LRESULT OnNotify(plat::LPARAM lParam);
 
     const plat::WORD m_image;
@@ -43,8 +42,7 @@ private:
     plat::RECT m_insets{2, 2, 2, 2};
     THEMES::OFFSCREEN::CMemorySurface m_buffer;
     plat::HRGN m_clickRegion = nullptr;
-    plat::HWND m_tooltip = nullptr;
-    std::wstring m_tooltipText;
+    kit::ButtonTooltip m_tooltip;
     bool m_inClick = false;
     bool m_noFocusRect = false;
 };

@@ -37,7 +37,17 @@ void CThemedBitmapButton::OnDrawItem(const DRAWITEMSTRUCT& item) {
     m_frames.DrawFrame(item.hDC, frame, 0, 0, 255);
 }
 
+bool CThemedBitmapButton::SetTooltip(const std::wstring& text) {
+    RECT client{};
+    GetClientRect(GetHwnd(), &client);
+    return m_tooltip.Set(GetHwnd(), client, text);
+}
+
 LRESULT CThemedBitmapButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    m_tooltip.Relay(GetHwnd(), message, wParam, lParam);
+    if (message == WM_NOTIFY && m_tooltip.Answer(lParam)) {
+        return 0;
+    }
     if (message == WM_MOUSEMOVE && !m_hovering) {
         m_hovering = true;
         TRACKMOUSEEVENT track;
