@@ -32,7 +32,7 @@ constexpr int kNetwork = 1016;
 constexpr int kCopyright = 1009;
 constexpr int kCreditsCaption = 1083;
 constexpr int kCredits = 1021;
-// The Part draws at most this many characters of a label.
+// A label is drawn with at most this many characters, as the dialog's fixed buffers held.
 constexpr std::size_t kMostLabelCharacters = 126;
 
 }  // namespace
