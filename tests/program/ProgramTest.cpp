@@ -352,12 +352,16 @@ TEST_F(ProgramTest, AStartSignsInWithThePasswordOfAPrivateFile) {
     EXPECT_EQ(program->WaitForExit(kExitLimitMs), 0);
 }
 
+// The sender waits two and a half seconds for the instance it started; one that comes up later (a loaded machine
+// under the sanitizers) leaves the command with the sender, which then starts as the client and runs it itself. On
+// either road an instance signs in with the password given on the sender's input, and the installer's request to end
+// reaches it, also the one that is no child of the test.
 TEST_F(ProgramTest, ACommandThatFindsNoInstanceStartsOneWithThePasswordOnItsInputAndIsDelivered) {
     StartService();
-    EXPECT_EQ(RunForStatus({"--username=alice", "--password=-", "--contact=nobody", "--channel=0"}, "a\n"), 0);
+    auto sender = Run({"--username=alice", "--password=-", "--contact=nobody", "--channel=0"}, "a\n");
     ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
-    // The started instance is no child of the test: the installer's request to end reaches it.
     EXPECT_EQ(RunForStatus({"-preinstall"}), 0);
+    EXPECT_EQ(sender->WaitForExit(kExitLimitMs), 0);
     EXPECT_TRUE(LogShows("Successfull sign out of sn")) << LogText();
 }
 
