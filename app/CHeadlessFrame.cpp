@@ -191,6 +191,7 @@ void CHeadlessFrame::OnTick() {
     if (!m_exiting) {
         TickWindowSteps();
     }
+    CheckVoxWatchdog();
     DispatcherSelfCheck();
     m_remote.Tick();
 }

@@ -52,6 +52,9 @@ public:
     void WorkerLoop();
     // The one-second tick.
     void DispatcherSelfCheck();
+    // Each second of the tick: restarts voice activation that hears nothing while signed in, outside radio-gateway
+    // mode; logs audio of a format it cannot use.
+    void CheckVoxWatchdog();
     void SaveContactListCache();
     // Stores the contact list at the load servers, one after another; a failure reaches OnBuddyListSendFailed.
     void SendContactList();

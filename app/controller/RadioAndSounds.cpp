@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "app/controller/CClientCore.h"
 #include "app/controller/CodecFactory.h"
@@ -31,6 +32,7 @@ constexpr int kStatusHeadphones = 5;
 constexpr std::uint32_t kStateAwaitingSounds = 2;
 // Notification sounds play their first block only.
 constexpr int kNoticeSeconds = 5;
+constexpr int kVoxSilenceLimitSeconds = 5;
 
 std::wstring KindName(int kind) {
     const std::wstring name = kind == kKindCom ? L"COM" : kind == kKindCm108 ? L"CM108" : L"VOX";
@@ -77,10 +79,12 @@ bool CClientCore::StartRecording(bool on) {
     if (!on) {
         m_devices.mic->Stop();
         m_radio.preprocessor.reset();
+        THREAD_MISC::CGuard guard(m_radio.lock);
         m_radio.vox.reset();
         return true;
     }
     if (!m_radio.vox) {
+        THREAD_MISC::CGuard guard(m_radio.lock);
         m_radio.vox = std::make_shared<CVox>(this, m_radio.traffic);
     }
     const CAudioFormat format(16, 1, m_voice.codecs->GetCodecSampleRate(GetConnectionRank()));
@@ -109,6 +113,36 @@ void CClientCore::OnMicError(bool cancelled) {
     }
     m_voice.gate->SetCondition2(false);
     UpdateNotificationCount();
+}
+
+// Voice activation that has heard nothing for more than five seconds lost its microphone stream: closing and
+// opening the gate starts the microphone and the detector again.
+void CClientCore::CheckVoxWatchdog() {
+    if (GetSessionState() != SessionState::SignedIn || IsGatewayMode()) {
+        return;
+    }
+    std::shared_ptr<CVox> vox;
+    {
+        THREAD_MISC::CGuard guard(m_radio.lock);
+        vox = m_radio.vox;
+    }
+    if (!vox) {
+        return;
+    }
+    float level = 0;
+    bool active = false;
+    bool incompatible = false;
+    const int silentSeconds = vox->GetMeter(level, active, incompatible);
+    if (m_voice.gate->IsOpen() && silentSeconds > kVoxSilenceLimitSeconds) {
+        Log(&m_logger, 2, L"Vox module 0x%08X receives nothing, stop vox...",
+            static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(vox.get())));
+        m_voice.gate->SetCondition4(false);
+        Log(&m_logger, 2, L"...and start vox");
+        m_voice.gate->SetCondition4(true);
+    }
+    if (incompatible) {
+        Log(&m_logger, 2, L"VOX module receives incompatible audio data");
+    }
 }
 
 bool CClientCore::IsVoxActive() {

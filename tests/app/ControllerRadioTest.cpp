@@ -159,6 +159,43 @@ TEST_F(ControllerRadioTest, AMicrophoneErrorIsNotedOnceAndClosesTheGate) {
     EXPECT_FALSE(m_controller->IsVoxActive());
 }
 
+// The null microphone records nothing while virtual time stands still, so each check of the tick is a second in
+// which voice activation heard nothing.
+TEST_F(ControllerRadioTest, VoiceActivationThatHearsNothingForMoreThanFiveSecondsStartsAgainWhileSignedIn) {
+    struct Case {
+        const char* name;
+        SessionState state;
+        bool gateway;
+        int checks;
+        int restarts;
+    };
+    const Case cases[] = {
+        {"five silent seconds are allowed", SessionState::SignedIn, false, 5, 0},
+        {"the sixth restarts", SessionState::SignedIn, false, 6, 1},
+        {"the new detector counts afresh", SessionState::SignedIn, false, 12, 2},
+        {"the radio gateway ends its own transmissions", SessionState::SignedIn, true, 6, 0},
+        {"signed out nothing is watched", SessionState::SignedOut, false, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_controller->gateway = c.gateway;
+        m_controller->SetSessionState(c.state);
+        m_controller->Gate().SetCondition1(true);
+        m_controller->Gate().SetCondition3(true);
+        m_controller->Gate().SetCondition4(true);
+        ASSERT_TRUE(m_controller->IsVoxActive());
+        const int starts = m_controller->recordingStarts;
+        const std::size_t logged = Logged(L"receives nothing, stop vox...");
+        for (int i = 0; i < c.checks; ++i) {
+            m_controller->CheckVoxWatchdog();
+        }
+        EXPECT_EQ(m_controller->recordingStarts - starts, c.restarts);
+        EXPECT_EQ(Logged(L"receives nothing, stop vox...") - logged, static_cast<std::size_t>(c.restarts));
+        EXPECT_TRUE(m_controller->IsVoxActive()) << "the gate is open again";
+        m_controller->Gate().SetCondition4(false);
+    }
+}
+
 TEST_F(ControllerRadioTest, NotificationSoundsPlayTheirFileOutsideGatewayModeOnly) {
     EXPECT_FALSE(m_controller->PlayNotificationSound(1)) << "no file for the kind";
     m_controller->GetSettings()->SetSoundPath(1, (m_root.Path() / "missing.wav").wstring());
