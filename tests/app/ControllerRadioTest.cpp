@@ -7,6 +7,7 @@
 #include "audio/CComPortCtrl.h"
 #include "audio/CVoxRadioEventProvider.h"
 #include "contacts/CNotificationMng.h"
+#include "foundation/CConditionGate.h"
 #include "foundation/CRadioPortSettings.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ProgramPaths.h"
