@@ -10,6 +10,7 @@
 #include "platform/input/RawInput.h"
 #include "platform/kernel/ExitSignals.h"
 #include "platform/system/Resources.h"
+#include "platform/system/SessionEvents.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowStyles.h"
@@ -90,16 +91,20 @@ bool CHeadlessFrame::Create(const std::wstring& userName, const std::wstring& pa
     PlaceWindowParts();
     // There is no talk button whose lock switches voice activation: its setting alone decides.
     SetVoxSwitch(true, false);
-    m_hotKeys = HeadlessHotKeys::Create(window, GetSettings()->GetHotKeySpeak(), [this](bool pressed) {
+    InstallHotKeys();
+    SignInAtStart(userName, passwordHash);
+    plat::SetTimer(window, kTickTimer, kTickMs, nullptr);
+    return true;
+}
+
+void CHeadlessFrame::InstallHotKeys() {
+    m_hotKeys = HeadlessHotKeys::Create(m_window, GetSettings()->GetHotKeySpeak(), [this](bool pressed) {
         if (pressed) {
             m_talk.ToggleTalk();
         } else {
             m_talk.OnTalkPress(false);
         }
     });
-    SignInAtStart(userName, passwordHash);
-    plat::SetTimer(window, kTickTimer, kTickMs, nullptr);
-    return true;
 }
 
 void CHeadlessFrame::SignInAtStart(const std::wstring& userName, const std::wstring& passwordHash) {
@@ -158,6 +163,9 @@ plat::LRESULT CHeadlessFrame::HandleMessage(plat::HWND window, plat::UINT messag
         case HeadlessTalk::kTalkPress:
             m_talk.OnTalkPress(wParam != 0);
             return 0;
+        case plat::WM_POWERBROADCAST:
+            OnPowerBroadcast(wParam);
+            return 1;
         case plat::WM_INPUT:
             if (m_hotKeys) {
                 m_hotKeys->OnRawInput(lParam);

@@ -93,6 +93,8 @@ protected:
     // The post-create steps around the controller's Init: the windows it shows before, their placing after.
     virtual void CreateWindowParts() {}
     virtual void PlaceWindowParts() {}
+    // The push-to-talk keys, after the controller's Init: here a HID speak button alone.
+    virtual void InstallHotKeys();
     // The tick's window steps, after the exit signals and before the controller's tick.
     virtual void TickWindowSteps() {}
     // A signal asked the program to end, as the end of the user's session does: here the Exit command.
@@ -108,6 +110,8 @@ private:
     void SignInAtStart(const std::wstring& userName, const std::wstring& passwordHash);
     void OnTick();
     void TakeFinishedHives();
+    // The machine goes to sleep: a signed-in session signs out, and signs in again about ten seconds after it woke.
+    void OnPowerBroadcast(plat::WPARAM event);
     // A line on the terminal; called on the logon's, the runners' and the UI thread.
     void ReportToTerminal(const std::string& line);
 
@@ -120,6 +124,8 @@ private:
     // Set on the UI thread, read by the sign-out's end on the runner's.
     std::atomic<bool> m_exiting{false};
     bool m_callersStopped = false;
+    // The session was signed out because the machine went to sleep.
+    bool m_signedOutForSuspend = false;
     // Seconds until the window closes by force after Exit; -1 while not counting.
     int m_exitCountdown = -1;
     std::ostream* m_signInReport = nullptr;

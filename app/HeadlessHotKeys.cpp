@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/RawHidRecord.h"
 #include "audio/vocabulary/CHotKeyDataHID.h"
-#include "platform/input/RawInput.h"
 
 std::unique_ptr<HeadlessHotKeys> HeadlessHotKeys::Create(plat::HWND window, const std::shared_ptr<IHotKeyData>& speak,
                                                          std::function<void(bool)> onSpeak) {
@@ -22,13 +22,8 @@ HeadlessHotKeys::HeadlessHotKeys(plat::HWND window, const std::shared_ptr<IHotKe
 }
 
 void HeadlessHotKeys::OnRawInput(plat::LPARAM lParam) {
-    const auto handle = reinterpret_cast<plat::HRAWINPUT>(lParam);
-    plat::UINT size = 0;
-    plat::GetRawInputData(handle, plat::RID_INPUT, nullptr, &size, sizeof(plat::RAWINPUTHEADER));
-    std::vector<std::uint8_t> record(size);
-    if (size < sizeof(plat::RAWINPUTHEADER) ||
-        plat::GetRawInputData(handle, plat::RID_INPUT, record.data(), &size, sizeof(plat::RAWINPUTHEADER)) != size) {
-        return;
+    const std::vector<std::uint8_t> record = audio::TakeRawInputRecord(lParam);
+    if (!record.empty()) {
+        m_manager.OnRawInput(record);
     }
-    m_manager.OnRawInput(record);
 }

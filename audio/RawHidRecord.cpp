@@ -25,4 +25,16 @@ std::optional<RawHidRecord> ReadRawHidRecord(std::span<const std::uint8_t> recor
     return RawHidRecord{input.header.hDevice, record.subspan(kHidBytesOffset, static_cast<std::size_t>(length))};
 }
 
+std::vector<std::uint8_t> TakeRawInputRecord(plat::LPARAM handle) {
+    const auto input = reinterpret_cast<plat::HRAWINPUT>(handle);
+    plat::UINT size = 0;
+    plat::GetRawInputData(input, plat::RID_INPUT, nullptr, &size, sizeof(plat::RAWINPUTHEADER));
+    std::vector<std::uint8_t> record(size);
+    if (size < sizeof(plat::RAWINPUTHEADER) ||
+        plat::GetRawInputData(input, plat::RID_INPUT, record.data(), &size, sizeof(plat::RAWINPUTHEADER)) != size) {
+        return {};
+    }
+    return record;
+}
+
 }  // namespace audio

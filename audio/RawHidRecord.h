@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/kernel/Types.h"
 
@@ -16,5 +17,8 @@ struct RawHidRecord {
 };
 
 std::optional<RawHidRecord> ReadRawHidRecord(std::span<const std::uint8_t> record);
+
+// The whole record of a WM_INPUT's handle (its lParam), which is then gone; empty when it cannot be read.
+std::vector<std::uint8_t> TakeRawInputRecord(plat::LPARAM handle);
 
 }  // namespace audio

@@ -78,6 +78,11 @@ std::shared_ptr<XConnection> XConnection::Acquire() {
     return connection;
 }
 
+std::shared_ptr<XConnection> XConnection::Current() {
+    std::lock_guard lock(ConnectionMutex());
+    return CurrentConnection().lock();
+}
+
 XConnection::XConnection(Display* display)
     : m_display(display),
       m_errors(display),

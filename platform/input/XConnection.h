@@ -31,6 +31,8 @@ public:
     // The open connection, or null without a display; the first failure after a success says so in one
     // diagnostic line.
     static std::shared_ptr<XConnection> Acquire();
+    // The connection while some part holds it, else null; never opens one.
+    static std::shared_ptr<XConnection> Current();
     ~XConnection();
     XConnection(const XConnection&) = delete;
     XConnection& operator=(const XConnection&) = delete;

@@ -121,6 +121,11 @@ bool PostKey(UINT vk, bool down, LPARAM extra) {
 
 namespace detail {
 
+bool IsKeyHeld(UINT vk) {
+    std::lock_guard lock(KernelMutex());
+    return HeldKeys()[vk & 0xFF];
+}
+
 bool PostInput(const Window& target, const MSG& msg) {
     auto queue = QueueOf(target.threadId);
     if (!queue || queue->posted.size() >= kMaxPostedMessages) {

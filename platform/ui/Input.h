@@ -30,6 +30,9 @@ constexpr short kKeyDown = static_cast<short>(0x8000);
 
 // The state of a key as the messages the calling thread has retrieved leave it (kKeyDown, bit 0 toggled).
 short GetKeyState(int vk);
+// The state of a key now, whatever the messages say: kKeyDown while synthesised input left it down or, on a display
+// whose connection the layer holds (a hot key grabbed, the presenter), while the X server's keyboard holds it.
+short GetAsyncKeyState(int vk);
 POINT GetCursorPos();
 
 constexpr DWORD TME_LEAVE = 0x00000002;

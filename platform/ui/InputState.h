@@ -27,6 +27,8 @@ struct InputState {
 };
 
 InputState& Input();
+// Whether synthesised input left the key down (taking the kernel mutex itself).
+bool IsKeyHeld(UINT vk);
 
 struct Window;
 // Posts an input message to the target's thread; false when its queue is full or gone.

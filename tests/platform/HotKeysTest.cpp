@@ -12,6 +12,7 @@
 #include "platform/input/VirtualKeys.h"
 #include "platform/kernel/Diagnostics.h"
 #include "platform/kernel/Thread.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/TestWindow.h"
@@ -173,6 +174,21 @@ TEST_F(HotKeysTest, ACombinationHeldElsewhereIsRefusedAndNothingOfItStaysGrabbed
     EXPECT_TRUE(m_client->Grab(XK_F9, test::kXControlMask | test::kXNumLockMask)) << "the NumLock variant was let go";
     EXPECT_TRUE(m_client->Grab(XK_F9, test::kXControlMask | test::kXLockMask | test::kXNumLockMask));
     EXPECT_FALSE(plat::UnregisterHotKey(window.Get(), 1));
+}
+
+// A grabbed key reaches no window, so that only the display tells when it is let go.
+TEST_F(HotKeysTest, WhileAKeyIsGrabbedTheAsynchronousStateIsTheDisplays) {
+    WatchingWindow window;
+    ASSERT_TRUE(plat::RegisterHotKey(window.Get(), 1, plat::MOD_CONTROL, plat::VK_F9));
+    m_client->Key(XK_Control_L, true);
+    m_client->Key(XK_F9, true);
+    EXPECT_TRUE(plat::GetAsyncKeyState(plat::VK_F9) & plat::kKeyDown);
+    EXPECT_TRUE(plat::GetAsyncKeyState(plat::VK_CONTROL) & plat::kKeyDown);
+    m_client->Key(XK_F9, false);
+    EXPECT_EQ(plat::GetAsyncKeyState(plat::VK_F9), 0);
+    m_client->Key(XK_Control_L, false);
+    EXPECT_EQ(plat::GetAsyncKeyState(plat::VK_CONTROL), 0);
+    EXPECT_TRUE(plat::UnregisterHotKey(window.Get(), 1));
 }
 
 TEST_F(HotKeysTest, OneCombinationIsOneRegistrationOfTheProcess) {

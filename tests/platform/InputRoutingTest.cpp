@@ -172,6 +172,25 @@ TEST_F(InputRouting, KeysGoToTheFocusAndTranslateIntoCharacters) {
     test::RunQueueUntilIdle();
 }
 
+// The asynchronous state follows the injection at once, before any message was retrieved, and also when no window
+// takes the keys.
+TEST_F(InputRouting, TheAsynchronousKeyStateIsTheKeyboardsNotTheMessages) {
+    HWND top = Make({.style = WS_POPUP | WS_VISIBLE, .rect = {0, 0, 100, 100}});
+    SetFocus(top);
+    InjectKey(VK_F9, true);
+    EXPECT_TRUE(GetAsyncKeyState(VK_F9) & kKeyDown);
+    EXPECT_FALSE(GetKeyState(VK_F9) & kKeyDown);
+    EXPECT_FALSE(GetAsyncKeyState(VK_F10) & kKeyDown);
+    InjectKey(VK_F9, false);
+    EXPECT_EQ(GetAsyncKeyState(VK_F9), 0);
+    test::RunQueueUntilIdle();
+    DestroyWindow(top);
+    InjectKey('Q', true);
+    EXPECT_TRUE(GetAsyncKeyState('Q') & kKeyDown);
+    InjectKey('Q', false);
+    EXPECT_EQ(GetAsyncKeyState('Q'), 0);
+}
+
 // The wheel goes where the keys go, not to the window under the pointer; a child that leaves it to DefWindowProc
 // passes it to its parent.
 TEST_F(InputRouting, TheWheelGoesToTheFocusAndAChildPassesItOnToItsParent) {

@@ -12,6 +12,7 @@
 #include "history/CHistoryManager.h"
 #include "history/HistoryTime.h"
 #include "platform/input/VirtualKeys.h"
+#include "platform/system/SessionEvents.h"
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
@@ -281,6 +282,49 @@ TEST_F(MainFrameTest, AReceivedCallAlertShowsItsWindowWhichHidesWithTheMainWindo
     PostMessage(Window(), CMainFrame::kCallAlertWindow, 2, 0);
     EXPECT_TRUE(RunUntil(
         *m_clock, [&] { return !IsWindow(alert); }, 10000));
+    RequestExit();
+}
+
+// The system announces the sleep: the session signs out then and signs in again once the machine woke and its
+// network had ten seconds; a session the user had signed out stays signed out.
+TEST_F(MainFrameTest, SuspendingWhileSignedInSignsOutAndSignsInAgainAboutTenSecondsAfterTheResume) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    PostMessage(Window(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+    ASSERT_TRUE(RunFor(*m_clock, 60000));
+    EXPECT_EQ(Frame().GetSessionState(), SessionState::SignedOut) << "asleep";
+    PostMessage(Window(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 8000));
+    EXPECT_EQ(Frame().GetSessionState(), SessionState::SignedOut) << "too early";
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedIn; }, 15000));
+
+    OnUi([this] { Frame().SignOut(); });
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+    PostMessage(Window(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 1000));
+    PostMessage(Window(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 60000));
+    EXPECT_EQ(Frame().GetSessionState(), SessionState::SignedOut);
+    EXPECT_EQ(m_sink->Count(L"Power broadcast: W=0x00000004"), 2u);
+    RequestExit();
+}
+
+// A locked screen has no user in front of it: idle away follows at once, the unlock brings the status back.
+TEST_F(MainFrameTest, LockingTheSessionMakesTheUserIdleAtOnceAndUnlockingCountsAsActivity) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice([](CUserSettingsWin32& settings) {
+        settings.SetAutoawayEnabled(true);
+        settings.SetAutoaway(10);
+    }));
+    ASSERT_EQ(Frame().GetStatusCode(), kAvailable);
+    PostMessage(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 100));
+    EXPECT_EQ(Frame().GetStatusCode(), kAway);
+    PostMessage(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 100));
+    EXPECT_EQ(Frame().GetStatusCode(), kAvailable);
     RequestExit();
 }
 

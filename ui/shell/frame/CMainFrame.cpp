@@ -13,8 +13,11 @@
 #include "history/CHistoryItemImage.h"
 #include "history/CHistoryManager.h"
 #include "messaging/CMessageManager.h"
+#include "platform/input/HotKeys.h"
+#include "platform/input/RawInput.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
+#include "platform/system/SessionEvents.h"
 #include "platform/toolkit/controls/StatusBar.h"
 #include "platform/toolkit/icons/Icon.h"
 #include "platform/ui/Activation.h"
@@ -585,6 +588,7 @@ void CMainFrame::Teardown() {
 void CMainFrame::OnDestroy() {
     DestroyCallAlertWindow();
     m_notify.reset();
+    m_hotKeys.reset();
     Teardown();
     m_tray.reset();
     StoreWindowRect();
@@ -619,6 +623,24 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
             return 0;
         case kShowSharedImage:
             OnShowSharedImage();
+            return 0;
+        case plat::WM_HOTKEY:
+            if (m_hotKeys) {
+                m_hotKeys->OnHotKey(wParam);
+            }
+            return 0;
+        case plat::WM_TIMER:
+            if (m_hotKeys && m_hotKeys->OnTimer(wParam)) {
+                return 0;
+            }
+            break;
+        case plat::WM_INPUT:
+            if (m_hotKeys) {
+                m_hotKeys->OnRawInput(lParam);
+            }
+            return 0;
+        case plat::WM_WTSSESSION_CHANGE:
+            OnSessionChange(wParam);
             return 0;
         case kCallAlertWindow:
             ShowCallAlertWindow((wParam & 1) != 0, (wParam & 2) != 0);

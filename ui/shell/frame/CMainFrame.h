@@ -11,6 +11,7 @@
 #include "app/CHeadlessFrame.h"
 #include "ui/shell/frame/GatewayStatusText.h"
 #include "ui/shell/frame/MainFrameViews.h"
+#include "ui/shell/hotkeys/MainFrameHotKeys.h"
 #include "ui/shell/status/CStatusBar.h"
 
 class CClientDialog;
@@ -75,6 +76,9 @@ public:
     // "Change status message": while signed in, the dialog for the current status; an edited text is stored for
     // that status. UI thread.
     void EditStatusMessage();
+    // The program's global hot keys, which the options register; null before the window's parts are made and after
+    // its end. UI thread.
+    MainFrameHotKeys* GetHotKeys() { return m_hotKeys.get(); }
 
     void NotifySignInDialog(int code, bool retry) override;
     void OnSessionStateChanged(SessionState state) override;
@@ -88,6 +92,7 @@ protected:
     controller::ClientViews& FrameViews() override { return m_views; }
     void CreateWindowParts() override;
     void PlaceWindowParts() override;
+    void InstallHotKeys() override;
     void TickWindowSteps() override;
     void OnQueryEndSession() override;
     void OnExit() override;
@@ -124,6 +129,11 @@ private:
     void NoteActivity(const plat::MSG& message);
     // SetForegroundWindow and SetActiveWindow with their log lines.
     void Activate();
+    MainFrameHotKeys::Services HotKeyServices();
+    // The user's session was locked (the user counts as idle at once) or unlocked (as active).
+    void OnSessionChange(plat::WPARAM event);
+    // A speak or lock key answers the received call alert shown: its contact becomes the selected one.
+    void SelectCallAlertContact();
 
     MainFrameViews m_views{*this};
     std::unique_ptr<kit::UiThread> m_dispatcher;
@@ -139,6 +149,7 @@ private:
     int m_callAlertRequests = 0;
     std::unique_ptr<CTrayIcon> m_tray;
     std::unique_ptr<CFadeNotify> m_notify;
+    std::unique_ptr<MainFrameHotKeys> m_hotKeys;
     std::optional<plat::POINT> m_start;
     bool m_startHidden = false;
     SingleInstance* m_singleInstance = nullptr;

@@ -66,6 +66,11 @@ void MainFrameViews::PostCallAlertWindow(bool force, bool close) {
     }
 }
 
+bool MainFrameViews::InstallHotKey(int id, const std::shared_ptr<IHotKeyData>& key) {
+    MainFrameHotKeys* hotKeys = m_frame.GetHotKeys();
+    return hotKeys && hotKeys->InstallHotKey(id, key);
+}
+
 bool MainFrameViews::OnSharedImageReceived(const std::shared_ptr<BUDDY_::CItem>& contact,
                                            const std::shared_ptr<CHistoryItemImage>& image,
                                            const std::wstring& /*key*/) {

@@ -27,6 +27,8 @@ public:
     void SetGatewayStatusText(const std::wstring& text) override;
 
     void PostCallAlertWindow(bool force, bool close) override;
+    // On the UI thread.
+    bool InstallHotKey(int id, const std::shared_ptr<IHotKeyData>& key) override;
 
     // The pending shared-image viewer's.
     bool OnSharedImageReceived(const std::shared_ptr<BUDDY_::CItem>& contact,
