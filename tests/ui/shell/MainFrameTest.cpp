@@ -25,8 +25,10 @@
 #include "ui/contacts/frame/CContactsHost.h"
 #include "ui/conversation/images/CSharedImageDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/dialogs/options/CAdvancedOptDlg.h"
 #include "ui/kit/thread/UiThread.h"
 #include "ui/shell/frame/CMainFrame.h"
+#include "ui/shell/frame/MainFrameCommandIds.h"
 #include "ui/shell/status/CStatusDlg.h"
 
 namespace test {
@@ -35,6 +37,7 @@ namespace {
 using namespace plat;
 
 constexpr int kAvailable = 2;
+constexpr int kBusy = 3;
 constexpr int kAway = 4;
 
 // The main window on a UI thread of its own over the local service, on virtual time; the user acts through the
@@ -325,6 +328,93 @@ TEST_F(MainFrameTest, LockingTheSessionMakesTheUserIdleAtOnceAndUnlockingCountsA
     PostMessage(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
     ASSERT_TRUE(RunFor(*m_clock, 100));
     EXPECT_EQ(Frame().GetStatusCode(), kAvailable);
+    RequestExit();
+}
+
+// Signed out, a status chosen in a menu is kept and signs in with the account the sign-in panel holds.
+TEST_F(MainFrameTest, ChoosingAStatusWhileSignedOutSignsInWithThePanelsAccountInThatStatus) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    PostMessage(Window(), WM_COMMAND, shell::kCommandSignOut, 0);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+    PostMessage(Window(), WM_COMMAND, shell::kCommandStatusBusy, 0);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedIn; }, 20000));
+    EXPECT_EQ(Frame().GetStatusCode(), kBusy);
+    EXPECT_EQ(Frame().GetSettings()->GetLastStatus(), kBusy);
+    RequestExit();
+}
+
+// Ctrl+F and Ctrl+Shift+F show and hide the contacts window's search tool and store the choice, only while signed in.
+TEST_F(MainFrameTest, TheSearchToolCommandsActOnlyWhileSignedInAndStoreTheirChoice) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    struct Step {
+        plat::WORD command;
+        bool shown;
+    };
+    for (const Step& step : {Step{shell::kCommandShowSearchTool, true}, Step{shell::kCommandHideSearchTool, false}}) {
+        PostMessage(Window(), WM_COMMAND, step.command, 0);
+        ASSERT_TRUE(RunFor(*m_clock, 100));
+        EXPECT_EQ(Frame().GetSettings()->GetSearchBar(), step.shown) << step.command;
+    }
+    PostMessage(Window(), WM_COMMAND, shell::kCommandSignOut, 0);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+    PostMessage(Window(), WM_COMMAND, shell::kCommandShowSearchTool, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 100));
+    EXPECT_FALSE(Frame().GetSettings()->GetSearchBar()) << "signed out";
+    RequestExit();
+}
+
+TEST_F(MainFrameTest, TheWindowCommandsMinimiseAndShowItAndAboutOpensOnlyWithoutCtrl) {
+    ASSERT_TRUE(Start(StartService()));
+    PostMessage(Window(), WM_COMMAND, shell::kCommandHideMainWindow, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 100));
+    EXPECT_TRUE(IsIconic(Window()));
+    OnUi([this] { ShowWindow(Window(), SW_HIDE); });
+    PostMessage(Window(), WM_COMMAND, shell::kCommandShowMainWindow, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 100));
+    EXPECT_TRUE(IsWindowVisible(Window()));
+
+    OnUi([this] { SetFocus(Window()); });
+    InjectKey(VK_CONTROL, true);
+    PostMessage(Window(), WM_COMMAND, shell::kCommandAbout, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 500));
+    EXPECT_EQ(GetForegroundWindow(), Window()) << "no box with Ctrl held";
+    InjectKey(VK_CONTROL, false);
+    PostMessage(Window(), WM_COMMAND, shell::kCommandAbout, 0);
+    const HWND about = OwnedDialog();
+    ASSERT_TRUE(about);
+    PostMessage(about, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [about] { return !IsWindow(about); }, 10000));
+    RequestExit();
+}
+
+TEST_F(MainFrameTest, TheMixingCommandsChooseTheMode) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    for (const plat::WORD command : {shell::kCommandMixtureMode, shell::kCommandSequentialMode}) {
+        PostMessage(Window(), WM_COMMAND, command, 0);
+        ASSERT_TRUE(RunFor(*m_clock, 100));
+        EXPECT_EQ(Frame().GetMixingMode(), command == shell::kCommandMixtureMode);
+    }
+    RequestExit();
+}
+
+// A second request while the options are open brings the open window forward instead of making another.
+TEST_F(MainFrameTest, TheOptionsCommandOpensOneOptionsWindowAtATime) {
+    ASSERT_TRUE(Start(StartService()));
+    PostMessage(Window(), WM_COMMAND, shell::kCommandOptions, 0);
+    const HWND options = OwnedDialog();
+    ASSERT_TRUE(options);
+    PostMessage(Window(), WM_COMMAND, shell::kCommandOptions, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 500));
+    EXPECT_EQ(GetForegroundWindow(), options) << "no second window in front of it";
+    PostMessage(GetDlgItem(options, NAdvOpt::CAdvancedOptDlg::kCancel), BM_CLICK, 0, 0);
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [options] { return !IsWindow(options); }, 10000));
+    ASSERT_TRUE(RunFor(*m_clock, 500));
+    EXPECT_EQ(GetForegroundWindow(), Window()) << "no second window behind it";
     RequestExit();
 }
 

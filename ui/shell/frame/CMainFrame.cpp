@@ -624,6 +624,11 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
         case kShowSharedImage:
             OnShowSharedImage();
             return 0;
+        case plat::WM_COMMAND:
+            if (OnCommand(plat::LOWORD(wParam))) {
+                return 0;
+            }
+            break;
         case plat::WM_HOTKEY:
             if (m_hotKeys) {
                 m_hotKeys->OnHotKey(wParam);

@@ -15,6 +15,9 @@
 #include "ui/shell/status/CStatusBar.h"
 
 class CClientDialog;
+namespace NAdvOpt {
+class CAdvancedOptDlg;
+}
 class CContactsHost;
 class CFadeNotify;
 class CSharedImageDlg;
@@ -79,6 +82,14 @@ public:
     // The program's global hot keys, which the options register; null before the window's parts are made and after
     // its end. UI thread.
     MainFrameHotKeys* GetHotKeys() { return m_hotKeys.get(); }
+    // A command of the menus, the accelerators or the tray (WM_COMMAND's low word); false for one without a handler.
+    // UI thread.
+    bool OnCommand(plat::WORD id);
+    // The own status chosen by the user or the program: kept and sent while signed in; signed out, it signs in.
+    void SetOwnStatus(int status, bool byUser);
+    // The one options window, brought to the front when it is open already, else run modally over `parent` (the
+    // main window, else the foreground window), its pages registering the hot keys through this window.
+    void ShowOptionsDialog(plat::HWND parent);
 
     void NotifySignInDialog(int code, bool retry) override;
     void OnSessionStateChanged(SessionState state) override;
@@ -130,6 +141,19 @@ private:
     // SetForegroundWindow and SetActiveWindow with their log lines.
     void Activate();
     MainFrameHotKeys::Services HotKeyServices();
+    void OnSignIn(plat::WORD);
+    void OnSignOut(plat::WORD);
+    void OnHistory(plat::WORD);
+    void OnSearchTool(plat::WORD id);
+    void OnContactListStyle(plat::WORD id);
+    void OnChangeStatusMessage(plat::WORD);
+    void OnOptions(plat::WORD);
+    void OnHelp(plat::WORD);
+    void OnAbout(plat::WORD);
+    void OnStatus(plat::WORD id);
+    void OnShowHideMainWindow(plat::WORD id);
+    void OnShowCommand(plat::WORD);
+    void OnPlaybackMode(plat::WORD id);
     // The user's session was locked (the user counts as idle at once) or unlocked (as active).
     void OnSessionChange(plat::WPARAM event);
     // A speak or lock key answers the received call alert shown: its contact becomes the selected one.
@@ -144,6 +168,7 @@ private:
     std::shared_ptr<CLoginDlg> m_signIn;
     std::shared_ptr<CContactsHost> m_contacts;
     std::shared_ptr<CSharedImageDlg> m_pendingViewer;
+    std::shared_ptr<NAdvOpt::CAdvancedOptDlg> m_options;
     std::unique_ptr<CReceivedCallAlertDlg> m_callAlert;
     // Requests to show the call-alert window that did not force it, since it was last shown.
     int m_callAlertRequests = 0;

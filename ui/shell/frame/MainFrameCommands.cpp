@@ -1,0 +1,150 @@
+#include <algorithm>
+#include <map>
+
+#include "contacts/CSoloManager.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "foundation/OpenUrl.h"
+#include "foundation/PostMessageRetry.h"
+#include "platform/input/VirtualKeys.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/MessageQueue.h"
+#include "ui/contacts/frame/CContactsHost.h"
+#include "ui/dialogs/about/CAboutDlg.h"
+#include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/shell/frame/CMainFrame.h"
+#include "ui/shell/frame/MainFrameCommandIds.h"
+
+// The main window's commands, from its menus, its accelerators and the tray's; each acts only in the session states
+// its table row names and does nothing in others.
+
+using namespace shell;
+
+namespace {
+
+constexpr unsigned kSignInRetryBudget = 300;
+
+}  // namespace
+
+bool CMainFrame::OnCommand(plat::WORD id) {
+    static const std::map<plat::WORD, void (CMainFrame::*)(plat::WORD)> kHandlers = {
+        {kCommandSignIn, &CMainFrame::OnSignIn},
+        {kCommandSignOut, &CMainFrame::OnSignOut},
+        {kCommandStatusOffline, &CMainFrame::OnSignOut},
+        {kCommandHistory, &CMainFrame::OnHistory},
+        {kCommandToggleSearchTool, &CMainFrame::OnSearchTool},
+        {kCommandShowSearchTool, &CMainFrame::OnSearchTool},
+        {kCommandHideSearchTool, &CMainFrame::OnSearchTool},
+        {kCommandNormalContactList, &CMainFrame::OnContactListStyle},
+        {kCommandCompactContactList, &CMainFrame::OnContactListStyle},
+        {kCommandChangeStatusMessage, &CMainFrame::OnChangeStatusMessage},
+        {kCommandOptions, &CMainFrame::OnOptions},
+        {kCommandHelp, &CMainFrame::OnHelp},
+        {kCommandAbout, &CMainFrame::OnAbout},
+        {kCommandStatusAvailable, &CMainFrame::OnStatus},
+        {kCommandStatusBusy, &CMainFrame::OnStatus},
+        {kCommandStatusAway, &CMainFrame::OnStatus},
+        {kCommandStatusHeadphones, &CMainFrame::OnStatus},
+        {kCommandShowMainWindow, &CMainFrame::OnShowHideMainWindow},
+        {kCommandHideMainWindow, &CMainFrame::OnShowHideMainWindow},
+        {kCommandShow, &CMainFrame::OnShowCommand},
+        {kCommandMixtureMode, &CMainFrame::OnPlaybackMode},
+        {kCommandSequentialMode, &CMainFrame::OnPlaybackMode},
+    };
+    const auto it = kHandlers.find(id);
+    if (it == kHandlers.end()) {
+        return false;
+    }
+    (this->*(it->second))(id);
+    return true;
+}
+
+void CMainFrame::OnSignIn(plat::WORD) {
+    const auto panel = GetSignInPanel();
+    if (GetSessionState() != SessionState::SignedOut || !panel) {
+        return;
+    }
+    const std::wstring userName = panel->GetUserName();
+    std::wstring password = panel->GetPasswordDigest();
+    PrepareSignIn();
+    SignIn(userName, password);
+    std::fill(password.begin(), password.end(), L'\0');
+}
+
+void CMainFrame::OnSignOut(plat::WORD) {
+    if (GetSessionState() == SessionState::SignedIn) {
+        SignOut();
+    }
+}
+
+void CMainFrame::OnHistory(plat::WORD) {
+    ShowHistory(nullptr);
+}
+
+void CMainFrame::OnSearchTool(plat::WORD id) {
+    const auto contacts = GetContactsWindow();
+    if (GetSessionState() != SessionState::SignedIn || IsGatewayMode() || !contacts) {
+        return;
+    }
+    const bool show = id == kCommandToggleSearchTool ? !contacts->IsSearchBarVisible() : id == kCommandShowSearchTool;
+    contacts->ShowSearchBar(show);
+    GetSettings()->SetSearchBar(show);
+}
+
+void CMainFrame::OnContactListStyle(plat::WORD id) {
+    const bool compact = id == kCommandCompactContactList;
+    GetSettings()->SetContactsStyleCompact(compact);
+    if (const auto contacts = GetContactsWindow()) {
+        contacts->SetCompactStyle(compact);
+    }
+}
+
+void CMainFrame::OnChangeStatusMessage(plat::WORD) {
+    EditStatusMessage();
+}
+
+void CMainFrame::OnOptions(plat::WORD) {
+    ShowOptionsDialog(GetWindow());
+}
+
+void CMainFrame::OnHelp(plat::WORD) {
+    OpenUrl(GetBrandLink(1));
+}
+
+// With Ctrl held the box stays shut: WM_APP goes to the window, which has no use for it.
+void CMainFrame::OnAbout(plat::WORD) {
+    if ((plat::GetKeyState(plat::VK_CONTROL) & plat::kKeyDown) != 0) {
+        plat::PostMessage(GetWindow(), plat::WM_APP, 0, 0);
+        return;
+    }
+    CAboutDlg about(this, GetWindow());
+    about.DoModal(GetWindow());
+}
+
+void CMainFrame::OnStatus(plat::WORD id) {
+    SetOwnStatus(StatusOfCommand(id), true);
+}
+
+void CMainFrame::SetOwnStatus(int status, bool byUser) {
+    const std::shared_ptr<CSoloManager> solo = *GetSoloManagerRef();
+    if (byUser && solo && solo->IsActive()) {
+        solo->Stop();
+    }
+    const auto settings = GetSettings();
+    SetStatus({settings->GetCustomStatusMessage(status), status}, true, true);
+    if (GetSessionState() == SessionState::SignedOut) {
+        PostMessageRetry(GetWindow(), plat::WM_COMMAND, kCommandSignIn, 0, kSignInRetryBudget);
+    }
+}
+
+void CMainFrame::OnShowHideMainWindow(plat::WORD id) {
+    ShowMainWindow(id == kCommandShowMainWindow);
+}
+
+void CMainFrame::OnShowCommand(plat::WORD) {
+    Log(GetLog(), kLogInfo, L"Show cmd received!");
+    ActivateMainWindow(true);
+}
+
+void CMainFrame::OnPlaybackMode(plat::WORD id) {
+    SetMixingMode(id == kCommandMixtureMode);
+}
