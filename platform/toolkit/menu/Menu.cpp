@@ -233,6 +233,22 @@ bool InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSubmenu, con
     return true;
 }
 
+bool DeleteMenu(HMENU menu, UINT item, UINT flags) {
+    auto& menus = AllMenus();
+    std::lock_guard lock(menus.mutex);
+    const Place place = Locate(menus, menu, item, flags);
+    if (!place.items) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const HMENU submenu = place.Item()->submenu;
+    place.items->erase(place.items->begin() + static_cast<std::ptrdiff_t>(place.position));
+    if (submenu) {
+        DestroyLocked(menus, submenu);
+    }
+    return true;
+}
+
 bool GetMenuItemInfo(HMENU menu, UINT item, bool byPosition, MENUITEMINFO* info) {
     auto& menus = AllMenus();
     std::lock_guard lock(menus.mutex);

@@ -98,6 +98,9 @@ bool IsMenu(HMENU menu);
 bool AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubmenu, const wchar_t* text);
 // The same before the item at `position`, which `flags` must name by MF_BYPOSITION; past the last item it appends.
 bool InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSubmenu, const wchar_t* text);
+// Takes the item out of its menu (by command, searching the submenus, or MF_BYPOSITION); a submenu it opened is
+// destroyed with it.
+bool DeleteMenu(HMENU menu, UINT item, UINT flags);
 // Both return the previous state (MF_GRAYED | MF_DISABLED, or MF_CHECKED), or (UINT)-1 for a missing item.
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
 UINT CheckMenuItem(HMENU menu, UINT item, UINT flags);

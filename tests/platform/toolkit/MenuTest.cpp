@@ -151,6 +151,20 @@ TEST_F(PopupMenu, AnItemInsertedByPositionGoesBeforeThatItemOrLast) {
     EXPECT_EQ(GetMenuState(m_menu, 31, MF_BYCOMMAND), MF_GRAYED);
 }
 
+// By command the item is found in a submenu too; a deleted submenu goes with its item.
+TEST_F(PopupMenu, DeletingTakesTheItemOutWhereverItStandsAndASubmenuWithIt) {
+    const HMENU submenu = AddSubmenu();
+    const int count = GetMenuItemCount(m_menu);
+    EXPECT_TRUE(DeleteMenu(m_menu, 21, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuItemCount(submenu), 1);
+    EXPECT_FALSE(DeleteMenu(m_menu, 21, MF_BYCOMMAND)) << "gone";
+    EXPECT_TRUE(DeleteMenu(m_menu, 0, MF_BYPOSITION));
+    EXPECT_EQ(GetMenuItemCount(m_menu), count - 1);
+    EXPECT_TRUE(DeleteMenu(m_menu, static_cast<UINT>(count - 2), MF_BYPOSITION));
+    EXPECT_FALSE(IsMenu(submenu));
+    EXPECT_EQ(GetMenuItemCount(m_menu), count - 2);
+}
+
 TEST_F(PopupMenu, ItemInfoByCommandOrPosition) {
     HMENU submenu = AddSubmenu();
     MENUITEMINFO info;

@@ -228,8 +228,8 @@ void CMainFrame::CreateStatusBar() {
         return;
     }
     m_statusBar.SubclassWindow(bar);
-    m_statusBar.Create(
-        nullptr, nullptr, [this](int, int, const plat::RECT&) { ShowEmergencyList(); }, this, 0);
+    m_statusBar.Create([this](int x, int y, const plat::RECT& pane) { ShowStatusMenu(x, y, pane); }, nullptr,
+                       [this](int, int, const plat::RECT&) { ShowEmergencyList(); }, this, 0);
 }
 
 void CMainFrame::CreateSignInPanel() {
@@ -277,7 +277,7 @@ void CMainFrame::RecreateWindowsOnUi() {
 
 void CMainFrame::CreateTrayIcon() {
     m_tray = std::make_unique<CTrayIcon>(plat::CopyIcon(plat::LoadIcon(plat::IDI_APPLICATION)), GetLog());
-    m_tray->SetHandlers(nullptr, [this] { ActivateMainWindow(false); });
+    m_tray->SetHandlers([this](int x, int y) { ShowTrayMenu(x, y); }, [this] { ActivateMainWindow(false); });
     m_tray->SetTooltip(WindowTitle(*GetCustomization()));
 }
 

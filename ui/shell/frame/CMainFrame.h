@@ -90,6 +90,9 @@ public:
     // The one options window, brought to the front when it is open already, else run modally over `parent` (the
     // main window, else the foreground window), its pages registering the hot keys through this window.
     void ShowOptionsDialog(plat::HWND parent);
+    // The tray's popup at the click's point, the status choice beside the status pane; UI thread.
+    void ShowTrayMenu(int x, int y);
+    void ShowStatusMenu(int x, int y, const plat::RECT& pane);
 
     void NotifySignInDialog(int code, bool retry) override;
     void OnSessionStateChanged(SessionState state) override;

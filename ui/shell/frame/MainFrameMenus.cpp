@@ -1,0 +1,49 @@
+#include "platform/toolkit/menu/Menu.h"
+#include "platform/ui/Activation.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/WindowPos.h"
+#include "platform/ui/WindowStyles.h"
+#include "platform/ui/WindowTree.h"
+#include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/shell/frame/CMainFrame.h"
+#include "ui/shell/tray/TrayMenu.h"
+
+// The popups the main window opens itself: the tray's, and the status choice of the status bar's status pane. Their
+// commands come back to the window as WM_COMMAND.
+
+void CMainFrame::ShowTrayMenu(int x, int y) {
+    const plat::HWND root = plat::GetAncestor(GetWindow(), plat::GA_ROOT);
+    plat::SetForegroundWindow(root);
+    const plat::HMENU menu = shell::LoadTrayMenu(*this);
+    if (const plat::HMENU popup = menu ? plat::GetSubMenu(menu, shell::kTrayPopup) : nullptr) {
+        const auto panel = GetSignInPanel();
+        shell::TrayMenuState state;
+        state.windowVisible = plat::IsWindowVisible(root);
+        state.windowReady = plat::IsWindow(root);
+        state.gateway = IsGatewayMode();
+        state.signedIn = GetSessionState() == SessionState::SignedIn;
+        state.canSignIn = GetSessionState() == SessionState::SignedOut && panel && panel->CanSignIn();
+        shell::PrepareTrayPopup(popup, state);
+        plat::TrackPopupMenuEx(popup, plat::TPM_RIGHTALIGN | plat::TPM_BOTTOMALIGN, x, y, GetWindow(), nullptr);
+        // The desktop's focus moves on from the popup only once the window has had a message after it.
+        plat::PostMessage(GetWindow(), plat::WM_NULL, 0, 0);
+        plat::SetForegroundWindow(root);
+    }
+    if (menu) {
+        plat::DestroyMenu(menu);
+    }
+}
+
+void CMainFrame::ShowStatusMenu(int x, int y, const plat::RECT& pane) {
+    const plat::HMENU menu = shell::LoadTrayMenu(*this);
+    const plat::HMENU tray = menu ? plat::GetSubMenu(menu, shell::kTrayPopup) : nullptr;
+    if (const plat::HMENU popup = tray ? plat::GetSubMenu(tray, shell::kStatusPopup) : nullptr) {
+        shell::PrepareStatusPopup(popup, IsGatewayMode());
+        plat::TPMPARAMS params;
+        params.rcExclude = pane;
+        plat::TrackPopupMenuEx(popup, plat::TPM_LEFTALIGN, x, y, GetWindow(), &params);
+    }
+    if (menu) {
+        plat::DestroyMenu(menu);
+    }
+}
