@@ -4,20 +4,9 @@
 
 #include <memory>
 
-namespace {
+#include "foundation/vocabulary/AsciiText.h"
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+namespace {
 
 // The digests fetched once from the default provider: a digest named by EVP_md5() or EVP_sha256() is fetched anew
 // at every call, which costs more than the digest of a short text. Never freed: they live as long as the process.
@@ -73,8 +62,8 @@ std::string HexEncode(const void* data, std::size_t length) {
 std::size_t HexToBytes(std::string_view text, std::span<std::uint8_t> output) {
     std::size_t count = 0;
     for (; count < output.size() && 2 * count + 1 < text.size(); ++count) {
-        const int high = HexDigit(text[2 * count]);
-        const int low = HexDigit(text[2 * count + 1]);
+        const int high = foundation::HexDigitValue(text[2 * count]);
+        const int low = foundation::HexDigitValue(text[2 * count + 1]);
         if (high < 0 || low < 0) {
             break;
         }

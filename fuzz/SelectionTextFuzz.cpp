@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz/support/FuzzProcess.h"
-#include "platform/toolkit/clipboard/SelectionText.h"
+#include "platform/ui/SelectionText.h"
 
 namespace {
 

@@ -12,6 +12,8 @@ bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b);
 bool StartsWithAsciiNoCase(std::string_view text, std::string_view prefix);
 // `text` with its ASCII capitals lower-cased, every other byte as it is.
 std::string AsciiLower(std::string_view text);
+// The value of a hexadecimal digit (either case), -1 for another character.
+int HexDigitValue(char c);
 // `text` without the blanks (spaces, tabs, CR, LF) at its ends.
 std::string_view TrimAsciiBlanks(std::string_view text);
 

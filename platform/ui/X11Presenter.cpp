@@ -24,6 +24,7 @@
 #include "platform/ui/PresenterLink.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTable.h"
+#include "platform/ui/X11DropTarget.h"
 #include "platform/ui/X11ForeignChild.h"
 #include "platform/ui/X11Keyboard.h"
 #include "platform/ui/X11Screen.h"
@@ -172,6 +173,8 @@ public:
         m_connection->Run([this](Display* display) {
             m_keyboard = std::make_unique<detail::X11Keyboard>(display);
             m_screen = std::make_unique<detail::X11Screen>(display);
+            m_drops = std::make_unique<detail::X11DropTarget>(m_connection, display,
+                                                              [this](::Window id) { return WindowOf(id).first; });
         });
         m_handler = m_connection->AddHandler([this](Display*, XEvent& event) { OnEvent(event); });
         detail::SetPresenterLink(this);
@@ -188,6 +191,7 @@ public:
             while (!m_windows.empty()) {
                 Remove(m_windows.begin()->first);
             }
+            m_drops.reset();
             m_keyboard.reset();
             m_screen.reset();
         });
@@ -345,6 +349,7 @@ private:
         }
         auto window = std::make_unique<X11Window>(m_setup, wanted);
         window->SetContext(m_keyboard->OpenContext(window->Id()));
+        m_drops->Accept(window->Id());
         // A layered window's pixels are read on this thread for its shape: it is shown from a copy.
         m_frames.Share(wanted.hwnd, m_setup.sharedMemory && !(wanted.exStyle & WS_EX_LAYERED));
         return m_windows.emplace(wanted.hwnd, std::move(window)).first->second.get();
@@ -416,7 +421,7 @@ private:
     }
 
     void OnEvent(XEvent& event) {
-        if (m_screen->OnEvent(event)) {
+        if (m_screen->OnEvent(event) || m_drops->OnEvent(event)) {
             return;
         }
         for (auto& slot : m_slots) {
@@ -578,6 +583,7 @@ private:
     int m_handler = 0;
     std::unique_ptr<detail::X11Keyboard> m_keyboard;
     std::unique_ptr<detail::X11Screen> m_screen;
+    std::unique_ptr<detail::X11DropTarget> m_drops;
     std::map<HWND, std::unique_ptr<X11Window>> m_windows;
     std::map<HWND, std::unique_ptr<X11ForeignChild>> m_slots;  // by the window that has the slot; null until made
     std::vector<::Window> m_stacking;                          // as last restacked, topmost first

@@ -11,22 +11,12 @@
 #include <utility>
 
 #include "tests/support/VirtualTime.h"
+#include "tests/support/XPeerHelpers.h"
 
 namespace test {
 namespace {
 
 constexpr auto kReadLimit = std::chrono::seconds(10);
-
-Atom Intern(Display* display, const std::string& name) {
-    return XInternAtom(display, name.c_str(), False);
-}
-
-std::string NameOf(Display* display, Atom atom) {
-    char* name = atom == None ? nullptr : XGetAtomName(display, atom);
-    std::string text = name ? name : "";
-    XFree(name);
-    return text;
-}
 
 Window MakeWindow(Display* display) {
     return XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
@@ -90,19 +80,19 @@ void SelectionPeer::Offer(const std::string& target, const Reply& reply, bool an
     }
     const std::uint64_t one = 1;
     (void)!::write(m_wake.Get(), &one, sizeof one);
-    const Atom clipboard = Intern(m_reader, "CLIPBOARD");
+    const Atom clipboard = InternAtom(m_reader, "CLIPBOARD");
     Eventually([&] { return XGetSelectionOwner(m_reader, clipboard) == m_ownerWindow; });
 }
 
 bool SelectionPeer::OtherOwns() {
-    const Window owner = XGetSelectionOwner(m_reader, Intern(m_reader, "CLIPBOARD"));
+    const Window owner = XGetSelectionOwner(m_reader, InternAtom(m_reader, "CLIPBOARD"));
     return owner != None && owner != m_ownerWindow;
 }
 
 std::optional<SelectionPeer::Reply> SelectionPeer::Read(const std::string& target) {
-    const Atom property = Intern(m_reader, "PEER_SELECTION");
-    XConvertSelection(m_reader, Intern(m_reader, "CLIPBOARD"), Intern(m_reader, target), property, m_readerWindow,
-                      CurrentTime);
+    const Atom property = InternAtom(m_reader, "PEER_SELECTION");
+    XConvertSelection(m_reader, InternAtom(m_reader, "CLIPBOARD"), InternAtom(m_reader, target), property,
+                      m_readerWindow, CurrentTime);
     XFlush(m_reader);
     XEvent event;
     if (!WaitForEvent(m_reader, SelectionNotify, event) || event.xselection.property == None) {
@@ -115,14 +105,14 @@ std::optional<SelectionPeer::Reply> SelectionPeer::Read(const std::string& targe
     unsigned char* data = nullptr;
     XGetWindowProperty(m_reader, m_readerWindow, property, 0, 1 << 22, True, AnyPropertyType, &type, &format, &items,
                        &after, &data);
-    Reply reply{NameOf(m_reader, type), format, ""};
+    Reply reply{AtomName(m_reader, type), format, ""};
     if (format == 8) {
         reply.bytes.assign(reinterpret_cast<const char*>(data), items);
     } else if (format == 32) {
         // Xlib hands items of 32 bits over as longs.
         const auto* values = reinterpret_cast<const long*>(data);
         for (unsigned long i = 0; i < items; ++i) {
-            reply.bytes += NameOf(m_reader, static_cast<Atom>(values[i])) + "\n";
+            reply.bytes += AtomName(m_reader, static_cast<Atom>(values[i])) + "\n";
         }
     }
     XFree(data);
@@ -170,7 +160,7 @@ void SelectionPeer::Serve() {
 bool SelectionPeer::HandleTasks() {
     std::lock_guard lock(m_mutex);
     if (std::exchange(m_take, false)) {
-        XSetSelectionOwner(m_owner, Intern(m_owner, "CLIPBOARD"), m_ownerWindow, CurrentTime);
+        XSetSelectionOwner(m_owner, InternAtom(m_owner, "CLIPBOARD"), m_ownerWindow, CurrentTime);
         XFlush(m_owner);
     }
     return !m_stop;
@@ -183,15 +173,10 @@ void SelectionPeer::OnRequest(const void* event) {
     if (!m_answers) {
         return;
     }
-    XSelectionEvent reply{};
-    reply.type = SelectionNotify;
-    reply.requestor = request.requestor;
-    reply.selection = request.selection;
-    reply.target = request.target;
-    reply.time = request.time;
-    if (request.target == Intern(m_owner, m_target)) {
-        XChangeProperty(m_owner, request.requestor, request.property, Intern(m_owner, m_reply.type), 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(m_reply.bytes.data()),
+    XSelectionEvent reply = SelectionNotice(request);
+    if (request.target == InternAtom(m_owner, m_target)) {
+        XChangeProperty(m_owner, request.requestor, request.property, InternAtom(m_owner, m_reply.type), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(m_reply.bytes.data()),
                         static_cast<int>(m_reply.bytes.size()));
         reply.property = request.property;
     }

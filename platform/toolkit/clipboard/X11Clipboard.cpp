@@ -15,7 +15,7 @@
 #include "platform/kernel/Sync.h"
 #include "platform/toolkit/clipboard/Clipboard.h"
 #include "platform/toolkit/clipboard/ClipboardLink.h"
-#include "platform/toolkit/clipboard/SelectionText.h"
+#include "platform/ui/SelectionText.h"
 
 namespace plat {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/kernel/VirtualClock.h"
 #include "platform/toolkit/clipboard/Clipboard.h"
-#include "platform/toolkit/clipboard/SelectionText.h"
+#include "platform/ui/SelectionText.h"
 #include "tests/support/SelectionPeer.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/XvfbDisplay.h"

@@ -17,6 +17,7 @@
 #include "platform/toolkit/controls/ListView.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/ui/Activation.h"
+#include "platform/ui/DragDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
@@ -29,6 +30,7 @@
 #include "tests/platform/toolkit/ListViewHost.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/XTestClient.h"
+#include "tests/support/XdndSource.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace {
@@ -351,6 +353,155 @@ TEST_P(X11PresentingPixels, PaintingsInQuickSuccessionEndWithTheLastOnTheDisplay
     }
     const std::vector<std::uint32_t> last(60 * 40, (kPaintings - 1) << 16 | 100 << 8 | 50);
     EXPECT_TRUE(test::Eventually([&] { return OnScreen(ScreenRect(canvas.Get())) == last; }));
+}
+
+// A drop target that records what reaches it and answers with the effect it is given.
+class RecordingDropTarget final : public IDropTarget {
+public:
+    explicit RecordingDropTarget(DWORD answer) : m_answer(answer) {}
+
+    HRESULT DragEnter(const IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
+        calls.push_back("enter");
+        points.push_back(point);
+        allowed = *effect;
+        files.reset();
+        text.reset();
+        if (std::vector<std::wstring> paths; data && data->GetFiles(paths)) {
+            files = paths;
+        }
+        if (std::wstring held; data && data->GetUnicodeText(held)) {
+            text = held;
+        }
+        *effect = m_answer;
+        return S_OK;
+    }
+    HRESULT DragOver(DWORD, POINTL point, DWORD* effect) override {
+        calls.push_back("over");
+        points.push_back(point);
+        *effect = m_answer;
+        return S_OK;
+    }
+    HRESULT DragLeave() override {
+        calls.push_back("leave");
+        return S_OK;
+    }
+    HRESULT Drop(const IDataObject*, DWORD, POINTL point, DWORD* effect) override {
+        calls.push_back("drop");
+        points.push_back(point);
+        *effect = m_answer;
+        return S_OK;
+    }
+
+    std::vector<std::string> calls;
+    std::vector<POINTL> points;
+    DWORD allowed = DROPEFFECT_NONE;
+    std::optional<std::vector<std::wstring>> files;
+    std::optional<std::wstring> text;
+
+private:
+    const DWORD m_answer;
+};
+
+// Another program drags onto the form, whose edit alone has a drop target.
+class X11Dragging : public X11Presenting {
+protected:
+    void SetUp() override {
+        X11Presenting::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_TRUE(m_source.IsOpen());
+        const HWND dialog = ShowForm();
+        ASSERT_TRUE(ShowsAsRendered(dialog));
+        m_edit = GetDlgItem(dialog, kEdit);
+        m_button = GetDlgItem(dialog, kButton);
+    }
+
+    void TearDown() override {
+        if (m_edit) {
+            RevokeDragDrop(m_edit);
+        }
+        X11Presenting::TearDown();
+    }
+
+    std::shared_ptr<RecordingDropTarget> Target(DWORD answer) {
+        auto target = std::make_shared<RecordingDropTarget>(answer);
+        EXPECT_EQ(RegisterDragDrop(m_edit, target), S_OK);
+        return target;
+    }
+
+    static POINT Centre(HWND hwnd) {
+        const RECT rect = ScreenRect(hwnd);
+        return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+
+    // Runs the queue until the source's drag is over.
+    test::XdndSource::Outcome Finish() {
+        std::optional<test::XdndSource::Outcome> outcome;
+        EXPECT_TRUE(PumpUntil([&] { return (outcome = m_source.Result()).has_value(); }));
+        return outcome.value_or(test::XdndSource::Outcome{});
+    }
+
+    test::XdndSource m_source;
+    HWND m_edit = nullptr;
+    HWND m_button = nullptr;
+};
+
+// Four types make the source list them in XdndTypeList. Of the URIs, only the file URIs of this host name files.
+TEST_F(X11Dragging, AFileListAndTextDroppedOnTheEditReachItsTargetAndTheSourceHearsTheEffect) {
+    const auto target = Target(DROPEFFECT_LINK);
+    const std::string uris = test::XdndSource::FileUri("/tmp/two words.png") + "\r\n# a comment\r\n" +
+                             "file://localhost/srv/B\xC3\xBCro.JPG\r\nhttps://example.com/c.png\r\n" +
+                             "file://elsewhere.example/d.png\r\n";
+    const POINT at = Centre(m_edit);
+    m_source.Drag({{"text/uri-list", uris},
+                   {"UTF8_STRING",
+                    "Gr\xC3\xBC\xC3\x9F"
+                    "e\nzwei"},
+                   {"text/html", "<b>no</b>"},
+                   {"application/x-other", "none"}},
+                  {{at.x - 5, at.y}, at});
+    const test::XdndSource::Outcome outcome = Finish();
+    EXPECT_EQ(outcome.version, 5);
+    EXPECT_EQ(outcome.accepted, (std::vector<bool>{true, true}));
+    EXPECT_EQ(outcome.actions, (std::vector<std::string>{"XdndActionLink", "XdndActionLink"}));
+    EXPECT_EQ(outcome.dropAccepted, true);
+    EXPECT_EQ(outcome.dropAction, "XdndActionLink");
+    EXPECT_EQ(outcome.requests, 2);
+    EXPECT_EQ(target->calls, (std::vector<std::string>{"enter", "over", "drop"}));
+    ASSERT_EQ(target->points.size(), 3u);
+    EXPECT_EQ(target->points[0].x, at.x - 5);
+    EXPECT_EQ(target->points[2].x, at.x);
+    EXPECT_EQ(target->points[2].y, at.y);
+    EXPECT_EQ(target->allowed, DROPEFFECT_COPY);
+    EXPECT_EQ(target->files, (std::vector<std::wstring>{L"/tmp/two words.png", L"/srv/B\u00FCro.JPG"}));
+    EXPECT_EQ(target->text, L"Gr\u00FC\u00DFe\r\nzwei");
+}
+
+// The button has no drop target: over it the drag is refused, and leaving the edit for it is the edit's DragLeave.
+TEST_F(X11Dragging, TextDraggedFromTheEditOntoTheButtonIsRefusedThereAndLeavesTheEdit) {
+    const auto target = Target(DROPEFFECT_COPY);
+    m_source.Drag({{"text/plain;charset=utf-8", "plain"}}, {Centre(m_edit), Centre(m_button)}, true, "XdndActionMove");
+    const test::XdndSource::Outcome outcome = Finish();
+    EXPECT_EQ(outcome.accepted, (std::vector<bool>{true, false}));
+    EXPECT_EQ(outcome.actions[0], "XdndActionCopy");
+    EXPECT_EQ(outcome.dropAccepted, false);
+    EXPECT_EQ(target->calls, (std::vector<std::string>{"enter", "leave"}));
+    EXPECT_EQ(target->allowed, DROPEFFECT_MOVE);
+    EXPECT_EQ(target->text, L"plain");
+    EXPECT_FALSE(target->files);
+}
+
+TEST_F(X11Dragging, ADragThatLeavesTheWindowIsTheTargetsDragLeave) {
+    const auto target = Target(DROPEFFECT_COPY);
+    m_source.Drag({{"text/uri-list", "https://example.com/only.png\r\n"}}, {Centre(m_edit)}, false);
+    const test::XdndSource::Outcome outcome = Finish();
+    EXPECT_EQ(outcome.accepted, (std::vector<bool>{true}));
+    EXPECT_FALSE(outcome.dropAccepted);
+    EXPECT_TRUE(PumpUntil([&] { return target->calls.size() == 2; }));
+    EXPECT_EQ(target->calls, (std::vector<std::string>{"enter", "leave"}));
+    EXPECT_FALSE(target->files);
+    EXPECT_FALSE(target->text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, X11PresentingPixels, ::testing::Bool(),

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Texts between this program's clipboard (CF_UNICODETEXT, lines ending in CR LF) and the display's selections (UTF-8
-// or Latin-1, lines ending in LF), as other programs put them there and take them.
+// Texts between this program's clipboard and drops (CF_UNICODETEXT, lines ending in CR LF) and the display's
+// selections (UTF-8 or Latin-1, lines ending in LF), as other programs put them there and take them.
 
 namespace plat::detail {
 

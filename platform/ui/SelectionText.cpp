@@ -1,4 +1,4 @@
-#include "platform/toolkit/clipboard/SelectionText.h"
+#include "platform/ui/SelectionText.h"
 
 #include "foundation/vocabulary/TextConvert.h"
 
