@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -196,6 +197,49 @@ TEST_F(ChatPageInWebKitTest, StartPlaybackWithoutAnArgumentThrowsInThePageAndRea
     EXPECT_EQ(Ask("playWithoutArgument").asString(), "threw");
     EXPECT_EQ(Ask("report")["base"].asString(), m_completed.back()) << "a later call still comes through";
     EXPECT_EQ(ExternalCallsOf("StartPlayback").size(), before);
+}
+
+// The chat window starts itself again when its page is silent for 20 s. Its close box only hides it, which takes its
+// view off the display (the plug leaves the slot); the engine must keep the page's five-second timer going there.
+// The engine's clock is real time, so the test waits as long as a user's hidden window would.
+TEST_F(ChatPageInWebKitTest, AHiddenViewKeepsThePagesHeartbeatGoing) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kHidden = std::chrono::seconds(60);
+    constexpr auto kSilence = std::chrono::seconds(20);
+    std::size_t heard = 0;
+    std::vector<Clock::time_point> beats;
+    const auto listen = [&] {
+        const std::size_t now = ExternalCallsOf("HeartBeat").size();
+        if (now > heard) {
+            heard = now;
+            beats.push_back(Clock::now());
+        }
+    };
+    ASSERT_TRUE(Until([&] {
+        listen();
+        return !beats.empty();
+    })) << "the page's first heartbeat";
+    ShowWindow(m_frame, SW_HIDE);
+    const Clock::time_point hidden = Clock::now();
+    beats = {hidden};
+    ASSERT_TRUE(test::Eventually(
+        [&] {
+            Pump();
+            listen();
+            return Clock::now() - hidden >= kHidden;
+        },
+        std::chrono::duration_cast<std::chrono::milliseconds>(kHidden + kSilence).count()));
+    beats.push_back(Clock::now());
+    for (std::size_t i = 1; i < beats.size(); ++i) {
+        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(beats[i] - beats[i - 1]);
+        EXPECT_LE(gap.count(), std::chrono::milliseconds(kSilence).count()) << "silent before beat " << i;
+    }
+    ShowWindow(m_frame, SW_SHOW);
+    const std::size_t before = heard;
+    EXPECT_TRUE(Until([&] {
+        listen();
+        return heard > before;
+    })) << "shown again, the page beats on";
 }
 
 }  // namespace
