@@ -5,18 +5,6 @@
 #include "messaging/CMessageIn.h"
 
 namespace controller {
-namespace {
-
-class Forwarder : public ISoundBufferPlayCallbackDefaultImpl {
-public:
-    explicit Forwarder(std::shared_ptr<CProgressNotifier> notifier)
-        : ISoundBufferPlayCallbackDefaultImpl(notifier.get(), true), m_notifier(std::move(notifier)) {}
-
-private:
-    const std::shared_ptr<CProgressNotifier> m_notifier;
-};
-
-}  // namespace
 
 ReplayProgress::ReplayProgress() = default;
 ReplayProgress::~ReplayProgress() = default;
@@ -26,7 +14,7 @@ std::shared_ptr<ISoundBufferPlayCallbackDefaultImpl> ReplayProgress::Attach(MESS
         m_forwarder->SetEnabled(false);
     }
     m_notifier = std::make_shared<CProgressNotifier>();
-    m_forwarder = std::make_shared<Forwarder>(m_notifier);
+    m_forwarder = std::make_shared<ISoundBufferPlayCallbackDefaultImpl>(m_notifier, true);
     message.SetBufferCallback(m_forwarder);
     return m_forwarder;
 }

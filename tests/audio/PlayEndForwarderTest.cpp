@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "audio/ISoundBufferPlayCallbackDefaultImpl.h"
 #include "tests/audio/CodecTestSupport.h"
 
@@ -28,6 +30,18 @@ TEST(PlayEndForwarder, ForwardsOnlyWhileEnabledAndAimed) {
         forwarder.OnPlayed();
         EXPECT_EQ(target.played, test.forwarded) << test.aimed << test.enabled << test.clearedAfterwards;
     }
+}
+
+// A forwarder may outlive its holder on the speaker's thread: the target it was given to keep lives as long as it.
+TEST(PlayEndForwarder, KeepsATargetItWasGivenAliveWhileItLives) {
+    auto target = std::make_shared<test::CountingCallback>();
+    const std::weak_ptr<test::CountingCallback> watched = target;
+    auto forwarder = std::make_shared<ISoundBufferPlayCallbackDefaultImpl>(std::move(target), true);
+    forwarder->OnPlayed();
+    ASSERT_FALSE(watched.expired());
+    EXPECT_EQ(watched.lock()->played, 1);
+    forwarder.reset();
+    EXPECT_TRUE(watched.expired());
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "audio/ISoundBufferPlayCallbackDefaultImpl.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowStyles.h"
+#include "ui/kit/thread/PlayEndForwarder.h"
 #include "ui/kit/thread/UiThread.h"
 
 namespace {
@@ -102,6 +104,35 @@ TEST_F(UiThreadTest, ACallPostedWhileTheQueueRunsWaitsForTheNextTurn) {
     EXPECT_EQ(ran, std::vector<int>{1});
     RunQueue();
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+// A window's end-of-playback forwarder runs the end on the UI thread, never on the audio side's, and holds nothing of
+// the window: an end told by a thread that passed the enabled check just as the window switched the forwarder off
+// and went reaches an object that is gone through nothing but its weak pointer, and its window's call is dropped.
+TEST_F(UiThreadTest, APlayEndForwarderRunsTheEndOnTheUiThreadAndNothingOnceItsWindowAndObjectAreGone) {
+    struct Window {
+        std::vector<std::thread::id> ends;
+    };
+    plat::HWND window = MakeWindow();
+    ASSERT_TRUE(window);
+    auto object = std::make_shared<Window>();
+    const auto forwarder = kit::MakePlayEndForwarder(m_dispatcher, window, [weak = std::weak_ptr<Window>(object)] {
+        if (const auto target = weak.lock()) {
+            target->ends.push_back(std::this_thread::get_id());
+        }
+    });
+    std::thread([&] { forwarder->OnPlayed(); }).join();
+    RunQueue();
+    EXPECT_EQ(object->ends, (std::vector<std::thread::id>{m_uiThread}));
+
+    std::thread([&] { forwarder->OnPlayed(); }).join();
+    const std::weak_ptr<Window> gone = object;
+    object.reset();
+    plat::DestroyWindow(window);
+    RunQueue();
+    EXPECT_TRUE(gone.expired());
+    std::thread([&] { forwarder->OnPlayed(); }).join();
+    RunQueue();
 }
 
 }  // namespace

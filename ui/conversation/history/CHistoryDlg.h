@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/ISoundBufferPlayCallback.h"
 #include "history/CHistoryItem.h"
 #include "history/CHistoryItemStorage.h"
 #include "platform/gdi/CMemorySurface.h"
@@ -50,8 +49,7 @@ class CHistoryDlg : public plat::CDialogImpl<CHistoryDlg>,
                     public std::enable_shared_from_this<CHistoryDlg>,
                     public CControlPositioner,
                     public CListViewHostDialog,
-                    public IPlayButtonCallback,
-                    public ISoundBufferPlayCallback {
+                    public IPlayButtonCallback {
 public:
     static constexpr int kFilter = 1128;
     static constexpr int kClearFilter = 1132;
@@ -136,8 +134,9 @@ public:
     void OnPlayPause() override;
     void OnNext() override;
 
-    // ISoundBufferPlayCallback: the end of the current message, on the audio side, through its forwarder.
-    void OnPlayed() override;
+    // The current message's end-of-playback forwarder, which the audio side tells of its end on its own thread;
+    // null before the first message.
+    const std::shared_ptr<ISoundBufferPlayCallbackDefaultImpl>& GetEndForwarder() const { return m_forwarder; }
 
     const CPlayButton& GetPlayButton() const { return m_play; }
 

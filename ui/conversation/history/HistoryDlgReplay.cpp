@@ -9,6 +9,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
 #include "ui/conversation/history/CHistoryDlg.h"
+#include "ui/kit/thread/PlayEndForwarder.h"
 #include "ui/kit/thread/UiThread.h"
 
 // The replay of stored voice: one message after another down the list, with Previous, Play/Pause and Next.
@@ -140,19 +141,15 @@ LRESULT CHistoryDlg::OnStartWaiting(UINT, WPARAM, LPARAM, bool&) {
 }
 
 // A forwarder per message, the one before cut off, so that the end of a message no longer current does nothing.
+// The audio side tells of the end on its own thread; the window hears of it on the UI thread.
 void CHistoryDlg::AttachNewForwarder() {
     DisableForwarder();
-    m_forwarder = std::make_shared<ISoundBufferPlayCallbackDefaultImpl>(this, true);
-    m_current->SetEndNotify(m_forwarder);
-}
-
-// The audio side tells of the end on its own thread; the window hears of it on the UI thread.
-void CHistoryDlg::OnPlayed() {
-    m_uiThread->PostFor(m_hWnd, [self = weak_from_this()] {
+    m_forwarder = kit::MakePlayEndForwarder(*m_uiThread, m_hWnd, [self = weak_from_this()] {
         if (const auto dialog = self.lock()) {
             dialog->OnPlayFinished();
         }
     });
+    m_current->SetEndNotify(m_forwarder);
 }
 
 void CHistoryDlg::OnPlayFinished() {

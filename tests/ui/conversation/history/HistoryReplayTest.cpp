@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/ISoundBufferPlayCallbackDefaultImpl.h"
 #include "history/CAudioInHistoryItem.h"
 #include "history/CMessageFromHistory.h"
 #include "history/IncomingVoiceMessage.h"
@@ -58,9 +59,11 @@ protected:
         m_ui.RunUntilIdle();
         return m_played;
     }
-    // What the audio side does at the end of the message that plays.
+    // What the audio side does at the end of the message that plays, on a thread of its own.
     void EndMessage() {
-        m_window->OnPlayed();
+        const auto forwarder = m_ui.OnUi([&] { return m_window->GetEndForwarder(); });
+        ASSERT_TRUE(forwarder);
+        forwarder->OnPlayed();
         m_ui.RunUntilIdle();
     }
     bool Playing() {
@@ -174,6 +177,29 @@ TEST_F(HistoryReplay, StopPlaybackStopsTheCurrentMessage) {
     EXPECT_EQ(std::get<0>(m_client.LastArgs<&CClient::StopHistoryMessage>()),
               std::get<0>(m_client.LastArgs<&CClient::PlayStoredMessage>()));
     EXPECT_FALSE(Playing());
+}
+
+// The audio side may pass the forwarder's check just as the window switches it off at its end and goes: the end it
+// then tells reaches neither the window nor its object (enabled again here to stand for that thread).
+TEST_F(HistoryReplay, AnEndToldAfterTheWindowWentTouchesNothingOfIt) {
+    const auto voice = Voice(true, true);
+    Open(m_bob);
+    m_ui.OnUi([&] { m_window->PlayById(voice->GetHistoryId()); });
+    ASSERT_EQ(Played(), Ids({voice}));
+    const auto forwarder = m_ui.OnUi([&] { return m_window->GetEndForwarder(); });
+    ASSERT_TRUE(forwarder);
+    const std::weak_ptr<CHistoryDlg> gone = m_window;
+    m_ui.OnUi([&] {
+        DestroyWindow(m_frame);
+        m_window.reset();
+    });
+    m_ui.RunUntilIdle();
+    ASSERT_TRUE(gone.expired());
+    EXPECT_FALSE(forwarder->IsEnabled());
+    forwarder->SetEnabled(true);
+    forwarder->OnPlayed();
+    m_ui.RunUntilIdle();
+    EXPECT_EQ(Played(), Ids({voice}));
 }
 
 // The sender's name as typed, though the menu would take "&" for a mnemonic.
