@@ -24,6 +24,7 @@ TextingDialogFixture::~TextingDialogFixture() {
         if (IsWindow(m_owner)) {
             DestroyWindow(m_owner);
         }
+        m_dispatch.reset();
     });
 }
 
@@ -42,11 +43,14 @@ HWND TextingDialogFixture::Open(const std::shared_ptr<BUDDY_::CItem>& contact) {
         return CreateWindowEx(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, 0, nullptr);
     });
     m_ui.OnUi([&] {
+        if (!m_dispatch) {
+            m_dispatch.emplace();
+        }
         CTextingDialog::Services services;
         services.client = &m_client;
         services.settings = m_settings;
         services.buddyList = [this] { return m_list; };
-        services.historyManager = [] { return std::shared_ptr<CHistoryManager>(); };
+        services.historyManager = [this] { return m_history; };
         services.webView = [this](HWND parent, const RECT& rect, WebViewEvents events) {
             auto view = std::make_unique<RecordingWebView>(parent, rect, std::move(events));
             m_view = view.get();
@@ -54,6 +58,7 @@ HWND TextingDialogFixture::Open(const std::shared_ptr<BUDDY_::CItem>& contact) {
         };
         services.openUrl = [this](const std::wstring& url) { m_opened.push_back(url); };
         services.zoomDialog = m_zoomDialog;
+        services.uiThread = &*m_dispatch;
         m_dialog = std::make_shared<CTextingDialog>(services);
     });
     m_window = m_ui.Create([&] { return m_dialog->Create(m_owner); }, true);

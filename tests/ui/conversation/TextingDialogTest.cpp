@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "contacts/vocabulary/PresenceCodes.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "platform/input/VirtualKeys.h"
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/toolkit/controls/ToolTip.h"
@@ -119,7 +120,7 @@ TEST_F(TextingDialogTest, TheButtonsFollowWhatTheContactCanReceive) {
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto bob = Contact(L"bob");
+        auto bob = Contact(Utf8ToWide(c.name));
         bob->SetFeatures(c.features);
         bob->SetImagePermission(c.imagePermission);
         m_settings->SetAllowTextMessage(c.textsAllowed);

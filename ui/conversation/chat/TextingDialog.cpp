@@ -1,10 +1,12 @@
 #include "ui/conversation/chat/CTextingDialog.h"
 
+#include "audio/ISoundBufferPlayCallbackDefaultImpl.h"
 #include "client/CClient.h"
 #include "contacts/CItem.h"
 #include "foundation/CCustomization.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/RequiredServices.h"
+#include "history/CHistoryManager.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/kernel/MulDiv.h"
 #include "platform/toolkit/controls/ControlStyles.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
 #include "ui/conversation/alerts/SectionTexts.h"
+#include "ui/conversation/chat/TextingHistoryListener.h"
 #include "ui/conversation/chat/ZoomHint.h"
 #include "ui/kit/dialogs/WindowPlacement.h"
 #include "ui/kit/links/CLinkStatic.h"
@@ -71,13 +74,15 @@ CTextingDialog::CTextingDialog(const Services& services)
       m_webViewFactory(services.webView),
       m_openUrl(services.openUrl),
       m_zoomDialog(services.zoomDialog),
+      m_uiThread(services.uiThread),
       m_listButton(IsHighDpi(services.client) ? kListImageHighDpi : kListImage),
       m_alertButton(
           std::make_shared<CThemedBitmapButton>(IsHighDpi(services.client) ? kAlertImageHighDpi : kAlertImage, true)),
       m_imageButton(
           std::make_shared<CThemedBitmapButton>(IsHighDpi(services.client) ? kImageImageHighDpi : kImageImage, true)) {
     foundation::RequireServices(
-        m_client && m_settings && m_buddyList && m_historyManager && m_webViewFactory && m_openUrl, "CTextingDialog");
+        m_client && m_settings && m_buddyList && m_historyManager && m_webViewFactory && m_openUrl && m_uiThread,
+        "CTextingDialog");
 }
 
 CTextingDialog::~CTextingDialog() {
@@ -120,19 +125,13 @@ bool CTextingDialog::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam
         Map::OnMessage(UM_CHAT_INSTALL_UI_HANDLER, &CTextingDialog::OnInstallUiHandler),
         Map::OnMessage(UM_CHAT_RELOAD_PAGE, &CTextingDialog::OnReloadPage),
         Map::OnMessage(UM_CHAT_LOAD_OLDER, &CTextingDialog::OnLoadOlder),
+        Map::OnMessage(UM_CHAT_SELECT_CONVERSATION, &CTextingDialog::OnSelectConversation),
         Map::OnMessage(UM_CHAT_CLOSE_CONVERSATION, &CTextingDialog::OnCloseConversation),
-        Map::OnMessage(UM_CHAT_RECEIPT, &CTextingDialog::OnReceipt),
-        Map::OnMessage(UM_CHAT_READ_STATE, &CTextingDialog::OnReadState),
-        Map::OnMessage(UM_CHAT_SELECT_CONVERSATION, &CTextingDialog::OnConversationRow),
-        Map::OnMessage(UM_CHAT_TAB_BAR, &CTextingDialog::OnConversationRow),
-        Map::OnMessage(UM_CHAT_NEW_ITEM, &CTextingDialog::OnConversationRow),
-        Map::OnMessage(UM_CHAT_ITEM_UPDATED, &CTextingDialog::OnConversationRow),
-        Map::OnMessage(UM_CHAT_PLAYBACK_REQUEST, &CTextingDialog::OnConversationRow),
-        Map::OnMessage(UM_CHAT_PLAYBACK_STARTED, &CTextingDialog::OnConversationRow),
-        Map::OnMessage(UM_CHAT_PLAYBACK_ENDED, &CTextingDialog::OnConversationRow),
-        Map::OnMessage(UM_CHAT_ACTIVATE, &CTextingDialog::OnConversationRow),
-        Map::OnMessage(UM_CHAT_OPEN_AT_ITEM, &CTextingDialog::OnConversationRow),
-        Map::OnMessage(UM_CHAT_CONTACT_CHANGED, &CTextingDialog::OnConversationRow),
+        Map::OnMessage(UM_CHAT_TAB_BAR, &CTextingDialog::OnTabBar),
+        Map::OnMessage(UM_CHAT_OPEN_AT_ITEM, &CTextingDialog::OnOpenAtItem),
+        Map::OnMessage(UM_CHAT_PLAYBACK_REQUEST, &CTextingDialog::OnPlaybackRequest),
+        Map::OnMessage(UM_CHAT_PLAYBACK_STARTED, &CTextingDialog::OnPlaybackStarted),
+        Map::OnMessage(UM_CHAT_ACTIVATE, &CTextingDialog::OnActivate),
         Map::OnCommand(IDOK, &CTextingDialog::OnHide),
         Map::OnCommand(IDCANCEL, &CTextingDialog::OnHide),
         Map::OnCommand(kDestroyFirst, &CTextingDialog::OnDestroyCommand),
@@ -141,6 +140,7 @@ bool CTextingDialog::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam
         Map::OnCommand(kAlert, &CTextingDialog::OnAlert),
         Map::OnCommand(kImage, &CTextingDialog::OnImage),
         Map::OnCommand(kConversationList, &CTextingDialog::OnConversationCommand),
+        Map::OnCommandRange(kFirstListItem, kLastListItem, &CTextingDialog::OnConversationListPick),
         Map::OnMessage(WM_COMMAND, &CTextingDialog::OnCommand),
     };
     if (message == WM_ERASEBKGND) {
@@ -159,6 +159,8 @@ LRESULT CTextingDialog::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     ReadLayout();
     m_tabs.SetTabStyles(CDotNetTabCtrl::kStyleToolTips | CDotNetTabCtrl::kStyleBoldSelected |
                         CDotNetTabCtrl::kStyleHotTrack);
+    m_tabIcons = std::make_unique<CTextingTabIconManager>(
+        m_client, [this](const std::string& key) { return m_conversations.IsUnread(key); });
     RECT client{};
     GetClientRect(&client);
     int bar = GetSystemMetrics(SM_CYFRAME);
@@ -173,7 +175,9 @@ LRESULT CTextingDialog::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     RegisterDragDrop(m_inputBox, m_dropTarget);
     PlaceControls();
     AnchorControls();
+    m_tabs.SetTabResources(m_tabIcons.get());
     m_self = shared_from_this();
+    Listen();
     kit::CopyWindowIcons(m_hWnd, m_owner);
     LoadTexts();
     UpdateButtons();
@@ -256,8 +260,29 @@ void CTextingDialog::ShowHint() {
     plat::ShowWindow(hint, SW_SHOWNA);
 }
 
+// The history tells the window through a listener of its own, registered while the window lives.
+void CTextingDialog::Listen() {
+    m_window = m_hWnd;
+    m_listener = std::make_shared<TextingHistoryListener>(*m_uiThread, m_hWnd, weak_from_this());
+    if (const auto history = m_historyManager()) {
+        history->AddClient(m_listener);
+    }
+}
+
+// The listener's slot goes back, so that the window made after this one is told too.
+void CTextingDialog::StopListening() {
+    m_window = nullptr;
+    if (const auto history = m_historyManager(); history && m_listener) {
+        history->ReplaceClient(m_listener, nullptr);
+    }
+    if (m_forwarder) {
+        m_forwarder->SetEnabled(false);
+    }
+}
+
 LRESULT CTextingDialog::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
     handled = false;
+    StopListening();
     RevokeDragDrop(m_inputBox);
     if (m_view) {
         m_zoom = m_view->Zoom();
@@ -286,6 +311,7 @@ LRESULT CTextingDialog::OnSysCommand(UINT, WPARAM wParam, LPARAM, bool& handled)
         handled = false;
         return 0;
     }
+    MarkShownRead();
     HideToOwner();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "ui/conversation/chat/CTextingDialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/CClient.h"
 #include "foundation/vocabulary/TextConvert.h"
@@ -109,15 +110,16 @@ void CTextingDialog::CallScript(const conversation::ScriptCall& call) {
     m_view->CallFunction(call.function, arguments);
 }
 
-// The newest messages of the current conversation, scrolled to the newest once loaded; nothing without the history
-// or a contact.
+// The newest messages of the current conversation, scrolled to the newest once loaded, or the messages around the
+// item to open at; nothing without the history or a contact.
 void CTextingDialog::BuildPage() {
     const auto history = m_historyManager();
     const auto& record = m_conversations.Current();
     if (!history || !record || !record->contact || !m_view) {
         return;
     }
-    const conversation::ConversationPage page = conversation::ReadConversationPage(*history, record->contact, nullptr);
+    const conversation::ConversationPage page =
+        conversation::ReadConversationPage(*history, record->contact, std::exchange(m_openAt, nullptr));
     if (!page.items.empty()) {
         record->oldestLoaded = page.items.front()->GetTime();
     }
