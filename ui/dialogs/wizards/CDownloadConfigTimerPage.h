@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/dialogs/wizards/WaitingPage.h"
 #include "ui/kit/wizards/CPropPage.h"
+#include "ui/kit/wizards/WaitingPage.h"
 
 namespace WIZARDS {
 
@@ -13,12 +13,6 @@ public:
     static constexpr plat::WORD kAnimationPng = 391;
 
     CDownloadConfigTimerPage();
-
-    bool ProcessWindowMessage(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam,
-                              plat::LRESULT& result, plat::DWORD mapId) override;
-
-private:
-    plat::LRESULT OnInitDialog(plat::UINT, plat::WPARAM, plat::LPARAM, bool& handled);
 };
 
 }  // namespace WIZARDS

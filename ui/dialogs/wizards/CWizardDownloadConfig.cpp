@@ -3,7 +3,6 @@
 #include "foundation/StartThread.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "net/ServiceHostSettings.h"
-#include "platform/gdi/PngResource.h"
 #include "platform/kernel/Sync.h"
 #include "ui/kit/thread/UiThread.h"
 
@@ -12,7 +11,6 @@ using namespace plat;
 namespace WIZARDS {
 namespace {
 
-constexpr WORD kBannerPng = 258;
 constexpr DWORD kRepaintPauseMs = 50;
 constexpr const char* kUnknownError = "<Unknown error>";
 
@@ -36,11 +34,7 @@ CWizardDownloadConfig::CWizardDownloadConfig(CLogger* log, std::shared_ptr<CUser
       m_places(std::move(places)),
       m_setup(net::DefaultServiceHostSettings().networkDomainSuffix,
               [this](const std::string& base) { Download(base); }) {
-    SetTitle(L"Configure OrvanTeam client");
-    if (const HBITMAP banner = LoadPngResource(kBannerPng, GetSysColor(COLOR_WINDOW), false)) {
-        SetBanner(banner);
-        DeleteObject(banner);
-    }
+    SetProgramCaptionAndBanner();
     AddWizardPage(m_setup);
     AddWizardPage(m_timer);
     AddWizardPage(m_failure);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/dialogs/wizards/WaitingPage.h"
 #include "ui/kit/wizards/CMbPropertyPage.h"
+#include "ui/kit/wizards/WaitingPage.h"
 
 namespace WIZARDS {
 

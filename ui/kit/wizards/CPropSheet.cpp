@@ -1,6 +1,8 @@
 #include "ui/kit/wizards/CPropSheet.h"
 
 #include "foundation/IconResource.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PngResource.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Window.h"
@@ -9,6 +11,8 @@ using namespace plat;
 
 namespace WIZARDS {
 namespace {
+
+constexpr WORD kBannerPng = 258;
 
 int MetricOr(int index, int fallback) {
     const int value = GetSystemMetrics(index);
@@ -22,6 +26,14 @@ CPropSheet::CPropSheet(HWND parent) : WizardSheet(parent) {}
 CPropSheet::~CPropSheet() {
     DestroyIcon(m_bigIcon);
     DestroyIcon(m_smallIcon);
+}
+
+void CPropSheet::SetProgramCaptionAndBanner() {
+    SetTitle(L"Configure OrvanTeam client");
+    if (const HBITMAP banner = LoadPngResource(kBannerPng, GetSysColor(COLOR_WINDOW), false)) {
+        SetBanner(banner);
+        DeleteObject(banner);
+    }
 }
 
 void CPropSheet::SetUpIconsAndTexts() {

@@ -13,6 +13,8 @@ public:
     ~CPropSheet() override;
 
 protected:
+    // The caption "Configure OrvanTeam client" and the banner PNG 258 that the wizards of this frame show.
+    void SetProgramCaptionAndBanner();
     void SetUpIconsAndTexts() override;
 
 private:

@@ -1,4 +1,4 @@
-#include "ui/dialogs/wizards/WaitingAnimation.h"
+#include "ui/kit/wizards/WaitingAnimation.h"
 
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"

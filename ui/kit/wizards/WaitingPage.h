@@ -1,15 +1,16 @@
 #pragma once
 
+#include "platform/gdi/PngResource.h"
 #include "platform/toolkit/sheet/PropertySheet.h"
 #include "platform/ui/MessageQueue.h"
-#include "ui/dialogs/wizards/WaitingAnimation.h"
 #include "ui/kit/wizards/CPropSheetBase.h"
+#include "ui/kit/wizards/WaitingAnimation.h"
 
 namespace WIZARDS {
 
 // A wizard's waiting page, current while its work runs: only the buttons `Buttons` (PSWIZB_ flags) are offered and
 // none is enabled, a cancel is refused, and the animation turns on timer 1. `Base` is the page's frame class over
-// its template; the page loads the strip at its initialisation.
+// its template; the page loads the strip at its initialisation, the one set with SetStrip or its own.
 template <class Base, plat::DWORD Buttons>
 class WaitingPage : public Base {
 public:
@@ -29,6 +30,9 @@ public:
             m_animation.Paint(this->m_hWnd);
             result = 0;
             return true;
+        }
+        if (message == plat::WM_INITDIALOG && m_strip != 0) {
+            m_animation.Load(plat::LoadPngResource(m_strip, plat::CLR_NONE, false));
         }
         if (message == plat::WM_DESTROY) {
             this->KillTimer(kTimer);
@@ -53,7 +57,13 @@ public:
     bool OnQueryCancel() { return false; }
 
 protected:
+    // The PNG of the strip to load.
+    void SetStrip(plat::WORD png) { m_strip = png; }
+
     WaitingAnimation m_animation;
+
+private:
+    plat::WORD m_strip = 0;
 };
 
 }  // namespace WIZARDS
