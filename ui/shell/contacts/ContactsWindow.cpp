@@ -1,11 +1,17 @@
 #include "ui/shell/contacts/ContactsWindow.h"
 
 #include "foundation/CUserSettingsWin32.h"
+#include "ui/contacts/adhoc/CWizardCreateAdhoc.h"
 
 namespace shell {
 
 std::shared_ptr<CContactsHost> CreateContactsWindow(const CContactsTabbedDlg::Services& services, plat::HWND parent) {
-    auto window = std::make_shared<CContactsTabbedDlg>(services);
+    CContactsTabbedDlg::Services withDialogs = services;
+    withDialogs.dialogs.RunAdHocWizard = [client = services.contacts.client](
+                                             const std::shared_ptr<BUDDY_::CAdHoc>& conversation, plat::HWND owner) {
+        WIZARDS::RunAdHocWizard(client, conversation, owner);
+    };
+    auto window = std::make_shared<CContactsTabbedDlg>(withDialogs);
     if (!window->Create(parent)) {
         return nullptr;
     }
