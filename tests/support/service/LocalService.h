@@ -51,6 +51,7 @@ public:
     const ServiceConfig& Config() const { return m_config; }
     // The login server, the first of the load servers.
     const LocalLoginServer& Login() const { return *m_login; }
+    LocalLoginServer& Login() { return *m_login; }
     LocalSupernode& Supernode() { return *m_supernode; }
     // How the supernode answers the sign-in's subscribe, and the subscription family ("reconnect", ...).
     SupernodeCommands& Commands() { return *m_commands; }
