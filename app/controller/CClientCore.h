@@ -99,6 +99,8 @@ public:
     std::uint64_t GetNextAutoSignInTime() const;
     bool IsChannelsChanged() const { return m_session.channelsChanged; }
     bool IsReSignInPending() const { return m_session.reSignInPending; }
+    // The password the session signs in again with, once the user changed it on the service.
+    void SetAccountPassword(const std::wstring& password);
     bool AreCallAlertsPending() const { return m_contacts.callAlertsPending; }
 
     // Starts the first queued incoming message that may still play; true when one started. On the UI thread.

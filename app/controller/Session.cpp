@@ -222,6 +222,11 @@ std::wstring CClientCore::GetAccountName() const {
     return m_session.userName;
 }
 
+void CClientCore::SetAccountPassword(const std::wstring& password) {
+    THREAD_MISC::CGuard guard(m_session.lock);
+    m_session.password = password;
+}
+
 std::wstring CClientCore::GetAccountPassword() const {
     THREAD_MISC::CGuard guard(m_session.lock);
     return m_session.password;

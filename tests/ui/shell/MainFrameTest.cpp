@@ -418,5 +418,26 @@ TEST_F(MainFrameTest, TheOptionsCommandOpensOneOptionsWindowAtATime) {
     RequestExit();
 }
 
+// The wizard runs only while signed in; cancelled, the stored password stays as it was.
+TEST_F(MainFrameTest, ChangePasswordRunsTheWizardOnlyWhileSignedInAndACancelKeepsThePassword) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    const std::wstring before = Frame().GetSettings()->GetPassword();
+    PostMessage(Window(), WM_COMMAND, shell::kCommandChangePassword, 0);
+    const HWND wizard = OwnedDialog();
+    ASSERT_TRUE(wizard);
+    PostMessage(wizard, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [wizard] { return !IsWindow(wizard); }, 10000));
+    EXPECT_EQ(Frame().GetSettings()->GetPassword(), before);
+
+    PostMessage(Window(), WM_COMMAND, shell::kCommandSignOut, 0);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+    PostMessage(Window(), WM_COMMAND, shell::kCommandChangePassword, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 500));
+    EXPECT_EQ(GetForegroundWindow(), Window()) << "no wizard signed out";
+    RequestExit();
+}
+
 }  // namespace
 }  // namespace test

@@ -90,6 +90,9 @@ public:
     // The one options window, brought to the front when it is open already, else run modally over `parent` (the
     // main window, else the foreground window), its pages registering the hot keys through this window.
     void ShowOptionsDialog(plat::HWND parent);
+    // While signed in, the password change wizard over `parent` (else the foreground window); the new password is
+    // kept for the next sign-in.
+    void ChangePassword(plat::HWND parent);
     // The tray's popup at the click's point, the status choice beside the status pane; UI thread.
     void ShowTrayMenu(int x, int y);
     void ShowStatusMenu(int x, int y, const plat::RECT& pane);
@@ -150,6 +153,7 @@ private:
     void OnSearchTool(plat::WORD id);
     void OnContactListStyle(plat::WORD id);
     void OnChangeStatusMessage(plat::WORD);
+    void OnChangePassword(plat::WORD);
     void OnOptions(plat::WORD);
     void OnHelp(plat::WORD);
     void OnAbout(plat::WORD);

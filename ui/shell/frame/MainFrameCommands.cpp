@@ -6,11 +6,13 @@
 #include "foundation/OpenUrl.h"
 #include "foundation/PostMessageRetry.h"
 #include "platform/input/VirtualKeys.h"
+#include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "ui/contacts/frame/CContactsHost.h"
 #include "ui/dialogs/about/CAboutDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/dialogs/wizards/CWizardPasswordChange.h"
 #include "ui/shell/frame/CMainFrame.h"
 #include "ui/shell/frame/MainFrameCommandIds.h"
 
@@ -37,6 +39,7 @@ bool CMainFrame::OnCommand(plat::WORD id) {
         {kCommandNormalContactList, &CMainFrame::OnContactListStyle},
         {kCommandCompactContactList, &CMainFrame::OnContactListStyle},
         {kCommandChangeStatusMessage, &CMainFrame::OnChangeStatusMessage},
+        {kCommandChangePassword, &CMainFrame::OnChangePassword},
         {kCommandOptions, &CMainFrame::OnOptions},
         {kCommandHelp, &CMainFrame::OnHelp},
         {kCommandAbout, &CMainFrame::OnAbout},
@@ -100,6 +103,32 @@ void CMainFrame::OnContactListStyle(plat::WORD id) {
 
 void CMainFrame::OnChangeStatusMessage(plat::WORD) {
     EditStatusMessage();
+}
+
+void CMainFrame::OnChangePassword(plat::WORD) {
+    ChangePassword(GetWindow());
+}
+
+// The service has the new password once the wizard succeeded: the session signs in again with it, and a session that
+// ended meanwhile leaves it to the sign-in panel.
+void CMainFrame::ChangePassword(plat::HWND parent) {
+    if (GetSessionState() != SessionState::SignedIn) {
+        return;
+    }
+    WIZARDS::CWizardPasswordChange wizard(this, parent ? parent : plat::GetForegroundWindow(), GetWindow());
+    if (!wizard.Run()) {
+        return;
+    }
+    const std::wstring password = wizard.GetNewPassword();
+    const auto settings = GetSettings();
+    if (GetSessionState() == SessionState::SignedOut) {
+        if (const auto panel = GetSignInPanel()) {
+            panel->SetCredentials(panel->GetUserName(), password, settings->GetUserlist());
+        }
+    } else {
+        SetAccountPassword(password);
+    }
+    settings->SetPassword(password);
 }
 
 void CMainFrame::OnOptions(plat::WORD) {
