@@ -175,7 +175,9 @@ void CMessageManager::TryStartMessage(const Message& message) {
     RefreshActivity(recipient);
     if (message->IsLive() && !message->WasPlayed() && message->HasStoredPackets()) {
         if (const auto list = m_controller ? m_controller->GetBuddyList() : nullptr) {
-            list->OnNewMessage(recipient, message->GetMessageId());
+            // By the id of its record, as the history and the windows take the mark away again: messages
+            // through one tunnel share their sender's message id.
+            list->OnNewMessage(recipient, message->LocalId());
         }
     }
     if (m_controller) {

@@ -122,6 +122,25 @@ TEST_F(MessageManagerInTest, ASecondMessagePausesThePlayingOne) {
     EXPECT_TRUE(m_manager->IsPlaying(third.get()));
 }
 
+// A message that waits to be heard marks its sender by the id of its record, which the history and the windows
+// remove once it is heard: two messages through one tunnel, of one message id, are two marks.
+TEST_F(MessageManagerInTest, AWaitingMessageMarksItsSenderByItsRecord) {
+    std::vector<std::shared_ptr<CMessageIn>> messages;
+    for (const std::string record : {"in-1", "in-2"}) {
+        auto message = NewIn(m_bob, "7");
+        message->SetChainHead(std::make_shared<test::RecordingFilter>());
+        message->SetHistoryItem(m_fake.NewItem(record, false), false);
+        Store(*message, 0, 4);
+        m_manager->TryStartMessage(message);
+        messages.push_back(std::move(message));
+    }
+    EXPECT_EQ(m_list->GetNewMessageCountOf(m_bob), 2);
+    m_list->RemoveHistoryMessageRef(m_bob, "in-1");
+    EXPECT_EQ(m_list->GetNewMessageCountOf(m_bob), 1);
+    m_list->RemoveHistoryMessageRef(m_bob, "in-2");
+    EXPECT_EQ(m_list->GetNewMessageCountOf(m_bob), 0);
+}
+
 TEST_F(MessageManagerInTest, NotQuietFor500MsAfterPlaybackEnds) {
     const auto message = Registered(m_bob, "1", m_decoder);
     ASSERT_TRUE(m_manager->StartQueuedMessage(message, false));
