@@ -99,12 +99,19 @@ bool CClientCore::AcceptIncomingMessage(const std::shared_ptr<MESSAGING::CMessag
     return true;
 }
 
+// The end of a burst, through a tunnel or under a connect of its own: the manager holds the message since it was
+// accepted or since its first packet came through the tunnel, and finishes it now, which stores it and lets it play
+// or wait for the user. A message the manager does not hold yet is registered first; registering one it holds would
+// be refused, and the message would never end. One already finished (and perhaps removed since) stays as it is.
 void CClientCore::OnMessageInTunnelStart(const std::shared_ptr<MESSAGING::CMessageIn>& message,
                                          const std::string& /*uid*/, bool /*lossy*/) {
     if (!message) {
         return;
     }
-    m_voice.messages->AddMessageIn(message);
+    const auto& manager = m_voice.messages;
+    if (!manager->EndMessageIn(message) && !message->IsFinished() && manager->AddMessageIn(message)) {
+        manager->EndMessageIn(message);
+    }
     if (const auto buddy = std::dynamic_pointer_cast<BUDDY_::CBuddy>(message->GetRecipient())) {
         buddy->SetLastIncomingMessage(message->GetMessageId());
     }

@@ -45,6 +45,23 @@ TEST_F(ControllerIncomingVoiceTest, AnEndedMessageIsFinishedAndItsIdIsNoLongerNe
     EXPECT_TRUE(message->IsFinished()) << "a second end changes nothing";
 }
 
+// The end of a burst finishes the message the manager holds, once, whether it came under a connect or through the
+// tunnel; one the manager does not hold yet is registered and finished (only the manager finishes a message).
+TEST_F(ControllerIncomingVoiceTest, TheEndOfABurstFinishesTheMessageOnceAndRegistersOnlyOneNotHeld) {
+    const auto alice = Contact(L"alice");
+    const auto held = Message(alice, "78");
+    ASSERT_TRUE(Accept(held));
+    const auto unheld = Message(alice, "79");
+    ASSERT_FALSE(m_controller->GetMessageManager()->FindMessage(alice, "79"));
+    for (const auto& message : {held, unheld}) {
+        m_controller->OnMessageInTunnelStart(message, {}, false);
+        EXPECT_TRUE(message->IsFinished()) << message->GetMessageId();
+        EXPECT_FALSE(alice->IsNewIncomingMessage(message->GetMessageId()));
+    }
+    m_controller->OnMessageInTunnelStart(held, {}, false);
+    EXPECT_EQ(Logged(L"Can't receive same message twice"), 0u);
+}
+
 TEST_F(ControllerIncomingVoiceTest, AConnectWithoutSenderOrWithAnUnknownCodecIsRefusedWithItsReason) {
     std::string reason = "stale";
     EXPECT_FALSE(Accept(Message(nullptr, "1"), &reason));
