@@ -107,8 +107,9 @@ void CClientCore::ReleaseHistoryManager() {
 }
 
 void CClientCore::MakeHistoryManager() {
-    MESSAGING::Services replay;
-    history::WireMessagingHistory(replay, [this] { return GetHistoryManager(); });
+    // A replay plays through the message manager as a received message does, and asks it, as one does, whether it
+    // plays: without its services the manager would list it as playing while it fed its decoder nothing.
+    MESSAGING::Services replay = m_voice.messages->MessageServices();
     // The previous user's store closes before the next one opens the same folder.
     ReleaseHistoryManager();
     auto next = std::make_shared<CHistoryManager>(

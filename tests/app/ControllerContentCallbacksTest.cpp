@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/controller/CCallAlertQueue.h"
@@ -18,6 +19,9 @@
 #include "history/CHistoryManager.h"
 #include "history/CLocationHistoryItem.h"
 #include "history/CTextMessageHistoryItem.h"
+#include "history/IHistoryReaderCallback.h"
+#include "messaging/CMessageBase.h"
+#include "messaging/CMessageManager.h"
 #include "session/CNetworkSubscribe.h"
 #include "session/CNetworkUnsubscribe.h"
 #include "tests/app/ServiceControllerFixture.h"
@@ -90,6 +94,45 @@ TEST_F(ControllerContentCallbacksTest, AReceivedTextLandsInTheHistoryAsAnUnreadM
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->IsIncoming());
     EXPECT_EQ(text->GetUniqueServerId(), "u1");
+}
+
+// Keeps the message of the answer to a replay request, which comes on the history worker.
+class ReplayAnswer : public IHistoryReaderCallback {
+public:
+    void OnReplayReady(std::shared_ptr<MESSAGING::CMessageBase> message, bool) override {
+        std::lock_guard lock(m_mutex);
+        m_message = std::move(message);
+    }
+    void OnItemAdded(const std::shared_ptr<CHistoryItem>&) override {}
+    void OnItemUpdated(const std::shared_ptr<CHistoryItem>&) override {}
+    void OnDeliveryStatus(const std::string&, bool, std::uint32_t) override {}
+    void OnItemsChanged(const std::shared_ptr<CHistoryItem>&, const HistoryItemList&) override {}
+
+    std::shared_ptr<MESSAGING::CMessageBase> Message() {
+        std::lock_guard lock(m_mutex);
+        return m_message;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::shared_ptr<MESSAGING::CMessageBase> m_message;
+};
+
+// The signed-in user's history makes its replays for the message manager: one the manager plays knows it plays, and
+// so feeds its decoder.
+TEST_F(ControllerContentCallbacksTest, AReplayMadeByTheHistoryKnowsWhenTheMessageManagerPlaysIt) {
+    TextFromBob();
+    const HistoryItemList items = BobsHistory(1);
+    ASSERT_EQ(items.size(), 1u);
+    const auto answer = std::make_shared<ReplayAnswer>();
+    m_controller->GetHistoryManager()->QueueRequest(items[0], answer);
+    ASSERT_TRUE(RunUntilState([&] { return answer->Message() != nullptr; }));
+    const auto replay = answer->Message();
+    EXPECT_FALSE(replay->IsPlaying());
+    ASSERT_TRUE(m_controller->GetMessageManager()->StartQueuedMessage(replay, false));
+    EXPECT_TRUE(replay->IsPlaying());
+    m_controller->GetMessageManager()->DeactivateMessage(replay, false);
+    EXPECT_FALSE(replay->IsPlaying());
 }
 
 TEST_F(ControllerContentCallbacksTest, AReceivedLocationLandsInTheReceiversHistory) {
