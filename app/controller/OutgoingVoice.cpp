@@ -10,6 +10,7 @@
 #include "contacts/CBuddy.h"
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/CUserSettingsWin32.h"
+#include "foundation/ProcessFlags.h"
 #include "history/CAudioOutHistoryItem.h"
 #include "history/CAudioOutSaver.h"
 #include "history/CHistoryManager.h"
@@ -160,7 +161,9 @@ std::shared_ptr<CMessageOut> CClientCore::BeginMessageOut(const TransmitRequest&
     }
     const bool allEcho = std::all_of(request.recipients.begin(), request.recipients.end(),
                                      [](const Item& recipient) { return recipient && recipient->IsEchoContact(); });
-    if (!tunnel && !allEcho) {
+    // Only the business edition sends the recipient the content key: elsewhere a cipher would make the message
+    // noise to everyone, so it goes as a pre-set-up tunnel goes there, without one.
+    if (!tunnel && !allEcho && IsBusinessEdition()) {
         filters.cipher = ChooseCipher(request.recipients);
     }
     if (item) {

@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "contacts/CSoloManager.h"
 #include "foundation/CConditionGate.h"
 #include "foundation/CUserSettingsWin32.h"
+#include "foundation/ProcessFlags.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "history/CAudioOutHistoryItem.h"
 #include "history/CAudioOutSaver.h"
@@ -219,9 +221,9 @@ TEST_F(OutgoingVoiceTest, TheMicrophoneChainEndsAtTheControllerWithDenoiseAndThe
         std::vector<std::string> kinds;
     };
     const Case cases[] = {
-        {false, 0, {"codec", "saver", "cipher", "controller"}},
-        {false, 6, {"amplifier", "codec", "saver", "cipher", "controller"}},
-        {true, 6, {"denoise", "amplifier", "codec", "saver", "cipher", "controller"}},
+        {false, 0, {"codec", "saver", "controller"}},
+        {false, 6, {"amplifier", "codec", "saver", "controller"}},
+        {true, 6, {"denoise", "amplifier", "codec", "saver", "controller"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.denoise << " " << c.gainDb);
@@ -231,6 +233,22 @@ TEST_F(OutgoingVoiceTest, TheMicrophoneChainEndsAtTheControllerWithDenoiseAndThe
         EXPECT_EQ(ChainKinds(), c.kinds);
         Release();
         EXPECT_TRUE(ChainKinds().empty());
+    }
+}
+
+// Only the business edition hands the recipient the content key with the message: there the chain enciphers, and
+// elsewhere it does not, since no recipient could decipher what it sent.
+TEST_F(OutgoingVoiceTest, OnlyTheBusinessEditionEnciphersTheMicrophonesAudio) {
+    SignIn();
+    m_controller->GetSettings()->SetDenoise(false);
+    for (const bool business : {true, false}) {
+        SCOPED_TRACE(business);
+        SetBusinessEdition(business);
+        ASSERT_TRUE(Talk({Present(L"bob")}));
+        const auto kinds = ChainKinds();
+        SetBusinessEdition(false);
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "cipher"), business ? 1 : 0);
+        Release();
     }
 }
 
