@@ -49,7 +49,8 @@ void CHistoryItemStorage::GetContactPage(const std::shared_ptr<BUDDY_::CItem>&, 
 void CHistoryItemStorage::GetContactPageAround(const std::string&, int, HistoryItemList&, std::size_t, plat::FILETIME) {
 }
 
-void CHistoryItemStorage::GetContactPageBefore(const std::string&, HistoryItemList&, std::size_t, plat::FILETIME) {}
+void CHistoryItemStorage::GetContactPageBefore(const std::string&, HistoryItemList&, std::size_t, plat::FILETIME,
+                                               const std::string&) {}
 
 void CHistoryItemStorage::GetContactImages(const std::shared_ptr<BUDDY_::CItem>&, HistoryItemList&) {}
 

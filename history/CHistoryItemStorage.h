@@ -68,8 +68,10 @@ public:
     // The `count` items of the contact before `time`, then every one from `time` on; oldest first.
     virtual void GetContactPageAround(const std::string& contactId, int ignored, HistoryItemList& items,
                                       std::size_t count, plat::FILETIME time);
+    // The `count` items of the contact before the item `beforeId` of `time` in the order of time and then of
+    // storing, which tells apart the items of one second; oldest first. An empty or unknown id: before `time`.
     virtual void GetContactPageBefore(const std::string& contactId, HistoryItemList& items, std::size_t count,
-                                      plat::FILETIME time);
+                                      plat::FILETIME time, const std::string& beforeId);
     virtual void GetContactImages(const std::shared_ptr<BUDDY_::CItem>& contact, HistoryItemList& items);
     // `contact` may be null: any item at all.
     virtual bool HasMessages(const std::shared_ptr<BUDDY_::CItem>& contact);

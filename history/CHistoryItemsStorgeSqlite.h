@@ -56,7 +56,7 @@ public:
     void GetContactPageAround(const std::string& contactId, int ignored, HistoryItemList& items, std::size_t count,
                               plat::FILETIME time) override;
     void GetContactPageBefore(const std::string& contactId, HistoryItemList& items, std::size_t count,
-                              plat::FILETIME time) override;
+                              plat::FILETIME time, const std::string& beforeId) override;
     void GetContactImages(const std::shared_ptr<BUDDY_::CItem>& contact, HistoryItemList& items) override;
     bool HasMessages(const std::shared_ptr<BUDDY_::CItem>& contact) override;
     std::shared_ptr<CHistoryItem> FindLastOfKind(const std::string& contactId, bool incoming, bool voice,

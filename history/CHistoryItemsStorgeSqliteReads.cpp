@@ -18,15 +18,22 @@ namespace {
 constexpr char kMatchesText[] =
     "(Contact LIKE @pat ESCAPE '\\' OR ContactDisplayName LIKE @pat ESCAPE '\\' OR Message LIKE @pat ESCAPE '\\' OR "
     "AuthorInChannel LIKE @pat ESCAPE '\\' OR AuthorInChannelDisplayName LIKE @pat ESCAPE '\\')";
+// A contact's pages follow the order of time and then of storing (the row), so that the items of one second keep
+// their places from one page to the next.
 constexpr char kContactPage[] =
-    "SELECT * FROM (SELECT * FROM Entries WHERE ContactId=@cid ORDER BY Timestamp DESC LIMIT @lim) ORDER BY "
-    "Timestamp ASC";
-constexpr char kContactItems[] = "SELECT * FROM Entries WHERE ContactId=@cid ORDER BY Timestamp ASC";
+    "SELECT * FROM Entries WHERE rowid IN (SELECT rowid FROM Entries WHERE ContactId=@cid ORDER BY Timestamp DESC, "
+    "rowid DESC LIMIT @lim) ORDER BY Timestamp ASC, rowid ASC";
+constexpr char kContactItems[] = "SELECT * FROM Entries WHERE ContactId=@cid ORDER BY Timestamp ASC, rowid ASC";
 constexpr char kContactPageBefore[] =
-    "SELECT * FROM (SELECT * FROM Entries WHERE ContactId=@cid AND Timestamp<@ts ORDER BY Timestamp DESC LIMIT @lim) "
-    "ORDER BY Timestamp ASC";
+    "SELECT * FROM Entries WHERE rowid IN (SELECT rowid FROM Entries WHERE ContactId=@cid AND Timestamp<@ts ORDER BY "
+    "Timestamp DESC, rowid DESC LIMIT @lim) ORDER BY Timestamp ASC, rowid ASC";
+// An id no row holds leaves the second's comparison unknown: the items before the second.
+constexpr char kContactPageBeforeItem[] =
+    "SELECT * FROM Entries WHERE rowid IN (SELECT rowid FROM Entries WHERE ContactId=@cid AND (Timestamp<@ts OR "
+    "(Timestamp=@ts AND rowid<(SELECT rowid FROM Entries WHERE HistoryId=@hid))) ORDER BY Timestamp DESC, rowid DESC "
+    "LIMIT @lim) ORDER BY Timestamp ASC, rowid ASC";
 constexpr char kContactItemsFrom[] =
-    "SELECT * FROM Entries WHERE ContactId=@cid AND Timestamp>=@ts ORDER BY Timestamp ASC";
+    "SELECT * FROM Entries WHERE ContactId=@cid AND Timestamp>=@ts ORDER BY Timestamp ASC, rowid ASC";
 constexpr char kContactImages[] = "SELECT * FROM Entries WHERE Type=4 AND ContactId=@cid ORDER BY Timestamp ASC";
 constexpr char kByEmergencyId[] = "SELECT * FROM Entries WHERE EmergencyId=@emid";
 constexpr char kRecentsItems[] =
@@ -172,16 +179,22 @@ void CHistoryItemsStorgeSqlite::GetContactPageAround(const std::string& contactI
 }
 
 void CHistoryItemsStorgeSqlite::GetContactPageBefore(const std::string& contactId, HistoryItemList& items,
-                                                     std::size_t count, plat::FILETIME time) {
+                                                     std::size_t count, plat::FILETIME time,
+                                                     const std::string& beforeId) {
     if (count == 0) {
         return;
     }
     ReadItems(
-        kContactPageBefore,
+        beforeId.empty() ? kContactPageBefore : kContactPageBeforeItem,
         [&](Kompex::SQLiteStatement& statement) {
             statement.BindText(1, contactId);
             statement.BindInteger64(2, history::FileTimeToStoredSeconds(time));
-            statement.BindInteger64(3, Bounded(count));
+            if (beforeId.empty()) {
+                statement.BindInteger64(3, Bounded(count));
+            } else {
+                statement.BindText(3, beforeId);
+                statement.BindInteger64(4, Bounded(count));
+            }
         },
         items);
 }

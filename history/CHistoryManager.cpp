@@ -151,8 +151,8 @@ void CHistoryManager::GetContactPageAround(const std::string& contactId, int ign
 }
 
 void CHistoryManager::GetContactPageBefore(const std::string& contactId, HistoryItemList& items, std::size_t count,
-                                           plat::FILETIME time) {
-    m_store->GetContactPageBefore(contactId, items, count, time);
+                                           plat::FILETIME time, const std::string& beforeId) {
+    m_store->GetContactPageBefore(contactId, items, count, time, beforeId);
 }
 
 void CHistoryManager::GetContactImages(const std::shared_ptr<BUDDY_::CItem>& contact, HistoryItemList& items) {

@@ -107,7 +107,7 @@ public:
     void GetContactPageAround(const std::string& contactId, int ignored, HistoryItemList& items, std::size_t count,
                               plat::FILETIME time);
     void GetContactPageBefore(const std::string& contactId, HistoryItemList& items, std::size_t count,
-                              plat::FILETIME time);
+                              plat::FILETIME time, const std::string& beforeId);
     void GetContactImages(const std::shared_ptr<BUDDY_::CItem>& contact, HistoryItemList& items);
     bool HasMessages(const std::shared_ptr<BUDDY_::CItem>& contact);
     std::shared_ptr<CHistoryItem> FindItem(const std::string& historyId);
@@ -156,8 +156,8 @@ private:
     void Signal();
     void QueueForStoring(const std::shared_ptr<CHistoryItem>& item);
     // The same for a received item, whose sender gets the receipt of `kind` once the store kept it.
-    void QueueReceivedForStoring(const std::shared_ptr<BUDDY_::CItem>& sender, const std::shared_ptr<CHistoryItem>& item,
-                                 int kind);
+    void QueueReceivedForStoring(const std::shared_ptr<BUDDY_::CItem>& sender,
+                                 const std::shared_ptr<CHistoryItem>& item, int kind);
     // Changes the queues under the queue lock, then wakes the worker.
     void Enqueue(const std::function<void(Queues&)>& change);
     bool TakeRequest(Request& request);

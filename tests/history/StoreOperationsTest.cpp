@@ -86,11 +86,33 @@ TEST_F(StoreOperationsTest, APageAroundATimeIsTheItemsBeforeItThenEveryItemFromI
     EXPECT_EQ(Texts(around), expected);
 
     HistoryItemList before;
-    m_store->GetContactPageBefore(m_bob->GetKey(), before, 10, TimeOf(250));
+    m_store->GetContactPageBefore(m_bob->GetKey(), before, 10, TimeOf(250), "");
     EXPECT_EQ(Texts(before), Numbered(15, 24));
     HistoryItemList nothing;
-    m_store->GetContactPageBefore(m_bob->GetKey(), nothing, 0, TimeOf(250));
+    m_store->GetContactPageBefore(m_bob->GetKey(), nothing, 0, TimeOf(250), "");
     EXPECT_TRUE(nothing.empty());
+}
+
+// Texts stored in one second keep the order they were stored in, and the page before one of them holds those stored
+// before it in that second, which the second alone could not tell apart.
+TEST_F(StoreOperationsTest, PagesOfOneSecondFollowTheOrderOfStoringAndThePageBeforeAnItemStopsAtIt) {
+    std::vector<std::shared_ptr<CTextMessageHistoryItem>> texts;
+    for (int number = 1; number <= 8; ++number) {
+        texts.push_back(SentText(m_bob, L"#" + std::to_wstring(number), number <= 2 ? number * 10 : 30));
+        m_store->AddItem(texts.back());
+    }
+    HistoryItemList newest;
+    m_store->GetContactPage(m_bob, newest, 4);
+    EXPECT_EQ(Texts(newest), Numbered(5, 8));
+    HistoryItemList before;
+    m_store->GetContactPageBefore(m_bob->GetKey(), before, 3, TimeOf(30), texts[4]->GetHistoryId());
+    EXPECT_EQ(Texts(before), Numbered(2, 4));
+    HistoryItemList bySecond;
+    m_store->GetContactPageBefore(m_bob->GetKey(), bySecond, 3, TimeOf(30), "unknown");
+    EXPECT_EQ(Texts(bySecond), Numbered(1, 2));
+    HistoryItemList around;
+    m_store->GetContactPageAround(m_bob->GetKey(), 0, around, 1, TimeOf(30));
+    EXPECT_EQ(Texts(around), Numbered(2, 8));
 }
 
 // Search texts are data: an apostrophe, "%", "_" and "\" match themselves, and letters match in either case.

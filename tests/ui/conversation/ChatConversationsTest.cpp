@@ -6,6 +6,8 @@
 
 #include "contacts/CBuddy.h"
 #include "history/CHistoryManager.h"
+#include "history/CTextMessageHistoryItem.h"
+#include "platform/kernel/Time.h"
 #include "platform/toolkit/menu/Menu.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
@@ -273,6 +275,75 @@ TEST_F(ChatConversations, TheConversationListShowsTheOpenConversationsInOrderAnd
     EXPECT_EQ(SelectedTab(), m_carol->GetKey());
     pick(0x7F00);
     EXPECT_EQ(Current(), m_carol->GetKey()) << "the list's contacts went with the pick";
+}
+
+// The oldest message shown is told apart from the others of its second: none of thirty stored in one second across
+// a page's edge is skipped or shown twice.
+TEST_F(ChatConversations, LoadingOlderMessagesShowsEachOfAThousandOnceAlsoWhereThirtyShareASecond) {
+    constexpr int kMessages = 1000;
+    constexpr int kSharedFrom = 960;
+    constexpr int kSharedTo = 990;
+    std::vector<std::string> ids;
+    FILETIME time{};
+    for (int i = 0; i < kMessages; ++i) {
+        if (i <= kSharedFrom || i >= kSharedTo) {
+            m_ui.Clock().SetUnixMs((1700000000LL + i) * 1000);
+            GetSystemTimeAsFileTime(&time);
+        }
+        auto item = std::make_shared<CTextMessageHistoryItem>(m_bob, L"", L"", L"text " + std::to_wstring(i), time);
+        item->SetRead(true);
+        m_history->GetStorage()->AddItem(item);
+        ids.push_back(item->GetHistoryId());
+    }
+    Open(m_bob);
+    std::string shown = m_ui.OnUi([&] { return View().CallsOf("LoadDocument").back().text; });
+    EXPECT_NE(shown.find("get_some"), std::string::npos);
+    for (int click = 0; click < 40; ++click) {
+        m_ui.OnUi([&] { View().CallExternal("LoadNextPage", Json::Value(Json::arrayValue)); });
+        m_ui.RunUntilIdle();
+    }
+    const auto older = ArgumentsOf("insertOlderMsgs");
+    ASSERT_EQ(older.size(), 39u);
+    for (const auto& arguments : older) {
+        shown += arguments[0];
+    }
+    EXPECT_EQ(older.back()[1], "false");
+    EXPECT_EQ(ArgumentsOf("removeElementById"), std::vector<std::vector<std::string>>{{"get_some"}});
+    int wrong = 0;
+    for (int i = 0; i < kMessages; ++i) {
+        const std::string mark = "id=\"" + ids[i] + "\"";
+        std::size_t count = 0;
+        for (auto at = shown.find(mark); at != std::string::npos; at = shown.find(mark, at + 1)) {
+            ++count;
+        }
+        if (count != 1 && ++wrong <= 5) {
+            ADD_FAILURE() << "message " << i << " shown " << count << " times";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ChatConversations, OpenedAtAnItemTheConversationShowsAPageBeforeItAndEveryMessageFromIt) {
+    std::vector<std::shared_ptr<CHistoryItem>> texts;
+    for (int i = 0; i < 40; ++i) {
+        texts.push_back(Text(m_bob, L"text " + std::to_wstring(i)));
+        texts.back()->SetRead(true);
+        m_history->GetStorage()->AddItem(texts.back());
+    }
+    Open(m_carol);
+    m_ui.OnUi([&] { View().CompleteDocument(); });
+    m_ui.OnUi([&] { Dialog().OpenConversationAtItem(texts[30], true); });
+    m_ui.RunUntilIdle();
+    EXPECT_EQ(Current(), m_bob->GetKey());
+    EXPECT_EQ(SelectedTab(), m_bob->GetKey());
+    const std::string page = m_ui.OnUi([&] { return View().CallsOf("LoadDocument").back().text; });
+    EXPECT_EQ(page.find("id=\"" + texts[4]->GetHistoryId() + "\""), std::string::npos);
+    for (const int shown : {5, 29, 30, 39}) {
+        EXPECT_NE(page.find("id=\"" + texts[shown]->GetHistoryId() + "\""), std::string::npos) << shown;
+    }
+    const std::size_t calls = PageCallCount();
+    m_ui.OnUi([&] { View().CompleteDocument(); });
+    EXPECT_EQ(PageCalls(calls), std::vector<std::string>{"scrollDownTo " + texts[30]->GetHistoryId()});
 }
 
 }  // namespace

@@ -220,6 +220,7 @@ private:
     plat::LRESULT OnReloadPage(plat::UINT, plat::WPARAM, plat::LPARAM, bool&);
     plat::LRESULT OnLoadOlder(plat::UINT, plat::WPARAM, plat::LPARAM, bool&);
     std::wstring MessageHtml(const std::shared_ptr<CHistoryItem>& item);
+    static void KeepOldestLoaded(CTextingTabSettings& record, const CHistoryItem& oldest);
     void MarkUnread(const std::shared_ptr<CTextingTabSettings>& record);
     void OpenIncoming(const std::shared_ptr<CHistoryItem>& item);
 

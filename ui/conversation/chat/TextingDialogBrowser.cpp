@@ -121,7 +121,7 @@ void CTextingDialog::BuildPage() {
     const conversation::ConversationPage page =
         conversation::ReadConversationPage(*history, record->contact, std::exchange(m_openAt, nullptr));
     if (!page.items.empty()) {
-        record->oldestLoaded = page.items.front()->GetTime();
+        KeepOldestLoaded(*record, *page.items.front());
     }
     m_scrollTarget = page.scrollTarget;
     const std::wstring html =

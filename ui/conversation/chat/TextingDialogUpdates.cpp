@@ -29,14 +29,21 @@ LRESULT CTextingDialog::OnLoadOlder(UINT, WPARAM, LPARAM, bool&) {
     }
     HistoryItemList older;
     if (record->oldestLoaded) {
-        history->GetContactPageBefore(record->key, older, conversation::kChatPageSize, *record->oldestLoaded);
+        history->GetContactPageBefore(record->key, older, conversation::kChatPageSize, *record->oldestLoaded,
+                                      record->oldestLoadedId);
     }
     const conversation::ChatItems items(older.begin(), older.end());
     if (!items.empty()) {
-        record->oldestLoaded = items.front()->GetTime();
+        KeepOldestLoaded(*record, *items.front());
     }
     CallScript(conversation::ComposeOlder(items, RenderContext()));
     return 0;
+}
+
+// The page asks for older messages before this one: its id tells it apart from the others of its second.
+void CTextingDialog::KeepOldestLoaded(CTextingTabSettings& record, const CHistoryItem& oldest) {
+    record.oldestLoaded = oldest.GetTime();
+    record.oldestLoadedId = oldest.GetHistoryId();
 }
 
 std::wstring CTextingDialog::MessageHtml(const std::shared_ptr<CHistoryItem>& item) {
@@ -63,7 +70,7 @@ void CTextingDialog::OnItemAdded(const std::shared_ptr<CHistoryItem>& item) {
             record = AddConversation(FindContact(key), false);
         }
         if (record && !record->oldestLoaded) {
-            record->oldestLoaded = item->GetTime();
+            KeepOldestLoaded(*record, *item);
         }
         if (conversation::IsPageSafeId(item->GetHistoryId())) {
             CallScript(
