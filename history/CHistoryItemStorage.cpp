@@ -130,10 +130,6 @@ bool CHistoryItemStorage::IsHistoryDisabled() const {
 
 void CHistoryItemStorage::FindByEmergencyId(const std::string&, HistoryItemList&) {}
 
-bool CHistoryItemStorage::IsDatabaseAccessible() {
-    return true;
-}
-
 std::shared_ptr<CAudioInHistoryItem> CHistoryItemStorage::NewAudioInItem() const {
     return std::make_shared<CAudioInHistoryItem>(&history::SharedItemLock());
 }

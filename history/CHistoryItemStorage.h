@@ -105,7 +105,6 @@ public:
     virtual void DropBeyondRetention(std::optional<std::size_t> budget);
     virtual bool IsHistoryDisabled() const;
     virtual void FindByEmergencyId(const std::string& emergencyId, HistoryItemList& items);
-    virtual bool IsDatabaseAccessible();
 
     // The item factories: new voice items that share the item lock of the process (SharedItemLock), which outlives
     // every store, as an item may outlive the store that made it.

@@ -11,6 +11,7 @@
 #include "history/CHistoryItemStorageJson.h"
 #include "history/CProtectedDB.h"
 #include "history/CStorageAccess.h"
+#include "history/DatabaseProbe.h"
 #include "history/IntegrityCheck.h"
 #include "history/RecentsRepair.h"
 #include "history/RecoveryLadder.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr char kDatabaseSuffix[] = "_db";
 constexpr char kPayloadFolderSuffix[] = "_adata";
 constexpr char kBackupSuffix[] = ".bak";
 constexpr wchar_t kMemoryOnlyNotice[] =
@@ -69,7 +69,7 @@ CHistoryItemsStorgeSqlite::CHistoryItemsStorgeSqlite(CClient* client, const std:
       m_payloads(CAudioCacheStore::kDefaultCapacity,
                  PayloadFolderPath(m_folder, WithSuffix(FileUserName(), kPayloadFolderSuffix)), m_folder.IsOpen(),
                  m_logger, &plat::GetVolumeFileSystemName),
-      m_databaseName(WithSuffix(FileUserName(), kDatabaseSuffix)) {
+      m_databaseName(history::DatabaseFileName(userName)) {
     MakePayloadFolder(WithSuffix(FileUserName(), kPayloadFolderSuffix));
     if (!m_folder.HoldsFile(m_databaseName) && m_folder.HoldsFile(CHistoryDataStorage::FileName(DataUserName()))) {
         m_legacyStore = std::make_unique<CHistoryItemStorageJson>(client, userName, m_folder,
@@ -250,14 +250,4 @@ void CHistoryItemsStorgeSqlite::Housekeep() {
         }
     }
     m_maintenance.Reap();
-}
-
-bool CHistoryItemsStorgeSqlite::IsDatabaseAccessible() {
-    try {
-        const auto database = m_files.Connect(DatabaseName());
-        m_files.SetLockingMode(*database);
-        return history::CheckIntegrity(*database).code != RecoveryLadder::kLockedCode;
-    } catch (const Kompex::SQLiteException&) {
-        return false;
-    }
 }

@@ -88,7 +88,6 @@ public:
     void DropBeyondRetention(std::optional<std::size_t> budget) override;
     bool IsHistoryDisabled() const override { return m_historyDisabled; }
     void FindByEmergencyId(const std::string& emergencyId, HistoryItemList& items) override;
-    bool IsDatabaseAccessible() override;
 
 private:
     // Lifecycle (CHistoryItemsStorgeSqlite.cpp).

@@ -17,6 +17,7 @@
 #include "commands/Services.h"
 #include "foundation/CAsyncExecutor.h"
 #include "foundation/CLogger.h"
+#include "history/StorageQuestion.h"
 #include "session/CClientNode.h"
 
 class CSoundDevicesData;
@@ -519,6 +520,9 @@ protected:
     void RequestContactList();
     // Lets go of the user's history manager, whose release writes what it still holds and closes the store.
     void ReleaseHistoryManager();
+    // The check of the history's questions: whether the database being opened opens now.
+    history::StorageQuestion::Probe HistoryProbe();
+    void AnswerStorageFailureUnasked(history::StorageQuestion& question);
     // Posts the status update of the own status.
     void PostOwnStatus();
     // Stops the live messages that play, of the sender `from` alone when given, and leaves them unread.

@@ -8,6 +8,10 @@
 #include "client/ClientTypes.h"
 #include "platform/ui/Messages.h"
 
+namespace history {
+class StorageQuestion;
+}
+
 namespace controller {
 
 // What the controller's window-facing operations hand to the windows: the controller forwards each of these client
@@ -93,7 +97,9 @@ public:
     virtual void SetConnectionPane(int /*level*/, const std::wstring& /*text*/) {}
     virtual bool SetTransmitIndicator(bool /*on*/) { return false; }
     virtual void SetGatewayStatusText(const std::wstring& /*text*/) {}
-    virtual int ShowStorageFailure(const std::wstring& /*text*/, int /*code*/) { return 0; }
+    // Asks the user the history's question and answers it on the UI thread, or leaves it to its withdrawal; never
+    // waits for the answer. False when there is no window to ask: the controller then answers itself.
+    virtual bool AskStorageFailure(const std::shared_ptr<history::StorageQuestion>& /*question*/) { return false; }
     virtual void PostNop() {}
 
     // The dialogs: sign-in, channel password and invitation, emergencies.

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/controller/ProfilePictureFailures.h"
 #include "app/controller/ReplayProgress.h"
 #include "app/controller/SignInStatusMemory.h"
+#include "app/controller/StorageQuestions.h"
 #include "client/ClientTypes.h"
 #include "foundation/CLock.h"
 #include "net/CNetworkLocation.h"
@@ -184,6 +186,10 @@ struct ContentGroup {
     // A logon and a sign-out replace the three while other threads use them.
     mutable THREAD_MISC::CLock lock;
     std::shared_ptr<CHistoryManager> history;
+    // The folder and user of the history opened last, whose database the history's questions are about.
+    std::filesystem::path historyFolder;
+    std::wstring historyUser;
+    StorageQuestions questions;
     std::shared_ptr<CGallery> gallery;
     std::shared_ptr<CPostOffice> postOffice;
     std::atomic<bool> imageSharingActive{false};

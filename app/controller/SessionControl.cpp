@@ -103,7 +103,10 @@ void CClientCore::ReleaseHistoryManager() {
         THREAD_MISC::CGuard guard(m_content.lock);
         previous.swap(m_content.history);
     }
-    // Outside the lock, since its worker may ask for the manager.
+    // Outside the lock, since its worker may ask for the manager; its questions go first, as it waits for its worker.
+    m_content.questions.BeginWithdrawal();
+    previous.reset();
+    m_content.questions.EndWithdrawal();
 }
 
 void CClientCore::MakeHistoryManager() {
@@ -112,8 +115,14 @@ void CClientCore::MakeHistoryManager() {
     MESSAGING::Services replay = m_voice.messages->MessageServices();
     // The previous user's store closes before the next one opens the same folder.
     ReleaseHistoryManager();
-    auto next = std::make_shared<CHistoryManager>(
-        this, GetAccountName(), HistoryFolderOf(m_settingsGroup.settings->GetSettingsFolder()), replay);
+    const std::wstring user = GetAccountName();
+    const std::filesystem::path folder = HistoryFolderOf(m_settingsGroup.settings->GetSettingsFolder());
+    {
+        THREAD_MISC::CGuard guard(m_content.lock);
+        m_content.historyFolder = folder;
+        m_content.historyUser = user;
+    }
+    auto next = std::make_shared<CHistoryManager>(this, user, folder, replay);
     THREAD_MISC::CGuard guard(m_content.lock);
     m_content.history = std::move(next);
 }

@@ -3,9 +3,13 @@
 #include "contacts/CBuddyList.h"
 #include "contacts/CNotificationMng.h"
 #include "foundation/CUserSettingsWin32.h"
+#include "foundation/LogTags.h"
 #include "history/CHistoryItem.h"
 #include "history/CHistoryManager.h"
 #include "history/CLocationHistoryItem.h"
+#include "history/DatabaseProbe.h"
+#include "history/RecoveryLadder.h"
+#include "history/StorageQuestion.h"
 #include "net/CQualityOfService.h"
 
 // The window-facing operations: each goes to the views, the controller's own part first where it has one.
@@ -244,8 +248,35 @@ void CClientCore::SetGatewayStatusText(const std::wstring& text) {
     Views().SetGatewayStatusText(text);
 }
 
+// The question waits on the history worker for the UI thread's answer or its withdrawal, never in a send.
 int CClientCore::ShowStorageFailure(const std::wstring& text, int code) {
-    return Views().ShowStorageFailure(text, code);
+    auto question = std::make_shared<history::StorageQuestion>(text, code, HistoryProbe());
+    m_content.questions.Open(question);
+    if (!Views().AskStorageFailure(question)) {
+        AnswerStorageFailureUnasked(*question);
+    }
+    const int answer = question->Wait();
+    m_content.questions.Close(question);
+    return answer;
+}
+
+// The database the history opens now, checked on the asking dialog's worker.
+history::StorageQuestion::Probe CClientCore::HistoryProbe() {
+    THREAD_MISC::CGuard guard(m_content.lock);
+    return [this, folder = m_content.historyFolder, user = m_content.historyUser] {
+        return history::IsDatabaseAccessible(this, folder, user);
+    };
+}
+
+// Without a window nobody answers: a locked file gives this session a temporary history and stays untouched.
+void CClientCore::AnswerStorageFailureUnasked(history::StorageQuestion& question) {
+    const bool locked = question.Kind() == RecoveryLadder::kLockedCode;
+    const int answer = locked ? RecoveryLadder::kResetLocked : RecoveryLadder::kIgnoreDamaged;
+    if (question.Answer(answer)) {
+        LogTag(&m_logger, kLogTagHistory, kLogNotice, L"History database unusable (%d: %s), no window to ask: %s",
+               question.Kind(), question.Text(),
+               locked ? L"this session's history goes to a temporary database" : L"going on with the damaged file");
+    }
 }
 
 void CClientCore::PostNop() {

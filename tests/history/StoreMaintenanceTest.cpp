@@ -188,7 +188,7 @@ TEST_F(StoreMaintenanceTest, InExclusiveModeTheStoreHoldsItsFileAloneAndMaintain
     auto store = OpenStore();
     EXPECT_EQ(m_client.Log().Count(L"LM=exclusive"), 1u);
     store->AddItem(SentText(m_bob, L"first", 1));
-    EXPECT_FALSE(store->IsDatabaseAccessible());
+    EXPECT_FALSE(history::IsDatabaseAccessible(&m_client, HistoryFolder(), L"alice"));
     store->StartBackup();
     WaitForEnds(1);
     store->AddItem(SentText(m_bob, L"second", 2));

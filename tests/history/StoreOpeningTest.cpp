@@ -11,6 +11,7 @@
 
 #include "history/CAudioInHistoryItem.h"
 #include "history/CTextMessageHistoryItem.h"
+#include "history/DatabaseProbe.h"
 #include "tests/history/ForkedChild.h"
 #include "tests/history/StoreFixture.h"
 #include "tests/support/FileBytes.h"
@@ -215,11 +216,11 @@ TEST_P(LockedStoreTest, ALockedFileLeadsToTheLockedQuestionAndNeverToTheBackup) 
     auto store = NewStore();
     m_client.On("ShowStorageFailure", [&](const std::wstring&, int code) {
         EXPECT_EQ(code, 5);
-        EXPECT_FALSE(store->IsDatabaseAccessible());
+        EXPECT_FALSE(history::IsDatabaseAccessible(&m_client, HistoryFolder(), L"alice"));
         if (GetParam().answer == 2) {
             holder.WriteLine("release");
             EXPECT_EQ(holder.ReadLine(), "released");
-            EXPECT_TRUE(store->IsDatabaseAccessible());
+            EXPECT_TRUE(history::IsDatabaseAccessible(&m_client, HistoryFolder(), L"alice"));
         }
         return GetParam().answer;
     });

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/controller/ClientViews.h"
+#include "foundation/CUserSettingsWin32.h"
+#include "history/StorageQuestion.h"
+#include "tests/app/ServiceControllerFixture.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/VirtualTime.h"
+
+namespace test {
+namespace {
+
+// Windows that keep the history's question and never answer it, as a dialog the user leaves open.
+class UnansweringViews : public controller::ClientViews {
+public:
+    bool AskStorageFailure(const std::shared_ptr<history::StorageQuestion>& question) override {
+        std::lock_guard lock(m_mutex);
+        m_question = question;
+        return true;
+    }
+    std::shared_ptr<history::StorageQuestion> Question() {
+        std::lock_guard lock(m_mutex);
+        return m_question;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::shared_ptr<history::StorageQuestion> m_question;
+};
+
+// alice's history database held by another connection in exclusive mode, as another program would hold it.
+class ControllerStorageQuestionTest : public ServiceControllerFixture {
+protected:
+    void SetUp() override {
+        m_folder = m_controller->GetSettings()->GetSettingsFolder();
+        const std::string path = (m_folder / "alice_db").string();
+        ASSERT_EQ(sqlite3_open(path.c_str(), &m_holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(m_holder, "CREATE TABLE Kept(x); PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        m_lockedBytes = ReadFileBytes(m_folder / "alice_db");
+    }
+    void TearDown() override {
+        ReleaseController();
+        sqlite3_close(m_holder);
+    }
+    std::size_t TemporaryDatabases() const {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
+            count += entry.path().filename().string().starts_with("tdb") ? 1 : 0;
+        }
+        return count;
+    }
+
+    std::filesystem::path m_folder;
+    sqlite3* m_holder = nullptr;
+    std::string m_lockedBytes;
+};
+
+TEST_F(ControllerStorageQuestionTest, WithoutWindowsALockedHistoryGoesToATemporaryDatabaseForTheSession) {
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
+    ASSERT_TRUE(RunUntilState([&] { return Logged(L"no window to ask") > 0; }));
+    EXPECT_EQ(Logged(L"this session's history goes to a temporary database"), 1u);
+    EXPECT_EQ(TemporaryDatabases(), 1u);
+    EXPECT_EQ(ReadFileBytes(m_folder / "alice_db"), m_lockedBytes);
+}
+
+TEST_F(ControllerStorageQuestionTest, AQuestionOpenAtTheExitIsWithdrawnAndTouchesNoFile) {
+    UnansweringViews views;
+    m_controller->SetViews(&views);
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
+    ASSERT_TRUE(RunUntilState([&] { return views.Question() != nullptr; }));
+    const auto question = views.Question();
+    EXPECT_EQ(question->Kind(), 5);
+    EXPECT_FALSE(question->GetProbe()()) << "still locked";
+    ReleaseController();
+    EXPECT_TRUE(question->IsWithdrawn());
+    EXPECT_EQ(question->Wait(), history::StorageQuestion::kWithdrawnAnswer);
+    EXPECT_EQ(TemporaryDatabases(), 0u);
+    EXPECT_EQ(ReadFileBytes(m_folder / "alice_db"), m_lockedBytes);
+    sqlite3_close(m_holder);
+    m_holder = nullptr;
+    EXPECT_TRUE(question->GetProbe()()) << "the probe checks the database the question is about";
+}
+
+TEST_F(ControllerStorageQuestionTest, ANewLogonWithdrawsThePreviousHistorysQuestion) {
+    UnansweringViews views;
+    m_controller->SetViews(&views);
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
+    ASSERT_TRUE(RunUntilState([&] { return views.Question() != nullptr; }));
+    const auto first = views.Question();
+    ASSERT_TRUE(OnLayer([&] { m_controller->SignOut(); }));
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
+    ASSERT_TRUE(RunUntilState([&] { return views.Question() != first; }));
+    EXPECT_TRUE(first->IsWithdrawn());
+    EXPECT_FALSE(views.Question()->IsWithdrawn());
+    m_controller->SetViews(nullptr);
+}
+
+}  // namespace
+}  // namespace test
