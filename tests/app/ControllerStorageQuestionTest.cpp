@@ -41,19 +41,22 @@ protected:
         m_folder = m_controller->GetSettings()->GetSettingsFolder();
         const std::string path = (m_folder / "alice_db").string();
         ASSERT_EQ(sqlite3_open(path.c_str(), &m_holder), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(m_holder, "CREATE TABLE Kept(x); PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(m_holder, "CREATE TABLE Kept(x); PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         m_lockedBytes = ReadFileBytes(m_folder / "alice_db");
     }
     void TearDown() override {
         ReleaseController();
         sqlite3_close(m_holder);
     }
+    // The temporary database files, without their journals.
     std::size_t TemporaryDatabases() const {
         std::size_t count = 0;
         for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
-            count += entry.path().filename().string().starts_with("tdb") ? 1 : 0;
+            const std::string name = entry.path().filename().string();
+            count += name.starts_with("tdb") && name.find('-') == std::string::npos ? 1 : 0;
         }
         return count;
     }
@@ -79,14 +82,15 @@ TEST_F(ControllerStorageQuestionTest, AQuestionOpenAtTheExitIsWithdrawnAndTouche
     const auto question = views.Question();
     EXPECT_EQ(question->Kind(), 5);
     EXPECT_FALSE(question->GetProbe()()) << "still locked";
+    sqlite3_close(m_holder);
+    m_holder = nullptr;
+    EXPECT_TRUE(question->GetProbe()()) << "the probe checks the database the question is about";
+    EXPECT_FALSE(question->IsWithdrawn());
     ReleaseController();
     EXPECT_TRUE(question->IsWithdrawn());
     EXPECT_EQ(question->Wait(), history::StorageQuestion::kWithdrawnAnswer);
     EXPECT_EQ(TemporaryDatabases(), 0u);
     EXPECT_EQ(ReadFileBytes(m_folder / "alice_db"), m_lockedBytes);
-    sqlite3_close(m_holder);
-    m_holder = nullptr;
-    EXPECT_TRUE(question->GetProbe()()) << "the probe checks the database the question is about";
 }
 
 TEST_F(ControllerStorageQuestionTest, ANewLogonWithdrawsThePreviousHistorysQuestion) {
@@ -96,6 +100,7 @@ TEST_F(ControllerStorageQuestionTest, ANewLogonWithdrawsThePreviousHistorysQuest
     ASSERT_TRUE(RunUntilState([&] { return views.Question() != nullptr; }));
     const auto first = views.Question();
     ASSERT_TRUE(OnLayer([&] { m_controller->SignOut(); }));
+    ASSERT_TRUE(RunUntilState([&] { return State() == SessionState::SignedOut; }));
     ASSERT_TRUE(SignInAs(L"alice", "a"));
     ASSERT_TRUE(RunUntilState([&] { return views.Question() != first; }));
     EXPECT_TRUE(first->IsWithdrawn());

@@ -13,6 +13,7 @@
 #include "foundation/CLogDevice.h"
 #include "foundation/CLogger.h"
 #include "foundation/SystemInfo.h"
+#include "history/DatabaseProbe.h"
 #include "tests/history/StoreFixture.h"
 #include "tests/support/FileBytes.h"
 
