@@ -61,6 +61,15 @@ protected:
         return count;
     }
 
+    // Signs alice in with windows that leave the history's question open; the question.
+    std::shared_ptr<history::StorageQuestion> SignInUnanswered() {
+        m_controller->SetViews(&m_views);
+        EXPECT_TRUE(SignInAs(L"alice", "a"));
+        EXPECT_TRUE(RunUntilState([&] { return m_views.Question() != nullptr; }));
+        return m_views.Question();
+    }
+
+    UnansweringViews m_views;
     std::filesystem::path m_folder;
     sqlite3* m_holder = nullptr;
     std::string m_lockedBytes;
@@ -75,11 +84,8 @@ TEST_F(ControllerStorageQuestionTest, WithoutWindowsALockedHistoryGoesToATempora
 }
 
 TEST_F(ControllerStorageQuestionTest, AQuestionOpenAtTheExitIsWithdrawnAndTouchesNoFile) {
-    UnansweringViews views;
-    m_controller->SetViews(&views);
-    ASSERT_TRUE(SignInAs(L"alice", "a"));
-    ASSERT_TRUE(RunUntilState([&] { return views.Question() != nullptr; }));
-    const auto question = views.Question();
+    const auto question = SignInUnanswered();
+    ASSERT_TRUE(question);
     EXPECT_EQ(question->Kind(), 5);
     EXPECT_FALSE(question->GetProbe()()) << "still locked";
     sqlite3_close(m_holder);
@@ -94,18 +100,14 @@ TEST_F(ControllerStorageQuestionTest, AQuestionOpenAtTheExitIsWithdrawnAndTouche
 }
 
 TEST_F(ControllerStorageQuestionTest, ANewLogonWithdrawsThePreviousHistorysQuestion) {
-    UnansweringViews views;
-    m_controller->SetViews(&views);
-    ASSERT_TRUE(SignInAs(L"alice", "a"));
-    ASSERT_TRUE(RunUntilState([&] { return views.Question() != nullptr; }));
-    const auto first = views.Question();
+    const auto first = SignInUnanswered();
+    ASSERT_TRUE(first);
     ASSERT_TRUE(OnLayer([&] { m_controller->SignOut(); }));
     ASSERT_TRUE(RunUntilState([&] { return State() == SessionState::SignedOut; }));
     ASSERT_TRUE(SignInAs(L"alice", "a"));
-    ASSERT_TRUE(RunUntilState([&] { return views.Question() != first; }));
+    ASSERT_TRUE(RunUntilState([&] { return m_views.Question() != first; }));
     EXPECT_TRUE(first->IsWithdrawn());
-    EXPECT_FALSE(views.Question()->IsWithdrawn());
-    m_controller->SetViews(nullptr);
+    EXPECT_FALSE(m_views.Question()->IsWithdrawn());
 }
 
 }  // namespace
