@@ -110,7 +110,7 @@ void CAudioFilterDeflateBase::ProcessBuffer(AudioBufferDesc buffer) {
         } else {
             DecodeNow(buffer);
         }
-    } else if (m_jitterBuffer && buffer.callback) {
+    } else if (buffer.callback) {
         buffer.callback->OnPlayed();
     }
 }
@@ -130,6 +130,9 @@ void CAudioFilterDeflateBase::DecodeNow(const AudioBufferDesc& buffer) {
         ++m_decodedCount;
         PushBuffer(
             {pcm.data, pcm.length, buffer.index, buffer.time, GetPacketDuration(), &m_outputFormat, buffer.callback});
+    } else if (buffer.callback) {
+        // A packet that gives no sound is played at once: a replay whose last packet cannot be decoded still ends.
+        buffer.callback->OnPlayed();
     }
 }
 

@@ -391,6 +391,20 @@ TEST_F(DeflateBaseTest, WithoutJitterModeEachPacketIsDecodedAsItArrives) {
     EXPECT_EQ(m_recorder->received.size(), 1u);
 }
 
+// A replay ends when the callback of its last packet is told; one that gives no sound must not keep it playing.
+TEST_F(DeflateBaseTest, WithoutJitterModeAPacketThatGivesNoSoundIsDoneAtOnce) {
+    Make(0, false);
+    auto undecodable = std::make_shared<test::CountingCallback>();
+    auto empty = std::make_shared<test::CountingCallback>();
+    Receive(3, undecodable, kUndecodable);
+    AudioBufferDesc nothing;
+    nothing.callback = empty;
+    m_decoder->ProcessBuffer(nothing);
+    EXPECT_TRUE(m_recorder->received.empty());
+    EXPECT_EQ(undecodable->played, 1);
+    EXPECT_EQ(empty->played, 1);
+}
+
 TEST_F(DeflateBaseTest, JitterModeTakesEffectAtTheNextStream) {
     Make(0, false);
     m_decoder->SetJitterMode(true);
