@@ -275,6 +275,8 @@ public:
     virtual void SetVoxContact(const std::string& contact) = 0;
     virtual std::string GetVoxContact() const = 0;
     virtual bool GetDontSavePassword() const = 0;
+    // The kinds of desktop notification that are shown, as bits of their kind: 2 and 4, never 1.
+    int GetConstant6() const { return 6; }
     virtual void SetDontSavePassword(bool dontSave) = 0;
     virtual bool GetServerHistory() const = 0;
     virtual std::uint32_t GetLastViewProfileWidth() const = 0;

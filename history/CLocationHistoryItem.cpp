@@ -236,6 +236,10 @@ const std::string& CLocationHistoryItem::GetCodec() const {
     return NoCodec();
 }
 
+std::wstring CLocationHistoryItem::GetCoordinateText() const {
+    return FixedText(m_latitude) + L"," + FixedText(m_longitude);
+}
+
 std::wstring CLocationHistoryItem::GetMapLink(const std::wstring& mapService) const {
     const std::wstring latitude = FixedText(m_latitude);
     const std::wstring longitude = FixedText(m_longitude);

@@ -68,6 +68,9 @@ public:
     // The map service's page of the place: `mapService` (the setting), then "/maps/place/" with the coordinates,
     // written with "." as the decimal point whatever the process's locale.
     std::wstring GetMapLink(const std::wstring& mapService) const;
+    // The coordinates as the notices name them: the latitude, a comma and the longitude, with "." as the decimal
+    // point.
+    std::wstring GetCoordinateText() const;
     // The network's answer to a location the user sent: the sent time becomes now, the status sent or failed.
     void SetSentResult(bool sent);
 

@@ -266,6 +266,11 @@ std::string CNetworkSigninHive::GetLocationText() const {
     return m_locationText;
 }
 
+CNetworkLocation CNetworkSigninHive::GetWinnerLocation() const {
+    const Attempt winner = Winner();
+    return winner ? winner->GetLocation() : CNetworkLocation();
+}
+
 int CNetworkSigninHive::GetServerTimeOffset() const {
     return m_serverTimeOffset;
 }

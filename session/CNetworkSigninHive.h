@@ -47,6 +47,8 @@ public:
     // The logon's error text, else the winner's "logon_init" error text.
     std::string GetErrorText() const;
     std::string GetLocationText() const;
+    // The login server that answered first: where a sign-in with a two-factor code goes. Empty without a winner.
+    CNetworkLocation GetWinnerLocation() const;
     int GetServerTimeOffset() const;
     bool GetStartFlag() const { return m_start; }
     SigninHiveState GetState() const { return m_state; }

@@ -62,7 +62,7 @@ std::shared_ptr<COutgoingSharedImage> CClientCore::SendImage(
     const std::unique_ptr<plat::BitmapObject> picture(file ? LoadImageFromMemory(file->bytes.data(), file->bytes.size())
                                                            : nullptr);
     if (!picture || !gallery) {
-        ShowWarning(L"Can open image to send", kSharingFailed);
+        ShowWarning(L"Cannot open image to send", kSharingFailed);
         return {};
     }
     std::string thumbnail = EncodeFitting(*picture, plat::kResizeSquare, kThumbnailSides, kThumbnailLimit);

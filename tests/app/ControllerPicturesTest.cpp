@@ -169,7 +169,7 @@ TEST_F(SendImageTest, ThePictureTimeIsItsExifDateElseTheFileCreation) {
 TEST_F(SendImageTest, AFileThatIsNoPictureFailsTheSendAndTellsTheUser) {
     EXPECT_FALSE(Send("no picture at all"));
     EXPECT_FALSE(m_controller->SendImage({m_bob}, (m_root.Path() / "missing.jpg").wstring()));
-    EXPECT_EQ(Logged(L"Image sharing has failed: Can open image to send"), 2u);
+    EXPECT_EQ(Logged(L"Image sharing has failed: Cannot open image to send"), 2u);
 }
 
 // A contact's profile picture comes over https from a host of the service's: stored in the picture cache, and the
