@@ -504,7 +504,8 @@ TEST_F(ProgramTest, OnADisplayAStartWithoutServerConfigurationShowsTheConfigurat
     EXPECT_FALSE(std::filesystem::exists(m_root / "install" / "servers.config"));
 }
 
-// Where a display exists the program shows its main window, titled with the product's name. Bob runs without one.
+// Where a display exists the program shows its main window, titled, once alice is signed in, with her name, the network
+// and the network's display name. Bob runs without one.
 // Remote control reaches bob as it does headless; the manager's close leaves the program running and the window
 // iconic; a second start makes it normal again and ends with 0; SIGTERM signs out and ends with 0.
 TEST_F(ProgramTest, OnADisplayTheMainWindowClosesToIconicComesBackForASecondStartAndEndsOnSigterm) {
@@ -527,8 +528,9 @@ TEST_F(ProgramTest, OnADisplayTheMainWindowClosesToIconicComesBackForASecondStar
     };
     auto alice = Run({"--username=alice", "--password=-"}, "a\n");
     unsigned long window = 0;
-    ASSERT_TRUE(managed([&] { return (window = manager.WindowTitled("OrvanTeam")) != 0; })) << LogText();
     ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
+    ASSERT_TRUE(managed([&] { return (window = manager.WindowTitled("alice - talvik - OrvanTeam Talvik")) != 0; }))
+        << LogText();
     EXPECT_EQ(RunForStatus({"--contact=bob", "--channel=0", "--text=hi", "--timeout=20"}), 0);
     EXPECT_TRUE(LogShows("Received text_message", BobHome())) << LogText(BobHome());
 

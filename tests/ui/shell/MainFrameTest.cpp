@@ -20,8 +20,8 @@
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
-#include "tests/app/HeadlessFrameFixture.h"
 #include "tests/support/VirtualTime.h"
+#include "tests/ui/shell/MainFrameFixture.h"
 #include "ui/contacts/frame/CContactsHost.h"
 #include "ui/conversation/images/CSharedImageDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
@@ -40,57 +40,7 @@ constexpr int kAvailable = 2;
 constexpr int kBusy = 3;
 constexpr int kAway = 4;
 
-// The main window on a UI thread of its own over the local service, on virtual time; the user acts through the
-// layer's synthesised input and the window's own messages.
-class MainFrameTest : public HeadlessFrameFixture {
-protected:
-    std::unique_ptr<CHeadlessFrame> MakeFrame(const std::string& servers) override {
-        auto frame = std::make_unique<CMainFrame>(servers);
-        frame->SetStartPosition(m_startPosition);
-        frame->SetStartHidden(m_startHidden);
-        return frame;
-    }
-    CMainFrame& Frame() { return static_cast<CMainFrame&>(*m_frame.load()); }
-    HWND Window() { return Frame().GetWindow(); }
-
-    // Runs `call` on the UI thread and waits for it.
-    void OnUi(const std::function<void()>& call) {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        Frame().GetUiThread().Post([call, done] {
-            call();
-            done->store(true);
-        });
-        ASSERT_TRUE(RunUntil(
-            *m_clock, [done] { return done->load(); }, 10000));
-    }
-    void SignInAsAlice(const std::function<void(CUserSettingsWin32&)>& adjust = nullptr) {
-        const std::string servers = StartService();
-        StoreAccount(servers, L"alice", "a");
-        if (adjust) {
-            const auto settings = StoredSettings(servers);
-            adjust(*settings);
-            ASSERT_TRUE(settings->Save(L""));
-        }
-        ASSERT_TRUE(Start(servers));
-        ASSERT_TRUE(SignInByItself());
-        ASSERT_TRUE(RunFor(*m_clock, 1000));
-    }
-    // The modal dialog the window runs over itself, once it is in front.
-    HWND OwnedDialog() {
-        HWND dialog = nullptr;
-        EXPECT_TRUE(RunUntil(
-            *m_clock,
-            [&] {
-                dialog = GetForegroundWindow();
-                return dialog != nullptr && dialog != Window() && GetWindow(dialog, GW_OWNER) == Window();
-            },
-            10000));
-        return dialog;
-    }
-
-    std::optional<POINT> m_startPosition;
-    bool m_startHidden = false;
-};
+using MainFrameTest = MainFrameFixture;
 
 TEST_F(MainFrameTest, ShowsItselfWithTheSignInPanelWhileSignedOut) {
     ASSERT_TRUE(Start(StartService()));

@@ -19,6 +19,7 @@
 #include "platform/kernel/Thread.h"
 #include "platform/system/SessionEvents.h"
 #include "platform/toolkit/controls/StatusBar.h"
+#include "platform/toolkit/dialog/MessageBox.h"
 #include "platform/toolkit/icons/Icon.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
@@ -31,6 +32,8 @@
 #include "platform/ui/WindowTree.h"
 #include "ui/contacts/ContactsServices.h"
 #include "ui/conversation/alerts/CReceivedCallAlertDlg.h"
+#include "ui/conversation/chat/CTextingDialog.h"
+#include "ui/conversation/history/CHistoryDlg.h"
 #include "ui/conversation/images/CSharedImageDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
 #include "ui/kit/thread/UiThread.h"
@@ -148,6 +151,10 @@ plat::HWND CMainFrame::ModalOwner() {
     return active != nullptr ? active : GetWindow();
 }
 
+CNotificationBase* CMainFrame::GetPopUp() const {
+    return m_notify.get();
+}
+
 plat::HWND CMainFrame::GetCallAlertWindow() const {
     return m_callAlert ? m_callAlert->m_hWnd : nullptr;
 }
@@ -228,6 +235,7 @@ void CMainFrame::CreateStatusBar() {
         return;
     }
     m_statusBar.SubclassWindow(bar);
+    m_statusPanes.LoadIcons(*GetCustomization());
     m_statusBar.Create([this](int x, int y, const plat::RECT& pane) { ShowStatusMenu(x, y, pane); }, nullptr,
                        [this](int, int, const plat::RECT&) { ShowEmergencyList(); }, this, 0);
 }
@@ -272,6 +280,7 @@ void CMainFrame::RecreateWindowsOnUi() {
     if (old && plat::IsWindow(old->GetHwnd())) {
         plat::DestroyWindow(old->GetHwnd());
     }
+    CreateHistoryWindow();
     UpdateActiveView();
 }
 
@@ -279,6 +288,7 @@ void CMainFrame::CreateTrayIcon() {
     m_tray = std::make_unique<CTrayIcon>(plat::CopyIcon(plat::LoadIcon(plat::IDI_APPLICATION)), GetLog());
     m_tray->SetHandlers([this](int x, int y) { ShowTrayMenu(x, y); }, [this] { ActivateMainWindow(false); });
     m_tray->SetTooltip(WindowTitle(*GetCustomization()));
+    MakeConnectingIcons();
 }
 
 void CMainFrame::PlaceWindowParts() {
@@ -291,11 +301,19 @@ CClientDialog* CMainFrame::ActiveDialog() {
     const SessionState state = GetSessionState();
     std::lock_guard lock(m_windowsLock);
     if (state == SessionState::SignedIn || state == SessionState::SigningOut) {
+        if (m_history && m_history->IsActive()) {
+            return m_history.get();
+        }
         if (m_contacts) {
             return m_contacts.get();
         }
     }
     return m_signIn.get();
+}
+
+std::array<CClientDialog*, 3> CMainFrame::ClientDialogs() const {
+    std::lock_guard lock(m_windowsLock);
+    return {m_signIn.get(), m_contacts.get(), m_history.get()};
 }
 
 void CMainFrame::UpdateActiveView() {
@@ -304,8 +322,7 @@ void CMainFrame::UpdateActiveView() {
 
 void CMainFrame::UpdateActiveViewOnUi() {
     CClientDialog* active = ActiveDialog();
-    for (CClientDialog* dialog : {static_cast<CClientDialog*>(GetSignInPanel().get()),
-                                  static_cast<CClientDialog*>(GetContactsWindow().get())}) {
+    for (CClientDialog* dialog : ClientDialogs()) {
         if (dialog != nullptr && dialog != active) {
             dialog->Show(false);
         }
@@ -478,6 +495,34 @@ void CMainFrame::NotifySignInDialog(int code, bool retry) {
 void CMainFrame::OnSessionStateChanged(SessionState state) {
     CHeadlessFrame::OnSessionStateChanged(state);
     UpdateActiveView();
+    if (const plat::HWND window = GetWindow()) {
+        plat::PostMessage(window, kSetWindowText, 0, 0);
+    }
+    // The status message is edited in place only while signed in.
+    OnUiThread("editable", [this, state] {
+        if (!plat::IsWindow(m_statusBar.m_hWnd)) {
+            return;
+        }
+        if (state != SessionState::SignedIn) {
+            m_statusBar.RequestEndEdit();
+        }
+        m_statusBar.SetEditable(state == SessionState::SignedIn);
+    });
+}
+
+void CMainFrame::ShowWarning(const std::wstring& text, const std::wstring& title) {
+    CMainFrameImpl::ShowWarning(text, title);
+    const plat::HWND window = GetWindow();
+    if (window == nullptr) {
+        return;
+    }
+    // Each warning has its box: none replaces another still waiting.
+    const auto show = [window, text, title] { plat::MessageBox(window, text, title, plat::MB_ICONWARNING); };
+    if (std::this_thread::get_id() == m_uiThread) {
+        show();
+    } else {
+        m_dispatcher->PostFor(window, show);
+    }
 }
 
 std::vector<std::shared_ptr<BUDDY_::CItem>> CMainFrame::GetSelectedContacts() {
@@ -496,6 +541,7 @@ void CMainFrame::TickWindowSteps() {
         m_singleInstance->TakeActivation()) {
         ActivateMainWindow(true);
     }
+    CheckChatHeartbeat();
     if (GetSessionState() == SessionState::SignedIn && GetBuddyList() && IsGatewayMode()) {
         SetGatewayStatusText(shell::BuildGatewayStatusText(GatewayStatusNow()));
     }
@@ -535,8 +581,10 @@ bool CMainFrame::PreTranslateMessage(plat::MSG& message) {
     if (plat::IsWindow(m_statusBar.m_hWnd) && m_statusBar.PreTranslateEditKey(message)) {
         return true;
     }
-    for (CClientDialog* dialog : {static_cast<CClientDialog*>(GetSignInPanel().get()),
-                                  static_cast<CClientDialog*>(GetContactsWindow().get())}) {
+    if (const auto chat = GetChatWindow(); chat && chat->PreTranslateMessage(&message)) {
+        return true;
+    }
+    for (CClientDialog* dialog : ClientDialogs()) {
         if (dialog != nullptr && dialog->PreTranslateMessage(message)) {
             return true;
         }
@@ -587,10 +635,12 @@ void CMainFrame::Teardown() {
 
 void CMainFrame::OnDestroy() {
     DestroyCallAlertWindow();
+    DestroyChatWindow();
     m_notify.reset();
     m_hotKeys.reset();
     Teardown();
     m_tray.reset();
+    DestroyConnectingIcons();
     StoreWindowRect();
 }
 
@@ -649,6 +699,18 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
             return 0;
         case kCallAlertWindow:
             ShowCallAlertWindow((wParam & 1) != 0, (wParam & 2) != 0);
+            return 0;
+        case kRefreshStatus:
+            OnRefreshStatus();
+            return 0;
+        case kUpdateTitle:
+            OnUpdateTitle();
+            return 0;
+        case kSetWindowText:
+            OnUpdateWindowText();
+            return 0;
+        case kDestroyChatWindow:
+            OnDestroyChatWindow();
             return 0;
         default:
             break;

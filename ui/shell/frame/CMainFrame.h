@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -9,8 +12,10 @@
 #include <vector>
 
 #include "app/CHeadlessFrame.h"
+#include "platform/webview/CreateWebView.h"
 #include "ui/shell/frame/GatewayStatusText.h"
 #include "ui/shell/frame/MainFrameViews.h"
+#include "ui/shell/frame/StatusPanes.h"
 #include "ui/shell/hotkeys/MainFrameHotKeys.h"
 #include "ui/shell/status/CStatusBar.h"
 
@@ -20,10 +25,14 @@ class CAdvancedOptDlg;
 }
 class CContactsHost;
 class CFadeNotify;
+class CHistoryDlg;
+class CNotificationBase;
 class CSharedImageDlg;
 class CLoginDlg;
 class CReceivedCallAlertDlg;
+class CTextingDialog;
 class CTrayIcon;
+class CTwoFactorAuthDlg;
 class SingleInstance;
 namespace kit {
 class UiThread;
@@ -42,6 +51,12 @@ public:
     static constexpr plat::UINT kShowSharedImage = 0x845C;
     // The received call-alert window: wParam bit 0 shows it now, bit 1 closes it once no alert is left.
     static constexpr plat::UINT kCallAlertWindow = 0x845D;
+    static constexpr plat::UINT kRefreshStatus = 0x8459;
+    // The tray icon's tooltip, and the window's title with it, are told again.
+    static constexpr plat::UINT kUpdateTitle = 0x845A;
+    static constexpr plat::UINT kSetWindowText = 0x846A;
+    // Sent at the end of a sign-out: the chat window is destroyed.
+    static constexpr plat::UINT kDestroyChatWindow = 0x8467;
 
     explicit CMainFrame(const std::string& serverConfigText = {});
     ~CMainFrame() override;
@@ -51,6 +66,8 @@ public:
     // Before Create: the window stays hidden at the start, until it is activated or a later start shows it.
     void SetStartHidden(bool hidden) { m_startHidden = hidden; }
     void SetSingleInstance(SingleInstance* instance) { m_singleInstance = instance; }
+    // Before Create: what makes the chat window's web view (plat::CreateWebView unless set).
+    void SetWebViewFactory(plat::WebViewFactory factory) { m_webViewFactory = std::move(factory); }
 
     // The main window's operations, which the controller reaches as client operations too: on the UI thread they act
     // at once, from another thread they are posted to it.
@@ -74,6 +91,26 @@ public:
     void OfferSharedImage(const std::shared_ptr<BUDDY_::CItem>& contact,
                           const std::shared_ptr<CHistoryItemImage>& image);
     std::shared_ptr<CSharedImageDlg> GetPendingViewer() const;
+    const CStatusBar& GetStatusBar() const { return m_statusBar; }
+    shell::StatusPanes& GetStatusPanes() { return m_statusPanes; }
+    // The desktop notification; null before the window is placed and after it has gone. UI thread.
+    CNotificationBase* GetPopUp() const;
+    // The title of the window and of the tray icon: the user while signed in, the network, the configuration's title
+    // name, the instance; any thread.
+    std::wstring BuildTitleText();
+    // The history window, made with the contacts window. Any thread.
+    std::shared_ptr<CHistoryDlg> GetHistoryWindow() const;
+    // UI thread: the history window becomes the view, on the item's stored messages or, without an item, on those
+    // the search text finds; closing its view brings the contacts window back.
+    void ShowHistoryView(const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& search);
+    void CloseHistoryViewOnUi();
+    // The chat window, made hidden at each sign-in; null while signed out. Any thread.
+    std::shared_ptr<CTextingDialog> GetChatWindow() const;
+    // The item's conversation in the chat window, which is shown; the first showing starts the heartbeat's watch.
+    // UI thread.
+    void ShowInChat(const std::shared_ptr<BUDDY_::CItem>& item, bool activate);
+    // The chat page's heartbeat: now, in seconds, becomes the last one and is returned. Any thread.
+    std::int64_t StampChatHeartbeat();
     // The received call-alert window; null while there is none. UI thread.
     plat::HWND GetCallAlertWindow() const;
     // "Change status message": while signed in, the dialog for the current status; an edited text is stored for
@@ -98,6 +135,14 @@ public:
     void ShowStatusMenu(int x, int y, const plat::RECT& pane);
 
     void NotifySignInDialog(int code, bool retry) override;
+    // The tray icon and the status pane follow the session and the own status, on the UI thread. Any thread.
+    void PostRefreshStatus() override;
+    // The notifications pane, and the maintenance pane hidden while not signed in. Any thread.
+    void UpdateNotificationCount() override;
+    void OnSignInHiveFinished(const std::shared_ptr<CNetworkSigninHive>& job, bool success) override;
+    void OnSignedOutStep(bool failed, int reason) override;
+    // A warning box over the window, on the UI thread, besides the log line.
+    void ShowWarning(const std::wstring& text, const std::wstring& title) override;
     void OnSessionStateChanged(SessionState state) override;
     std::vector<std::shared_ptr<BUDDY_::CItem>> GetSelectedContacts() override;
     plat::LRESULT HandleMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam,
@@ -121,10 +166,27 @@ private:
     void UpdateActiveViewOnUi();
     void RecreateWindowsOnUi();
     CClientDialog* ActiveDialog();
+    // The dialogs of the client area, each held by the frame; null for one not made.
+    std::array<CClientDialog*, 3> ClientDialogs() const;
     void Layout();
     void OnClose();
     void OnDestroy();
     void ShowCallAlertWindow(bool force, bool close);
+    // The tray icon's frame and animation, its tooltip and the status pane (MainFrameRefreshStatus.cpp).
+    void OnRefreshStatus();
+    void MakeConnectingIcons();
+    void DestroyConnectingIcons();
+    // MainFrameTitle.cpp.
+    void OnUpdateTitle();
+    void OnUpdateWindowText();
+    void CreateHistoryWindow();
+    // The chat window's life (MainFrameChat.cpp).
+    void CreateChatWindow();
+    void DestroyChatWindow();
+    void OnDestroyChatWindow();
+    void CheckChatHeartbeat();
+    // A sign-in that needs a code asks for it (MainFrameSignIn.cpp).
+    void AskTwoFactorCode(int code, const std::string& replyText, const CNetworkLocation& location);
     void DestroyCallAlertWindow();
     // The pending viewer runs modally; its Delete (result 3) takes the picture shown last out of the history.
     void OnShowSharedImage();
@@ -170,6 +232,7 @@ private:
     std::unique_ptr<kit::UiThread> m_dispatcher;
     std::thread::id m_uiThread;
     CStatusBar m_statusBar;
+    shell::StatusPanes m_statusPanes{m_statusBar};
     // Replaced on the UI thread, read on any.
     mutable std::mutex m_windowsLock;
     std::shared_ptr<CLoginDlg> m_signIn;
@@ -177,9 +240,19 @@ private:
     std::shared_ptr<CSharedImageDlg> m_pendingViewer;
     std::shared_ptr<NAdvOpt::CAdvancedOptDlg> m_options;
     std::unique_ptr<CReceivedCallAlertDlg> m_callAlert;
+    std::shared_ptr<CTextingDialog> m_chat;
+    std::shared_ptr<CHistoryDlg> m_history;
+    // The two-factor dialog while it runs; UI thread.
+    CTwoFactorAuthDlg* m_twoFactor = nullptr;
+    plat::WebViewFactory m_webViewFactory;
+    // Set when the chat window is first shown after it was made; UI thread.
+    bool m_chatShown = false;
+    std::atomic<std::int64_t> m_chatHeartbeat{0};
     // Requests to show the call-alert window that did not force it, since it was last shown.
     int m_callAlertRequests = 0;
     std::unique_ptr<CTrayIcon> m_tray;
+    // The tray's connecting animation, made with the tray icon; the tray holds them while it animates.
+    std::vector<plat::HICON> m_connectingIcons;
     std::unique_ptr<CFadeNotify> m_notify;
     std::unique_ptr<MainFrameHotKeys> m_hotKeys;
     std::optional<plat::POINT> m_start;

@@ -90,3 +90,13 @@ void MainFrameViews::OnHistoryItemChanged(const std::shared_ptr<CHistoryItem>& i
         viewer->OnImageArrived(image);
     }
 }
+
+void MainFrameViews::ShowItemInChat(const std::shared_ptr<BUDDY_::CItem>& item, bool activate) {
+    if (const plat::HWND window = m_frame.GetWindow()) {
+        m_frame.GetUiThread().PostFor(window, [this, item, activate] { m_frame.ShowInChat(item, activate); });
+    }
+}
+
+std::int64_t MainFrameViews::ChatHeartbeat() {
+    return m_frame.StampChatHeartbeat();
+}

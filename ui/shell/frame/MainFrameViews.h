@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -7,6 +9,9 @@
 #include "app/controller/ClientViews.h"
 
 class CMainFrame;
+namespace shell {
+class PopUpNotices;
+}
 
 // The main window's client hooks: where the controller's window-facing operations reach the sign-in panel, the
 // contacts window; the main window's own operations it overrides itself. The talk path stays the headless frame's until
@@ -30,6 +35,29 @@ public:
     // On the UI thread.
     bool InstallHotKey(int id, const std::shared_ptr<IHotKeyData>& key) override;
 
+    // The history window (MainFrameHistory.cpp).
+    bool ShowHistory(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    bool ShowContactHistory(const std::wstring& text) override;
+    void CloseHistoryView() override;
+
+    // The status bar's report panes.
+    void SetConnectionPane(int level, const std::wstring& text) override;
+    void OnStorageMaintenanceProgress(bool running, int ignored, const std::string& key) override;
+    void OnSignInDialogChanged(int ignored) override;
+
+    // The chat window.
+    void ShowItemInChat(const std::shared_ptr<BUDDY_::CItem>& item, bool activate) override;
+    std::int64_t ChatHeartbeat() override;
+
+    // The desktop notifications besides messages', shown on the UI thread.
+    void ShowContactNotification(int kind, const std::wstring& text) override;
+    bool ShowItemNotification(int kind, const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& text,
+                              int frame) override;
+    void OnCallAlertSent(const std::shared_ptr<BUDDY_::CItem>& contact, bool success) override;
+    void OnChannelAbuseReported(bool success, const std::wstring& error) override;
+    void OnLocationReceived(const std::shared_ptr<BUDDY_::CItem>& item,
+                            const std::shared_ptr<CLocationHistoryItem>& location) override;
+
     // The pending shared-image viewer's.
     bool OnSharedImageReceived(const std::shared_ptr<BUDDY_::CItem>& contact,
                                const std::shared_ptr<CHistoryItemImage>& image, const std::wstring& key) override;
@@ -42,5 +70,10 @@ public:
     std::set<std::wstring> GetSignInDialogUsers() override;
 
 private:
+    // Posts `call` to the UI thread while the window is there.
+    void OnFrameUi(std::function<void()> call);
+    // Runs `call` with the notices of the pop-up on the UI thread, while the window and its pop-up are there.
+    void WithNotices(std::function<void(shell::PopUpNotices&)> call);
+
     CMainFrame& m_frame;
 };

@@ -183,6 +183,15 @@ void CStatusBar::SetPaneEnabled(int pane, bool enabled) {
     Repaint();
 }
 
+CStatusBar::PaneView CStatusBar::GetPaneView(int pane) const {
+    if (pane < STATUS_PANE_STATUS || pane >= shell::kStatusPaneCount) {
+        return {};
+    }
+    const std::lock_guard lock(m_lock);
+    const Pane& shown = m_panes[pane];
+    return {shown.visible, shown.enabled, shown.frame, shown.text, shown.tooltip};
+}
+
 void CStatusBar::Repaint() {
     if (m_hWnd) {
         InvalidateRect(m_hWnd, nullptr, false);

@@ -53,6 +53,16 @@ public:
     // Panes 0 and 1.
     void SetPaneEnabled(int pane, bool enabled);
 
+    // What a pane shows now: for the window's own readers, who ask rather than paint.
+    struct PaneView {
+        bool visible = false;
+        bool enabled = false;
+        int frame = 0;
+        std::wstring text;
+        std::wstring tooltip;
+    };
+    PaneView GetPaneView(int pane) const;
+
     void SetEditable(bool editable);
     bool IsEditing() const { return m_editing; }
     // Posted, so that any code may ask: the end of editing with a commit, or the box placed anew.

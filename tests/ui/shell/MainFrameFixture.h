@@ -1,0 +1,82 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/CUserSettingsWin32.h"
+#include "platform/toolkit/controls/CommonControls.h"
+#include "platform/ui/Activation.h"
+#include "platform/ui/WindowTree.h"
+#include "tests/app/HeadlessFrameFixture.h"
+#include "tests/support/VirtualTime.h"
+#include "ui/kit/thread/UiThread.h"
+#include "ui/shell/frame/CMainFrame.h"
+
+namespace test {
+
+// The main window on a UI thread of its own over the local service, on virtual time; the user acts through the
+// layer's synthesised input and the window's own messages.
+class MainFrameFixture : public HeadlessFrameFixture {
+protected:
+    // The list views' class, as the program registers it at its start.
+    MainFrameFixture() { plat::InitCommonControls(); }
+
+    std::unique_ptr<CHeadlessFrame> MakeFrame(const std::string& servers) override {
+        auto frame = std::make_unique<CMainFrame>(servers);
+        frame->SetStartPosition(m_startPosition);
+        frame->SetStartHidden(m_startHidden);
+        if (m_webViewFactory) {
+            frame->SetWebViewFactory(m_webViewFactory);
+        }
+        return frame;
+    }
+    CMainFrame& Frame() { return static_cast<CMainFrame&>(*m_frame.load()); }
+    plat::HWND Window() { return Frame().GetWindow(); }
+
+    // Runs `call` on the UI thread and waits for it.
+    void OnUi(const std::function<void()>& call) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        Frame().GetUiThread().Post([call, done] {
+            call();
+            done->store(true);
+        });
+        ASSERT_TRUE(RunUntil(
+            *m_clock, [done] { return done->load(); }, 10000));
+    }
+    void SignInAsAlice(const std::function<void(CUserSettingsWin32&)>& adjust = nullptr) {
+        const std::string servers = StartService();
+        StoreAccount(servers, L"alice", "a");
+        if (adjust) {
+            const auto settings = StoredSettings(servers);
+            adjust(*settings);
+            ASSERT_TRUE(settings->Save(L""));
+        }
+        ASSERT_TRUE(Start(servers));
+        ASSERT_TRUE(SignInByItself());
+        ASSERT_TRUE(RunFor(*m_clock, 1000));
+    }
+    // The modal dialog the window runs over itself, once it is in front.
+    plat::HWND OwnedDialog() {
+        plat::HWND dialog = nullptr;
+        EXPECT_TRUE(RunUntil(
+            *m_clock,
+            [&] {
+                dialog = plat::GetForegroundWindow();
+                return dialog != nullptr && dialog != Window() && plat::GetWindow(dialog, plat::GW_OWNER) == Window();
+            },
+            10000));
+        return dialog;
+    }
+
+    std::optional<plat::POINT> m_startPosition;
+    bool m_startHidden = false;
+    // Before Start: the chat window's web view.
+    plat::WebViewFactory m_webViewFactory;
+};
+
+}  // namespace test
