@@ -709,6 +709,12 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
         case kSetWindowText:
             OnUpdateWindowText();
             return 0;
+        case kEmergency:
+            OnEmergency(wParam != 0, lParam != 0);
+            return 0;
+        case kEmergencyDialog:
+            OnShowEmergencyDialog();
+            return 0;
         case kDestroyChatWindow:
             OnDestroyChatWindow();
             return 0;

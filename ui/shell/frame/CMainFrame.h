@@ -13,13 +13,16 @@
 
 #include "app/CHeadlessFrame.h"
 #include "platform/webview/CreateWebView.h"
+#include "ui/shell/frame/EmergencyHandOver.h"
 #include "ui/shell/frame/GatewayStatusText.h"
 #include "ui/shell/frame/MainFrameViews.h"
 #include "ui/shell/frame/StatusPanes.h"
 #include "ui/shell/hotkeys/MainFrameHotKeys.h"
 #include "ui/shell/status/CStatusBar.h"
 
+class CAnimation;
 class CClientDialog;
+class CEmergencyData;
 namespace NAdvOpt {
 class CAdvancedOptDlg;
 }
@@ -55,6 +58,10 @@ public:
     // The tray icon's tooltip, and the window's title with it, are told again.
     static constexpr plat::UINT kUpdateTitle = 0x845A;
     static constexpr plat::UINT kSetWindowText = 0x846A;
+    // Sent when an emergency starts or ends (wParam 1 started, lParam 1 the indicator on) and when its alert window
+    // is due; each send hands its own record.
+    static constexpr plat::UINT kEmergency = 0x8465;
+    static constexpr plat::UINT kEmergencyDialog = 0x8466;
     // Sent at the end of a sign-out: the chat window is destroyed.
     static constexpr plat::UINT kDestroyChatWindow = 0x8467;
 
@@ -104,6 +111,11 @@ public:
     // the search text finds; closing its view brings the contacts window back.
     void ShowHistoryView(const std::shared_ptr<BUDDY_::CItem>& item, const std::wstring& search);
     void CloseHistoryViewOnUi();
+    // Emergencies (MainFrameEmergency.cpp): told from any thread, each with its record; the list runs modally on the
+    // UI thread and answers whether the user left emergency mode.
+    void SendEmergency(const std::shared_ptr<CEmergencyData>& record, bool start, bool show);
+    void SendEmergencyDialog(const std::shared_ptr<CEmergencyData>& record);
+    bool RunEmergencyList();
     // The chat window, made hidden at each sign-in; null while signed out. Any thread.
     std::shared_ptr<CTextingDialog> GetChatWindow() const;
     // The item's conversation in the chat window, which is shown; the first showing starts the heartbeat's watch.
@@ -180,6 +192,8 @@ private:
     void OnUpdateTitle();
     void OnUpdateWindowText();
     void CreateHistoryWindow();
+    void OnEmergency(bool start, bool show);
+    void OnShowEmergencyDialog();
     // The chat window's life (MainFrameChat.cpp).
     void CreateChatWindow();
     void DestroyChatWindow();
@@ -242,6 +256,10 @@ private:
     std::unique_ptr<CReceivedCallAlertDlg> m_callAlert;
     std::shared_ptr<CTextingDialog> m_chat;
     std::shared_ptr<CHistoryDlg> m_history;
+    shell::EmergencyHandOver m_emergencies;
+    shell::EmergencyHandOver m_emergencyDialogs;
+    // Made at the first emergency shown; UI thread.
+    std::shared_ptr<CAnimation> m_emergencyStrip;
     // The two-factor dialog while it runs; UI thread.
     CTwoFactorAuthDlg* m_twoFactor = nullptr;
     plat::WebViewFactory m_webViewFactory;

@@ -40,6 +40,12 @@ public:
     bool ShowContactHistory(const std::wstring& text) override;
     void CloseHistoryView() override;
 
+    // Emergencies (MainFrameEmergency.cpp).
+    void OnEmergencyStarted(const std::shared_ptr<CEmergencyData>& emergency) override;
+    void OnEmergencyEnded(const std::shared_ptr<CEmergencyData>& emergency, bool quiet) override;
+    int OpenEmergencyDialog(const std::shared_ptr<CEmergencyData>& emergency) override;
+    bool ShowEmergencyList() override;
+
     // The status bar's report panes.
     void SetConnectionPane(int level, const std::wstring& text) override;
     void OnStorageMaintenanceProgress(bool running, int ignored, const std::string& key) override;
