@@ -96,6 +96,7 @@ LocalService::LocalService(ServiceConfig config, const Json::Value& options) : m
     m_subscriptions = std::make_unique<SubscriptionCommands>(m_supernode->Host(), m_config);
     m_presence = std::make_unique<PresenceRelay>(*m_supernode, m_config);
     m_emergencies = std::make_unique<RunningEmergencies>(m_supernode->Host(), m_config);
+    m_adHocs = std::make_unique<AdHocCommands>(*m_supernode, m_config);
     m_pictures = std::make_unique<PictureServer>(m_config);
     m_pictures->AssignIds();
     m_pictures->ServeOn(m_supernode->Host());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/RefusingPort.h"
+#include "tests/support/service/AdHocCommands.h"
 #include "tests/support/service/LocalLoginServer.h"
 #include "tests/support/service/LocalSupernode.h"
 #include "tests/support/service/NetworkPushes.h"
@@ -23,7 +24,8 @@ namespace test {
 std::string ReadTextFile(const std::string& path);
 
 // The whole local service as one program runs it: a login server and a supernode of one configuration, the
-// supernode handed out by the logon, presence passed on between the signed-in accounts that list each other, and a
+// supernode handed out by the logon, presence passed on between the signed-in accounts that list each other, ad-hoc
+// conversations made, renamed and extended among the accounts (AdHocCommands), and a
 // picture server that takes the uploads the supernode is given and names itself as the pictures' server. Read
 // from the configuration's JSON text, which may add:
 //   {"login_port": 0, "supernode_port": 0, "certificate_file": "cert.pem", "private_key_file": "key.pem",
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<SubscriptionCommands> m_subscriptions;
     std::unique_ptr<PresenceRelay> m_presence;
     std::unique_ptr<RunningEmergencies> m_emergencies;
+    std::unique_ptr<AdHocCommands> m_adHocs;
     std::unique_ptr<PictureServer> m_pictures;
     std::unique_ptr<LocalLoginServer> m_login;
     // The load servers after the login server.
