@@ -354,12 +354,18 @@ TEST_F(ProgramTest, AStartSignsInWithThePasswordOfAPrivateFile) {
 
 // The sender waits two and a half seconds for the instance it started; one that comes up later (a loaded machine
 // under the sanitizers) leaves the command with the sender, which then starts as the client and runs it itself. On
-// either road an instance signs in with the password given on the sender's input, and the installer's request to end
-// reaches it, also the one that is no child of the test.
+// either road an instance signs in with the password given on the sender's input and runs the command, whose result
+// line is written; only then does the installer's request to end come, and it reaches that instance, also one that
+// is no child of the test.
 TEST_F(ProgramTest, ACommandThatFindsNoInstanceStartsOneWithThePasswordOnItsInputAndIsDelivered) {
     StartService();
-    auto sender = Run({"--username=alice", "--password=-", "--contact=nobody", "--channel=0"}, "a\n");
+    const auto report = m_root / "report.txt";
+    auto sender = Run({"--username=alice", "--password=-", "--contact=nobody", "--channel=0", "--text=hi",
+                       "--timeout=20", "--report=" + report.string()},
+                      "a\n");
     ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
+    const std::string expected = WideToUtf16Le(L"\talice\tnobody\tFail\tFailed, missing contact nobody\t\r\n");
+    ASSERT_TRUE(Eventually([&] { return ReadFileBytes(report).ends_with(expected); }, kSignInLimitMs)) << LogText();
     EXPECT_EQ(RunForStatus({"-preinstall"}), 0);
     EXPECT_EQ(sender->WaitForExit(kExitLimitMs), 0);
     EXPECT_TRUE(LogShows("Successfull sign out of sn")) << LogText();
