@@ -459,16 +459,17 @@ TEST_F(ProgramTest, AfterTheRecipientRestartsVoiceAndTextsReachIt) {
 
     alice->Signal(SIGTERM);
     EXPECT_EQ(alice->WaitForExit(kExitLimitMs), 0);
-    // None of her four is marked failed; the one resent after the restart is marked sent by its accepted end. One
-    // whose end went as a tunnel's pause keeps the status of its start, as an accepted pause changes none: on a loaded
-    // machine the resent one's end can go as a pause too.
+    // None of her four is marked failed; the one resent after the restart is marked sent by its accepted end, or
+    // received once bob's receipt came. One whose end went as a tunnel's pause keeps the status of its start, as an
+    // accepted pause changes none: on a loaded machine the resent one's end can go as a pause too.
     const auto sent =
         HistoryRows(m_root / "home", "alice", "SELECT DeliveryStatus FROM Entries WHERE Type=2 ORDER BY Timestamp");
     ASSERT_EQ(sent.size(), 4u);
     const bool anEndWentAsAPause = Occurrences(LogText(bobHome), "Received message_pause") > 0;
-    EXPECT_TRUE(sent[1][0] == "I:8" || anEndWentAsAPause) << sent[1][0];
+    const auto sentOrReceived = [](const std::string& status) { return status == "I:8" || status == "I:16"; };
+    EXPECT_TRUE(sentOrReceived(sent[1][0]) || anEndWentAsAPause) << sent[1][0];
     for (const auto& row : sent) {
-        EXPECT_TRUE(row[0] == "I:8" || row[0] == "I:0") << row[0];
+        EXPECT_TRUE(sentOrReceived(row[0]) || row[0] == "I:0") << row[0];
     }
 }
 

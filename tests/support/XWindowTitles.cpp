@@ -2,11 +2,15 @@
 
 #include <X11/Xlib.h>
 
+#include "tests/support/XErrorTrap.h"
+
 namespace test {
 
 unsigned long TopLevelTitled(Display* display, const std::string& utf8Title) {
     const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    // A window listed may be gone by the time its name is asked for: that is no error of the test.
+    XErrorTrap trap(display);
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
