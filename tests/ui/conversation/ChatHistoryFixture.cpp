@@ -79,7 +79,11 @@ std::vector<std::string> ChatHistoryFixture::PageCalls(std::size_t from) {
         const auto all = View().CallsOf("CallFunction");
         for (std::size_t i = from; i < all.size(); ++i) {
             const auto& arguments = all[i].arguments;
-            calls.push_back(all[i].text + (arguments.empty() ? "" : " " + arguments[0].asString()));
+            std::string call = all[i].text;
+            if (!arguments.empty()) {
+                call.append(" ").append(arguments[0].asString());
+            }
+            calls.push_back(std::move(call));
         }
         return calls;
     });
