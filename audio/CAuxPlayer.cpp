@@ -50,6 +50,7 @@ void CAuxPlayer::PlayData(const std::shared_ptr<std::uint8_t[]>& data, std::uint
 }
 
 bool CAuxPlayer::PlayFile(const std::wstring& fileName, int seconds) {
+    std::lock_guard lock(m_fileMutex);
     m_fileSource->SetFile(fileName, 0, 0, 0, false);
     return m_fileSource->PlayInto(seconds, m_speaker, PlayedCallback());
 }
@@ -81,7 +82,10 @@ void CAuxPlayer::OnPlayed() {
 
 void CAuxPlayer::Stop() {
     m_speaker->Stop();
-    m_fileSource->Stop();
+    {
+        std::lock_guard lock(m_fileMutex);
+        m_fileSource->Stop();
+    }
     OnPlayed();
 }
 

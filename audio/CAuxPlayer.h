@@ -18,7 +18,9 @@ class CClient;
 // callback of the audio it pushes. Owned by shared pointer.
 //
 // The controller calls it on its threads; the speaker reports played audio on its playback thread. The pending
-// notify callback is guarded and called after the guard is released, so a callback may play the next sound.
+// notify callback is guarded and called after the guard is released, so a callback may play the next sound. The file
+// source keeps the file it plays between setting and playing it, so two threads' sounds take it in turn; the speaker
+// may report played audio from inside a play, so the same thread may take it again.
 class CAuxPlayer : public ISoundBufferPlayCallback, public std::enable_shared_from_this<CAuxPlayer> {
 public:
     explicit CAuxPlayer(CClient* controller);
@@ -55,6 +57,7 @@ private:
 
     std::shared_ptr<CAudioFilterSpkWin32> m_speaker;
     std::unique_ptr<CAudioSourceFileWin32> m_fileSource;
+    std::recursive_mutex m_fileMutex;
     std::mutex m_notifyMutex;
     std::shared_ptr<ISoundBufferPlayCallback> m_notify;
 };

@@ -179,4 +179,26 @@ TEST_F(AuxPlayer, ANotifySetWhileTheSpeakerReportsIsToldExactlyOnce) {
     }
 }
 
+// Notification sounds come from the controller's threads at once (two emergencies, a message and a status change):
+// each plays its own file.
+TEST_F(AuxPlayer, SoundsPlayedOnTwoThreadsAtOnceEachPlayTheirFile) {
+    constexpr int kRounds = 200;
+    const std::wstring second = File("second.wav", 100);
+    const std::wstring missing = Missing();
+    int secondPlayed = 0;
+    std::thread other([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            secondPlayed += m_player->PlayFile(second, 5) ? 1 : 0;
+        }
+    });
+    int missingPlayed = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        missingPlayed += m_player->PlayFile(missing, 5) ? 1 : 0;
+    }
+    other.join();
+    m_player->Stop();
+    EXPECT_EQ(secondPlayed, kRounds);
+    EXPECT_EQ(missingPlayed, 0);
+}
+
 }  // namespace
