@@ -1,5 +1,6 @@
-// A dialog or menu template file, read as both. A dialog template taken has a class for every control and reads
-// the same a second time; a menu taken is no deeper than a menu can be used, and goes whole when it is destroyed.
+// A dialog, menu or accelerator template file, read as each. A dialog template taken has a class for every control
+// and reads the same a second time; a menu taken is no deeper than a menu can be used, and goes whole when it is
+// destroyed; an accelerator table taken can be destroyed once.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "fuzz/support/FuzzProcess.h"
 #include "platform/toolkit/dialog/DialogTemplate.h"
+#include "platform/toolkit/menu/AcceleratorResource.h"
 #include "platform/toolkit/menu/Menu.h"
 #include "platform/toolkit/menu/MenuResource.h"
 
@@ -58,11 +60,19 @@ void ReadAsMenu(std::string_view text) {
     }
 }
 
+void ReadAsAccelerators(std::string_view text) {
+    const plat::HACCEL table = plat::ParseAccelerators(text);
+    if (table && (!plat::DestroyAcceleratorTable(table) || plat::DestroyAcceleratorTable(table))) {
+        fuzz::Fail("the accelerator table did not go once", std::string(text));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     ReadAsDialog(text);
     ReadAsMenu(text);
+    ReadAsAccelerators(text);
     return 0;
 }

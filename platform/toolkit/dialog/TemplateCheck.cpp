@@ -6,6 +6,7 @@
 #include "platform/system/Resources.h"
 #include "platform/toolkit/controls/SystemClasses.h"
 #include "platform/toolkit/dialog/DialogTemplate.h"
+#include "platform/toolkit/menu/AcceleratorResource.h"
 #include "platform/toolkit/menu/Menu.h"
 #include "platform/toolkit/menu/MenuResource.h"
 #include "platform/ui/Window.h"
@@ -47,6 +48,15 @@ void CheckMenu(WORD id, std::vector<std::string>& faults) {
     DestroyMenu(menu);
 }
 
+void CheckAccelerators(WORD id, std::vector<std::string>& faults) {
+    const HACCEL table = LoadAccelerators(id);
+    if (!table) {
+        faults.push_back(Named("ACCELERATOR", id) + ": not an accelerator table");
+        return;
+    }
+    DestroyAcceleratorTable(table);
+}
+
 }  // namespace
 
 std::vector<std::string> CheckTemplateResources() {
@@ -57,6 +67,9 @@ std::vector<std::string> CheckTemplateResources() {
     }
     for (const WORD id : ResourceIds("MENU")) {
         CheckMenu(id, faults);
+    }
+    for (const WORD id : ResourceIds("ACCELERATOR")) {
+        CheckAccelerators(id, faults);
     }
     return faults;
 }

@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "platform/input/VirtualKeys.h"
+#include "platform/kernel/Thread.h"
+#include "platform/system/Resources.h"
 #include "platform/toolkit/menu/Accelerator.h"
+#include "platform/toolkit/menu/AcceleratorResource.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
@@ -91,6 +94,46 @@ TEST_F(Accelerators, ModifiersMustMatchExactly) {
     keyDown.message = WM_KEYDOWN;
     keyDown.wParam = 'K';
     EXPECT_EQ(TranslateAccelerator(m_window, nullptr, &keyDown), 0);  // no such table
+}
+
+TEST_F(Accelerators, ATableFromTheResourcesTellsItsKeysApart) {
+    DestroyAcceleratorTable(m_table);
+    m_table = ParseAccelerators(R"({"entries": [
+        {"key": 70, "virtkey": true, "control": true, "command": 310},
+        {"key": 70, "virtkey": true, "control": true, "shift": true, "command": 311},
+        {"key": 113, "command": 312}]})");
+    ASSERT_NE(m_table, nullptr);
+    Type({VK_CONTROL}, 'F');
+    Type({VK_CONTROL, VK_SHIFT}, 'F');
+    Type({}, 'Q');  // typed as "q", character 113
+    Type({VK_MENU, VK_CONTROL}, 'F');
+    EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(310, 1), MAKEWPARAM(311, 1), MAKEWPARAM(312, 1)}));
+}
+
+TEST(AcceleratorResource, RejectsWhatIsNotATable) {
+    for (const char* text : {
+             R"([])",
+             R"({"entries": []})",
+             R"({"entries": [{"key": 70}]})",
+             R"({"entries": [{"key": 70, "command": 70000}]})",
+             R"({"entries": [{"key": -1, "command": 1}]})",
+             R"({"entries": [{"key": 70, "command": 1, "control": 1}]})",
+             R"({"entries": [{"key": 70, "command": 1}, 5]})",
+         }) {
+        SCOPED_TRACE(text);
+        SetLastError(0);
+        EXPECT_EQ(ParseAccelerators(text), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+    }
+    SetLastError(0);
+    EXPECT_EQ(LoadAccelerators(60999), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
+TEST(AcceleratorResource, TheMainWindowsTableIsCompiledIn) {
+    const HACCEL table = LoadAccelerators(353);
+    EXPECT_NE(table, nullptr);
+    EXPECT_TRUE(DestroyAcceleratorTable(table));
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ TEST_F(TemplateResources, EachFaultOfATemplateIsReportedWithItsResource) {
         {"class": "BUTTON", "id": 7, "rect": [5, 0, 5, 5]}]})");
     const ScopedResourceOverride notADialog("DIALOG", 60003, R"({"rect": [0, 0, 10]})");
     const ScopedResourceOverride notAMenu("MENU", 60004, R"({"items": [{"text": "File", "id": 70000}]})");
+    const ScopedResourceOverride notATable("ACCELERATOR", 60005, R"({"entries": [{"key": 70, "command": "F"}]})");
 
     EXPECT_EQ(CheckTemplateResources(), (std::vector<std::string>{
                                             "DIALOG 60001: control 2 is of the class \"NoSuchControl\", which is not "
@@ -62,6 +63,7 @@ TEST_F(TemplateResources, EachFaultOfATemplateIsReportedWithItsResource) {
                                             "DIALOG 60002: the id 7 is given twice",
                                             "DIALOG 60003: not a dialog template",
                                             "MENU 60004: not a menu",
+                                            "ACCELERATOR 60005: not an accelerator table",
                                         }));
 }
 

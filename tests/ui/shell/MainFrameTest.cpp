@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/controller/CCallAlertQueue.h"
 #include "contacts/CBuddyList.h"
@@ -313,6 +314,35 @@ TEST_F(MainFrameTest, TheSearchToolCommandsActOnlyWhileSignedInAndStoreTheirChoi
     PostMessage(Window(), WM_COMMAND, shell::kCommandShowSearchTool, 0);
     ASSERT_TRUE(RunFor(*m_clock, 100));
     EXPECT_FALSE(Frame().GetSettings()->GetSearchBar()) << "signed out";
+    RequestExit();
+}
+
+// The keys typed into the window: Ctrl+F shows the search tool and Ctrl+Shift+F hides it, each stored.
+TEST_F(MainFrameTest, CtrlFTypedShowsTheSearchToolAndCtrlShiftFHidesIt) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice([](CUserSettingsWin32& settings) { settings.SetSearchBar(false); }));
+    const auto contacts = Frame().GetContactsWindow();
+    ASSERT_TRUE(contacts);
+    OnUi([this] { SetFocus(Window()); });
+    const auto visible = [&] {
+        bool shown = false;
+        OnUi([&] { shown = contacts->IsSearchBarVisible(); });
+        return shown;
+    };
+    struct Step {
+        std::vector<UINT> keys;
+        bool shown;
+    };
+    for (const Step& step : {Step{{VK_CONTROL, 'F'}, true}, Step{{VK_CONTROL, VK_SHIFT, 'F'}, false}}) {
+        for (const UINT key : step.keys) {
+            InjectKey(key, true);
+        }
+        for (auto key = step.keys.rbegin(); key != step.keys.rend(); ++key) {
+            InjectKey(*key, false);
+        }
+        ASSERT_TRUE(RunFor(*m_clock, 100));
+        EXPECT_EQ(Frame().GetSettings()->GetSearchBar(), step.shown) << step.keys.size() << " keys";
+        EXPECT_EQ(visible(), step.shown) << step.keys.size() << " keys";
+    }
     RequestExit();
 }
 

@@ -21,6 +21,7 @@
 #include "platform/toolkit/controls/StatusBar.h"
 #include "platform/toolkit/dialog/MessageBox.h"
 #include "platform/toolkit/icons/Icon.h"
+#include "platform/toolkit/menu/AcceleratorResource.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
@@ -47,6 +48,7 @@ namespace {
 
 constexpr const wchar_t* kWindowClass = L"TalvikMainFrame";
 constexpr int kStatusBarId = 0xE801;
+constexpr plat::WORD kAcceleratorTable = 353;
 // The window is made this small and grows to its place and its dialog's minimum.
 constexpr int kCreateSize = 100;
 constexpr plat::DWORD kQueryEndSessionBudget = 500;
@@ -226,6 +228,7 @@ void CMainFrame::CreateWindowParts() {
     CreateSignInPanel();
     RecreateWindows();
     CreateTrayIcon();
+    m_accelerators = plat::LoadAccelerators(kAcceleratorTable);
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -584,6 +587,9 @@ bool CMainFrame::PreTranslateMessage(plat::MSG& message) {
     if (const auto chat = GetChatWindow(); chat && chat->PreTranslateMessage(&message)) {
         return true;
     }
+    if (m_accelerators && plat::TranslateAccelerator(GetWindow(), m_accelerators, &message)) {
+        return true;
+    }
     for (CClientDialog* dialog : ClientDialogs()) {
         if (dialog != nullptr && dialog->PreTranslateMessage(message)) {
             return true;
@@ -641,6 +647,9 @@ void CMainFrame::OnDestroy() {
     Teardown();
     m_tray.reset();
     DestroyConnectingIcons();
+    if (m_accelerators) {
+        plat::DestroyAcceleratorTable(std::exchange(m_accelerators, nullptr));
+    }
     StoreWindowRect();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/CHeadlessFrame.h"
+#include "platform/toolkit/menu/Accelerator.h"
 #include "platform/webview/CreateWebView.h"
 #include "ui/shell/frame/EmergencyHandOver.h"
 #include "ui/shell/frame/GatewayStatusText.h"
@@ -273,6 +274,8 @@ private:
     std::vector<plat::HICON> m_connectingIcons;
     std::unique_ptr<CFadeNotify> m_notify;
     std::unique_ptr<MainFrameHotKeys> m_hotKeys;
+    // The keys of the search tool; null when the table cannot be loaded.
+    plat::HACCEL m_accelerators = nullptr;
     std::optional<plat::POINT> m_start;
     bool m_startHidden = false;
     SingleInstance* m_singleInstance = nullptr;
