@@ -6,6 +6,7 @@
 
 #include "platform/toolkit/menu/Menu.h"
 #include "tests/support/RecordingClient.h"
+#include "tests/ui/shell/MenuItems.h"
 #include "ui/shell/frame/MainFrameCommandIds.h"
 
 namespace test {
@@ -13,24 +14,6 @@ namespace {
 
 using namespace plat;
 using namespace shell;
-
-// The commands of a popup and of its submenus, in order, separators left out.
-std::vector<UINT> Commands(HMENU menu) {
-    std::vector<UINT> commands;
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        if (const HMENU submenu = GetSubMenu(menu, i)) {
-            const std::vector<UINT> inner = Commands(submenu);
-            commands.insert(commands.end(), inner.begin(), inner.end());
-        } else if (GetMenuItemID(menu, i) != 0) {
-            commands.push_back(GetMenuItemID(menu, i));
-        }
-    }
-    return commands;
-}
-
-bool Enabled(HMENU menu, UINT command) {
-    return (GetMenuState(menu, command, MF_BYCOMMAND) & MF_GRAYED) == 0;
-}
 
 class TrayMenuTest : public ::testing::Test {
 protected:
