@@ -63,6 +63,27 @@ bool HistoryFolder::ReplaceFile(const std::string& from, const std::string& to) 
     return IsOpen() && plat::ReplaceFileAt(Descriptor(), from, to);
 }
 
+// The side files move first, so that a journal never stays beside a database that is no longer its own; one that
+// cannot move is left, and the database file keeps its name with it.
+std::string HistoryFolder::SetAsideDatabaseFiles(const std::string& name) const {
+    const std::string kept = CreateUniqueFile(name + ".damaged");
+    if (kept.empty()) {
+        return kept;
+    }
+    for (const char* suffix : kDatabaseSideFiles) {
+        const std::string sideFile = name + suffix;
+        if (HoldsFile(sideFile) && !ReplaceFile(sideFile, kept + suffix)) {
+            RemoveFile(kept);
+            return std::string();
+        }
+    }
+    if (!ReplaceFile(name, kept)) {
+        RemoveFile(kept);
+        return std::string();
+    }
+    return kept;
+}
+
 bool HistoryFolder::GetFileTime(const std::string& name, std::int64_t* seconds) const {
     return IsOpen() && plat::GetFileTimeAt(Descriptor(), name, seconds);
 }

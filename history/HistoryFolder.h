@@ -38,6 +38,9 @@ public:
     // database file too.
     bool RemoveDatabaseFiles(const std::string& name) const;
     bool ReplaceFile(const std::string& from, const std::string& to) const;
+    // Moves the database file `name` and its side files to a new unique name beginning with `name` and ".damaged",
+    // the side files after it as SQLite names them. The new name, empty when the database file could not be moved.
+    std::string SetAsideDatabaseFiles(const std::string& name) const;
     // Seconds since 1970 of the later of the file's creation and last write; false without the file.
     bool GetFileTime(const std::string& name, std::int64_t* seconds) const;
 

@@ -153,9 +153,24 @@ RecoveryLadder::Step RecoveryLadder::ResolveDamaged(OpenedDatabase& opened) {
             return opened.database && opened.code != SQLITE_NOTADB ? Step::Ignored : Step::Failed;
         case kResetDamaged:
             return InitNewStorage(opened, false) ? Step::Proceed : Step::Failed;
+        case kSetAsideDamaged:
+            return SetAsideDamaged(opened) && InitNewStorage(opened, false) ? Step::Proceed : Step::Failed;
         default:
             return Step::Cancelled;
     }
+}
+
+bool RecoveryLadder::SetAsideDamaged(OpenedDatabase& opened) {
+    opened.database.reset();
+    const std::string kept = m_folder.SetAsideDatabaseFiles(m_name);
+    if (kept.empty()) {
+        LogTag(m_logger, kLogTagHistory, kLogError, L"SQLite can't set the damaged db file %s aside : err code %d",
+               (m_folder.Path() / m_name).wstring(), errno);
+        return false;
+    }
+    LogTag(m_logger, kLogTagHistory, kLogNotice, L"The damaged db file is kept as %s",
+           (m_folder.Path() / kept).wstring());
+    return true;
 }
 
 // The damaged file is closed and replaced only by a copy of the backup that is already sound; when no such copy

@@ -47,6 +47,9 @@ public:
     static constexpr int kIgnoreLocked = 2;
     static constexpr int kResetLocked = 3;
     static constexpr int kCancel = 4;
+    // No dialog offers it: the answer given where nobody can be asked. The damaged file and its side files are kept
+    // under a new name for a later rescue, and a new database takes the session's items.
+    static constexpr int kSetAsideDamaged = 6;
 
     RecoveryLadder(CClient* client, const HistoryFolder& folder, const CHistorySchema& schema,
                    CStorageTableExport::PayloadWriter writePayload);
@@ -59,6 +62,7 @@ private:
     Step ResolveLocked(OpenedDatabase& opened);
     Step ResolveDamaged(OpenedDatabase& opened);
     void RestoreFromBackup(OpenedDatabase& opened);
+    bool SetAsideDamaged(OpenedDatabase& opened);
     // Replaces the ladder's database by a new empty one: in a new temporary file, or in the database file itself
     // after deleting it. False when no new database could be opened.
     bool InitNewStorage(OpenedDatabase& opened, bool temporaryFile);

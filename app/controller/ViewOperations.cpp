@@ -268,14 +268,16 @@ history::StorageQuestion::Probe CClientCore::HistoryProbe() {
     };
 }
 
-// Without a window nobody answers: a locked file gives this session a temporary history and stays untouched.
+// Without a window nobody answers: a locked file gives this session a temporary history and stays untouched; a
+// damaged one is kept aside for a rescue and a new database takes its place, so that the session's items are stored.
 void CClientCore::AnswerStorageFailureUnasked(history::StorageQuestion& question) {
     const bool locked = question.Kind() == RecoveryLadder::kLockedCode;
-    const int answer = locked ? RecoveryLadder::kResetLocked : RecoveryLadder::kIgnoreDamaged;
+    const int answer = locked ? RecoveryLadder::kResetLocked : RecoveryLadder::kSetAsideDamaged;
     if (question.Answer(answer)) {
         LogTag(&m_logger, kLogTagHistory, kLogNotice, L"History database unusable (%d: %s), no window to ask: %s",
                question.Kind(), question.Text(),
-               locked ? L"this session's history goes to a temporary database" : L"going on with the damaged file");
+               locked ? L"this session's history goes to a temporary database"
+                      : L"the damaged file is kept aside and a new database is used");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/controller/ClientViews.h"
 #include "foundation/CUserSettingsWin32.h"
@@ -108,6 +109,33 @@ TEST_F(ControllerStorageQuestionTest, ANewLogonWithdrawsThePreviousHistorysQuest
     ASSERT_TRUE(RunUntilState([&] { return m_views.Question() != first; }));
     EXPECT_TRUE(first->IsWithdrawn());
     EXPECT_FALSE(m_views.Question()->IsWithdrawn());
+}
+
+// Without windows a history file that is no database at all is kept aside, untouched, and a new database holds the
+// session's history: nothing headless would ever answer a question, and a store in memory would lose the session.
+class ControllerDamagedHistoryTest : public ServiceControllerFixture {};
+
+TEST_F(ControllerDamagedHistoryTest, WithoutWindowsADamagedHistoryIsKeptAsideAndANewDatabaseUsed) {
+    const std::filesystem::path folder = m_controller->GetSettings()->GetSettingsFolder();
+    const std::string damaged(8192, 'x');
+    WriteFileBytes(folder / "alice_db", damaged);
+    ASSERT_TRUE(SignInAs(L"alice", "a"));
+    ASSERT_TRUE(RunUntilState([&] { return Logged(L"no window to ask") > 0; }));
+    EXPECT_EQ(Logged(L"the damaged file is kept aside and a new database is used"), 1u);
+    ASSERT_TRUE(RunUntilState([&] { return Logged(L"The damaged db file is kept as") > 0; }));
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with("alice_db.damaged")) {
+            kept.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(kept[0]), damaged);
+    ReleaseController();
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((folder / "alice_db").c_str(), &database, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(database, "SELECT COUNT(*) FROM Entries", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(database);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "history/CAudioInHistoryItem.h"
 #include "history/CTextMessageHistoryItem.h"
 #include "history/DatabaseProbe.h"
+#include "history/RecoveryLadder.h"
 #include "tests/history/ForkedChild.h"
 #include "tests/history/StoreFixture.h"
 #include "tests/support/FileBytes.h"
@@ -354,6 +355,30 @@ INSTANTIATE_TEST_SUITE_P(
                                          DamagedAnswer{"Reset", 1, "DoubleCheckedInitializeAndRestore"},
                                          DamagedAnswer{"Cancel", 4, "LocalStorageBackupFailure"})),
     [](const auto& info) { return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name; });
+
+// Where nobody can be asked, the damaged file is kept under a new name, byte for byte, and a new database in its
+// place stores the session's items from then on.
+TEST_P(DamagedStoreTest, SetAsideTheDamagedFileIsKeptAndANewDatabaseStoresTheItems) {
+    StoreTexts(300);
+    GetParam().apply(DatabaseFile());
+    GetParam().apply(BackupFile());
+    const std::string damagedBytes = test::ReadFileBytes(DatabaseFile());
+    m_client.On("ShowStorageFailure", [](const std::wstring&, int) { return RecoveryLadder::kSetAsideDamaged; });
+    const auto voice = ReceivedVoice(m_bob, 1000, 5);
+    {
+        auto store = OpenStore();
+        EXPECT_EQ(store->CheckIntegrity(), L"ok");
+        EXPECT_EQ(StoredCount(*store), 0u);
+        Store(*store, voice);
+    }
+    const std::vector<std::string> kept = NamesStartingWith(HistoryFolder(), "alice_db.damaged");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(test::ReadFileBytes(HistoryFolder() / kept[0]), damagedBytes);
+    EXPECT_EQ(m_client.Log().Count(L"The damaged db file is kept as"), 1u);
+    EXPECT_EQ(TrackedActions().back(), "DoubleCheckedInitializeAndRestore");
+    auto store = OpenStore();
+    EXPECT_NE(store->FindItem(voice->GetHistoryId()), nullptr);
+}
 
 // A file cut to nothing opens as a new empty database; with a backup beside it, it is restored from the backup,
 // which stays as it was.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "platform/toolkit/icons/Icon.h"
@@ -10,6 +12,7 @@
 #include "ui/kit/drawing/CAnimation.h"
 #include "ui/shell/status/CStatusBar.h"
 #include "ui/shell/status/StatusBarLayout.h"
+#include "ui/shell/tray/CTrayIcon.h"
 #include "ui/shell/tray/FrameIcon.h"
 
 namespace test {
@@ -108,6 +111,27 @@ TEST_F(MainFrameStatusPanesTest, TheTrayIconAndTheStatusPaneFollowTheOwnStatusAn
     EXPECT_EQ(pane().frame, StatusToImageCode(0));
     EXPECT_EQ(TrayPixels(), StatusFramePixels(*strip, 0));
     RequestExit();
+}
+
+// While the sign-in waits for its logon, the tray icon turns through every frame of the busy animation.
+TEST_F(MainFrameStatusPanesTest, WhileSigningInTheTrayIconTurnsThroughTheBusyAnimation) {
+    constexpr std::size_t kBusyFrames = 8;
+    const std::string servers = StartService({}, kAliceListsBob, R"(, "logon": {"silent": true})");
+    StoreAccount(servers, L"alice", "a");
+    ASSERT_TRUE(Start(servers));
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SigningIn; }, 10000));
+    std::vector<plat::IconPixels> seen;
+    for (std::size_t step = 0; step < 3 * kBusyFrames; ++step) {
+        ASSERT_TRUE(RunFor(*m_clock, CTrayIcon::kAnimationMs));
+        const plat::IconPixels pixels = TrayPixels();
+        if (!pixels.argb.empty() && std::find(seen.begin(), seen.end(), pixels) == seen.end()) {
+            seen.push_back(pixels);
+        }
+    }
+    EXPECT_EQ(seen.size(), kBusyFrames);
+    RequestExit();
+    EXPECT_TRUE(RunUntilEnded(60000));
 }
 
 }  // namespace
