@@ -65,6 +65,8 @@ const Image kImages[] = {
     {378, 32, 32, 1, false, Shape::Dot},
     {402, 16, 16, 2, false, Shape::Tile},
     {403, 32, 32, 2, false, Shape::Tile},
+    // The busy animation: the tray's connecting frames and the status bar's maintenance pane.
+    {254, 16, 16, 8, false, Shape::Dot},
     {251, 32, 32, 8, false, Shape::Dot},
     {391, 64, 64, 8, false, Shape::Dot},
     {234, 160, 48, 3, true, Shape::Button},
