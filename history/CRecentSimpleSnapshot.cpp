@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/Wildcard.h"
 #include "foundation/vocabulary/CaseFold.h"
 #include "history/CHistoryItem.h"
 #include "history/CRecentItem.h"
@@ -56,12 +57,20 @@ std::wstring CRecentSimpleSnapshot::GetEntryText(const std::shared_ptr<CRecentIt
 }
 
 void CRecentSimpleSnapshot::SetFilter(std::wstring filter) {
-    THREAD_MISC::CGuard guard(m_lock);
-    m_filter = foundation::FoldCase(filter);
+    {
+        THREAD_MISC::CGuard guard(m_lock);
+        if (filter == m_filter) {
+            return;
+        }
+        m_foldedFilter = foundation::FoldCase(filter);
+        m_filter = std::move(filter);
+    }
+    // Entries already listed were matched against the old text: the list is made anew.
+    OnRecentsReset();
 }
 
 bool CRecentSimpleSnapshot::MatchesFilterLocked(const std::shared_ptr<CRecentItem>& entry) {
-    return m_filter.empty() || foundation::FoldCase(GetEntryText(entry)).find(m_filter) != std::wstring::npos;
+    return m_foldedFilter.empty() || MatchFilterNoCase(GetEntryText(entry), m_foldedFilter);
 }
 
 int CRecentSimpleSnapshot::Publish() {

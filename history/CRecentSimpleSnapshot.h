@@ -28,7 +28,9 @@ public:
     // The text the search filter is matched against; empty here, the recents tab supplies its own.
     virtual std::wstring GetEntryText(const std::shared_ptr<CRecentItem>& entry);
 
-    // Kept for the next addition or reset; matched without regard to case.
+    // A text other than the current one rebuilds the list from the model's entries, those whose entry text it
+    // matches (MatchFilterNoCase: without regard to case, a part of the text or, with "*" or "?", a pattern for the
+    // whole text); the same text again changes nothing.
     void SetFilter(std::wstring filter);
     // Publishes the gathered changes; gives the state it consumed.
     int Publish();
@@ -43,9 +45,10 @@ private:
 
     mutable THREAD_MISC::CLock m_lock;
     CRecentStorage* m_storage = nullptr;
-    int m_state = kNothing;
+    int m_state = kStateReset;
     List m_pending;
     std::wstring m_filter;
+    std::wstring m_foldedFilter;
     int m_unanswered = 0;
     std::shared_ptr<const List> m_published;
 };

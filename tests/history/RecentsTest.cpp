@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -7,6 +10,7 @@
 
 #include "contacts/CBuddy.h"
 #include "foundation/CUserSettingsWin32.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "history/CRecentItem.h"
 #include "history/CRecentSimpleSnapshot.h"
 #include "history/CRecentStorage.h"
@@ -174,19 +178,117 @@ TEST_F(RecentsTest, EntriesOfEqualTimesKeepTheirOrder) {
     EXPECT_EQ(Keys(*snapshot), (Strings{m_carol->GetKey(), m_bob->GetKey(), m_dave->GetKey()}));
 }
 
-TEST_F(RecentsTest, AResetWithAFilterKeepsTheMatches) {
-    m_recents.TakeItem(TextAt(m_bob, 10));
-    m_recents.TakeItem(TextAt(m_carol, 20));
-    m_recents.TakeItem(TextAt(m_dave, 30));
-    const auto snapshot = Registered();
-    snapshot->SetFilter(L"BAKER");
-    m_recents.NotifyListeners(IRecentAutoSnapshot::kReset, nullptr);
-    EXPECT_EQ(snapshot->Publish(), CRecentSimpleSnapshot::kStateReset);
-    EXPECT_EQ(Keys(*snapshot), (Strings{m_dave->GetKey()}));
-    snapshot->SetFilter(L"er");
-    m_recents.NotifyListeners(IRecentAutoSnapshot::kReset, nullptr);
-    snapshot->Publish();
-    EXPECT_EQ(Keys(*snapshot), (Strings{m_dave->GetKey(), m_carol->GetKey(), m_bob->GetKey()}));
+// Each case starts from a model of its own and a snapshot registered with it, whose registration is consumed.
+struct SnapshotCase {
+    const char* name;
+    std::function<void(PlayedRecents& recents, NotingSnapshot& snapshot)> steps;
+    int kind;
+    std::vector<std::wstring> names;  // the entries' contacts, in the published order
+    int resets;                       // the rebuilds the steps caused
+};
+
+TEST_F(RecentsTest, PublishingAppliesWhatWasGatheredSortedAndFiltered) {
+    // Contacts without a full name, whose display name, the entry text here, is their name.
+    std::map<std::wstring, std::shared_ptr<BUDDY_::CBuddy>> contacts;
+    const auto contact = [&](const wchar_t* name) {
+        auto& made = contacts[name];
+        if (!made) {
+            made = m_contacts.Make(name);
+        }
+        return made;
+    };
+    std::map<std::wstring, std::string> keys;
+    const auto text = [&](const wchar_t* name, std::int64_t seconds) {
+        auto item = TextAt(contact(name), seconds);
+        keys[name] = item->GetRecentId();
+        return item;
+    };
+    // A stored text whose time does not read: the item of time 0.
+    const auto timeless = [&](const wchar_t* name) {
+        auto item = std::make_shared<CTextMessageHistoryItem>();
+        EXPECT_TRUE(
+            item->FromJson(history_test::ParseJson(R"({"in":1,"id":"0123456789abcdef0123456789abcdea","from":")" +
+                                                   WideToUtf8(name) + R"(","txt":"hi","type":"tm"})")));
+        EXPECT_EQ(item->GetTime().value, 0u);
+        keys[name] = item->GetRecentId();
+        return item;
+    };
+    const std::vector<SnapshotCase> cases{
+        {"a change, then an addition, adds and sorts all",
+         [&](PlayedRecents& recents, NotingSnapshot&) {
+             recents.TakeItem(text(L"bob", 40));
+             recents.TakeItem(text(L"dave", 20));
+         },
+         CRecentSimpleSnapshot::kStateAdded,
+         {L"bob", L"carol", L"dave"},
+         0},
+        {"an addition after a reset is rebuilt with the rest",
+         [&](PlayedRecents& recents, NotingSnapshot&) {
+             recents.NotifyListeners(IRecentAutoSnapshot::kReset, nullptr);
+             recents.TakeItem(text(L"dave", 20));
+         },
+         CRecentSimpleSnapshot::kStateReset,
+         {L"carol", L"dave", L"bob"},
+         1},
+        {"the same filter twice rebuilds once",
+         [&](PlayedRecents&, NotingSnapshot& snapshot) {
+             snapshot.SetFilter(L"CAROL");
+             snapshot.SetFilter(L"CAROL");
+         },
+         CRecentSimpleSnapshot::kStateReset,
+         {L"carol"},
+         1},
+        {"a pattern matches the whole text",
+         [&](PlayedRecents& recents, NotingSnapshot& snapshot) {
+             recents.TakeItem(text(L"bill", 50));
+             snapshot.SetFilter(L"b*b");
+         },
+         CRecentSimpleSnapshot::kStateReset,
+         {L"bob"},
+         1},
+        {"an entry without a time sorts last",
+         [&](PlayedRecents& recents, NotingSnapshot&) {
+             recents.TakeItem(timeless(L"dave"));
+             recents.TakeItem(text(L"erin", 5));
+         },
+         CRecentSimpleSnapshot::kStateAdded,
+         {L"carol", L"bob", L"erin", L"dave"},
+         0},
+        {"an empty filter after a filter shows every entry again",
+         [&](PlayedRecents&, NotingSnapshot& snapshot) {
+             snapshot.SetFilter(L"bob");
+             snapshot.SetFilter(L"");
+         },
+         CRecentSimpleSnapshot::kStateReset,
+         {L"carol", L"bob"},
+         2},
+    };
+    for (const SnapshotCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayedRecents recents(&m_client);
+        recents.TakeItem(text(L"bob", 10));
+        recents.TakeItem(text(L"carol", 30));
+        const auto snapshot = std::make_shared<NotingSnapshot>();
+        recents.AddRecentsListener(snapshot);
+        snapshot->Publish();
+        snapshot->calls.clear();
+        c.steps(recents, *snapshot);
+        EXPECT_EQ(std::count(snapshot->calls.begin(), snapshot->calls.end(), "reset"), c.resets);
+        EXPECT_EQ(snapshot->Publish(), c.kind);
+        Strings expected;
+        for (const std::wstring& name : c.names) {
+            expected.push_back(keys[name]);
+        }
+        EXPECT_EQ(Keys(*snapshot), expected);
+    }
+}
+
+TEST_F(RecentsTest, ANewSnapshotPublishesAnEmptyListAsAReset) {
+    CRecentSimpleSnapshot snapshot;
+    EXPECT_EQ(snapshot.Publish(), CRecentSimpleSnapshot::kStateReset);
+    EXPECT_EQ(snapshot.GetCount(), 0u);
+    EXPECT_EQ(snapshot.GetEntry(0), nullptr);
+    EXPECT_EQ(snapshot.Publish(), CRecentSimpleSnapshot::kNothing);
 }
 
 TEST_F(RecentsTest, RemovingOneOfTwoListenersLeavesTheOtherNotified) {
