@@ -25,4 +25,17 @@ std::string ParticipantCollector::Key() const {
     return key;
 }
 
+std::vector<std::string> ParticipantCollector::Ids(const std::string& key) {
+    if (key.empty() || key.back() != ';') {
+        return key.empty() ? std::vector<std::string>() : std::vector<std::string>{key};
+    }
+    std::vector<std::string> ids;
+    std::size_t start = 0;
+    for (std::size_t end = key.find(';'); end != std::string::npos; end = key.find(';', start)) {
+        ids.push_back(key.substr(start, end - start));
+        start = end + 1;
+    }
+    return ids;
+}
+
 }  // namespace history

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace history {
 
@@ -13,6 +14,8 @@ public:
     void Add(const std::string& id);
     // Empty when no id was added.
     std::string Key() const;
+    // The ids a key was made of, in its order: the key itself when it has no ";".
+    static std::vector<std::string> Ids(const std::string& key);
 
 private:
     std::optional<std::string> m_first;

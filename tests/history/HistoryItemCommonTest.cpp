@@ -74,16 +74,27 @@ TEST_F(HistoryItemCommonTest, DeliveryStatusStepsClearTheEarlierOnesAndOddValues
     }
 }
 
-TEST(ParticipantCollectorTest, OneIdIsTheKeyAndSeveralMakeTheSortedSetEachWithASemicolon) {
-    const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{}, ""}, {{"abc"}, "abc"}, {{"b", "a", "b"}, "a;b;"}, {{"bbb", "aaa"}, "aaa;bbb;"}, {{"x", "x"}, "x;"},
+TEST(ParticipantCollectorTest, OneIdIsTheKeyAndSeveralMakeTheSortedSetEachWithASemicolonThatSplitsBack) {
+    using Ids = std::vector<std::string>;
+    struct Case {
+        Ids ids;
+        std::string key;
+        Ids split;
     };
-    for (const auto& [ids, key] : cases) {
+    const Case cases[] = {
+        {{}, "", {}},
+        {{"abc"}, "abc", {"abc"}},
+        {{"b", "a", "b"}, "a;b;", {"a", "b"}},
+        {{"bbb", "aaa"}, "aaa;bbb;", {"aaa", "bbb"}},
+        {{"x", "x"}, "x;", {"x"}},
+    };
+    for (const auto& [ids, key, split] : cases) {
         history::ParticipantCollector participants;
         for (const std::string& id : ids) {
             participants.Add(id);
         }
         EXPECT_EQ(participants.Key(), key) << testing::PrintToString(ids);
+        EXPECT_EQ(history::ParticipantCollector::Ids(key), split) << key;
     }
 }
 

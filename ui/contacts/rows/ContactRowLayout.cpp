@@ -1,25 +1,15 @@
-#include <algorithm>
-
 #include "client/CClient.h"
 #include "contacts/CBuddy.h"
 #include "contacts/CChannel.h"
 #include "messaging/CMessageManager.h"
 #include "ui/contacts/rows/CAnimationSource.h"
 #include "ui/contacts/rows/CContactDrawing.h"
+#include "ui/contacts/rows/RowZones.h"
 
 // The zones of a row, taken from the right end of its text right to left; a reserved zone moves the text's end
 // without making the zone, so that the names of all rows stay aligned whether or not a row shows its badge.
-namespace {
-
-constexpr int kGap = 4;
-
-// A zone of `size` at `top` taken from the text's right end.
-void TakeZone(plat::RECT& text, plat::RECT& zone, plat::SIZE size, int top) {
-    zone = {text.right - size.cx, top, text.right, top + size.cy};
-    text.right = zone.left - kGap;
-}
-
-}  // namespace
+using contactsui::kZoneGap;
+using contactsui::TakeZone;
 
 void CContactDrawing::Layout(const plat::RECT& row, const Item& item, const Item& shownChannel, bool showIndicators,
                              bool full, bool showOutgoing, bool replayShown, bool solo, bool muted,
@@ -28,22 +18,16 @@ void CContactDrawing::Layout(const plat::RECT& row, const Item& item, const Item
     if (!item) {
         return;
     }
-    const CAnimation& strip = Strip();
-    const int iconWidth = std::max(strip.GetFrameWidth(), 0);
-    const int iconHeight = strip.GetFrameHeight() >= 1 ? strip.GetFrameHeight() : (m_compact ? 16 : 32);
-    const int margin = m_compact ? 4 : 2;
-    const int offset = (row.bottom - row.top - iconHeight) / 2;
-    layout.icon = {row.left + 4, row.top + offset, row.left + 4 + iconWidth, row.top + offset + iconHeight};
-    layout.text = {row.left + iconWidth + 8, row.top + margin, row.right - 4, row.bottom - margin};
+    contactsui::PlaceIconAndText(row, Strip(), m_compact, layout.icon, layout.text);
 
     // An image's zone, centred in the row; reserving it only moves the text's end.
     const auto take = [&](plat::RECT& zone, CAnimationSource::Slot slot) {
         const CAnimation& image = m_icons.GetAnimation(slot);
         const int height = image.GetFrameHeight();
-        TakeZone(layout.text, zone, {image.GetFrameWidth(), height}, row.top + (row.bottom - row.top - height) / 2);
+        TakeZone(layout.text, zone, {image.GetFrameWidth(), height}, contactsui::CentredTop(row, height));
     };
     const auto reserve = [&](CAnimationSource::Slot slot) {
-        layout.text.right -= m_icons.GetAnimation(slot).GetFrameWidth() + kGap;
+        layout.text.right -= m_icons.GetAnimation(slot).GetFrameWidth() + kZoneGap;
     };
     const bool contactOrMultiUser = item->IsContactItem() || item->IsMultiUser();
     if (showIndicators || full) {
@@ -57,7 +41,8 @@ void CContactDrawing::Layout(const plat::RECT& row, const Item& item, const Item
     if (showIndicators || full) {
         const auto buddy = std::dynamic_pointer_cast<BUDDY_::CBuddy>(item);
         if (buddy && (buddy->GetCrosslink() || buddy->IsShared())) {
-            TakeZone(layout.text, layout.logo, {iconWidth, iconHeight}, layout.icon.top);
+            TakeZone(layout.text, layout.logo,
+                     {layout.icon.right - layout.icon.left, layout.icon.bottom - layout.icon.top}, layout.icon.top);
         }
     }
     if (solo) {
