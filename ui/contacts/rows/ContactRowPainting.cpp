@@ -99,13 +99,6 @@ void CContactDrawing::PaintBadges(plat::HDC dc, const Item& item, const Item& sh
     const int unread = item->GetNewMessageCount();
     if (!dragImage && unread > 0 && !plat::IsRectEmpty(&layout.newMessages)) {
         draw(CAnimationSource::kNewMessages, layout.newMessages);
-        const plat::HFONT previous = m_fonts.Small() ? plat::SelectFont(dc, m_fonts.Small()) : nullptr;
-        const plat::COLORREF colour = plat::SetTextColor(dc, plat::RGB(255, 255, 255));
-        plat::RECT zone = layout.newMessages;
-        plat::DrawText(dc, std::to_wstring(unread), &zone, plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_CENTER);
-        plat::SetTextColor(dc, colour);
-        if (previous) {
-            plat::SelectFont(dc, previous);
-        }
+        kit::PaintNewMessagesCount(dc, layout.newMessages, unread, m_fonts);
     }
 }

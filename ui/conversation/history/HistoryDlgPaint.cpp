@@ -16,6 +16,7 @@
 #include "ui/conversation/history/CHistoryDlg.h"
 #include "ui/kit/controls/CODButton.h"
 #include "ui/kit/drawing/CHistoryImageCache.h"
+#include "ui/kit/drawing/FramedThumbnail.h"
 #include "ui/kit/lists/CContactsCb.h"
 
 // Painting the rows, their tooltips and their texts for screen readers.
@@ -27,26 +28,6 @@ namespace {
 constexpr UINT kMeasure = DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX;
 constexpr UINT kMainText = DT_END_ELLIPSIS | DT_NOPREFIX | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE;
 constexpr UINT kSecondaryText = DT_END_ELLIPSIS | DT_NOPREFIX | DT_NOCLIP | DT_SINGLELINE;
-
-// One axis of a picture fitted into a box: narrower shows whole and centred, else its middle, or its middle
-// double extent halved when `halve`.
-struct Span {
-    int destination;
-    int length;
-    int source;
-    int sourceLength;
-};
-
-Span Fit(int box, int picture, bool halve) {
-    if (halve) {
-        const int wanted = std::min(picture, 2 * box);
-        return {(box - wanted / 2) / 2, wanted / 2, (picture - wanted) / 2, wanted};
-    }
-    if (picture < box) {
-        return {(box - picture) / 2, picture, 0, picture};
-    }
-    return {0, box, (picture - box) / 2, box};
-}
 
 }  // namespace
 
@@ -179,22 +160,7 @@ void CHistoryDlg::DrawPicture(HDC dc, CHistoryItem& item, const RECT& box) {
     if (!image || !m_imageCache) {
         return;
     }
-    const CBitmapImage& picture = m_imageCache->Get(*image);
-    if (picture.GetWidth() <= 0) {
-        return;
-    }
-    const int width = box.right - box.left;
-    const int height = box.bottom - box.top;
-    const bool halve = picture.GetWidth() > 2 * width;
-    const Span x = Fit(width, picture.GetWidth(), halve);
-    const Span y = Fit(height, picture.GetHeight(), halve);
-    const RECT destination{box.left + x.destination, box.top + y.destination, box.left + x.destination + x.length,
-                           box.top + y.destination + y.length};
-    picture.DrawPart(dc, destination, 255, {x.source, y.source, x.source + x.sourceLength, y.source + y.sourceLength});
-    const HBRUSH white = GetStockBrush(WHITE_BRUSH);
-    FrameRect(dc, &destination, white);
-    const RECT inner{destination.left + 1, destination.top + 1, destination.right - 1, destination.bottom - 1};
-    FrameRect(dc, &inner, white);
+    kit::DrawFramedThumbnail(dc, m_imageCache->Get(*image), box);
 }
 
 void CHistoryDlg::DrawTexts(HDC dc, const CHistoryItem& item, const conversation::HistoryRowLayout& layout,

@@ -27,13 +27,6 @@ namespace {
 constexpr plat::UINT kTextFormat = plat::DT_NOPREFIX | plat::DT_EXPANDTABS | plat::DT_SINGLELINE;
 constexpr plat::BYTE kOpaque = 255;
 
-// Other users' texts may hold control characters, which the text layout would show as boxes.
-std::wstring Printable(std::wstring text) {
-    std::replace_if(
-        text.begin(), text.end(), [](wchar_t c) { return c < 0x20; }, L' ');
-    return text;
-}
-
 std::wstring Lower(std::wstring text) {
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
     return text;
@@ -102,7 +95,7 @@ void PaintRowTexts(plat::HDC dc, const plat::RECT& text, const std::wstring& nam
     if (bold && fonts.Bold()) {
         plat::SelectFont(dc, fonts.Bold());
     }
-    const std::wstring shown = Printable(name);
+    const std::wstring shown = PrintableText(name);
     plat::RECT measured{0, 0, 0, 0};
     plat::DrawText(dc, shown, &measured, plat::DT_CALCRECT | kTextFormat);
     const int height = measured.bottom - measured.top;
@@ -124,7 +117,24 @@ void PaintRowTexts(plat::HDC dc, const plat::RECT& text, const std::wstring& nam
     if (grey) {
         plat::SetTextColor(dc, plat::GetSysColor(plat::COLOR_GRAYTEXT));
     }
-    plat::DrawText(dc, Printable(status), &statusRect, plat::DT_END_ELLIPSIS | plat::DT_NOCLIP | kTextFormat);
+    plat::DrawText(dc, PrintableText(status), &statusRect, plat::DT_END_ELLIPSIS | plat::DT_NOCLIP | kTextFormat);
+}
+
+void PaintNewMessagesCount(plat::HDC dc, const plat::RECT& zone, int count, const RowFonts& fonts) {
+    const plat::HFONT previous = fonts.Small() ? plat::SelectFont(dc, fonts.Small()) : nullptr;
+    const plat::COLORREF colour = plat::SetTextColor(dc, plat::RGB(255, 255, 255));
+    plat::RECT shown = zone;
+    plat::DrawText(dc, std::to_wstring(count), &shown, plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_CENTER);
+    plat::SetTextColor(dc, colour);
+    if (previous) {
+        plat::SelectFont(dc, previous);
+    }
+}
+
+std::wstring PrintableText(std::wstring text) {
+    std::replace_if(
+        text.begin(), text.end(), [](wchar_t c) { return c < 0x20; }, L' ');
+    return text;
 }
 
 void PaintRowFocus(plat::HDC dc, plat::HWND list, const plat::RECT& row, bool focused, bool live, bool dragImage) {

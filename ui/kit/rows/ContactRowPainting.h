@@ -41,6 +41,10 @@ void PaintRowLogo(CClient& client, plat::HDC dc, const std::shared_ptr<BUDDY_::C
 // for it, in grey when `grey`.
 void PaintRowTexts(plat::HDC dc, const plat::RECT& text, const std::wstring& name, const std::wstring& status,
                    bool bold, bool grey, bool compact, const RowFonts& fonts);
+// The number of unread messages in white over the new-messages badge's zone, in the small font.
+void PaintNewMessagesCount(plat::HDC dc, const plat::RECT& zone, int count, const RowFonts& fonts);
+// The text with every control character as a blank: the text layout would show them as boxes.
+std::wstring PrintableText(std::wstring text);
 // The focus rectangle, unless the list hides focus cues.
 void PaintRowFocus(plat::HDC dc, plat::HWND list, const plat::RECT& row, bool focused, bool live, bool dragImage);
 
