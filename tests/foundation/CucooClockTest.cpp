@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "foundation/Clocks.h"
 #include "foundation/CucooClock.h"
 #include "platform/kernel/VirtualClock.h"
@@ -100,3 +104,27 @@ TEST_F(CucooClockElapsed, FollowsTheClock) {
 }
 
 }  // namespace
+
+TEST(CucooClock, AnAgeFormattedWhileTheWordsChangeIsMadeOfOneLanguagesWords) {
+    CucooClock clock;
+    const CucooClock::UnitNames english{{7200, L"hours"}, {120, L"minutes"}};
+    const CucooClock::UnitNames german{{7200, L"Stunden"}, {120, L"Minuten"}};
+    plat::FILETIME now;
+    plat::GetSystemTimeAsFileTime(&now);
+    const plat::FILETIME moment{now.value - 7320 * kTicksPerSecond};
+    std::vector<std::wstring> ages;
+    std::thread reader([&] {
+        for (int index = 0; index < 2000; ++index) {
+            ages.push_back(clock.FormatElapsedSince(moment, false));
+        }
+    });
+    for (int index = 0; index < 200; ++index) {
+        clock.SetTexts(index % 2 ? english : german, index % 2 ? L"ago" : L"her");
+    }
+    reader.join();
+    for (const std::wstring& age : ages) {
+        EXPECT_TRUE(age == L"2 hours 2 minutes ago" || age == L"2 Stunden 2 Minuten her") << age;
+    }
+    clock.SetTexts({{90, L"never"}, {0, L"eben"}}, L"");
+    EXPECT_EQ(clock.FormatDuration(10, false), L"eben") << "a threshold no entry has is left out";
+}
