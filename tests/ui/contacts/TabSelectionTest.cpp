@@ -121,6 +121,34 @@ TEST_F(TabSelection, TalkTargetsAreTheShownChannelOrTheQualifyingSelection) {
     }
 }
 
+TEST_F(TabSelection, RecentsTalkTargetsAreQualifyingContactsAndChannelsOfTheList) {
+    const auto bob = Contact(L"bob");
+    const auto away = Contact(L"away", true, false);
+    const auto listed = Channel(L"news", 2);
+    const auto unlisted = Channel(L"other", 2);
+    unlisted->SetInList(false);
+    const struct {
+        const char* what;
+        Items selected;
+        bool onlyAvailable;
+        bool manager;
+        std::set<Item> targets;
+    } kCases[] = {
+        {"contacts", {bob, away}, false, false, {bob, away}},
+        {"only available contacts", {bob, away}, true, false, {bob}},
+        {"only available, a manager", {bob, away}, true, true, {bob, away}},
+        {"a channel of the list", {listed}, true, false, {listed}},
+        {"a channel not in the list", {unlisted}, false, false, {}},
+        {"a contact and a channel not in the list", {unlisted, bob}, true, false, {bob}},
+        {"nothing", {}, true, false, {}},
+    };
+    for (const auto& test : kCases) {
+        std::set<Item> targets{unlisted};
+        contactsui::CollectRecentTalkTargets(test.selected, test.onlyAvailable, test.manager, targets);
+        EXPECT_EQ(targets, test.targets) << test.what;
+    }
+}
+
 TEST_F(TabSelection, ACollectedItemIsFoundByKindAndNameWithoutRegardToCaseAsOftenAsItWasCollected) {
     const auto bob = Contact(L"Bob");
     const auto bobChannel = Channel(L"bob", 2);

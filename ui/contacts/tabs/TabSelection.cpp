@@ -7,6 +7,14 @@
 
 namespace contactsui {
 
+namespace {
+
+bool Qualifies(const Item& item, bool onlyAvailable, bool manager) {
+    return !onlyAvailable || manager || item->IsAvailable();
+}
+
+}  // namespace
+
 int CountTalkRecipients(const Items& selected, const Item& shownChannel, bool signingOut, bool manager) {
     if (shownChannel) {
         const auto channel = std::dynamic_pointer_cast<BUDDY_::CChannel>(shownChannel);
@@ -37,7 +45,7 @@ void CollectTalkTargets(const Items& selected, const Item& shownChannel, bool on
                         std::set<Item>& targets, Item& soleGroup) {
     targets.clear();
     soleGroup.reset();
-    const auto qualifies = [&](const Item& item) { return !onlyAvailable || manager || item->IsAvailable(); };
+    const auto qualifies = [&](const Item& item) { return Qualifies(item, onlyAvailable, manager); };
     if (shownChannel && qualifies(shownChannel)) {
         if (shownChannel->GetOnlineCount() != 0) {
             targets.insert(shownChannel);
@@ -60,6 +68,20 @@ void CollectTalkTargets(const Items& selected, const Item& shownChannel, bool on
     }
     if (groups == 1 && !others) {
         soleGroup = group;
+    }
+}
+
+void CollectRecentTalkTargets(const Items& selected, bool onlyAvailable, bool manager, std::set<Item>& targets) {
+    targets.clear();
+    for (const auto& item : selected) {
+        if (item->IsMultiUser()) {
+            const auto channel = std::dynamic_pointer_cast<BUDDY_::CChannel>(item);
+            if (channel && channel->IsInList()) {
+                targets.insert(item);
+            }
+        } else if (item->IsContactItem() && Qualifies(item, onlyAvailable, manager)) {
+            targets.insert(item);
+        }
     }
 }
 

@@ -32,6 +32,10 @@ std::string VoxContactKeys(const Items& selected);
 void CollectTalkTargets(const Items& selected, const Item& shownChannel, bool onlyAvailable, bool manager,
                         std::set<Item>& targets, Item& soleGroup);
 
+// Whom a press on the recents tab addresses: each selected contact that qualifies as above, and a selected channel
+// only while it is a member of the contact list; no other conversation.
+void CollectRecentTalkTargets(const Items& selected, bool onlyAvailable, bool manager, std::set<Item>& targets);
+
 // The items that were selected before a rebuild, looked up by kind and name without regard to case, each matched
 // at most as often as it was collected: a rebuild re-selects its rows in one pass over the new rows.
 class SelectionMatch {
