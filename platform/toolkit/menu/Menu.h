@@ -125,11 +125,14 @@ bool GetMenuInfo(HMENU menu, MENUINFO* info);
 // until an item is chosen (by mouse, or with the arrow keys and Enter, or its mnemonic) or the menu is dismissed
 // (Escape, a click outside, WM_CANCELMODE to a menu window). Submenus open on hover, the right arrow, Enter or their
 // mnemonic; the left arrow and Escape close them. While the queue is empty the owner gets WM_ENTERIDLE
-// (MSGF_MENU, the popup). The chosen item's WM_COMMAND (or WM_MENUCOMMAND) is posted to the owner; with
-// TPM_RETURNCMD its command is returned instead and nothing is posted. Otherwise nonzero when an item was chosen.
-// TPM_NONOTIFY sends no message to the owner.
+// (MSGF_MENU, the popup). Each message the loop takes is first offered to the thread's message filters
+// (CallMsgFilter with MSGF_MENU); one a filter takes is dropped. The chosen item's WM_COMMAND (or WM_MENUCOMMAND) is
+// posted to the owner; with TPM_RETURNCMD its command is returned instead and nothing is posted. Otherwise nonzero when
+// an item was chosen. TPM_NONOTIFY sends no message to the owner.
 int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* ignored);
 // The same, keeping the menu off `params->rcExclude` (beside it, or below/above it with TPM_VERTICAL).
 int TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
+// Ends the menu this thread tracks as a dismissal; false when it tracks none.
+bool EndMenu();
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include "platform/toolkit/menu/MenuData.h"
 #include "platform/toolkit/menu/MenuLevel.h"
 #include "platform/toolkit/menu/MenuPlacement.h"
+#include "platform/toolkit/menu/MessageFilter.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
@@ -347,6 +348,8 @@ void RunMenuLoop(Tracking& tracking, HWND owner) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             tracking.Dismiss();
+        } else if (CallMsgFilter(&msg, static_cast<int>(MSGF_MENU))) {
+            continue;  // a filter of the thread took it
         } else if (!tracking.Handle(msg)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
@@ -392,6 +395,14 @@ int TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPM
         PostChoice(tracking, owner);
     }
     return chosen;
+}
+
+bool EndMenu() {
+    if (!t_tracking) {
+        return false;
+    }
+    t_tracking->Dismiss();
+    return true;
 }
 
 int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "platform/gdi/Bitmap.h"
+#include "platform/kernel/Thread.h"
 #include "platform/toolkit/controls/OwnerDraw.h"
 #include "platform/toolkit/menu/Menu.h"
+#include "platform/toolkit/menu/MessageFilter.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
@@ -329,6 +331,59 @@ TEST_F(PopupMenu, CancelModeDismissesTheMenu) {
     }));
     EXPECT_EQ(g_sent.back(), kClosed);
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The menu's loop offers each message to the thread's filters, the last installed first: one taken is dropped, one
+// passed on with CallNextHookEx reaches the filter before; EndMenu from a filter dismisses the menu.
+std::vector<int> g_filtered;
+HHOOK g_inner = nullptr;
+HHOOK g_outer = nullptr;
+
+LRESULT InnerFilter(int code, WPARAM, LPARAM lParam) {
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == static_cast<int>(MSGF_MENU) && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+        g_filtered.push_back(1);
+        EndMenu();
+        return 1;
+    }
+    return 0;
+}
+
+LRESULT OuterFilter(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == static_cast<int>(MSGF_MENU) && msg->message == WM_KEYDOWN && msg->wParam == VK_DOWN) {
+        g_filtered.push_back(2);
+        return 1;
+    }
+    return CallNextHookEx(g_outer, code, wParam, lParam);
+}
+
+TEST_F(PopupMenu, TheThreadsFiltersSeeTheLoopsMessagesFirstAndMayTakeThemOrEndTheMenu) {
+    g_inner = SetWindowsHookEx(WH_MSGFILTER, InnerFilter, nullptr, GetCurrentThreadId());
+    g_outer = SetWindowsHookEx(WH_MSGFILTER, OuterFilter, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(g_inner && g_outer);
+    EXPECT_EQ(SetWindowsHookEx(WH_MSGFILTER, OuterFilter, nullptr, GetCurrentThreadId() + 1), nullptr);
+    EXPECT_EQ(Track(
+                  [](HWND) {
+                      Press(VK_DOWN);  // taken: the first item stays selected
+                      Press(VK_DOWN);
+                      Press(VK_ESCAPE);  // passed on to the inner filter, which ends the menu
+                  },
+                  TPM_RETURNCMD),
+              0);
+    EXPECT_EQ(g_filtered, (std::vector<int>{2, 2, 1}));
+    EXPECT_FALSE(EndMenu()) << "no menu is tracked";
+    EXPECT_TRUE(UnhookWindowsHookEx(g_outer));
+    EXPECT_FALSE(UnhookWindowsHookEx(g_outer));
+    EXPECT_EQ(Track(
+                  [](HWND) {
+                      Press(VK_DOWN);
+                      Press(VK_RETURN);
+                  },
+                  TPM_RETURNCMD),
+              10)
+        << "the down key reaches the menu";
+    EXPECT_TRUE(UnhookWindowsHookEx(g_inner));
 }
 
 TEST_F(PopupMenu, TheOwnerMayChangeItemsBeforeTheyShow) {

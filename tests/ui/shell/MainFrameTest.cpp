@@ -346,6 +346,23 @@ TEST_F(MainFrameTest, CtrlFTypedShowsTheSearchToolAndCtrlShiftFHidesIt) {
     RequestExit();
 }
 
+// The menu bar's Status popup, opened from the keyboard while signed in, has Sign in greyed: the first item the keys
+// reach is Sign out, which Enter chooses.
+TEST_F(MainFrameTest, TheMenuBarsStatusPopupFromTheKeyboardSignsOutWhileSignedIn) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    OnUi([this] { SetFocus(Window()); });
+    InjectKey(VK_MENU, true);
+    InjectKey('S', true);
+    InjectKey('S', false);
+    InjectKey(VK_MENU, false);
+    ASSERT_TRUE(RunFor(*m_clock, 100));
+    InjectKey(VK_RETURN, true);
+    InjectKey(VK_RETURN, false);
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+    RequestExit();
+}
+
 TEST_F(MainFrameTest, TheWindowCommandsMinimiseAndShowItAndAboutOpensOnlyWithoutCtrl) {
     ASSERT_TRUE(Start(StartService()));
     PostMessage(Window(), WM_COMMAND, shell::kCommandHideMainWindow, 0);

@@ -22,6 +22,7 @@
 #include "platform/toolkit/dialog/MessageBox.h"
 #include "platform/toolkit/icons/Icon.h"
 #include "platform/toolkit/menu/AcceleratorResource.h"
+#include "platform/toolkit/menu/Menu.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
@@ -224,6 +225,7 @@ plat::HWND CMainFrame::MakeWindow() {
 }
 
 void CMainFrame::CreateWindowParts() {
+    CreateMenuBar();
     CreateStatusBar();
     CreateSignInPanel();
     RecreateWindows();
@@ -346,8 +348,13 @@ void CMainFrame::Layout() {
         barHeight = bar.bottom - bar.top;
         plat::MoveWindow(m_statusBar.m_hWnd, 0, client.bottom - barHeight, client.right, barHeight, true);
     }
+    const int menuHeight = MenuBarHeight();
+    if (menuHeight > 0) {
+        plat::MoveWindow(m_commandBar.GetHwnd(), 0, 0, client.right, menuHeight, true);
+    }
     if (CClientDialog* active = ActiveDialog()) {
-        plat::MoveWindow(active->GetHwnd(), 0, 0, client.right, std::max(0, client.bottom - barHeight), true);
+        plat::MoveWindow(active->GetHwnd(), 0, menuHeight, client.right,
+                         std::max(0, client.bottom - barHeight - menuHeight), true);
     }
     EnlargeToMinimum();
 }
@@ -590,6 +597,9 @@ bool CMainFrame::PreTranslateMessage(plat::MSG& message) {
     if (m_accelerators && plat::TranslateAccelerator(GetWindow(), m_accelerators, &message)) {
         return true;
     }
+    if (m_commandBar.PreTranslateMessage(message)) {
+        return true;
+    }
     for (CClientDialog* dialog : ClientDialogs()) {
         if (dialog != nullptr && dialog->PreTranslateMessage(message)) {
             return true;
@@ -682,6 +692,11 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
             return 0;
         case kShowSharedImage:
             OnShowSharedImage();
+            return 0;
+        case plat::WM_INITMENUPOPUP:
+            if (plat::HIWORD(lParam) == 0) {
+                UpdateMenuState();
+            }
             return 0;
         case plat::WM_COMMAND:
             if (OnCommand(plat::LOWORD(wParam))) {

@@ -19,6 +19,7 @@
 #include "ui/shell/frame/MainFrameViews.h"
 #include "ui/shell/frame/StatusPanes.h"
 #include "ui/shell/hotkeys/MainFrameHotKeys.h"
+#include "ui/shell/menus/CCommandBar.h"
 #include "ui/shell/status/CStatusBar.h"
 
 class CAnimation;
@@ -218,6 +219,12 @@ private:
     void CreateStatusBar();
     void CreateSignInPanel();
     void CreateTrayIcon();
+    // The menu bar (MainFrameMenuBar.cpp): made with the window's parts, its menu built again when the settings
+    // that shape it change; its items' states follow the session as a popup opens.
+    void CreateMenuBar();
+    void BuildMainMenu();
+    void UpdateMenuState();
+    int MenuBarHeight() const;
     shell::GatewayStatus GatewayStatusNow();
     // The user's input on the display tells the activity detector that the user is there.
     void NoteActivity(const plat::MSG& message);
@@ -247,6 +254,7 @@ private:
     std::unique_ptr<kit::UiThread> m_dispatcher;
     std::thread::id m_uiThread;
     CStatusBar m_statusBar;
+    CCommandBar m_commandBar;
     shell::StatusPanes m_statusPanes{m_statusBar};
     // Replaced on the UI thread, read on any.
     mutable std::mutex m_windowsLock;
