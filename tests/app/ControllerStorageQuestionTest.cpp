@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/controller/ClientViews.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "history/StorageQuestion.h"
+#include "tests/app/LockedHistoryFile.h"
 #include "tests/app/ServiceControllerFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/VirtualTime.h"
@@ -38,28 +40,10 @@ private:
 // alice's history database held by another connection in exclusive mode, as another program would hold it.
 class ControllerStorageQuestionTest : public ServiceControllerFixture {
 protected:
-    void SetUp() override {
-        m_folder = m_controller->GetSettings()->GetSettingsFolder();
-        const std::string path = (m_folder / "alice_db").string();
-        ASSERT_EQ(sqlite3_open(path.c_str(), &m_holder), SQLITE_OK);
-        ASSERT_EQ(
-            sqlite3_exec(m_holder, "CREATE TABLE Kept(x); PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-        m_lockedBytes = ReadFileBytes(m_folder / "alice_db");
-    }
+    void SetUp() override { m_locked.emplace(m_controller->GetSettings()->GetSettingsFolder(), "alice"); }
     void TearDown() override {
         ReleaseController();
-        sqlite3_close(m_holder);
-    }
-    // The temporary database files, without their journals.
-    std::size_t TemporaryDatabases() const {
-        std::size_t count = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
-            const std::string name = entry.path().filename().string();
-            count += name.starts_with("tdb") && name.find('-') == std::string::npos ? 1 : 0;
-        }
-        return count;
+        m_locked.reset();
     }
 
     // Signs alice in with windows that leave the history's question open; the question.
@@ -71,17 +55,15 @@ protected:
     }
 
     UnansweringViews m_views;
-    std::filesystem::path m_folder;
-    sqlite3* m_holder = nullptr;
-    std::string m_lockedBytes;
+    std::optional<LockedHistoryFile> m_locked;
 };
 
 TEST_F(ControllerStorageQuestionTest, WithoutWindowsALockedHistoryGoesToATemporaryDatabaseForTheSession) {
     ASSERT_TRUE(SignInAs(L"alice", "a"));
     ASSERT_TRUE(RunUntilState([&] { return Logged(L"no window to ask") > 0; }));
     EXPECT_EQ(Logged(L"this session's history goes to a temporary database"), 1u);
-    EXPECT_EQ(TemporaryDatabases(), 1u);
-    EXPECT_EQ(ReadFileBytes(m_folder / "alice_db"), m_lockedBytes);
+    EXPECT_EQ(m_locked->TemporaryDatabases(), 1u);
+    EXPECT_TRUE(m_locked->Untouched());
 }
 
 TEST_F(ControllerStorageQuestionTest, AQuestionOpenAtTheExitIsWithdrawnAndTouchesNoFile) {
@@ -89,15 +71,14 @@ TEST_F(ControllerStorageQuestionTest, AQuestionOpenAtTheExitIsWithdrawnAndTouche
     ASSERT_TRUE(question);
     EXPECT_EQ(question->Kind(), 5);
     EXPECT_FALSE(question->GetProbe()()) << "still locked";
-    sqlite3_close(m_holder);
-    m_holder = nullptr;
+    m_locked->Release();
     EXPECT_TRUE(question->GetProbe()()) << "the probe checks the database the question is about";
     EXPECT_FALSE(question->IsWithdrawn());
     ReleaseController();
     EXPECT_TRUE(question->IsWithdrawn());
     EXPECT_EQ(question->Wait(), history::StorageQuestion::kWithdrawnAnswer);
-    EXPECT_EQ(TemporaryDatabases(), 0u);
-    EXPECT_EQ(ReadFileBytes(m_folder / "alice_db"), m_lockedBytes);
+    EXPECT_EQ(m_locked->TemporaryDatabases(), 0u);
+    EXPECT_TRUE(m_locked->Untouched());
 }
 
 TEST_F(ControllerStorageQuestionTest, ANewLogonWithdrawsThePreviousHistorysQuestion) {

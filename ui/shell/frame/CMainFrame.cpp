@@ -38,6 +38,7 @@
 #include "ui/conversation/history/CHistoryDlg.h"
 #include "ui/conversation/images/CSharedImageDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/dialogs/storage/StorageFailureQuestion.h"
 #include "ui/kit/thread/UiThread.h"
 #include "ui/shell/contacts/ContactsWindow.h"
 #include "ui/shell/frame/GatewayStatusText.h"
@@ -741,6 +742,9 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
             return 0;
         case kDestroyChatWindow:
             OnDestroyChatWindow();
+            return 0;
+        case dialogs::kStorageFailureMessage:
+            OnStorageFailure(lParam);
             return 0;
         default:
             break;

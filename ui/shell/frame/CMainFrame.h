@@ -206,6 +206,8 @@ private:
     void DestroyCallAlertWindow();
     // The pending viewer runs modally; its Delete (result 3) takes the picture shown last out of the history.
     void OnShowSharedImage();
+    // The history's question (MainFrameStorageFailure.cpp): lParam points to its shared pointer.
+    void OnStorageFailure(plat::LPARAM lParam);
     // The owner of a modal dialog the frame runs: the active window, else the frame.
     plat::HWND ModalOwner();
     // Waits for the controller's worker to end, answering what other threads send to this thread's windows

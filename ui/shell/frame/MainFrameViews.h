@@ -70,6 +70,9 @@ public:
     void OnSharedImageProgress(bool flag, const std::shared_ptr<CHistoryItemImage>& image) override;
     void OnHistoryItemChanged(const std::shared_ptr<CHistoryItem>& item) override;
 
+    // The history's question, posted to the main window (MainFrameStorageFailure.cpp).
+    bool AskStorageFailure(const std::shared_ptr<history::StorageQuestion>& question) override;
+
     void SetSignInProgress(bool signingIn, bool keepInputsDisabled) override;
     void FillSignInDialog(const std::wstring& userName, const std::wstring& passwordDigest,
                           const std::set<std::wstring>& savedUsers) override;
