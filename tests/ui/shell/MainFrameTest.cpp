@@ -8,6 +8,7 @@
 
 #include "app/controller/CCallAlertQueue.h"
 #include "contacts/CBuddyList.h"
+#include "contacts/CNotificationMng.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "history/CHistoryItemImage.h"
 #include "history/CHistoryManager.h"
@@ -360,6 +361,29 @@ TEST_F(MainFrameTest, TheMenuBarsStatusPopupFromTheKeyboardSignsOutWhileSignedIn
     InjectKey(VK_RETURN, false);
     EXPECT_TRUE(RunUntil(
         *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+    RequestExit();
+}
+
+// A failed report's notice chosen in the notifications popup shows its dialog; once it has been answered the notice
+// is gone.
+TEST_F(MainFrameTest, ChoosingAFailedReportsNoticeShowsItsDialogAndTakesTheNoticeAway) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    const auto notices = Frame().GetNotifications();
+    ASSERT_TRUE(notices);
+    const auto notice = notices->AddProblemReportAnswer(L"/nonexistent/report.zip");
+    ASSERT_TRUE(notice);
+    OnUi([this] { SetFocus(Window()); });
+    Frame().GetUiThread().Post([this] { Frame().ShowNotificationsMenu(300, 300, RECT{280, 280, 300, 300}); });
+    ASSERT_TRUE(RunFor(*m_clock, 100));
+    InjectKey(VK_DOWN, true);
+    InjectKey(VK_DOWN, false);
+    InjectKey(VK_RETURN, true);
+    InjectKey(VK_RETURN, false);
+    const HWND dialog = OwnedDialog();
+    ASSERT_TRUE(dialog);
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [&] { return !IsWindow(dialog) && notices->FindById(notice->GetId()) == nullptr; }, 10000));
     RequestExit();
 }
 

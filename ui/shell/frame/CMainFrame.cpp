@@ -242,7 +242,8 @@ void CMainFrame::CreateStatusBar() {
     }
     m_statusBar.SubclassWindow(bar);
     m_statusPanes.LoadIcons(*GetCustomization());
-    m_statusBar.Create([this](int x, int y, const plat::RECT& pane) { ShowStatusMenu(x, y, pane); }, nullptr,
+    m_statusBar.Create([this](int x, int y, const plat::RECT& pane) { ShowStatusMenu(x, y, pane); },
+                       [this](int x, int y, const plat::RECT& pane) { ShowNotificationsMenu(x, y, pane); },
                        [this](int, int, const plat::RECT&) { ShowEmergencyList(); }, this, 0);
 }
 
@@ -694,6 +695,9 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
         case kShowSharedImage:
             OnShowSharedImage();
             return 0;
+        case plat::WM_MENUCOMMAND:
+            OnMenuCommand(static_cast<std::size_t>(wParam));
+            return 1;
         case plat::WM_INITMENUPOPUP:
             if (plat::HIWORD(lParam) == 0) {
                 UpdateMenuState();

@@ -20,6 +20,7 @@
 #include "ui/shell/frame/StatusPanes.h"
 #include "ui/shell/hotkeys/MainFrameHotKeys.h"
 #include "ui/shell/menus/CCommandBar.h"
+#include "ui/shell/menus/NotificationsMenu.h"
 #include "ui/shell/status/CStatusBar.h"
 
 class CAnimation;
@@ -147,6 +148,9 @@ public:
     // The tray's popup at the click's point, the status choice beside the status pane; UI thread.
     void ShowTrayMenu(int x, int y);
     void ShowStatusMenu(int x, int y, const plat::RECT& pane);
+    // The first pending notices beside the notifications pane; nothing while none is pending. A choice comes back to
+    // OnMenuCommand by its position.
+    void ShowNotificationsMenu(int x, int y, const plat::RECT& pane);
 
     void NotifySignInDialog(int code, bool retry) override;
     // The tray icon and the status pane follow the session and the own status, on the UI thread. Any thread.
@@ -247,6 +251,8 @@ private:
     void OnShowHideMainWindow(plat::WORD id);
     void OnShowCommand(plat::WORD);
     void OnPlaybackMode(plat::WORD id);
+    // The notice chosen in the notifications popup, by its position there.
+    void OnMenuCommand(std::size_t position);
     // The user's session was locked (the user counts as idle at once) or unlocked (as active).
     void OnSessionChange(plat::WPARAM event);
     // A speak or lock key answers the received call alert shown: its contact becomes the selected one.
@@ -257,6 +263,8 @@ private:
     std::thread::id m_uiThread;
     CStatusBar m_statusBar;
     CCommandBar m_commandBar;
+    // The items of the notifications popup shown last, by position; UI thread.
+    std::vector<shell::NotificationItem> m_noticeItems;
     shell::StatusPanes m_statusPanes{m_statusBar};
     // Replaced on the UI thread, read on any.
     mutable std::mutex m_windowsLock;

@@ -1,3 +1,5 @@
+#include "contacts/CNotificationMng.h"
+#include "platform/toolkit/dialog/Dialog.h"
 #include "platform/toolkit/menu/Menu.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/MessageQueue.h"
@@ -5,11 +7,14 @@
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
 #include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/dialogs/report/CSendLogFailedDlg.h"
 #include "ui/shell/frame/CMainFrame.h"
+#include "ui/shell/menus/NotificationsMenu.h"
 #include "ui/shell/tray/TrayMenu.h"
 
-// The popups the main window opens itself: the tray's, and the status choice of the status bar's status pane. Their
-// commands come back to the window as WM_COMMAND.
+// The popups the main window opens itself: the tray's, and the status choice of the status bar's status pane, whose
+// commands come back to the window as WM_COMMAND; the pending notices of the notifications pane, whose choice comes
+// back by its position as WM_MENUCOMMAND.
 
 void CMainFrame::ShowTrayMenu(int x, int y) {
     const plat::HWND root = plat::GetAncestor(GetWindow(), plat::GA_ROOT);
@@ -46,4 +51,37 @@ void CMainFrame::ShowStatusMenu(int x, int y, const plat::RECT& pane) {
     if (menu) {
         plat::DestroyMenu(menu);
     }
+}
+
+void CMainFrame::ShowNotificationsMenu(int x, int y, const plat::RECT& pane) {
+    const auto notices = GetNotifications();
+    if (!notices || notices->GetCount() == 0) {
+        return;
+    }
+    plat::SendMessage(GetWindow(), plat::WM_CANCELMODE, 0, 0);
+    m_noticeItems = shell::NotificationItems(*this, *notices, false);
+    if (const plat::HMENU popup = shell::CreateNotificationsPopup(m_noticeItems)) {
+        plat::TPMPARAMS params;
+        params.rcExclude = pane;
+        plat::TrackPopupMenuEx(popup, plat::TPM_RIGHTALIGN, x, y, GetWindow(), &params);
+        plat::DestroyMenu(popup);
+    }
+}
+
+// The failed report's notice goes once its dialog has been shown; OK there sends the saved report again.
+void CMainFrame::OnMenuCommand(std::size_t position) {
+    const auto notices = GetNotifications();
+    if (!notices || position >= m_noticeItems.size()) {
+        return;
+    }
+    const auto notice = notices->FindById(m_noticeItems[position].id);
+    if (!notice || notice->GetType() != NOTIFICATIONS::CNotification::kProblemReportAnswer) {
+        return;
+    }
+    CSendLogFailedDlg dialog(this, GetWindow(), notice->GetText());
+    if (dialog.DoModal(ModalOwner()) == plat::IDOK) {
+        ResendProblemReport(notice->GetText());
+    }
+    notices->Remove(notice);
+    UpdateNotificationCount();
 }
