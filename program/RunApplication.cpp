@@ -8,6 +8,7 @@
 #include "app/CHeadlessFrame.h"
 #include "app/entry/ConfigDownload.h"
 #include "app/entry/PasswordSource.h"
+#include "app/entry/SingleInstanceStart.h"
 #include "app/entry/StartEvents.h"
 #include "foundation/CCustomization.h"
 #include "foundation/CUserSettingsWin32.h"
@@ -141,9 +142,11 @@ int RunFrame(Frame& frame, const LogWindow& logWindow, const std::vector<std::st
         return 0;
     }
     SingleInstance singleInstance;
-    if (singleInstance.CheckSingleInstance(Utf8ToWide(frame.GetServers()->GetNetworkName()),
-                                           frame.GetSettings()->GetAllowMultipleInstances())) {
-        return 0;
+    if (const std::optional<int> end = CheckRunningInstance(
+            singleInstance, Utf8ToWide(frame.GetServers()->GetNetworkName()),
+            frame.GetSettings()->GetAllowMultipleInstances(), request.pendingCommand,
+            [&] { return exitRequest.IsSet(); }, frame.GetLog())) {
+        return *end;
     }
     if (CAutoUpdate(&frame).RunInstaller(false)) {
         return 0;

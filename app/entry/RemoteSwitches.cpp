@@ -55,6 +55,14 @@ void AddLocation(CJsonCommandWriter& writer, const SwitchList& switches) {
     }
 }
 
+// The whole command in one message to the receiver that `mailslot` reaches, if any.
+RemoteDelivery Write(const plat::UniqueFd& mailslot, const std::string& command) {
+    if (!mailslot.IsValid()) {
+        return RemoteDelivery::NoInstance;
+    }
+    return plat::WriteMailslot(mailslot.Get(), command) ? RemoteDelivery::Delivered : RemoteDelivery::Failed;
+}
+
 }  // namespace
 
 std::optional<std::string> BuildRemoteCommand(const SwitchList& switches) {
@@ -83,17 +91,21 @@ std::optional<std::string> BuildRemoteCommand(const SwitchList& switches) {
 }
 
 RemoteDelivery DeliverRemoteCommand(const std::string& command, const std::function<bool()>& startInstance) {
+    const plat::UniqueFd mailslot = plat::OpenMailslot(SlotMachine::kMailslotName);
+    if (mailslot.IsValid() || !startInstance()) {
+        return Write(mailslot, command);
+    }
+    int attempts = 0;
+    return HandOverRemoteCommand(command, [&] { return attempts++ < kOpenAttempts; });
+}
+
+RemoteDelivery HandOverRemoteCommand(const std::string& command, const std::function<bool()>& waiting) {
     plat::UniqueFd mailslot = plat::OpenMailslot(SlotMachine::kMailslotName);
-    if (!mailslot.IsValid() && startInstance()) {
-        for (int attempt = 0; attempt < kOpenAttempts && !mailslot.IsValid(); ++attempt) {
-            plat::Sleep(kOpenPause);
-            mailslot = plat::OpenMailslot(SlotMachine::kMailslotName);
-        }
+    while (!mailslot.IsValid() && waiting()) {
+        plat::Sleep(kOpenPause);
+        mailslot = plat::OpenMailslot(SlotMachine::kMailslotName);
     }
-    if (!mailslot.IsValid()) {
-        return RemoteDelivery::NoInstance;
-    }
-    return plat::WriteMailslot(mailslot.Get(), command) ? RemoteDelivery::Delivered : RemoteDelivery::Failed;
+    return Write(mailslot, command);
 }
 
 RemoteSwitchOutcome RunRemoteSwitches(const SwitchList& switches, const std::function<bool()>& startInstance) {

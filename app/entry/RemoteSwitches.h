@@ -26,6 +26,10 @@ enum class RemoteDelivery {
 // instance comes up. `startInstance` tells whether a program was started.
 RemoteDelivery DeliverRemoteCommand(const std::string& command, const std::function<bool()>& startInstance);
 
+// Writes `command` to the mailslot as soon as a receiver holds it: tried at once, then again every 50 ms for as
+// long as `waiting`, asked before each pause, holds. NoInstance when `waiting` ended the tries first.
+RemoteDelivery HandOverRemoteCommand(const std::string& command, const std::function<bool()>& waiting);
+
 // What the remote-control switches make of a start.
 struct RemoteSwitchOutcome {
     // The start ends with `exitCode`: a command was delivered, or a status switch was given without anything to

@@ -25,9 +25,15 @@ std::wstring SingleInstance::EventName(const std::wstring& networkName) {
     return Utf8ToWide(Md5Hex(bytes.data(), bytes.size()).substr(0, kEventNameLength));
 }
 
-bool SingleInstance::CheckSingleInstance(const std::wstring& networkName, bool allowMultipleInstances) {
+plat::HANDLE SingleInstance::OpenEvent(const std::wstring& networkName, bool& existed) {
     const plat::HANDLE event = plat::CreateNamedEvent(EventName(networkName));
-    const bool existed = event != nullptr && plat::GetLastError() == plat::ERROR_ALREADY_EXISTS;
+    existed = event != nullptr && plat::GetLastError() == plat::ERROR_ALREADY_EXISTS;
+    return event;
+}
+
+bool SingleInstance::CheckSingleInstance(const std::wstring& networkName, bool allowMultipleInstances) {
+    bool existed = false;
+    const plat::HANDLE event = OpenEvent(networkName, existed);
     if (existed && !allowMultipleInstances) {
         plat::SetEvent(event);
         plat::CloseHandle(event);
@@ -35,6 +41,17 @@ bool SingleInstance::CheckSingleInstance(const std::wstring& networkName, bool a
     }
     m_event.emplace(event);
     return false;
+}
+
+bool SingleInstance::TakeOver(const std::wstring& networkName) {
+    bool existed = false;
+    const plat::HANDLE event = OpenEvent(networkName, existed);
+    if (existed) {
+        plat::CloseHandle(event);
+        return false;
+    }
+    m_event.emplace(event);
+    return true;
 }
 
 bool SingleInstance::TakeActivation() {

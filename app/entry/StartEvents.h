@@ -30,10 +30,16 @@ public:
     // True when this start must end: another instance of the network runs and was asked to show itself. With
     // `allowMultipleInstances` another instance is left alone and this one runs beside it.
     bool CheckSingleInstance(const std::wstring& networkName, bool allowMultipleInstances);
+    // For a start that CheckSingleInstance told to end: true when the other instance has gone meanwhile and this
+    // start now holds the event, as the first instance; that instance is asked nothing.
+    bool TakeOver(const std::wstring& networkName);
 
     // Called on the tick: true once for each time a later start asked this instance to show itself.
     bool TakeActivation();
 
 private:
+    // The network's event, opened or created; `existed` tells whether another instance held it.
+    static plat::HANDLE OpenEvent(const std::wstring& networkName, bool& existed);
+
     std::optional<CHandleHolder> m_event;
 };

@@ -353,13 +353,12 @@ TEST_F(ProgramTest, AStartSignsInWithThePasswordOfAPrivateFile) {
 }
 
 // The sender waits two and a half seconds for the instance it started; one that comes up later (a loaded machine
-// under the sanitizers) leaves the command with the sender, which then starts as the client and runs it itself. On
-// either road an instance signs in with the password given on the sender's input and runs the command, whose result
+// under the sanitizers) leaves the command with the sender, which then starts as the client and runs it itself, or,
+// where the started instance passed the single-instance check first, hands the command to it once it listens. On
+// every road an instance signs in with the password given on the sender's input and runs the command, whose result
 // line is written; only then does the installer's request to end come, and it reaches that instance, also one that
 // is no child of the test.
 TEST_F(ProgramTest, ACommandThatFindsNoInstanceStartsOneWithThePasswordOnItsInputAndIsDelivered) {
-    GTEST_SKIP() << "on a loaded machine the started instance at times never writes the delivered command's result "
-                    "line; skipped until that is found, since it fails the whole run";
     StartService();
     const auto report = m_root / "report.txt";
     auto sender = Run({"--username=alice", "--password=-", "--contact=nobody", "--channel=0", "--text=hi",
