@@ -387,6 +387,28 @@ TEST_F(MainFrameTest, ChoosingAFailedReportsNoticeShowsItsDialogAndTakesTheNotic
     RequestExit();
 }
 
+// Create ad-hoc runs its wizard over the window only while signed in; Report a problem asks for the description in
+// any state.
+TEST_F(MainFrameTest, CreateAdHocRunsItsWizardWhileSignedInAndReportAProblemAsksForTheDescription) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    for (const plat::WORD command : {shell::kCommandCreateAdHoc, shell::kCommandReportProblem}) {
+        SCOPED_TRACE(command);
+        PostMessage(Window(), WM_COMMAND, command, 0);
+        const HWND dialog = OwnedDialog();
+        ASSERT_TRUE(dialog);
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(RunUntil(
+            *m_clock, [dialog] { return !IsWindow(dialog); }, 10000));
+    }
+    PostMessage(Window(), WM_COMMAND, shell::kCommandSignOut, 0);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+    PostMessage(Window(), WM_COMMAND, shell::kCommandCreateAdHoc, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 500));
+    EXPECT_EQ(GetForegroundWindow(), Window()) << "no wizard while signed out";
+    RequestExit();
+}
+
 TEST_F(MainFrameTest, TheWindowCommandsMinimiseAndShowItAndAboutOpensOnlyWithoutCtrl) {
     ASSERT_TRUE(Start(StartService()));
     PostMessage(Window(), WM_COMMAND, shell::kCommandHideMainWindow, 0);

@@ -244,6 +244,8 @@ private:
     void OnContactListStyle(plat::WORD id);
     void OnChangeStatusMessage(plat::WORD);
     void OnChangePassword(plat::WORD);
+    void OnCreateAdHoc(plat::WORD);
+    void OnReportProblem(plat::WORD);
     void OnOptions(plat::WORD);
     void OnHelp(plat::WORD);
     void OnAbout(plat::WORD);

@@ -9,9 +9,11 @@
 #include "platform/ui/Activation.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
+#include "ui/contacts/adhoc/CWizardCreateAdhoc.h"
 #include "ui/contacts/frame/CContactsHost.h"
 #include "ui/dialogs/about/CAboutDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/dialogs/report/CReportDlg.h"
 #include "ui/dialogs/wizards/CWizardPasswordChange.h"
 #include "ui/shell/frame/CMainFrame.h"
 #include "ui/shell/frame/MainFrameCommandIds.h"
@@ -40,8 +42,10 @@ bool CMainFrame::OnCommand(plat::WORD id) {
         {kCommandCompactContactList, &CMainFrame::OnContactListStyle},
         {kCommandChangeStatusMessage, &CMainFrame::OnChangeStatusMessage},
         {kCommandChangePassword, &CMainFrame::OnChangePassword},
+        {kCommandCreateAdHoc, &CMainFrame::OnCreateAdHoc},
         {kCommandOptions, &CMainFrame::OnOptions},
         {kCommandHelp, &CMainFrame::OnHelp},
+        {kCommandReportProblem, &CMainFrame::OnReportProblem},
         {kCommandAbout, &CMainFrame::OnAbout},
         {kCommandStatusAvailable, &CMainFrame::OnStatus},
         {kCommandStatusBusy, &CMainFrame::OnStatus},
@@ -129,6 +133,20 @@ void CMainFrame::ChangePassword(plat::HWND parent) {
         SetAccountPassword(password);
     }
     settings->SetPassword(password);
+}
+
+void CMainFrame::OnCreateAdHoc(plat::WORD) {
+    if (GetSessionState() == SessionState::SignedIn) {
+        WIZARDS::RunAdHocWizard(this, nullptr, ModalOwner());
+    }
+}
+
+// The user's description goes out with the logs once the dialog ends with OK, also when it is empty.
+void CMainFrame::OnReportProblem(plat::WORD) {
+    CReportDlg dialog(this, GetWindow());
+    if (dialog.DoModal(GetWindow()) == plat::IDOK) {
+        SendProblemReport(dialog.GetDescription(), true);
+    }
 }
 
 void CMainFrame::OnOptions(plat::WORD) {
