@@ -51,6 +51,34 @@ void CHeadlessFrame::StopCallers() {
     m_remote.SetWindow(nullptr, 0);
     m_hotKeys.reset();
     StopNetworkAndExecutors();
+    // Last: the session's state, which holds and releases the inhibitor, changed on the threads stopped above.
+    m_systemEvents.reset();
+}
+
+void CHeadlessFrame::WatchSystemEvents() {
+    const plat::HWND window = m_window;
+    auto watcher = std::make_unique<plat::LogindWatcher>(
+        [window](plat::UINT message, plat::WPARAM event) { plat::PostMessage(window, message, event, 0); });
+    std::string error;
+    if (watcher->Start(&error)) {
+        m_systemEvents = std::move(watcher);
+    } else {
+        Log(GetLog(), kLogInfo, L"System events: %s; the machine's sleep and the screen lock are not told",
+            Utf8ToWide(error));
+    }
+}
+
+// The sign-out that a sleep asks for has been sent once signed out.
+void CHeadlessFrame::OnSessionStateChanged(SessionState state) {
+    CMainFrameImpl::OnSessionStateChanged(state);
+    if (!m_systemEvents) {
+        return;
+    }
+    if (state == SessionState::SignedIn) {
+        m_systemEvents->HoldSleepDelay();
+    } else if (state == SessionState::SignedOut) {
+        m_systemEvents->ReleaseSleepDelay();
+    }
 }
 
 plat::HWND CHeadlessFrame::MakeWindow() {
@@ -92,6 +120,7 @@ bool CHeadlessFrame::Create(const std::wstring& userName, const std::wstring& pa
     // There is no talk button whose lock switches voice activation: its setting alone decides.
     SetVoxSwitch(true, false);
     InstallHotKeys();
+    WatchSystemEvents();
     SignInAtStart(userName, passwordHash);
     plat::SetTimer(window, kTickTimer, kTickMs, nullptr);
     return true;

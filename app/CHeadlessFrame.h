@@ -14,6 +14,7 @@
 #include "app/HeadlessHotKeys.h"
 #include "app/HeadlessTalk.h"
 #include "app/RemoteControlPump.h"
+#include "platform/system/LogindWatcher.h"
 #include "platform/ui/Messages.h"
 
 // The client without windows: the controller on a UI thread whose message-only window takes the controller's
@@ -57,6 +58,8 @@ public:
     // On the thread that ended the session: the password the user chose not to keep is cleared, the history
     // manager closes, the settings are saved and an exit that waited for the sign-out quits.
     void OnSignedOutStep(bool failed, int reason) override;
+    // While signed in the machine waits for the sign-out before it sleeps.
+    void OnSessionStateChanged(SessionState state) override;
     bool HasNetworkAdapter() override;
     std::string GetMachineId() override;
     std::vector<std::uint8_t> LoadCertificate(bool primary) override;
@@ -112,6 +115,8 @@ private:
     void TakeFinishedHives();
     // The machine goes to sleep: a signed-in session signs out, and signs in again about ten seconds after it woke.
     void OnPowerBroadcast(plat::WPARAM event);
+    // logind's sleep and lock, posted to the window as the power and session messages.
+    void WatchSystemEvents();
     // A line on the terminal; called on the logon's, the runners' and the UI thread.
     void ReportToTerminal(const std::string& line);
 
@@ -119,6 +124,7 @@ private:
     HeadlessTalk m_talk{*this};
     // The HID button bound to speak, when there is one.
     std::unique_ptr<HeadlessHotKeys> m_hotKeys;
+    std::unique_ptr<plat::LogindWatcher> m_systemEvents;
     // Read by the worker and the job runner when they hand something to the UI thread.
     std::atomic<plat::HWND> m_window{nullptr};
     // Set on the UI thread, read by the sign-out's end on the runner's.

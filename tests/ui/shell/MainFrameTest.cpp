@@ -22,6 +22,8 @@
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
+#include "tests/support/LogindStandIn.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/ui/shell/MainFrameFixture.h"
 #include "ui/contacts/frame/CContactsHost.h"
@@ -265,6 +267,32 @@ TEST_F(MainFrameTest, SuspendingWhileSignedInSignsOutAndSignsInAgainAboutTenSeco
     EXPECT_EQ(Frame().GetSessionState(), SessionState::SignedOut);
     EXPECT_EQ(m_sink->Count(L"Power broadcast: W=0x00000004"), 2u);
     RequestExit();
+}
+
+// logind on the system bus (the test's own) tells of the sleep: the window hears it as the power message, the machine
+// is kept waiting while signed in and let go once the sign-out was sent, and the wake signs in and holds it again.
+TEST_F(MainFrameTest, LogindsSleepSignsOutWhileItsInhibitorWaitsAndTheWakeSignsInAgain) {
+    LogindStandIn logind;
+    ASSERT_TRUE(logind.IsReady());
+    const ScopedEnvironment systemBus("DBUS_SYSTEM_BUS_ADDRESS", logind.Address().c_str());
+    const auto servedUntil = [&](const std::function<bool()>& done) {
+        return RunUntil(
+            *m_clock, [&] { return logind.ServeUntil(done, 0); }, 30000);
+    };
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    ASSERT_TRUE(servedUntil([&] { return logind.SessionLookups() == 1 && logind.InhibitorHeld(); }));
+    EXPECT_EQ(logind.LastInhibit(), "sleep delay");
+
+    logind.SendPrepareForSleep(true);
+    ASSERT_TRUE(servedUntil([&] { return Frame().GetSessionState() == SessionState::SignedOut; }));
+    EXPECT_TRUE(servedUntil([&] { return !logind.InhibitorHeld(); })) << "released after the sign-out";
+    logind.SendPrepareForSleep(false);
+    ASSERT_TRUE(servedUntil([&] { return Frame().GetSessionState() == SessionState::SignedIn; }));
+    EXPECT_TRUE(servedUntil([&] { return logind.InhibitCount() == 2 && logind.InhibitorHeld(); }));
+    EXPECT_EQ(m_sink->Count(L"Power broadcast: W=0x00000004"), 1u);
+    EXPECT_EQ(m_sink->Count(L"Power broadcast: W=0x00000007"), 1u);
+    RequestExit();
+    EXPECT_TRUE(RunUntilEnded(60000));
 }
 
 // A locked screen has no user in front of it: idle away follows at once, the unlock brings the status back.
