@@ -288,9 +288,13 @@ void CHeadlessFrame::OnExit() {
     }
 }
 
+bool CHeadlessFrame::ForgetsPassword(bool failed, int reason) {
+    return !failed && (reason == 0 || reason == 13) && GetSettings()->GetDontSavePassword();
+}
+
 void CHeadlessFrame::OnSignedOutStep(bool failed, int reason) {
     const auto settings = GetSettings();
-    if (!failed && (reason == 0 || reason == 13) && settings->GetDontSavePassword()) {
+    if (ForgetsPassword(failed, reason)) {
         settings->SetPassword(L"");
     }
     ReleaseHistoryManager();

@@ -107,6 +107,9 @@ protected:
     // Stops everything that calls the frame from other threads; the first step of each frame's destructor.
     void StopCallers();
     HeadlessTalk& Talk() { return m_talk; }
+    // A session that ended by the user's sign-out (reason 0) or by another sign-in of the account (13) forgets the
+    // password the user chose not to keep.
+    bool ForgetsPassword(bool failed, int reason);
     bool IsExiting() const { return m_exiting; }
 
 private:

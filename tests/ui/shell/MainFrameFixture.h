@@ -9,6 +9,9 @@
 #include <string>
 
 #include "foundation/CUserSettingsWin32.h"
+#include "history/CHistoryManager.h"
+#include "history/CTextMessageHistoryItem.h"
+#include "history/HistoryTime.h"
 #include "platform/toolkit/controls/CommonControls.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/WindowTree.h"
@@ -59,6 +62,21 @@ protected:
         ASSERT_TRUE(Start(servers));
         ASSERT_TRUE(SignInByItself());
         ASSERT_TRUE(RunFor(*m_clock, 1000));
+    }
+    // A text from `item` stored in the history, once the history has it.
+    std::shared_ptr<CTextMessageHistoryItem> StoreTextFrom(const std::shared_ptr<BUDDY_::CItem>& item,
+                                                           const std::wstring& text) {
+        const auto history = Frame().GetHistoryManager();
+        EXPECT_TRUE(history);
+        if (!history) {
+            return nullptr;
+        }
+        auto stored = std::make_shared<CTextMessageHistoryItem>(item, L"", L"", text,
+                                                                history::StoredSecondsToFileTime(1700000000));
+        history->QueueItem(stored);
+        EXPECT_TRUE(RunUntil(
+            *m_clock, [&] { return history->HasMessages(item); }, 10000));
+        return stored;
     }
     // The modal dialog the window runs over itself, once it is in front.
     plat::HWND OwnedDialog() {

@@ -4,9 +4,6 @@
 
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
-#include "history/CHistoryManager.h"
-#include "history/CTextMessageHistoryItem.h"
-#include "history/HistoryTime.h"
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
@@ -27,12 +24,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
         m_bob = Frame().GetBuddyList()->FindItem(L"bob", true);
         ASSERT_TRUE(m_bob);
-        const auto history = Frame().GetHistoryManager();
-        ASSERT_TRUE(history);
-        history->QueueItem(std::make_shared<CTextMessageHistoryItem>(m_bob, L"", L"", L"see you at six",
-                                                                     history::StoredSecondsToFileTime(1700000000)));
-        ASSERT_TRUE(RunUntil(
-            *m_clock, [&] { return history->HasMessages(m_bob); }, 10000));
+        ASSERT_TRUE(StoreTextFrom(m_bob, L"see you at six"));
     }
     bool Shows(const std::shared_ptr<CHistoryDlg>& history) { return history && IsWindowVisible(history->m_hWnd); }
     bool ContactsShown() { return IsWindowVisible(Frame().GetContactsWindow()->GetHwnd()); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -281,7 +282,8 @@ private:
     std::string m_pendingId;
     std::string m_requestedId;
     std::string m_failedId;
-    bool m_playing = false;
+    // Read by the controller on any thread.
+    std::atomic<bool> m_playing = false;
     bool m_replayPending = false;
     bool m_singlePlay = false;
 };

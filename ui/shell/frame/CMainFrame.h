@@ -18,6 +18,7 @@
 #include "ui/shell/frame/GatewayStatusText.h"
 #include "ui/shell/frame/MainFrameViews.h"
 #include "ui/shell/frame/StatusPanes.h"
+#include "ui/shell/frame/ViewChanges.h"
 #include "ui/shell/hotkeys/MainFrameHotKeys.h"
 #include "ui/shell/menus/CCommandBar.h"
 #include "ui/shell/menus/NotificationsMenu.h"
@@ -26,6 +27,7 @@
 class CAnimation;
 class CClientDialog;
 class CEmergencyData;
+class CHistoryItem;
 namespace NAdvOpt {
 class CAdvancedOptDlg;
 }
@@ -124,6 +126,8 @@ public:
     // The item's conversation in the chat window, which is shown; the first showing starts the heartbeat's watch.
     // UI thread.
     void ShowInChat(const std::shared_ptr<BUDDY_::CItem>& item, bool activate);
+    // The chat window opened at a stored message of its conversation, and shown. UI thread.
+    void SelectInChat(const std::shared_ptr<CHistoryItem>& item, bool activate);
     // The chat page's heartbeat: now, in seconds, becomes the last one and is returned. Any thread.
     std::int64_t StampChatHeartbeat();
     // The received call-alert window; null while there is none. UI thread.
@@ -137,6 +141,12 @@ public:
     // A command of the menus, the accelerators or the tray (WM_COMMAND's low word); false for one without a handler.
     // UI thread.
     bool OnCommand(plat::WORD id);
+    // The views' part of the controller's reports of changed items (MainFrameContactViews.cpp). UI thread.
+    shell::FrameView GetFrameView();
+    shell::ViewFacts ViewFactsOf(const std::shared_ptr<BUDDY_::CItem>& item);
+    void ApplyViewActions(const shell::ViewActions& actions);
+    // The pages of the open options window are drawn again.
+    void RefreshOptionPages();
     // The own status chosen by the user or the program: kept and sent while signed in; signed out, it signs in.
     void SetOwnStatus(int status, bool byUser);
     // The one options window, brought to the front when it is open already, else run modally over `parent` (the
@@ -163,6 +173,12 @@ public:
     void ShowWarning(const std::wstring& text, const std::wstring& title) override;
     void OnSessionStateChanged(SessionState state) override;
     std::vector<std::shared_ptr<BUDDY_::CItem>> GetSelectedContacts() override;
+    // The send call-alert dialog over the window, on the UI thread (MainFrameControllerAsks.cpp).
+    bool AskCallAlert(const std::shared_ptr<BUDDY_::CItem>& item, std::wstring& text, bool& repeat,
+                      int& level) override;
+    // Any thread.
+    bool IsHistoryPlaying() override;
+    void ReleaseTalkButton() override;
     plat::LRESULT HandleMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam,
                                 plat::LPARAM lParam) override;
     bool PreTranslateMessage(plat::MSG& message) override;
@@ -205,6 +221,7 @@ private:
     void DestroyChatWindow();
     void OnDestroyChatWindow();
     void CheckChatHeartbeat();
+    void ShowChatWindow(CTextingDialog& chat);
     // A sign-in that needs a code asks for it (MainFrameSignIn.cpp).
     void AskTwoFactorCode(int code, const std::string& replyText, const CNetworkLocation& location);
     void DestroyCallAlertWindow();

@@ -60,14 +60,6 @@ void CMainFrame::DestroyChatWindow() {
     }
 }
 
-// Sent, so that the chat window has gone before the session's end goes on; the handler lets the sender go first.
-void CMainFrame::OnSignedOutStep(bool failed, int reason) {
-    if (const plat::HWND window = GetWindow()) {
-        plat::SendMessage(window, kDestroyChatWindow, 0, 0);
-    }
-    CHeadlessFrame::OnSignedOutStep(failed, reason);
-}
-
 void CMainFrame::OnDestroyChatWindow() {
     plat::ReplyMessage(0);
     DestroyChatWindow();
@@ -79,7 +71,20 @@ void CMainFrame::ShowInChat(const std::shared_ptr<BUDDY_::CItem>& item, bool act
         return;
     }
     chat->OpenConversation(item, activate);
-    chat->ShowWindow(plat::SW_SHOW);
+    ShowChatWindow(*chat);
+}
+
+void CMainFrame::SelectInChat(const std::shared_ptr<CHistoryItem>& item, bool activate) {
+    const auto chat = GetChatWindow();
+    if (!chat || !item) {
+        return;
+    }
+    chat->OpenConversationAtItem(item, activate);
+    ShowChatWindow(*chat);
+}
+
+void CMainFrame::ShowChatWindow(CTextingDialog& chat) {
+    chat.ShowWindow(plat::SW_SHOW);
     if (!std::exchange(m_chatShown, true)) {
         StampChatHeartbeat();
     }

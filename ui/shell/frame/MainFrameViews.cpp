@@ -16,18 +16,6 @@ bool MainFrameViews::SetTransmitIndicator(bool on) {
     return m_frame.TalkPath().SetTransmitIndicator(on);
 }
 
-void MainFrameViews::RefreshContactViews() {
-    const plat::HWND window = m_frame.GetWindow();
-    if (window == nullptr) {
-        return;
-    }
-    m_frame.GetUiThread().PostFor(window, "contacts", [this] {
-        if (const auto contacts = m_frame.GetContactsWindow()) {
-            contacts->Refresh();
-        }
-    });
-}
-
 void MainFrameViews::RefreshAllContacts() {
     RefreshContactViews();
 }

@@ -26,7 +26,11 @@ public:
     bool PressTalkOnActivePage(bool press) override;
     bool SetTransmitIndicator(bool on) override;
 
+    // The contacts, conversations and items the controller reports changed (MainFrameContactViews.cpp).
     void RefreshContactViews() override;
+    void OnConversationChanged(const std::shared_ptr<BUDDY_::CItem>& conversation, bool refreshAll) override;
+    void OnItemChanged(const std::shared_ptr<BUDDY_::CItem>& item, bool refreshAll) override;
+    void OnContactUpdated(const std::shared_ptr<BUDDY_::CItem>& item) override;
     void RefreshAllContacts() override;
     void OnBuddyListBatchEnd() override;
     void SetGatewayStatusText(const std::wstring& text) override;
@@ -54,6 +58,7 @@ public:
     // The chat window.
     void ShowItemInChat(const std::shared_ptr<BUDDY_::CItem>& item, bool activate) override;
     std::int64_t ChatHeartbeat() override;
+    void SelectChatContact(const std::shared_ptr<CHistoryItem>& item, bool activate) override;
 
     // The desktop notifications besides messages', shown on the UI thread.
     void ShowContactNotification(int kind, const std::wstring& text) override;
