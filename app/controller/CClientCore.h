@@ -475,6 +475,9 @@ protected:
     void ApplyCodecDefaults();
     void CreateSessionObjects();
     void SelectDevices();
+    // New device lists replace the old ones and the devices are chosen again from them, the microphone and the
+    // auxiliary player switched to them; with `report` each choice is logged. Answers the playback device. UI thread.
+    CAudioDevice ChooseDevicesAgain(bool report);
     // The device stored in the settings when the list has it, else the list's preferred device.
     CAudioDevice SelectPlaybackDevice(CSoundDevicesData& devices);
     CAudioDevice SelectRecordingDevice(CSoundDevicesData& devices);

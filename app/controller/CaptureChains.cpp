@@ -106,7 +106,7 @@ bool CClientCore::BuildMicrophoneChain(const CaptureFilters& filters, bool talkS
     }
     const bool lowDelay = filters.encoder->IsRestrictedLowDelay();
     m_devices.mic->SetDevice(
-        m_devices.recording,
+        GetRecordingDevice(),
         lowDelay ? kLowDelayPacketsPerSecond : static_cast<int>(m_settingsGroup.settings->GetCodecPacketsPerSecond()));
     if (talkStartSound) {
         // Capture starts once the talk-start sound has played.

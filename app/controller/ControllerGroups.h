@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,9 @@ struct DevicesGroup {
     std::shared_ptr<CAudioSourceMicWin32> mic;
     std::shared_ptr<CAuxPlayer> auxPlayer;
     std::shared_ptr<CRecordAmplifier> amplifier;
+    // The lists and the chosen devices are replaced on the UI thread when devices come and go or the settings
+    // change, and are read on other threads too; the lock guards those writes and the reads of other threads.
+    mutable std::mutex lock;
     CAudioDevice playback;
     CAudioDevice recording;
 };

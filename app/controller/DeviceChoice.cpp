@@ -1,4 +1,7 @@
 #include "app/controller/CClientCore.h"
+
+#include <mutex>
+
 #include "audio/CAudioSourceMicWin32.h"
 #include "audio/CAuxPlayer.h"
 #include "audio/CRecordDevices.h"
@@ -31,11 +34,32 @@ CAudioDevice CClientCore::SelectRecordingDevice(CSoundDevicesData& devices) {
 }
 
 void CClientCore::SelectDevices() {
-    m_devices.recording = SelectRecordingDevice(*m_devices.recordDevices);
-    m_devices.playback = SelectPlaybackDevice(*m_devices.renderDevices);
-    m_devices.mic->SetDevice(m_devices.recording,
-                             static_cast<int>(m_settingsGroup.settings->GetCodecPacketsPerSecond()));
-    m_devices.auxPlayer->SetDevice(m_devices.playback);
+    const CAudioDevice recording = SelectRecordingDevice(*m_devices.recordDevices);
+    const CAudioDevice playback = SelectPlaybackDevice(*m_devices.renderDevices);
+    {
+        std::lock_guard lock(m_devices.lock);
+        m_devices.recording = recording;
+        m_devices.playback = playback;
+    }
+    m_devices.mic->SetDevice(recording, static_cast<int>(m_settingsGroup.settings->GetCodecPacketsPerSecond()));
+    m_devices.auxPlayer->SetDevice(playback);
+}
+
+CAudioDevice CClientCore::ChooseDevicesAgain(bool report) {
+    auto render = std::make_shared<CRenderDevices>();
+    auto record = std::make_shared<CRecordDevices>();
+    {
+        std::lock_guard lock(m_devices.lock);
+        m_devices.renderDevices = std::move(render);
+        m_devices.recordDevices = std::move(record);
+    }
+    SelectDevices();
+    const CAudioDevice playback = GetPlaybackDevice();
+    if (report) {
+        Log(&m_logger, kLogInfo, L"Switch to the new recording device %s", GetRecordingDevice().GetDisplayName());
+        Log(&m_logger, kLogInfo, L"Switch to the new playback device %s", playback.GetDisplayName());
+    }
+    return playback;
 }
 
 }  // namespace controller

@@ -1,5 +1,7 @@
 #include "app/controller/GatewaySoundDevices.h"
 
+#include <mutex>
+
 #include "app/controller/ControllerGroups.h"
 #include "audio/CRecordDevices.h"
 #include "audio/CRenderDevices.h"
@@ -11,15 +13,18 @@ namespace {
 
 // The controller's list of that direction; before Init makes them (the settings load first), a listing of its own.
 std::shared_ptr<CSoundDevicesData> ListOf(const DevicesGroup& devices, SoundDirection direction) {
+    std::unique_lock lock(devices.lock);
     if (direction == SoundDirection::Playback) {
         if (devices.renderDevices) {
             return devices.renderDevices;
         }
+        lock.unlock();
         return std::make_shared<CRenderDevices>();
     }
     if (devices.recordDevices) {
         return devices.recordDevices;
     }
+    lock.unlock();
     return std::make_shared<CRecordDevices>();
 }
 

@@ -1,4 +1,7 @@
 #include "app/controller/CClientCore.h"
+
+#include <mutex>
+
 #include "contacts/CBuddyList.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/vocabulary/TextConvert.h"
@@ -119,10 +122,12 @@ std::shared_ptr<CServers> CClientCore::GetServers() {
 }
 
 CAudioDevice CClientCore::GetPlaybackDevice() {
+    std::lock_guard lock(m_devices.lock);
     return m_devices.playback;
 }
 
 CAudioDevice CClientCore::GetRecordingDevice() {
+    std::lock_guard lock(m_devices.lock);
     return m_devices.recording;
 }
 

@@ -21,6 +21,7 @@ int SignInStatusMemory::Update(const std::wstring& userName, int status) {
         return m_status;
     }
     m_userName = userName;
+    m_mutedBusy = false;
     if (FollowsTheUser(status)) {
         m_status = status;
         return m_status;
@@ -38,6 +39,25 @@ void SignInStatusMemory::Remember(int status) {
 int SignInStatusMemory::GetStatus() const {
     THREAD_MISC::CGuard guard(m_lock);
     return m_status;
+}
+
+std::optional<int> SignInStatusMemory::OnOutputMuted() {
+    THREAD_MISC::CGuard guard(m_lock);
+    if (m_userName.empty() || !FollowsTheUser(m_status)) {
+        return std::nullopt;
+    }
+    m_mutedBusy = true;
+    m_beforeMute = m_status;
+    return kBusy;
+}
+
+std::optional<int> SignInStatusMemory::OnOutputUnmuted() {
+    THREAD_MISC::CGuard guard(m_lock);
+    if (!m_mutedBusy) {
+        return std::nullopt;
+    }
+    m_mutedBusy = false;
+    return m_status == kBusy ? m_beforeMute : m_status;
 }
 
 }  // namespace controller

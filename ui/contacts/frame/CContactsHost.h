@@ -49,6 +49,8 @@ public:
     // 10 while a channel's users are listed, else 2 on the recents tab, else 1.
     virtual int GetViewKind() = 0;
     virtual void OnSettingsChanged() = 0;
+    // The controller's mixing mode changed: the tabs' mixing strips follow it.
+    virtual void OnMixingModeChanged() = 0;
     // The promotion banner; an empty text hides it.
     virtual void SetBanner(const std::wstring& text, bool closable) = 0;
 };

@@ -103,6 +103,7 @@ public:
     bool RestoreSelection() override;
     int GetViewKind() override;
     void OnSettingsChanged() override;
+    void OnMixingModeChanged() override;
     void SetBanner(const std::wstring& text, bool closable) override;
 
     // IContactsActions: the current tab's, but for Redraw, SelectItem and RewindAnimations.

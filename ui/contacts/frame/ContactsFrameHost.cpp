@@ -80,6 +80,13 @@ void CContactsTabbedDlg::OnSettingsChanged() {
     m_contacts->RepaintAll();
 }
 
+void CContactsTabbedDlg::OnMixingModeChanged() {
+    m_contacts->OnMixingModeChanged();
+    if (const auto favourites = std::dynamic_pointer_cast<CContactsTabDlg>(m_favourites)) {
+        favourites->OnMixingModeChanged();
+    }
+}
+
 bool CContactsTabbedDlg::SelectItem(const Item& item, bool deselectOthers, bool ensureVisible, bool focusList,
                                     bool synchronous) {
     const bool recents = m_recents->SelectItem(item, deselectOthers, ensureVisible, focusList, synchronous);

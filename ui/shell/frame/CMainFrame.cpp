@@ -4,6 +4,8 @@
 #include "app/controller/CTimedMessageQueue.h"
 #include "app/controller/CUserActivityDetector.h"
 #include "app/entry/StartEvents.h"
+#include "audio/CSoundWD.h"
+#include "audio/CVistaAudioWD.h"
 #include "foundation/CCustomization.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/Clocks.h"
@@ -299,8 +301,10 @@ void CMainFrame::CreateTrayIcon() {
 }
 
 void CMainFrame::PlaceWindowParts() {
+    CreateAudioEndpointWatchdog();
     RestoreWindowPosition();
     m_notify = std::make_unique<CFadeNotify>(this, GetWindow());
+    CreateSoundWatchdog();
     plat::ShowWindow(GetWindow(), m_startHidden ? plat::SW_HIDE : plat::SW_SHOW);
 }
 
@@ -507,6 +511,9 @@ void CMainFrame::NotifySignInDialog(int code, bool retry) {
 void CMainFrame::OnSessionStateChanged(SessionState state) {
     CHeadlessFrame::OnSessionStateChanged(state);
     UpdateActiveView();
+    if (state == SessionState::SignedIn) {
+        OnUiThread("mute watch", [this] { WatchOutputMute(); });
+    }
     if (const plat::HWND window = GetWindow()) {
         plat::PostMessage(window, kSetWindowText, 0, 0);
     }
@@ -546,6 +553,7 @@ std::vector<std::shared_ptr<BUDDY_::CItem>> CMainFrame::GetSelectedContacts() {
 }
 
 void CMainFrame::TickWindowSteps() {
+    TickDeviceSettle();
     if (const auto detector = GetActivityDetector()) {
         detector->Check(GetTickCount64Ms());
     }
@@ -652,6 +660,7 @@ void CMainFrame::Teardown() {
 }
 
 void CMainFrame::OnDestroy() {
+    ReleaseSoundWatchdogs();
     DestroyCallAlertWindow();
     DestroyChatWindow();
     m_notify.reset();
@@ -749,6 +758,15 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
             return 0;
         case dialogs::kStorageFailureMessage:
             OnStorageFailure(lParam);
+            return 0;
+        case kAudioDeviceChanged:
+            OnAudioDeviceChanged(wParam, lParam);
+            return 0;
+        case kSwitchAudioDevice:
+            OnSwitchAudioDevice(wParam, lParam);
+            return 0;
+        case kOutputMuteChanged:
+            OnOutputMuteChanged(lParam != 0);
             return 0;
         default:
             break;

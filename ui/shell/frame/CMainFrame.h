@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "app/CHeadlessFrame.h"
 #include "platform/toolkit/menu/Accelerator.h"
 #include "platform/webview/CreateWebView.h"
+#include "ui/shell/frame/DeviceSettle.h"
 #include "ui/shell/frame/EmergencyHandOver.h"
 #include "ui/shell/frame/GatewayStatusText.h"
 #include "ui/shell/frame/MainFrameViews.h"
@@ -36,11 +38,13 @@ class CFadeNotify;
 class CHistoryDlg;
 class CNotificationBase;
 class CSharedImageDlg;
+class CSoundWD;
 class CLoginDlg;
 class CReceivedCallAlertDlg;
 class CTextingDialog;
 class CTrayIcon;
 class CTwoFactorAuthDlg;
+class CVistaAudioWD;
 class SingleInstance;
 namespace kit {
 class UiThread;
@@ -69,6 +73,15 @@ public:
     static constexpr plat::UINT kEmergencyDialog = 0x8466;
     // Sent at the end of a sign-out: the chat window is destroyed.
     static constexpr plat::UINT kDestroyChatWindow = 0x8467;
+    // The audio endpoint watchdog's: a sound device was added (wParam and lParam 1), removed (2) or changed its state
+    // (3).
+    static constexpr plat::UINT kAudioDeviceChanged = 0x8460;
+    // Posted by the tick once the devices stopped changing, with wParam and lParam kSwitchCode: the devices are chosen
+    // again from new lists.
+    static constexpr plat::UINT kSwitchAudioDevice = 0x8463;
+    static constexpr plat::WPARAM kSwitchCode = 3;
+    // The sound watchdog's, while signed in: lParam 1 the output was muted, 0 unmuted.
+    static constexpr plat::UINT kOutputMuteChanged = plat::WM_USER + 0x12;
 
     explicit CMainFrame(const std::string& serverConfigText = {});
     ~CMainFrame() override;
@@ -80,6 +93,9 @@ public:
     void SetSingleInstance(SingleInstance* instance) { m_singleInstance = instance; }
     // Before Create: what makes the chat window's web view (plat::CreateWebView unless set).
     void SetWebViewFactory(plat::WebViewFactory factory) { m_webViewFactory = std::move(factory); }
+    // Before Create: the folder of the sound devices' nodes the audio endpoint watchdog watches (the system's unless
+    // set).
+    void SetSoundDeviceFolder(std::filesystem::path folder) { m_soundFolder = std::move(folder); }
 
     // The main window's operations, which the controller reaches as client operations too: on the UI thread they act
     // at once, from another thread they are posted to it.
@@ -161,6 +177,11 @@ public:
     // The first pending notices beside the notifications pane; nothing while none is pending. A choice comes back to
     // OnMenuCommand by its position.
     void ShowNotificationsMenu(int x, int y, const plat::RECT& pane);
+    // New device lists, the devices chosen again from them and the output's mute watched on the playback device;
+    // with `report` each choice is logged. UI thread.
+    void SwitchSoundDevices(bool report);
+    // Mixed or in turn; the contacts window shows which. Any thread.
+    void SetMixingMode(bool mixture) override;
 
     void NotifySignInDialog(int code, bool retry) override;
     // The tray icon and the status pane follow the session and the own status, on the UI thread. Any thread.
@@ -276,6 +297,15 @@ private:
     void OnSessionChange(plat::WPARAM event);
     // A speak or lock key answers the received call alert shown: its contact becomes the selected one.
     void SelectCallAlertContact();
+    // The sound devices and the output's mute (MainFrameSoundDevices.cpp); UI thread.
+    void CreateAudioEndpointWatchdog();
+    void CreateSoundWatchdog();
+    void ReleaseSoundWatchdogs();
+    void WatchOutputMute();
+    void OnAudioDeviceChanged(plat::WPARAM wParam, plat::LPARAM lParam);
+    void TickDeviceSettle();
+    void OnSwitchAudioDevice(plat::WPARAM wParam, plat::LPARAM lParam);
+    void OnOutputMuteChanged(bool muted);
 
     MainFrameViews m_views{*this};
     std::unique_ptr<kit::UiThread> m_dispatcher;
@@ -318,4 +348,9 @@ private:
     SingleInstance* m_singleInstance = nullptr;
     // The last WM_SHOWWINDOW.
     bool m_visible = false;
+    std::filesystem::path m_soundFolder;
+    // Made once the controller chose its devices, released first at the window's end; UI thread.
+    std::unique_ptr<CVistaAudioWD> m_endpointWatchdog;
+    std::shared_ptr<CSoundWD> m_soundWatchdog;
+    shell::DeviceSettle m_deviceSettle;
 };

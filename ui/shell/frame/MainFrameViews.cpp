@@ -30,6 +30,10 @@ void MainFrameViews::SetGatewayStatusText(const std::wstring& text) {
     }
 }
 
+void MainFrameViews::OnSettingsChanged() {
+    OnFrameUi([this] { m_frame.SwitchSoundDevices(false); });
+}
+
 void MainFrameViews::SetSignInProgress(bool signingIn, bool keepInputsDisabled) {
     if (const auto panel = m_frame.GetSignInPanel()) {
         panel->SetSigningIn(signingIn, keepInputsDisabled);

@@ -36,6 +36,8 @@ public:
     void SetGatewayStatusText(const std::wstring& text) override;
 
     void PostCallAlertWindow(bool force, bool close) override;
+    // The sound devices are chosen again by the new settings, on the UI thread.
+    void OnSettingsChanged() override;
     // On the UI thread.
     bool InstallHotKey(int id, const std::shared_ptr<IHotKeyData>& key) override;
 
