@@ -18,7 +18,11 @@
 #include "foundation/SharedBytes.h"
 #include "foundation/vocabulary/JsonObjectWriter.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "history/CAudioInHistoryItem.h"
 #include "history/CHistoryItem.h"
+#include "history/CHistoryItemStorage.h"
+#include "history/IncomingVoiceMessage.h"
+#include "history/SharedItemLock.h"
 #include "platform/system/Json.h"
 
 namespace history_test {
@@ -38,6 +42,29 @@ inline std::string ItemJson(CHistoryItem& item) {
 
 inline AudioPacketRecord Packet(std::uint8_t fill, std::uint32_t length, std::uint32_t durationMs) {
     return AudioPacketRecord{MakeSharedBytes(std::vector<std::uint8_t>(length, fill)), length, durationMs};
+}
+
+// A voice message received from `sender` at `time` and written to `storage`, with a short payload unless said
+// otherwise (without one none is stored, and its replay fails).
+inline std::shared_ptr<CHistoryItem> StoreIncomingVoice(CHistoryItemStorage& storage,
+                                                        const std::shared_ptr<BUDDY_::CItem>& sender,
+                                                        plat::FILETIME time, bool withPayload, bool read) {
+    IncomingVoiceDetails details{};
+    details.time = time;
+    details.codecName = "opus";
+    details.sender = sender;
+    auto item = std::make_shared<CAudioInHistoryItem>(&history::SharedItemLock(), details);
+    if (withPayload) {
+        IncomingVoicePackets packets{Packet(0x11, 8, 0), {}};
+        for (int i = 0; i < 5; ++i) {
+            packets.packets.push_back(Packet(0x22, 20, 20));
+        }
+        item->TakeFinalPackets(packets);
+    }
+    item->SetRead(read);
+    storage.AddItem(item);
+    EXPECT_TRUE(storage.UpdateItem(item, nullptr));
+    return item;
 }
 
 // One record of a voice payload: its head's fields and its first byte.

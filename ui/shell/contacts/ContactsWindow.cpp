@@ -2,6 +2,7 @@
 
 #include "foundation/CUserSettingsWin32.h"
 #include "ui/contacts/adhoc/CWizardCreateAdhoc.h"
+#include "ui/dialogs/gain/CPlaybackAmplifierSimpleDlg.h"
 
 namespace shell {
 
@@ -10,6 +11,10 @@ std::shared_ptr<CContactsHost> CreateContactsWindow(const CContactsTabbedDlg::Se
     withDialogs.dialogs.RunAdHocWizard = [client = services.contacts.client](
                                              const std::shared_ptr<BUDDY_::CAdHoc>& conversation, plat::HWND owner) {
         WIZARDS::RunAdHocWizard(client, conversation, owner);
+    };
+    withDialogs.dialogs.RunPlaybackGain = [client = services.contacts.client, ui = services.contacts.uiThread](
+                                              const CContactsTabbedDlg::Item& contact, plat::HWND owner) {
+        std::make_shared<CPlaybackAmplifierSimpleDlg>(client, *ui, contact)->Run(owner);
     };
     auto window = std::make_shared<CContactsTabbedDlg>(withDialogs);
     if (!window->Create(parent)) {

@@ -34,21 +34,7 @@ protected:
     // A voice message from bob stored with its payload, unread unless said otherwise; without packets none is
     // stored and its replay fails.
     std::shared_ptr<CHistoryItem> Voice(bool withPayload = true, bool read = false) {
-        IncomingVoiceDetails details{};
-        details.time = NextMinute();
-        details.codecName = "opus";
-        details.sender = m_bob;
-        auto item = std::make_shared<CAudioInHistoryItem>(&history::SharedItemLock(), details);
-        if (withPayload) {
-            IncomingVoicePackets packets{history_test::Packet(0x11, 8, 0), {}};
-            for (int i = 0; i < 5; ++i) {
-                packets.packets.push_back(history_test::Packet(0x22, 20, 20));
-            }
-            item->TakeFinalPackets(packets);
-        }
-        item->SetRead(read);
-        m_history->GetStorage()->AddItem(item);
-        EXPECT_TRUE(m_history->GetStorage()->UpdateItem(item, nullptr));
+        auto item = history_test::StoreIncomingVoice(*m_history->GetStorage(), m_bob, NextMinute(), withPayload, read);
         if (!read) {
             m_list->AddNewMessageRef(m_bob, item->GetHistoryId());
         }
