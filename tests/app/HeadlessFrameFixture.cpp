@@ -18,7 +18,11 @@ HeadlessFrameFixture::HeadlessFrameFixture() {
     m_net.SetInterfaces({TestAdapter("192.0.2.10")});
 }
 
+// A test that failed before it asked the frame to end still ends it: its thread would write into the gone fixture.
 HeadlessFrameFixture::~HeadlessFrameFixture() {
+    if (!m_ended->load() && m_frame != nullptr) {
+        RequestExit();
+    }
     EXPECT_TRUE(RunUntil(
         *m_clock, [this] { return m_ended->load(); }, 600000));
 }
