@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,8 +23,10 @@
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
+#include "platform/webview/FileDialog.h"
 #include "tests/support/LogindStandIn.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/ui/shell/MainFrameFixture.h"
 #include "ui/contacts/frame/CContactsHost.h"
@@ -434,6 +437,41 @@ TEST_F(MainFrameTest, CreateAdHocRunsItsWizardWhileSignedInAndReportAProblemAsks
     PostMessage(Window(), WM_COMMAND, shell::kCommandCreateAdHoc, 0);
     ASSERT_TRUE(RunFor(*m_clock, 500));
     EXPECT_EQ(GetForegroundWindow(), Window()) << "no wizard while signed out";
+    RequestExit();
+}
+
+// Export writes the settings to the chosen file (the user's alone), also when nothing changed since the last save;
+// Import reads them back.
+TEST_F(MainFrameTest, ExportThenImportThroughTheFileDialogsGivesBackTheSameSettings) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice([](CUserSettingsWin32& settings) { settings.SetSearchBar(true); }));
+    TempFolder folder;
+    const std::filesystem::path file = folder.Path() / "backup.config";
+    std::vector<FileDialogRequest> requests;
+    const ScopedFileDialogResponder responder([&](const FileDialogRequest& request) {
+        requests.push_back(request);
+        return std::optional<std::wstring>(file.wstring());
+    });
+    PostMessage(Window(), WM_COMMAND, shell::kCommandExportOptions, 0);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [&] { return std::filesystem::exists(file); }, 10000));
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    OnUi([this] { Frame().GetSettings()->SetSearchBar(false); });
+    PostMessage(Window(), WM_COMMAND, shell::kCommandImportOptions, 0);
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [this] { return Frame().GetSettings()->GetSearchBar(); }, 10000));
+
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_TRUE(requests[0].save);
+    EXPECT_EQ(requests[0].title, L"Export Orvan config");
+    EXPECT_EQ(requests[0].defaultExtension, L"config");
+    EXPECT_EQ(requests[0].flags, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST);
+    EXPECT_FALSE(requests[1].save);
+    EXPECT_EQ(requests[1].title, L"Import Orvan config");
+    EXPECT_EQ(requests[1].flags, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+    EXPECT_EQ(requests[1].filters, (std::vector<std::pair<std::wstring, std::wstring>>{
+                                       {L"Orvan config files", L"*.config"}, {L"All files", L"*.*"}}));
     RequestExit();
 }
 

@@ -285,6 +285,8 @@ private:
     void OnCreateAdHoc(plat::WORD);
     void OnReportProblem(plat::WORD);
     void OnOptions(plat::WORD);
+    // Export and import of the options through the file dialogs (MainFrameBackups.cpp).
+    void OnExportImportOptions(plat::WORD id);
     void OnHelp(plat::WORD);
     void OnAbout(plat::WORD);
     void OnStatus(plat::WORD id);

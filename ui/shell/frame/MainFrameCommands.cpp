@@ -44,6 +44,8 @@ bool CMainFrame::OnCommand(plat::WORD id) {
         {kCommandChangePassword, &CMainFrame::OnChangePassword},
         {kCommandCreateAdHoc, &CMainFrame::OnCreateAdHoc},
         {kCommandOptions, &CMainFrame::OnOptions},
+        {kCommandExportOptions, &CMainFrame::OnExportImportOptions},
+        {kCommandImportOptions, &CMainFrame::OnExportImportOptions},
         {kCommandHelp, &CMainFrame::OnHelp},
         {kCommandReportProblem, &CMainFrame::OnReportProblem},
         {kCommandAbout, &CMainFrame::OnAbout},
