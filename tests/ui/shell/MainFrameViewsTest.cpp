@@ -14,6 +14,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTree.h"
 #include "platform/webview/RecordingWebView.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/UiHarness.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/ui/shell/MainFrameFixture.h"
@@ -161,6 +162,21 @@ TEST_F(MainFrameViewsTest, ACallAlertAskedOffTheUiThreadIsCancelled) {
     bool repeat = false;
     int level = 0;
     EXPECT_FALSE(Frame().AskCallAlert(m_bob, text, repeat, level));
+    RequestExit();
+}
+
+// The system information travels in problem reports: neither proxy's user name and password are in it.
+TEST_F(MainFrameViewsTest, TheSystemInformationTellsLinuxAndNoProxyCredentials) {
+    ScopedEnvironment environment("http_proxy", "http://ann:secret@proxy.test:3128/");
+    Frame().GetSettings()->SetProxyEnable(true);
+    Frame().GetSettings()->SetProxyServer("bob:hidden@relay.test:8080");
+    const std::wstring text = Frame().GetSystemInformationText();
+    EXPECT_NE(text.find(L" (Linux)\r\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"Environment proxy enabled (proxy.test:3128)\r\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"MB proxy enabled (relay.test 8080)\r\n"), std::wstring::npos);
+    for (const wchar_t* secret : {L"ann:", L"secret", L"bob:", L"hidden"}) {
+        EXPECT_EQ(text.find(secret), std::wstring::npos) << secret;
+    }
     RequestExit();
 }
 

@@ -197,6 +197,9 @@ public:
     // The send call-alert dialog over the window, on the UI thread (MainFrameControllerAsks.cpp).
     bool AskCallAlert(const std::shared_ptr<BUDDY_::CItem>& item, std::wstring& text, bool& repeat,
                       int& level) override;
+    // The program, the system, the proxies, the memory and the sound devices, for the log and problem reports
+    // (MainFrameSystemInfo.cpp). Any thread.
+    std::wstring GetSystemInformationText() override;
     // Any thread.
     bool IsHistoryPlaying() override;
     void ReleaseTalkButton() override;
