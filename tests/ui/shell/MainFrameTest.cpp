@@ -395,21 +395,29 @@ TEST_F(MainFrameTest, TheMenuBarsStatusPopupFromTheKeyboardSignsOutWhileSignedIn
     RequestExit();
 }
 
+// The notifications popup beside a pane, whose first notice the keys choose.
+class MainFrameNoticesTest : public MainFrameFixture {
+protected:
+    void ChooseFirstNotice() {
+        OnUi([this] { SetFocus(Window()); });
+        Frame().GetUiThread().Post([this] { Frame().ShowNotificationsMenu(300, 300, RECT{280, 280, 300, 300}); });
+        ASSERT_TRUE(RunFor(*m_clock, 100));
+        InjectKey(VK_DOWN, true);
+        InjectKey(VK_DOWN, false);
+        InjectKey(VK_RETURN, true);
+        InjectKey(VK_RETURN, false);
+    }
+};
+
 // A failed report's notice chosen in the notifications popup shows its dialog; once it has been answered the notice
 // is gone.
-TEST_F(MainFrameTest, ChoosingAFailedReportsNoticeShowsItsDialogAndTakesTheNoticeAway) {
+TEST_F(MainFrameNoticesTest, ChoosingAFailedReportsNoticeShowsItsDialogAndTakesTheNoticeAway) {
     ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
     const auto notices = Frame().GetNotifications();
     ASSERT_TRUE(notices);
     const auto notice = notices->AddProblemReportAnswer(L"/nonexistent/report.zip");
     ASSERT_TRUE(notice);
-    OnUi([this] { SetFocus(Window()); });
-    Frame().GetUiThread().Post([this] { Frame().ShowNotificationsMenu(300, 300, RECT{280, 280, 300, 300}); });
-    ASSERT_TRUE(RunFor(*m_clock, 100));
-    InjectKey(VK_DOWN, true);
-    InjectKey(VK_DOWN, false);
-    InjectKey(VK_RETURN, true);
-    InjectKey(VK_RETURN, false);
+    ASSERT_NO_FATAL_FAILURE(ChooseFirstNotice());
     const HWND dialog = OwnedDialog();
     ASSERT_TRUE(dialog);
     PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -472,6 +480,27 @@ TEST_F(MainFrameTest, ExportThenImportThroughTheFileDialogsGivesBackTheSameSetti
     EXPECT_EQ(requests[1].flags, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     EXPECT_EQ(requests[1].filters, (std::vector<std::pair<std::wstring, std::wstring>>{
                                        {L"Orvan config files", L"*.config"}, {L"All files", L"*.*"}}));
+    RequestExit();
+}
+
+// The microphone notice's Settings opens the one options window over the window.
+TEST_F(MainFrameNoticesTest, TheMicrophoneNoticesSettingsOpenTheOptionsWindow) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    const auto notices = Frame().GetNotifications();
+    ASSERT_TRUE(notices);
+    ASSERT_TRUE(notices->AddMicError(L"no device"));
+    ASSERT_NO_FATAL_FAILURE(ChooseFirstNotice());
+    const HWND dialog = OwnedDialog();
+    ASSERT_TRUE(dialog);
+    PostMessage(dialog, WM_COMMAND, 282, 0);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [dialog] { return !IsWindow(dialog); }, 10000));
+    const HWND options = OwnedDialog();
+    ASSERT_TRUE(options);
+    EXPECT_NE(GetDlgItem(options, NAdvOpt::CAdvancedOptDlg::kCancel), nullptr) << "the options window";
+    PostMessage(GetDlgItem(options, NAdvOpt::CAdvancedOptDlg::kCancel), BM_CLICK, 0, 0);
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [options] { return !IsWindow(options); }, 10000));
     RequestExit();
 }
 

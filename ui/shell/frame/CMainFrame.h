@@ -37,6 +37,10 @@ class CContactsHost;
 class CFadeNotify;
 class CHistoryDlg;
 class CNotificationBase;
+namespace NOTIFICATIONS {
+class CNotification;
+class CNotificationMng;
+}  // namespace NOTIFICATIONS
 class CSharedImageDlg;
 class CSoundWD;
 class CLoginDlg;
@@ -298,6 +302,9 @@ private:
     void OnPlaybackMode(plat::WORD id);
     // The notice chosen in the notifications popup, by its position there.
     void OnMenuCommand(std::size_t position);
+    void OnMicrophoneNotice();
+    void OnFailedReportNotice(NOTIFICATIONS::CNotificationMng& notices,
+                              const std::shared_ptr<NOTIFICATIONS::CNotification>& notice);
     // The user's session was locked (the user counts as idle at once) or unlocked (as active).
     void OnSessionChange(plat::WPARAM event);
     // A speak or lock key answers the received call alert shown: its contact becomes the selected one.

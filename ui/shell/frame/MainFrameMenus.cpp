@@ -1,4 +1,5 @@
 #include "contacts/CNotificationMng.h"
+#include "foundation/OpenUrl.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/toolkit/menu/Menu.h"
 #include "platform/ui/Activation.h"
@@ -7,10 +8,18 @@
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
 #include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/dialogs/notices/CMicProblemDlg.h"
 #include "ui/dialogs/report/CSendLogFailedDlg.h"
 #include "ui/shell/frame/CMainFrame.h"
 #include "ui/shell/menus/NotificationsMenu.h"
 #include "ui/shell/tray/TrayMenu.h"
+
+namespace {
+
+// The brand's link to the help on audio devices.
+constexpr int kAudioHelpLink = 2;
+
+}  // namespace
 
 // The popups the main window opens itself: the tray's, and the status choice of the status bar's status pane, whose
 // commands come back to the window as WM_COMMAND; the pending notices of the notifications pane, whose choice comes
@@ -68,20 +77,37 @@ void CMainFrame::ShowNotificationsMenu(int x, int y, const plat::RECT& pane) {
     }
 }
 
-// The failed report's notice goes once its dialog has been shown; OK there sends the saved report again.
 void CMainFrame::OnMenuCommand(std::size_t position) {
     const auto notices = GetNotifications();
-    if (!notices || position >= m_noticeItems.size()) {
+    const auto notice =
+        notices && position < m_noticeItems.size() ? notices->FindById(m_noticeItems[position].id) : nullptr;
+    if (!notice) {
         return;
     }
-    const auto notice = notices->FindById(m_noticeItems[position].id);
-    if (!notice || notice->GetType() != NOTIFICATIONS::CNotification::kProblemReportAnswer) {
-        return;
+    if (notice->GetType() == NOTIFICATIONS::CNotification::kMicError) {
+        OnMicrophoneNotice();
+    } else if (notice->GetType() == NOTIFICATIONS::CNotification::kProblemReportAnswer) {
+        OnFailedReportNotice(*notices, notice);
     }
+}
+
+// The settings open through the one options window, so that its hot keys are registered once.
+void CMainFrame::OnMicrophoneNotice() {
+    const plat::INT_PTR choice = CMicProblemDlg(this, GetWindow()).DoModal(ModalOwner());
+    if (choice == CMicProblemDlg::kHelp) {
+        OpenUrl(GetBrandLink(kAudioHelpLink));
+    } else if (choice == CMicProblemDlg::kSettings) {
+        ShowOptionsDialog(ModalOwner());
+    }
+}
+
+// The failed report's notice goes once its dialog has been shown; OK there sends the saved report again.
+void CMainFrame::OnFailedReportNotice(NOTIFICATIONS::CNotificationMng& notices,
+                                      const std::shared_ptr<NOTIFICATIONS::CNotification>& notice) {
     CSendLogFailedDlg dialog(this, GetWindow(), notice->GetText());
     if (dialog.DoModal(ModalOwner()) == plat::IDOK) {
         ResendProblemReport(notice->GetText());
     }
-    notices->Remove(notice);
+    notices.Remove(notice);
     UpdateNotificationCount();
 }
