@@ -77,6 +77,10 @@ public:
     void OnSharedImageProgress(bool flag, const std::shared_ptr<CHistoryItemImage>& image) override;
     void OnHistoryItemChanged(const std::shared_ptr<CHistoryItem>& item) override;
 
+    // Other windows' context menus, tracked for them on the UI thread (MainFrameTrackedMenus.cpp).
+    int TrackPopupMenu(plat::HMENU menu, plat::HWND target, plat::POINT point) override;
+    int TrackSubMenu(plat::HMENU menu, int index, plat::HWND target, plat::POINT point) override;
+
     // The history's question, posted to the main window (MainFrameStorageFailure.cpp).
     bool AskStorageFailure(const std::shared_ptr<history::StorageQuestion>& question) override;
 
