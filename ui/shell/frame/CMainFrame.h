@@ -274,7 +274,7 @@ private:
     // that shape it change; its items' states follow the session as a popup opens.
     void CreateMenuBar();
     void BuildMainMenu();
-    void UpdateMenuState();
+    void UpdateMenuState() override;
     int MenuBarHeight() const;
     shell::GatewayStatus GatewayStatusNow();
     // The user's input on the display tells the activity detector that the user is there.
