@@ -38,6 +38,11 @@ std::shared_ptr<BitmapObject> SurfaceOf(Window& root) {
 RegionData VisibleArea(const Window& window, bool whole) {
     RegionData area(whole ? WindowRectOnScreen(window) : ClientRectOnScreen(window));
     for (auto at = FindWindow(window.hwnd); at; at = at->parent ? FindWindow(at->parent) : nullptr) {
+        // A hidden child, or one in a hidden parent, shows nothing: what it draws would land on the windows the
+        // screen shows in its place.
+        if (at->parent && !(at->style & WS_VISIBLE)) {
+            return RegionData();
+        }
         if (at.get() != &window) {
             area.Intersect(RegionData(ClientRectOnScreen(*at)));
         }

@@ -125,6 +125,21 @@ TEST_F(Painting, AChildOfAHiddenParentIsPaintedWhenTheParentAppears) {
     EXPECT_EQ(At(Snapshot(parent), 15, 5), kBlue);
 }
 
+// A hidden child draws nothing, also through a context of its own: the screen shows its siblings and its parent there.
+TEST_F(Painting, AHiddenChildDrawsNothingOverWhatIsShownInItsPlace) {
+    const HWND parent = m_windows.Make({.style = WS_POPUP | WS_VISIBLE, .rect = {0, 0, 20, 10}});
+    const HWND hidden = m_windows.Make({.style = WS_CHILD, .rect = {0, 0, 20, 10}, .parent = parent});
+    m_colours = {{parent, RGB(0, 0, 255)}};
+    test::RunQueueUntilIdle();
+    const HDC dc = GetDC(hidden);
+    const RECT all{0, 0, 20, 10};
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    ReleaseDC(hidden, dc);
+    EXPECT_EQ(At(Snapshot(parent), 5, 5), kBlue);
+}
+
 // Scroll bars set while their window is off screen are drawn when it appears.
 TEST_F(Painting, ScrollBarsSetOffScreenAreDrawnWhenTheWindowAppears) {
     const HWND parent = m_windows.Make({.style = WS_POPUP | WS_CLIPCHILDREN, .rect = {0, 0, 40, 100}});
