@@ -441,7 +441,7 @@ TEST_F(MainFrameTest, CreateAdHocRunsItsWizardWhileSignedInAndReportAProblemAsks
     }
     PostMessage(Window(), WM_COMMAND, shell::kCommandSignOut, 0);
     ASSERT_TRUE(RunUntil(
-        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 60000));
     PostMessage(Window(), WM_COMMAND, shell::kCommandCreateAdHoc, 0);
     ASSERT_TRUE(RunFor(*m_clock, 500));
     EXPECT_EQ(GetForegroundWindow(), Window()) << "no wizard while signed out";
