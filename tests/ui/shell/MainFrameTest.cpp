@@ -190,6 +190,36 @@ TEST_F(MainFrameTest, ChangingTheStatusMessageWhileSignedOutShowsNoDialog) {
     RequestExit();
 }
 
+// The question itself stores nothing: OK gives the edited text back, Cancel the text it was asked with, and the
+// label names the status asked about.
+TEST_F(MainFrameTest, AskingForAStatusTextGivesTheEditedTextAfterOkAndTheGivenOneAfterCancel) {
+    ASSERT_TRUE(Start(StartService()));
+    const StatusMessageCase cases[] = {
+        {"OK", IDOK, L"Gone home"},
+        {"Cancel", IDCANCEL, L"Back at six"},
+    };
+    for (const StatusMessageCase& c : cases) {
+        auto answer = std::make_shared<std::optional<std::wstring>>();
+        Frame().GetUiThread().Post([this, answer] { *answer = Frame().AskStatusText(kBusy, L"Back at six"); });
+        const HWND dialog = OwnedDialog();
+        ASSERT_TRUE(dialog) << c.name;
+        EXPECT_EQ(GetWindowText(GetDlgItem(dialog, CStatusDlg::kMessage)), L"Back at six") << c.name;
+        EXPECT_NE(GetWindowText(GetDlgItem(dialog, CStatusDlg::kLabel)).find(Frame().GetStatusName(kBusy)),
+                  std::wstring::npos)
+            << c.name;
+        SetWindowText(GetDlgItem(dialog, CStatusDlg::kMessage), L"Gone home");
+        PostMessage(GetDlgItem(dialog, c.button), BM_CLICK, 0, 0);
+        ASSERT_TRUE(RunUntil(
+            *m_clock, [answer] { return answer->has_value(); }, 10000))
+            << c.name;
+        EXPECT_EQ(**answer, c.stored) << c.name;
+        std::wstring stored;
+        Frame().GetStatusMessage(kBusy, stored);
+        EXPECT_EQ(stored, L"") << c.name;
+    }
+    RequestExit();
+}
+
 // A picture bob shared, stored as received and opened while the window runs: the viewer runs over the window, and its
 // Delete takes the picture out of alice's history.
 TEST_F(MainFrameTest, AReceivedPictureComesToTheViewerWhoseDeleteTakesItOutOfTheHistory) {

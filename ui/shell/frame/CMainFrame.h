@@ -155,6 +155,9 @@ public:
     // "Change status message": while signed in, the dialog for the current status; an edited text is stored for
     // that status. UI thread.
     void EditStatusMessage();
+    // The status message dialog of the status `kind` over the active window, showing `text`: the text edited there
+    // after OK, else `text` as it was. Stores nothing. UI thread.
+    std::wstring AskStatusText(int kind, const std::wstring& text);
     // The program's global hot keys, which the options register; null before the window's parts are made and after
     // its end. UI thread.
     MainFrameHotKeys* GetHotKeys() { return m_hotKeys.get(); }

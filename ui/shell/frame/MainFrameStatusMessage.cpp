@@ -9,10 +9,15 @@ void CMainFrame::EditStatusMessage() {
     const int code = GetStatusCode();
     std::wstring text;
     GetStatusMessage(code, text);
-    const std::wstring before = text;
-    // The large status strip has a frame for each status code: the dialog shows the status it edits.
-    CStatusDlg(this, code, code, text).DoModal(ModalOwner());
-    if (text != before) {
-        SetStatusMessage(code, text);
+    const std::wstring edited = AskStatusText(code, text);
+    if (edited != text) {
+        SetStatusMessage(code, edited);
     }
+}
+
+// The large status strip has a frame for each status code: the dialog shows the status it edits.
+std::wstring CMainFrame::AskStatusText(int kind, const std::wstring& text) {
+    std::wstring edited = text;
+    CStatusDlg(this, kind, kind, edited).DoModal(ModalOwner());
+    return edited;
 }
