@@ -186,6 +186,9 @@ void CClientCore::CompleteSignIn() {
     if (IsGatewayMode()) {
         ReconfigureRadioInterfaces();
     }
+    // The panel's progress ends here too, not only at a failure or a cancel: its animation would otherwise go on
+    // waking the program every 50 ms for as long as the user stays signed in.
+    Views().SetSignInProgress(false, false);
     NotifySignInDialog(0, false);
     PostRefreshStatus();
     m_contacts.buddyList->RequestProfiles();

@@ -12,6 +12,8 @@
 #include "tests/support/VirtualTime.h"
 #include "tests/ui/shell/MainFrameFixture.h"
 #include "ui/dialogs/auth/CTwoFactorAuthDlg.h"
+#include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/dialogs/login/LoginDlgIds.h"
 
 namespace test {
 namespace {
@@ -71,6 +73,20 @@ TEST_F(MainFrameSignInTest, ACancelledCodeDialogLeavesTheUserSignedOut) {
     EXPECT_EQ(GetForegroundWindow(), Window());
     EXPECT_FALSE(Frame().GetChatWindow());
     RequestExit();
+}
+
+// The panel's spinner runs while the sign-in does; once alice is in, the hidden panel keeps no timer that would wake
+// the program every 50 ms.
+TEST_F(MainFrameSignInTest, ASuccessfulSignInLeavesTheSignInPanelWithoutItsAnimationTimer) {
+    SignInAsAlice();
+    const auto panel = Frame().GetSignInPanel();
+    ASSERT_TRUE(panel);
+    bool running = true;
+    OnUi([&] { running = KillTimer(panel->GetHwnd(), logindlg::kAnimationTimer); });
+    EXPECT_FALSE(running);
+    EXPECT_FALSE(panel->IsSigningIn());
+    RequestExit();
+    EXPECT_TRUE(RunUntilEnded(60000));
 }
 
 }  // namespace
