@@ -111,3 +111,8 @@ int CRecentSimpleSnapshot::GetUnansweredCount() const {
     THREAD_MISC::CGuard guard(m_lock);
     return m_unanswered;
 }
+
+bool CRecentSimpleSnapshot::HasChanges() const {
+    THREAD_MISC::CGuard guard(m_lock);
+    return m_state != kNothing || !m_pending.empty();
+}

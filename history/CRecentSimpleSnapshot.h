@@ -39,6 +39,8 @@ public:
     // Empty for an index out of range.
     std::shared_ptr<CRecentItem> GetEntry(std::size_t index) const;
     int GetUnansweredCount() const;
+    // Changes were gathered that Publish has not consumed yet.
+    bool HasChanges() const;
 
 private:
     bool MatchesFilterLocked(const std::shared_ptr<CRecentItem>& entry);

@@ -283,6 +283,24 @@ TEST_F(RecentsTest, PublishingAppliesWhatWasGatheredSortedAndFiltered) {
     }
 }
 
+// Whether a reader has changes waiting: a new snapshot, an addition and a change until published, never after.
+TEST_F(RecentsTest, ChangesWaitForThePublicationThatConsumesThem) {
+    CRecentSimpleSnapshot fresh;
+    EXPECT_TRUE(fresh.HasChanges());
+    fresh.Publish();
+    EXPECT_FALSE(fresh.HasChanges());
+    const auto snapshot = Registered();
+    EXPECT_FALSE(snapshot->HasChanges());
+    m_recents.TakeItem(TextAt(m_bob, 10));
+    EXPECT_TRUE(snapshot->HasChanges());
+    snapshot->Publish();
+    EXPECT_FALSE(snapshot->HasChanges());
+    m_recents.TakeItem(TextAt(m_bob, 20));
+    EXPECT_TRUE(snapshot->HasChanges());
+    snapshot->Publish();
+    EXPECT_FALSE(snapshot->HasChanges());
+}
+
 TEST_F(RecentsTest, ANewSnapshotPublishesAnEmptyListAsAReset) {
     CRecentSimpleSnapshot snapshot;
     EXPECT_EQ(snapshot.Publish(), CRecentSimpleSnapshot::kStateReset);

@@ -2,9 +2,11 @@
 #include "contacts/CBuddyList.h"
 #include "contacts/CCrosslinkManager.h"
 #include "contacts/CrosslinkInfo.h"
+#include "platform/ui/MessageQueue.h"
 #include "ui/contacts/frame/CContactsTabbedDlg.h"
 #include "ui/contacts/rows/CContactDrawing.h"
 #include "ui/contacts/tabs/CContactsTabDlg.h"
+#include "ui/contacts/tabs/CRecentTabDlg.h"
 #include "ui/kit/talk/CMessageButton.h"
 
 // What the outside and the tabs ask of the window that is not its own layout, search, painting or talk.
@@ -39,8 +41,11 @@ void CContactsTabbedDlg::SetListAvailable(bool available) {
 // The contacts tab has no hint line of its own yet.
 void CContactsTabbedDlg::SetContactsHint(bool) {}
 
-// The recents tab has no window yet, so nothing is posted to it.
-void CContactsTabbedDlg::PostToRecents() {}
+void CContactsTabbedDlg::PostToRecents() {
+    if (const HWND recents = m_recents->GetHwnd()) {
+        plat::PostMessage(recents, CRecentTabDlg::UM_RECENTS_RELOAD, 0, 0);
+    }
+}
 
 void CContactsTabbedDlg::SetManager(bool manager) {
     m_manager = manager;
@@ -68,6 +73,7 @@ int CContactsTabbedDlg::GetViewKind() {
 // Logos of the linked networks' companies and of the user's own company are fetched again.
 void CContactsTabbedDlg::OnSettingsChanged() {
     m_drawing->ReloadHistorySetting();
+    std::static_pointer_cast<CRecentTabDlg>(m_recents)->ReloadHistorySetting();
     const auto list = m_client.GetBuddyList();
     const auto links = list ? list->GetCrosslinkManager() : nullptr;
     const auto known = links ? links->GetList() : nullptr;

@@ -24,6 +24,7 @@
 #include "ui/contacts/rows/CContactDrawing.h"
 #include "ui/contacts/tabs/CContactsTabDlg.h"
 #include "ui/contacts/tabs/CFavTabDlg.h"
+#include "ui/contacts/tabs/CRecentTabDlg.h"
 #include "ui/contacts/tabs/RoleRecordRequest.h"
 #include "ui/kit/links/CLinkStatic.h"
 #include "ui/kit/talk/CMessageButton.h"
@@ -57,8 +58,7 @@ CContactsTabbedDlg::CContactsTabbedDlg(const Services& services)
     tab.requestRoleRecord = contactsui::MakeRoleRecordRequest(m_client);
     m_contacts = std::make_shared<CContactsTabDlg>(tab, *this);
     m_favourites = std::make_shared<CFavTabDlg>(tab, *this);
-    // Until its window is built, the recents tab is as inert as the ad-hoc one.
-    m_recents = std::make_shared<CAdHocsDlg>(*this);
+    m_recents = std::make_shared<CRecentTabDlg>(CRecentTabDlg::Services{m_services, this, tab.talkButton}, *this);
     m_adHocs = std::make_shared<CAdHocsDlg>(*this);
     m_current = m_contacts;
 }
@@ -171,6 +171,8 @@ void CContactsTabbedDlg::SetUpTabs() {
     m_tabIcons.AddTab(contacts, m_contacts);
     const HWND favourites = std::static_pointer_cast<CFavTabDlg>(m_favourites)->Create(frame);
     m_tabIcons.AddTab(favourites, m_favourites);
+    const HWND recents = std::static_pointer_cast<CRecentTabDlg>(m_recents)->Create(frame);
+    m_tabIcons.AddTab(recents, m_recents);
     const auto font = reinterpret_cast<HFONT>(
         plat::SendMessage(plat::GetDlgItem(contacts, CContactsTabDlg::kList), WM_GETFONT, 0, 0));
     m_drawing->SetFonts(font, contacts);
@@ -180,6 +182,9 @@ void CContactsTabbedDlg::SetUpTabs() {
     m_tabFrame.AddTab(contacts, "contacts", title, image);
     const int favouritesImage = m_favourites->GetTitle(title);
     m_tabFrame.AddTab(favourites, "favs", title, favouritesImage);
+    const int recentsImage = m_recents->GetTitle(title);
+    m_tabFrame.AddTab(recents, "recents", title, recentsImage);
+    plat::ShowWindow(recents, SW_HIDE);
     plat::ShowWindow(favourites, SW_HIDE);
     UpdateTabStrip();
     m_current = m_contacts;

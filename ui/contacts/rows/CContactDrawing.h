@@ -60,6 +60,10 @@ public:
     bool IsReplayShown(const Item& item, bool selected) const;
     static bool IsSolo(const Item& item);
     static bool IsMuted(const Item& item, const Item& shownChannel);
+    // The contact's own mute lifted, else the contact list's muted sets where the item has no list of its own.
+    static void UnmuteContact(CClient& client, const Item& item);
+    // A click on the solo badge: the emergency list in an emergency's solo mode, else the solo mode ends.
+    static void OnSoloClick(CClient& client);
     // The status icon's frame in a strip of `frames`.
     static int GetStatusFrame(const Item& item, int frames);
 

@@ -126,12 +126,7 @@ bool CContactDrawing::OnClick(plat::POINT point, plat::HWND list, const Item& it
         return true;
     }
     if (IsSolo(item) && in(layout.solo)) {
-        const auto solo = m_client.GetSoloManagerRef();
-        if (solo && *solo && (*solo)->IsEmergency()) {
-            m_client.ShowEmergencyList();
-        } else if (solo && *solo) {
-            (*solo)->Stop();
-        }
+        OnSoloClick(m_client);
         return true;
     }
     if (IsMuted(item, shownChannel) && in(layout.muted)) {
@@ -150,15 +145,30 @@ bool CContactDrawing::OnClick(plat::POINT point, plat::HWND list, const Item& it
 void CContactDrawing::Unmute(plat::HWND list, int index, const Item& item, const Item& shownChannel) {
     if (const auto channel = std::dynamic_pointer_cast<BUDDY_::CChannel>(shownChannel)) {
         channel->RemoveUserMutedLocally(item->GetName());
-    } else if (const auto buddy = std::dynamic_pointer_cast<BUDDY_::CBuddy>(item);
-               buddy && !buddy->SetMuted(false, true)) {
-        if (const auto contacts = m_client.GetBuddyList()) {
-            contacts->SetMuted(false, item->GetName(), item->IsMultiUser(), true);
-        }
+    } else {
+        UnmuteContact(m_client, item);
     }
     plat::SendMessage(list, plat::LVM_REDRAWITEMS, static_cast<plat::WPARAM>(std::max(index - 1, 0)),
                       static_cast<plat::LPARAM>(index + 1));
     plat::UpdateWindow(list);
+}
+
+void CContactDrawing::OnSoloClick(CClient& client) {
+    const auto solo = client.GetSoloManagerRef();
+    if (solo && *solo && (*solo)->IsEmergency()) {
+        client.ShowEmergencyList();
+    } else if (solo && *solo) {
+        (*solo)->Stop();
+    }
+}
+
+void CContactDrawing::UnmuteContact(CClient& client, const Item& item) {
+    const auto buddy = std::dynamic_pointer_cast<BUDDY_::CBuddy>(item);
+    if (buddy && !buddy->SetMuted(false, true)) {
+        if (const auto contacts = client.GetBuddyList()) {
+            contacts->SetMuted(false, item->GetName(), item->IsMultiUser(), true);
+        }
+    }
 }
 
 bool CContactDrawing::OnDoubleClick(plat::POINT point, plat::HWND list, const Item& item, const Item& shownChannel) {

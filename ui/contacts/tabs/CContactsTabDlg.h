@@ -16,6 +16,7 @@
 #include "ui/contacts/lists/CSimpleContactList.h"
 #include "ui/contacts/rows/RowLayout.h"
 #include "ui/contacts/tabs/LogoTips.h"
+#include "ui/contacts/tabs/TabListParts.h"
 #include "ui/kit/accessibility/CListViewHostDialog.h"
 #include "ui/kit/controls/CODButton.h"
 #include "ui/kit/lists/CContactsCb.h"
@@ -198,7 +199,7 @@ protected:
     CSimpleContactList& ListControl() { return m_list; }
     bool Post(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam, plat::DWORD budget = 500);
     bool IsActive() const { return m_active; }
-    bool IsHoldRunning() const { return m_holdPressed; }
+    bool IsHoldRunning() const { return m_hold.IsRunning(); }
     CClient& Client() const { return m_client; }
 
 private:
@@ -285,7 +286,7 @@ private:
     bool m_active = false;
     bool m_listAvailable = false;
     bool m_busy = false;
-    bool m_holdPressed = false;
+    contactsui::HoldPress m_hold;
     int m_tracking = kIdle;
     bool m_compact = false;
     bool m_polyphony = false;

@@ -30,6 +30,7 @@
 #include "ui/contacts/rows/CAnimationSource.h"
 #include "ui/contacts/rows/CContactDrawing.h"
 #include "ui/contacts/tabs/CContactsTabDlg.h"
+#include "ui/contacts/tabs/TabListParts.h"
 #include "ui/kit/dialogs/CDlgTemplate.h"
 #include "ui/kit/links/CLinkStatic.h"
 #include "ui/kit/links/LinkText.h"
@@ -42,7 +43,6 @@ constexpr WORD kBackImage = 287;
 constexpr WORD kBackImageHighDpi = 388;
 constexpr UINT_PTR kBusyTimer = 1;
 constexpr UINT kBusyMs = 100;
-constexpr int kColumnWidth = 10000;
 constexpr int kStripLimit = 100;
 constexpr int kContactsImage = 1;
 
@@ -160,23 +160,9 @@ LRESULT CContactsTabDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
 
 // The list is the tab's owner-data list: one wide column, double-buffered, its rows measured by the tab.
 void CContactsTabDlg::SetUpList() {
-    const HWND list = plat::GetDlgItem(m_hWnd, m_kind.listId);
-    m_list.SubclassWindow(list);
-    m_list.SetCallbacks(this);
     m_list.SetBusyFlag(&m_busy);
-    m_list.SetRowHeight(GetRowHeight());
-    if (auto self = weak_from_this().lock()) {
-        m_list.SetHost(std::weak_ptr<CListViewHostDialog>(self));
-    }
-    const CListViewCtrl view(list);
-    view.InsertColumn(0, L"", kColumnWidth);
-    view.SetExtendedListViewStyle(LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT,
-                                  LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT);
-    SetWindowLongPtr(list, GWL_STYLE, GetWindowLongPtr(list, GWL_STYLE) | WS_CLIPSIBLINGS);
-    const RECT rect = RectInParent(list, m_hWnd);
-    plat::SetWindowPos(list, nullptr, 0, 0, rect.right - rect.left + 1, rect.bottom - rect.top,
-                       SWP_NOMOVE | SWP_NOZORDER);
-    plat::SetWindowPos(list, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOMOVE | SWP_NOZORDER);
+    contactsui::SetUpTabList(m_list, plat::GetDlgItem(m_hWnd, m_kind.listId), m_hWnd, *this, weak_from_this().lock(),
+                             GetRowHeight());
 }
 
 // The strip shows whether incoming messages are mixed; it exists only where several may play at once.
@@ -273,13 +259,7 @@ LRESULT CContactsTabDlg::OnPaint(UINT, WPARAM, LPARAM, bool&) {
 void CContactsTabDlg::PaintFrame(HDC dc) {
     RECT client{};
     plat::GetClientRect(m_hWnd, &client);
-    const HBRUSH black = GetStockBrush(BLACK_BRUSH);
-    const RECT lines[] = {{0, 0, 1, client.bottom},
-                          {0, client.bottom - 1, client.right, client.bottom},
-                          {client.right - 1, 0, client.right, client.bottom}};
-    for (const RECT& line : lines) {
-        FillRect(dc, &line, black);
-    }
+    contactsui::PaintListFrame(dc, client);
 }
 
 // The shown channel's row, drawn not live into the buffer, the back button's end in the dialog's ground.
@@ -349,14 +329,8 @@ LRESULT CContactsTabDlg::OnSysColorChange(UINT message, WPARAM wParam, LPARAM lP
 }
 
 LRESULT CContactsTabDlg::OnMeasureItem(UINT, WPARAM, LPARAM lParam, bool& handled) {
-    auto& measure = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-    if (measure.CtlType != ODT_LISTVIEW) {
-        handled = false;
-        return 0;
-    }
-    measure.itemWidth = 100;
-    measure.itemHeight = static_cast<UINT>(GetRowHeight());
-    return 1;
+    handled = contactsui::MeasureTabRow(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), GetRowHeight());
+    return handled ? 1 : 0;
 }
 
 LRESULT CContactsTabDlg::OnDrawItem(UINT, WPARAM, LPARAM lParam, bool& handled) {
@@ -385,23 +359,13 @@ LRESULT CContactsTabDlg::OnRepaint(UINT, WPARAM wParam, LPARAM, bool&) {
     if (wParam != 1 || !plat::IsWindowVisible(m_hWnd)) {
         return 0;
     }
-    plat::InvalidateRect(m_hWnd, nullptr, false);
-    plat::UpdateWindow(m_hWnd);
-    for (HWND child = plat::GetWindow(m_hWnd, GW_CHILD); child; child = plat::GetWindow(child, GW_HWNDNEXT)) {
-        plat::InvalidateRect(child, nullptr, true);
-        plat::UpdateWindow(child);
-        plat::SetWindowPos(child, nullptr, 0, 0, 0, 0,
-                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    }
+    contactsui::RepaintTabAndChildren(m_hWnd);
     plat::InvalidateRect(List(), nullptr, true);
     return 0;
 }
 
 LRESULT CContactsTabDlg::OnFocusList(UINT, WPARAM, LPARAM, bool&) {
-    const HWND foreground = GetForegroundWindow();
-    if (plat::IsWindowVisible(m_hWnd) && (!foreground || foreground == plat::GetAncestor(m_hWnd, GA_ROOT))) {
-        plat::SetFocus(List());
-    }
+    contactsui::FocusListIfForeground(m_hWnd, List());
     return 0;
 }
 
@@ -422,15 +386,8 @@ void CContactsTabDlg::FocusDefaultControl() {
     }
 }
 
-// Enter, Esc and Right for the list go to it straight, before the dialog manager takes them as dialog keys.
 bool CContactsTabDlg::PreTranslateMessage(MSG& message) {
-    const bool key = message.message == WM_KEYDOWN || message.message == WM_KEYUP;
-    if (key && message.hwnd == List() &&
-        (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE || message.wParam == VK_RIGHT)) {
-        plat::SendMessage(List(), message.message, message.wParam, message.lParam);
-        return true;
-    }
-    return plat::IsDialogMessage(m_hWnd, &message);
+    return contactsui::TranslateTabMessage(m_hWnd, List(), message);
 }
 
 void CContactsTabDlg::Show(bool show) {
@@ -554,26 +511,7 @@ void CContactsTabDlg::Deactivate() {
 }
 
 int CContactsTabDlg::GetRowHeight() {
-    CAnimation& strip =
-        m_icons.GetAnimation(m_compact ? CAnimationSource::kStatusSmall : CAnimationSource::kStatusLarge);
-    int icon = strip.GetFrameHeight();
-    if (icon < 1) {
-        icon = m_compact ? 16 : 32;
-    }
-    int text = 0;
-    if (const HWND list = List()) {
-        const HDC dc = GetDC(list);
-        const auto font = reinterpret_cast<HFONT>(plat::SendMessage(list, WM_GETFONT, 0, 0));
-        const HFONT previous = font ? SelectFont(dc, font) : nullptr;
-        SIZE size{};
-        GetTextExtentPoint32(dc, L"1", &size);
-        text = size.cy;
-        if (previous) {
-            SelectFont(dc, previous);
-        }
-        ReleaseDC(list, dc);
-    }
-    return std::max(icon, (m_compact ? 1 : 2) * text) + 2 * GetVerticalMargin();
+    return contactsui::TabRowHeight(List(), m_icons, m_compact, GetVerticalMargin());
 }
 
 int CContactsTabDlg::GetVerticalMargin() {

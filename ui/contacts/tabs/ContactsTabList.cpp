@@ -61,15 +61,11 @@ void CContactsTabDlg::OnRightKey(int index) {
 }
 
 void CContactsTabDlg::OnHoldStart() {
-    if (!m_holdPressed) {
-        m_holdPressed = true;
-        m_talkButton.press();
-    }
+    m_hold.Start(m_talkButton.press);
 }
 
 void CContactsTabDlg::OnHoldEnd() {
-    m_holdPressed = false;
-    m_talkButton.release();
+    m_hold.End(m_talkButton.release);
 }
 
 std::string CContactsTabDlg::GetItemKey(int index) {
@@ -194,25 +190,15 @@ LRESULT CContactsTabDlg::OnNotify(UINT, WPARAM, LPARAM lParam, bool& handled) {
         handled = false;
         return 0;
     }
-    switch (header.code) {
-        case LVN_ITEMCHANGED:
-            m_services.uiThread->PostFor(m_hWnd,
-                                         "contacts-tab-talk-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)),
-                                         [this] { UpdateTalk(); });
-            return 0;
-        case LVN_MARQUEEBEGIN:
-            m_list.StopHold();
-            return GetHost().IsSigningOut() ? 1 : 0;
-        case LVN_BEGINDRAG:
-            m_list.Recapture();
-            return 0;
-        case NM_CLICK:
-            m_list.OnButtonUp();
-            return 0;
-        default:
-            handled = false;
-            return 0;
+    if (header.code == LVN_ITEMCHANGED) {
+        m_services.uiThread->PostFor(m_hWnd,
+                                     "contacts-tab-talk-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)),
+                                     [this] { UpdateTalk(); });
+        return 0;
     }
+    LRESULT result = 0;
+    handled = contactsui::OnTabListNotify(m_list, header, GetHost().IsSigningOut(), result);
+    return result;
 }
 
 // The back button, else a command of the context menu about the menu's item (or the first selected row's).
