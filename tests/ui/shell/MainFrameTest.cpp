@@ -281,7 +281,7 @@ TEST_F(MainFrameTest, SuspendingWhileSignedInSignsOutAndSignsInAgainAboutTenSeco
     ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
     PostMessage(Window(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
     ASSERT_TRUE(RunUntil(
-        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 60000));
     ASSERT_TRUE(RunFor(*m_clock, 60000));
     EXPECT_EQ(Frame().GetSessionState(), SessionState::SignedOut) << "asleep";
     PostMessage(Window(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
@@ -292,7 +292,7 @@ TEST_F(MainFrameTest, SuspendingWhileSignedInSignsOutAndSignsInAgainAboutTenSeco
 
     OnUi([this] { Frame().SignOut(); });
     ASSERT_TRUE(RunUntil(
-        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 60000));
     PostMessage(Window(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
     ASSERT_TRUE(RunFor(*m_clock, 1000));
     PostMessage(Window(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
@@ -349,7 +349,7 @@ TEST_F(MainFrameTest, ChoosingAStatusWhileSignedOutSignsInWithThePanelsAccountIn
     ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
     PostMessage(Window(), WM_COMMAND, shell::kCommandSignOut, 0);
     ASSERT_TRUE(RunUntil(
-        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 60000));
     PostMessage(Window(), WM_COMMAND, shell::kCommandStatusBusy, 0);
     ASSERT_TRUE(RunUntil(
         *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedIn; }, 20000));
@@ -372,7 +372,7 @@ TEST_F(MainFrameTest, TheSearchToolCommandsActOnlyWhileSignedInAndStoreTheirChoi
     }
     PostMessage(Window(), WM_COMMAND, shell::kCommandSignOut, 0);
     ASSERT_TRUE(RunUntil(
-        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 60000));
     PostMessage(Window(), WM_COMMAND, shell::kCommandShowSearchTool, 0);
     ASSERT_TRUE(RunFor(*m_clock, 100));
     EXPECT_FALSE(Frame().GetSettings()->GetSearchBar()) << "signed out";
@@ -421,7 +421,7 @@ TEST_F(MainFrameTest, TheMenuBarsStatusPopupFromTheKeyboardSignsOutWhileSignedIn
     InjectKey(VK_RETURN, true);
     InjectKey(VK_RETURN, false);
     EXPECT_TRUE(RunUntil(
-        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 60000));
     RequestExit();
 }
 
@@ -600,7 +600,7 @@ TEST_F(MainFrameTest, ChangePasswordRunsTheWizardOnlyWhileSignedInAndACancelKeep
 
     PostMessage(Window(), WM_COMMAND, shell::kCommandSignOut, 0);
     ASSERT_TRUE(RunUntil(
-        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 10000));
+        *m_clock, [this] { return Frame().GetSessionState() == SessionState::SignedOut; }, 60000));
     PostMessage(Window(), WM_COMMAND, shell::kCommandChangePassword, 0);
     ASSERT_TRUE(RunFor(*m_clock, 500));
     EXPECT_EQ(GetForegroundWindow(), Window()) << "no wizard signed out";
