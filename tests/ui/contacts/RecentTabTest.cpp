@@ -122,6 +122,15 @@ TEST_F(RecentTab, ThreeUnansweredConversationsShowTheBarWithTheirCountAndTheAtte
     EXPECT_EQ(TabIcon(), 4);
 }
 
+// Newest first, each unanswered in bold with its marker, the bar below the rows.
+TEST_F(RecentTab, TheTabShowsItsRowsWithTheUnansweredBarBelowThem) {
+    const HWND tab = Open();
+    ThreeTexts();
+    ASSERT_TRUE(WaitFor([&] { return Tab().GetBarHeight() > 0; }));
+    SelectRows({1});
+    EXPECT_TRUE(m_ui.MatchesReference(tab, TALVIK_UI_CONTACTS_REFERENCES "/recents-tab.png"));
+}
+
 TEST_F(RecentTab, TheCountsClickClearsTheSearchAndSelectsTheOldestUnansweredConversation) {
     Open();
     ThreeTexts();

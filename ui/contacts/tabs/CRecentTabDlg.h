@@ -170,6 +170,10 @@ public:
     int GetBarHeight() const { return m_bar.GetHeight(); }
     // The zones of a row as a click or the mouse finds them.
     RecentRowLayout LiveLayout(int row);
+    // The texts a row is painted with; empty out of range.
+    contactsui::RecentRowTexts GetRowTexts(int row);
+    // The row's entry is unanswered under the settings' mode.
+    bool IsRowUnanswered(int row);
 
     bool ProcessWindowMessage(plat::HWND hwnd, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam,
                               plat::LRESULT& result, plat::DWORD mapId) override;

@@ -96,6 +96,16 @@ RecentRowLayout CRecentTabDlg::LiveLayout(int row) {
     return entry ? m_drawing.Layout(RowRect(row), BuildRow(*entry, IsSelected(row), false)) : RecentRowLayout{};
 }
 
+contactsui::RecentRowTexts CRecentTabDlg::GetRowTexts(int row) {
+    const Entry entry = EntryAt(row);
+    return entry ? BuildRow(*entry, IsSelected(row), false).texts : contactsui::RecentRowTexts{};
+}
+
+bool CRecentTabDlg::IsRowUnanswered(int row) {
+    const Entry entry = EntryAt(row);
+    return entry && m_facts.IsUnanswered(*entry);
+}
+
 bool CRecentTabDlg::IsSelected(int row) const {
     return row >= 0 && (CListViewCtrl(List()).GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
 }
