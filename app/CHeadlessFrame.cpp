@@ -263,9 +263,9 @@ void CHeadlessFrame::OnMessageOutInterrupted(const std::shared_ptr<MESSAGING::CM
         [message, newSpeaker](CRoboCommandBase& command) { command.OnMessageInterrupted(message, newSpeaker); });
 }
 
-void CHeadlessFrame::PostMessageNotification(int kind) {
+void CHeadlessFrame::PostMessageNotification(int hide) {
     if (const plat::HWND window = m_window) {
-        plat::PostMessage(window, kMessageNotification, static_cast<plat::WPARAM>(kind), 0);
+        plat::PostMessage(window, kMessageNotification, hide == 0 ? kShowMessages : 0, kMessageNotificationCode);
     }
 }
 

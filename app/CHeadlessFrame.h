@@ -29,8 +29,11 @@ public:
     static constexpr plat::UINT kSignInHiveDone = 0x8464;
     // What the controller tells the current scripted command, handed to the UI thread.
     static constexpr plat::UINT kRoboCommandEvent = plat::WM_APP + 1;
-    // The message notification's refresh, whose window-less step gives the queued incoming messages their turn.
+    // The message notification's refresh (wParam kShowMessages, else the end of a message; lParam
+    // kMessageNotificationCode), whose window-less step gives the queued incoming messages their turn.
     static constexpr plat::UINT kMessageNotification = 0x845B;
+    static constexpr plat::WPARAM kShowMessages = 1;
+    static constexpr plat::LPARAM kMessageNotificationCode = 66;
     static constexpr plat::UINT_PTR kTickTimer = 302;
     static constexpr plat::WPARAM kExitCommand = 57665;
 
@@ -76,7 +79,7 @@ public:
     void OnMessageOutInterrupted(const std::shared_ptr<MESSAGING::CMessageOut>& message,
                                  const std::wstring& newSpeaker) override;
     // Called on any thread; both hand over to the UI thread.
-    void PostMessageNotification(int kind) override;
+    void PostMessageNotification(int hide) override;
     void ReleaseTalkButton() override;
     void ShowWarning(const std::wstring& text, const std::wstring& title) override;
 

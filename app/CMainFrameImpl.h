@@ -24,7 +24,7 @@ public:
     void NotifySignInDialog(int /*code*/, bool /*retry*/) override {}
     void UpdateMenuState() override {}
     void UpdateNotificationCount() override {}
-    void PostMessageNotification(int /*kind*/) override {}
+    void PostMessageNotification(int /*hide*/) override {}
     bool HasNetworkAdapter() override { return true; }
     // Without a window the exit is only requested: the worker and the tick see it.
     void PostExitCommand() override { SetExitRequested(); }

@@ -437,7 +437,9 @@ public:
     virtual void NotifySignInDialog(int code, bool retry) = 0;
     virtual void UpdateMenuState() = 0;
     virtual void UpdateNotificationCount() = 0;
-    virtual void PostMessageNotification(int kind) = 0;
+    // The pop-up of the messages in progress is refreshed (`hide` 0) or hidden (1), and the next queued message
+    // may start.
+    virtual void PostMessageNotification(int hide) = 0;
     // A sign-in of `userName` with `status` starts: the sign-in status memory answers the status to sign in with.
     virtual int UpdateSignInStatus(const std::wstring& userName, int status);
     // Whether a usable network adapter exists.

@@ -704,6 +704,10 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
         case kShowSharedImage:
             OnShowSharedImage();
             return 0;
+        case kMessageNotification:
+            // The headless frame's step follows: the next queued message may start.
+            OnShowMessageNotification(wParam == kShowMessages);
+            break;
         case plat::WM_MENUCOMMAND:
             OnMenuCommand(static_cast<std::size_t>(wParam));
             return 1;

@@ -258,6 +258,8 @@ private:
     void DestroyCallAlertWindow();
     // The pending viewer runs modally; its Delete (result 3) takes the picture shown last out of the history.
     void OnShowSharedImage();
+    // The pop-up of the messages in progress (MainFrameMessagePopUp.cpp); `show` false at a message's end.
+    void OnShowMessageNotification(bool show);
     // The history's question (MainFrameStorageFailure.cpp): lParam points to its shared pointer.
     void OnStorageFailure(plat::LPARAM lParam);
     // The owner of a modal dialog the frame runs: the active window, else the frame.
