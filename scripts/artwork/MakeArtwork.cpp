@@ -18,7 +18,7 @@
 
 namespace {
 
-enum class Shape { Dot, Tile, Button, Band, Status, Tab, Picture, Back, Page, Mark, Failure, More, Alert, Share };
+enum class Shape { Dot, Tile, Button, Band, Status, Tab, Picture, Back, Page, Mark, Check, Failure, More, Alert, Share };
 
 struct Image {
     int id;
@@ -90,6 +90,8 @@ const Image kImages[] = {
     // The status bar's drop-down mark.
     {230, 8, 8, 1, false, Shape::Mark},
     {381, 16, 16, 1, false, Shape::Mark},
+    // The check mark of the menus' checked items.
+    {305, 16, 16, 1, false, Shape::Check},
     // The back button of a channel's user list: normal, pressed, and the click shape (its clear corners cut away).
     {287, 24, 24, 3, false, Shape::Back},
     {388, 48, 48, 3, false, Shape::Back},
@@ -401,6 +403,16 @@ void DrawFrame(cairo_t* cr, const Image& image, int index) {
             cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
             Polygon(cr, {{w * 0.1, h * 0.3}, {w * 0.9, h * 0.3}, {w / 2, h * 0.8}});
             cairo_fill(cr);
+            return;
+        case Shape::Check:
+            SetColour(cr, kDark);
+            cairo_set_line_width(cr, std::min(w, h) / 7);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_move_to(cr, w * 0.2, h * 0.55);
+            cairo_line_to(cr, w * 0.42, h * 0.76);
+            cairo_line_to(cr, w * 0.8, h * 0.26);
+            cairo_stroke(cr);
             return;
     }
     cairo_fill(cr);

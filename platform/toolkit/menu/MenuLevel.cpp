@@ -7,8 +7,7 @@
 #include "platform/toolkit/controls/ControlPainting.h"
 #include "platform/toolkit/controls/OwnerDraw.h"
 #include "platform/toolkit/menu/Menu.h"
-#include "platform/toolkit/text/SystemParameters.h"
-#include "platform/toolkit/text/TextMeasure.h"
+#include "platform/toolkit/menu/MenuItemFace.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/WindowPos.h"
 
@@ -16,7 +15,6 @@ namespace plat::detail {
 namespace {
 
 constexpr LONG kSeparatorHeight = 9;
-constexpr LONG kCheckMargin = 20;
 constexpr const wchar_t* kCheckMark = L"\u2713";
 constexpr const wchar_t* kRadioMark = L"\u25cf";
 constexpr const wchar_t* kSubmenuArrow = L"\u25b8";
@@ -50,18 +48,13 @@ void DrawSeparator(HDC dc, const RECT& rect) {
 }
 
 void DrawItem(HDC dc, const MenuItem& item, const RECT& rect, bool selected) {
-    if (selected) {
-        Fill(dc, rect, COLOR_HIGHLIGHT);
-    }
-    PrepareText(dc, nullptr, !IsSelectable(item) ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+    DrawMenuItemFace(dc, item.text, rect, selected, IsSelectable(item));
     if (item.flags & MF_CHECKED) {
         DrawLine(dc, (item.flags & MFT_RADIOCHECK) ? kRadioMark : kCheckMark,
-                 RECT{rect.left, rect.top, rect.left + kCheckMargin, rect.bottom}, DT_CENTER | DT_VCENTER);
+                 RECT{rect.left, rect.top, rect.left + kMenuMarkColumn, rect.bottom}, DT_CENTER | DT_VCENTER);
     }
-    RECT text{rect.left + kCheckMargin, rect.top, rect.right - kCheckMargin, rect.bottom};
-    DrawText(dc, item.text, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     if (item.submenu) {
-        DrawLine(dc, kSubmenuArrow, RECT{rect.right - kCheckMargin, rect.top, rect.right, rect.bottom},
+        DrawLine(dc, kSubmenuArrow, RECT{rect.right - kMenuMarkColumn, rect.top, rect.right, rect.bottom},
                  DT_CENTER | DT_VCENTER);
     }
 }
@@ -73,10 +66,8 @@ bool IsSelectable(const MenuItem& item) {
 }
 
 void MenuLevel::LayOut(HWND owner) {
-    const LOGFONT font = MessageFont();
-    const LONG itemHeight = MeasureFont(font).tmHeight + 6;
     for (const auto& item : items) {
-        SIZE itemSize{MeasureText(font, item.text).cx + 3 * kCheckMargin, itemHeight};
+        SIZE itemSize = MeasureMenuItem(item.text);
         if (item.flags & MFT_OWNERDRAW) {
             itemSize = MeasureOwnerDrawn(owner, item);
         } else if (item.flags & MF_SEPARATOR) {

@@ -20,6 +20,9 @@ constexpr const wchar_t* kTargetClass = L"TrackedMenuTarget";
 constexpr UINT kFirst = 101;
 constexpr UINT kSecond = 102;
 constexpr UINT kInner = 201;
+constexpr UINT kChecked = 103;
+// A command whose item has an image in the window's own menus.
+constexpr UINT kAvailable = 32780;
 
 // What the window whose menu the main window tracks hears of it.
 std::atomic<int> g_initPopups{0};
@@ -53,6 +56,8 @@ protected:
             const HMENU inner = CreatePopupMenu();
             AppendMenu(inner, MF_STRING, kInner, L"Inner");
             AppendMenu(m_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), L"More");
+            AppendMenu(m_menu, MF_STRING | MF_CHECKED, kChecked, L"Checked");
+            AppendMenu(m_menu, MF_STRING, kAvailable, L"Available");
             SetFocus(Window());
         });
     }
@@ -91,6 +96,21 @@ TEST_F(MainFrameTrackedMenuTest, AnotherWindowsMenuIsTrackedForItAndTheChoiceSen
     EXPECT_EQ(Choose(-1, 2), static_cast<int>(kSecond));
     EXPECT_EQ(g_command, static_cast<int>(kSecond));
     EXPECT_GE(g_initPopups, 1) << "the target prepares its popup";
+}
+
+// The window draws the target's checked item with its check-mark image, but gives no item the images of its own
+// commands.
+TEST_F(MainFrameTrackedMenuTest, OnlyTheTargetsCheckedItemIsDrawnByTheWindow) {
+    EXPECT_EQ(Choose(-1, 1), static_cast<int>(kFirst));
+    const auto ownerDrawn = [this](UINT command) {
+        MENUITEMINFO info;
+        info.fMask = MIIM_FTYPE;
+        EXPECT_TRUE(GetMenuItemInfo(m_menu, command, false, &info));
+        return (info.fType & MFT_OWNERDRAW) != 0;
+    };
+    EXPECT_TRUE(ownerDrawn(kChecked));
+    EXPECT_FALSE(ownerDrawn(kAvailable));
+    EXPECT_FALSE(ownerDrawn(kFirst));
 }
 
 TEST_F(MainFrameTrackedMenuTest, ASubMenuByItsIndexIsTrackedAlone) {

@@ -243,7 +243,6 @@ void CMainFrame::CreateStatusBar() {
         return;
     }
     m_statusBar.SubclassWindow(bar);
-    m_statusPanes.LoadIcons(*GetCustomization());
     m_statusBar.Create([this](int x, int y, const plat::RECT& pane) { ShowStatusMenu(x, y, pane); },
                        [this](int x, int y, const plat::RECT& pane) { ShowNotificationsMenu(x, y, pane); },
                        [this](int, int, const plat::RECT&) { ShowEmergencyList(); }, this, 0);
@@ -278,6 +277,7 @@ void CMainFrame::RecreateWindows() {
 }
 
 void CMainFrame::RecreateWindowsOnUi() {
+    LoadIcons();
     CContactsTabbedDlg::Services services;
     services.contacts = contactsui::MakeContactsServices(*this, *m_dispatcher);
     std::shared_ptr<CContactsHost> contacts = shell::CreateContactsWindow(services, GetWindow());
@@ -712,10 +712,17 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
             OnMenuCommand(static_cast<std::size_t>(wParam));
             return 1;
         case plat::WM_INITMENUPOPUP:
-            if (plat::HIWORD(lParam) == 0) {
-                UpdateMenuState();
+            return OnInitMenuPopup(wParam, lParam);
+        case plat::WM_MEASUREITEM:
+            if (m_menuImages.Measure(*reinterpret_cast<plat::MEASUREITEMSTRUCT*>(lParam))) {
+                return 1;
             }
-            return 0;
+            break;
+        case plat::WM_DRAWITEM:
+            if (m_menuImages.Draw(*reinterpret_cast<const plat::DRAWITEMSTRUCT*>(lParam))) {
+                return 1;
+            }
+            break;
         case plat::WM_COMMAND:
             if (OnCommand(plat::LOWORD(wParam))) {
                 return 0;

@@ -23,6 +23,7 @@
 #include "ui/shell/frame/ViewChanges.h"
 #include "ui/shell/hotkeys/MainFrameHotKeys.h"
 #include "ui/shell/menus/CCommandBar.h"
+#include "ui/shell/menus/MenuItemImages.h"
 #include "ui/shell/menus/NotificationsMenu.h"
 #include "ui/shell/status/CStatusBar.h"
 
@@ -124,6 +125,7 @@ public:
                           const std::shared_ptr<CHistoryItemImage>& image);
     std::shared_ptr<CSharedImageDlg> GetPendingViewer() const;
     const CStatusBar& GetStatusBar() const { return m_statusBar; }
+    const CCommandBar& GetCommandBar() const { return m_commandBar; }
     shell::StatusPanes& GetStatusPanes() { return m_statusPanes; }
     // The desktop notification; null before the window is placed and after it has gone. UI thread.
     CNotificationBase* GetPopUp() const;
@@ -178,6 +180,10 @@ public:
     // While signed in, the password change wizard over `parent` (else the foreground window); the new password is
     // kept for the next sign-in.
     void ChangePassword(plat::HWND parent);
+    // Another window's popup menu, tracked with the item images of this window's menus but without their commands'
+    // images: the target prepares its popups (WM_INITMENUPOPUP is passed on to it) and gets the chosen command as
+    // WM_COMMAND before it is returned. A menu still open is ended first. UI thread.
+    int TrackMenuFor(plat::HMENU menu, plat::HWND target, plat::POINT point);
     // The tray's popup at the click's point, the status choice beside the status pane; UI thread.
     void ShowTrayMenu(int x, int y);
     void ShowStatusMenu(int x, int y, const plat::RECT& pane);
@@ -280,6 +286,12 @@ private:
     void CreateMenuBar();
     void BuildMainMenu();
     void UpdateMenuState() override;
+    // Every popup of the window's menus and of those it tracks for others gets its item images as it opens
+    // (MainFrameMenuImages.cpp).
+    plat::LRESULT OnInitMenuPopup(plat::WPARAM wParam, plat::LPARAM lParam);
+    // The strips of the status bar's panes and the images of the menus' items: the check mark (PNG 305), the
+    // branding's small status icons on the status choices and on the items of the notices' kinds.
+    void LoadIcons();
     int MenuBarHeight() const;
     shell::GatewayStatus GatewayStatusNow();
     // The user's input on the display tells the activity detector that the user is there.
@@ -329,6 +341,9 @@ private:
     std::thread::id m_uiThread;
     CStatusBar m_statusBar;
     CCommandBar m_commandBar;
+    shell::MenuItemImages m_menuImages;
+    // The window whose menu TrackMenuFor tracks, while it does; UI thread.
+    plat::HWND m_menuTarget = nullptr;
     // The items of the notifications popup shown last, by position; UI thread.
     std::vector<shell::NotificationItem> m_noticeItems;
     shell::StatusPanes m_statusPanes{m_statusBar};
