@@ -534,6 +534,59 @@ TEST_F(MainFrameNoticesTest, TheMicrophoneNoticesSettingsOpenTheOptionsWindow) {
     RequestExit();
 }
 
+// The options windows shown: top-level windows with the options' own buttons.
+int OptionsWindows(HWND anyTopLevel) {
+    int count = 0;
+    for (HWND window = GetWindow(anyTopLevel, GW_HWNDFIRST); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        if (IsWindowVisible(window) && GetDlgItem(window, NAdvOpt::CAdvancedOptDlg::kApply) != nullptr) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The microphone notice's Settings while the options window is open brings that one forward and makes no second, so
+// that one window unregisters the hot keys and registers them again.
+TEST_F(MainFrameNoticesTest, TheMicrophoneNoticesSettingsWithTheOptionsOpenBringsThemForwardAndMakesNoSecond) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    const auto notices = Frame().GetNotifications();
+    ASSERT_TRUE(notices);
+    ASSERT_TRUE(notices->AddMicError(L"no device"));
+    PostMessage(Window(), WM_COMMAND, shell::kCommandOptions, 0);
+    const HWND options = OwnedDialog();
+    ASSERT_TRUE(options);
+    ASSERT_EQ(OptionsWindows(options), 1);
+    // The pane's popup as the window opens it while the options run over it.
+    Frame().GetUiThread().Post([this] { Frame().ShowNotificationsMenu(300, 300, RECT{280, 280, 300, 300}); });
+    ASSERT_TRUE(RunFor(*m_clock, 100));
+    for (const UINT key : {VK_DOWN, VK_RETURN}) {
+        InjectKey(key, true);
+        InjectKey(key, false);
+    }
+    HWND microphone = nullptr;
+    ASSERT_TRUE(RunUntil(
+        *m_clock,
+        [&] {
+            microphone = GetForegroundWindow();
+            return microphone != nullptr && microphone != options && microphone != Window();
+        },
+        10000));
+    EXPECT_EQ(GetWindow(microphone, GW_OWNER), options) << "over the active window";
+    PostMessage(microphone, WM_COMMAND, 282, 0);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [microphone] { return !IsWindow(microphone); }, 10000));
+    ASSERT_TRUE(RunFor(*m_clock, 500));
+    EXPECT_EQ(OptionsWindows(options), 1);
+    EXPECT_EQ(GetForegroundWindow(), options);
+    PostMessage(GetDlgItem(options, NAdvOpt::CAdvancedOptDlg::kCancel), BM_CLICK, 0, 0);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [options] { return !IsWindow(options); }, 10000));
+    ASSERT_TRUE(RunFor(*m_clock, 500));
+    EXPECT_EQ(OptionsWindows(Window()), 0) << "no second window once the first closed";
+    EXPECT_EQ(GetForegroundWindow(), Window());
+    RequestExit();
+}
+
 TEST_F(MainFrameTest, TheWindowCommandsMinimiseAndShowItAndAboutOpensOnlyWithoutCtrl) {
     ASSERT_TRUE(Start(StartService()));
     PostMessage(Window(), WM_COMMAND, shell::kCommandHideMainWindow, 0);
