@@ -33,6 +33,7 @@ protected:
         auto frame = std::make_unique<CMainFrame>(servers);
         frame->SetStartPosition(m_startPosition);
         frame->SetStartHidden(m_startHidden);
+        frame->SetPromoUrl(m_promoUrl);
         if (m_webViewFactory) {
             frame->SetWebViewFactory(m_webViewFactory);
         }
@@ -93,6 +94,8 @@ protected:
 
     std::optional<plat::POINT> m_startPosition;
     bool m_startHidden = false;
+    // Before Start: where the promotion content is downloaded from; none, so that no test reaches out.
+    std::string m_promoUrl;
     // Before Start: the chat window's web view.
     plat::WebViewFactory m_webViewFactory;
 };

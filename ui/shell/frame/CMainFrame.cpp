@@ -291,6 +291,7 @@ void CMainFrame::RecreateWindowsOnUi() {
     }
     CreateHistoryWindow();
     UpdateActiveView();
+    ApplyPromoContent();
 }
 
 void CMainFrame::CreateTrayIcon() {
@@ -703,6 +704,9 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
             return 0;
         case kShowSharedImage:
             OnShowSharedImage();
+            return 0;
+        case kPromoReady:
+            OnPromoContentReady();
             return 0;
         case kMessageNotification:
             // The headless frame's step follows: the next queued message may start.

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "app/CHeadlessFrame.h"
+#include "net/WebServiceSettings.h"
 #include "platform/toolkit/menu/Accelerator.h"
 #include "platform/webview/CreateWebView.h"
 #include "ui/shell/frame/DeviceSettle.h"
 #include "ui/shell/frame/EmergencyHandOver.h"
 #include "ui/shell/frame/GatewayStatusText.h"
 #include "ui/shell/frame/MainFrameViews.h"
+#include "ui/shell/frame/PromoBanner.h"
 #include "ui/shell/frame/StatusPanes.h"
 #include "ui/shell/frame/ViewChanges.h"
 #include "ui/shell/hotkeys/MainFrameHotKeys.h"
@@ -28,6 +30,7 @@
 #include "ui/shell/status/CStatusBar.h"
 
 class CAnimation;
+class CDHPromoContent;
 class CClientDialog;
 class CEmergencyData;
 class CHistoryItem;
@@ -87,6 +90,8 @@ public:
     static constexpr plat::WPARAM kSwitchCode = 3;
     // The sound watchdog's, while signed in: lParam 1 the output was muted, 0 unmuted.
     static constexpr plat::UINT kOutputMuteChanged = plat::WM_USER + 0x12;
+    // The promotion content made at a sign-in received new content.
+    static constexpr plat::UINT kPromoReady = 0x8469;
 
     explicit CMainFrame(const std::string& serverConfigText = {});
     ~CMainFrame() override;
@@ -101,6 +106,8 @@ public:
     // Before Create: the folder of the sound devices' nodes the audio endpoint watchdog watches (the system's unless
     // set).
     void SetSoundDeviceFolder(std::filesystem::path folder) { m_soundFolder = std::move(folder); }
+    // Before Create: where the promotion content is downloaded from (the program's own address unless set).
+    void SetPromoUrl(std::string url) { m_promoUrl = std::move(url); }
 
     // The main window's operations, which the controller reaches as client operations too: on the UI thread they act
     // at once, from another thread they are posted to it.
@@ -166,6 +173,11 @@ public:
     // A command of the menus, the accelerators or the tray (WM_COMMAND's low word); false for one without a handler.
     // UI thread.
     bool OnCommand(plat::WORD id);
+    // The promotion banner (MainFramePromo.cpp): its text and flag given to the contacts window, a text the user
+    // closed before left out. UI thread, but for GetPromoText.
+    void ApplyPromoContent();
+    void ClosePromoBanner();
+    std::wstring GetPromoText() const { return m_promoBanner.GetText(); }
     // The views' part of the controller's reports of changed items (MainFrameContactViews.cpp). UI thread.
     shell::FrameView GetFrameView();
     shell::ViewFacts ViewFactsOf(const std::shared_ptr<BUDDY_::CItem>& item);
@@ -264,6 +276,10 @@ private:
     void DestroyCallAlertWindow();
     // The pending viewer runs modally; its Delete (result 3) takes the picture shown last out of the history.
     void OnShowSharedImage();
+    // MainFramePromo.cpp: made at each successful sign-in, in place of the one before.
+    void CreatePromoContent();
+    void OnPromoContentReady();
+    void TakePromoContent(const shell::PromoBanner::LogTexts& texts);
     // The pop-up of the messages in progress (MainFrameMessagePopUp.cpp); `show` false at a message's end.
     void OnShowMessageNotification(bool show);
     // The history's question (MainFrameStorageFailure.cpp): lParam points to its shared pointer.
@@ -385,4 +401,8 @@ private:
     std::unique_ptr<CVistaAudioWD> m_endpointWatchdog;
     std::shared_ptr<CSoundWD> m_soundWatchdog;
     shell::DeviceSettle m_deviceSettle;
+    std::string m_promoUrl = net::DefaultWebServiceSettings().promoUrl;
+    // UI thread.
+    std::shared_ptr<CDHPromoContent> m_promo;
+    shell::PromoBanner m_promoBanner;
 };

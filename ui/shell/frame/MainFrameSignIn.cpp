@@ -18,6 +18,7 @@ void CMainFrame::OnSignInHiveFinished(const std::shared_ptr<CNetworkSigninHive>&
     CHeadlessFrame::OnSignInHiveFinished(job, success);
     DestroyChatWindow();
     if (success) {
+        CreatePromoContent();
         CreateChatWindow();
     }
     // A result while the dialog runs is the dialog's: it tells it, and no second dialog opens.

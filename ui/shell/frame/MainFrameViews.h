@@ -84,6 +84,10 @@ public:
     // The history's question, posted to the main window (MainFrameStorageFailure.cpp).
     bool AskStorageFailure(const std::shared_ptr<history::StorageQuestion>& question) override;
 
+    // The promotion banner's.
+    std::wstring GetPromoText() override;
+    void ClosePromoBanner() override;
+
     void SetSignInProgress(bool signingIn, bool keepInputsDisabled) override;
     void FillSignInDialog(const std::wstring& userName, const std::wstring& passwordDigest,
                           const std::set<std::wstring>& savedUsers) override;
