@@ -40,6 +40,7 @@
 #include "ui/conversation/history/CHistoryDlg.h"
 #include "ui/conversation/images/CSharedImageDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/dialogs/options/CAdvancedOptDlg.h"
 #include "ui/dialogs/storage/StorageFailureQuestion.h"
 #include "ui/kit/thread/UiThread.h"
 #include "ui/shell/contacts/ContactsWindow.h"
@@ -704,6 +705,12 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
             return 0;
         case kShowSharedImage:
             OnShowSharedImage();
+            return 0;
+        case NAdvOpt::CAdvancedOptDlg::UM_OPTIONS_APPLIED:
+            OnOptionsApplied(reinterpret_cast<plat::HWND>(lParam));
+            return 0;
+        case NAdvOpt::CAdvancedOptDlg::UM_OPTIONS_CLOSED:
+            OnOptionsClosed(reinterpret_cast<plat::HWND>(lParam));
             return 0;
         case kPromoReady:
             OnPromoContentReady();

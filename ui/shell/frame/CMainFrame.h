@@ -173,6 +173,9 @@ public:
     // A command of the menus, the accelerators or the tray (WM_COMMAND's low word); false for one without a handler.
     // UI thread.
     bool OnCommand(plat::WORD id);
+    // The settings changed: the devices, the title, the language, the idle-away time and the update check follow
+    // them (MainFrameSettings.cpp). UI thread.
+    void ApplySettingsToWindow();
     // The promotion banner (MainFramePromo.cpp): its text and flag given to the contacts window, a text the user
     // closed before left out. UI thread, but for GetPromoText.
     void ApplyPromoContent();
@@ -276,6 +279,13 @@ private:
     void DestroyCallAlertWindow();
     // The pending viewer runs modally; its Delete (result 3) takes the picture shown last out of the history.
     void OnShowSharedImage();
+    // The options window's Apply (0x410) and end (0x411), each with the window (MainFrameSettings.cpp).
+    void OnOptionsApplied(plat::HWND dialog);
+    void OnOptionsClosed(plat::HWND dialog);
+    plat::HWND HeldOptionsWindow() const;
+    // A language other than the one in force becomes the program's: the windows and menus are told again.
+    void SwitchLanguage();
+    void LocaliseClientDialogs();
     // MainFramePromo.cpp: made at each successful sign-in, in place of the one before.
     void CreatePromoContent();
     void OnPromoContentReady();

@@ -16,6 +16,7 @@ void CMainFrame::CreatePromoContent() {
 }
 
 void CMainFrame::ApplyPromoContent() {
+    LocaliseClientDialogs();
     if (m_promo) {
         TakePromoContent({L"## Hide: promo banner %s closed before", L"## promo banner %s never closed before"});
     }

@@ -31,7 +31,7 @@ void MainFrameViews::SetGatewayStatusText(const std::wstring& text) {
 }
 
 void MainFrameViews::OnSettingsChanged() {
-    OnFrameUi([this] { m_frame.SwitchSoundDevices(false); });
+    OnFrameUi([this] { m_frame.ApplySettingsToWindow(); });
 }
 
 void MainFrameViews::SetSignInProgress(bool signingIn, bool keepInputsDisabled) {
