@@ -47,5 +47,35 @@ TEST_F(MainFrameSignOutTest, ASignOutClearsThePasswordTheUserChoseNotToKeepAndSe
     }
 }
 
+// The session's end as the network reports it: for reason 13 the password the user chose not to keep is forgotten by
+// the sign-in panel as at her own sign-out; for a refusal (reason 2) the panel keeps it for the next try. The file
+// never holds it, and the title drops the user either way.
+TEST_F(MainFrameSignOutTest, AnEndForReasonThirteenForgetsThePasswordTheUserChoseNotToKeepAndARefusalDoesNot) {
+    for (const int reason : {13, 2}) {
+        SCOPED_TRACE(reason);
+        const std::string servers = StartService();
+        StoreAccount(servers, L"alice", "a");
+        ASSERT_TRUE(Start(servers));
+        ASSERT_TRUE(SignInByItself());
+        ASSERT_TRUE(RunFor(*m_clock, 1000));
+        Frame().GetSettings()->SetDontSavePassword(true);
+        auto ended = CallOnLayerThread([&] {
+            Frame().OnSignedOut(reason, "");
+            return true;
+        });
+        ASSERT_TRUE(RunUntilReturned(*m_clock, ended));
+        ASSERT_TRUE(RunFor(*m_clock, 500));
+        EXPECT_EQ(Frame().GetSessionState(), SessionState::SignedOut);
+        EXPECT_TRUE(StoredSettings(servers)->GetPassword().empty());
+        std::wstring password;
+        OnUi([&] { password = Frame().GetSignInPanel()->GetPasswordDigest(); });
+        EXPECT_EQ(password.empty(), reason == 13);
+        EXPECT_EQ(GetWindowText(Window()), Frame().BuildTitleText());
+        EXPECT_EQ(GetWindowText(Window()).find(L"alice"), std::wstring::npos);
+        RequestExit();
+        ASSERT_TRUE(RunUntilEnded(60000));
+    }
+}
+
 }  // namespace
 }  // namespace test
