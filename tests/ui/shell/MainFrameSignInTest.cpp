@@ -9,6 +9,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTree.h"
+#include "session/CNetworkSigninHive.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/ui/shell/MainFrameFixture.h"
 #include "ui/dialogs/auth/CTwoFactorAuthDlg.h"
@@ -85,6 +86,28 @@ TEST_F(MainFrameSignInTest, ASuccessfulSignInLeavesTheSignInPanelWithoutItsAnima
     OnUi([&] { running = KillTimer(panel->GetHwnd(), logindlg::kAnimationTimer); });
     EXPECT_FALSE(running);
     EXPECT_FALSE(panel->IsSigningIn());
+    RequestExit();
+    EXPECT_TRUE(RunUntilEnded(60000));
+}
+
+// Two logon steps that end on two threads at once are both handed over, each with its own job: the window takes
+// both, and the controller hears of each end once.
+TEST_F(MainFrameSignInTest, TwoLogonStepsEndingOnTwoThreadsAtOnceBothReachTheController) {
+    ASSERT_TRUE(Start(StartService()));
+    const auto ending = [this] {
+        auto job = std::make_shared<CNetworkSigninHive>(&Frame(), false, false, "", nullptr);
+        Frame().OnSignInHiveDone(job, false);
+        return true;
+    };
+    auto first = CallOnLayerThread(ending);
+    auto second = CallOnLayerThread(ending);
+    ASSERT_TRUE(RunUntilReturned(*m_clock, first));
+    ASSERT_TRUE(RunUntilReturned(*m_clock, second));
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [this] { return m_sink->Count(L"The logon step finished, succeeded: 0") >= 2; }, 10000));
+    ASSERT_TRUE(RunFor(*m_clock, 1000));
+    EXPECT_EQ(m_sink->Count(L"The logon step finished, succeeded: 0"), 2u);
+    EXPECT_EQ(m_sink->Count(L"SignInFailed: ["), 2u);
     RequestExit();
     EXPECT_TRUE(RunUntilEnded(60000));
 }
