@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <pango/pangocairo.h>
 
 #include <cstdio>
 #include <memory>
@@ -8,6 +7,7 @@
 
 #include "app/controller/CCallAlertQueue.h"
 #include "bench/LargeContactList.h"
+#include "bench/RawRows.h"
 #include "bench/RoadRatios.h"
 #include "bench/TimesReporter.h"
 #include "client/ClientTypes.h"
@@ -24,7 +24,6 @@
 #include "platform/toolkit/controls/SystemClasses.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/toolkit/text/Font.h"
-#include "platform/toolkit/text/PangoText.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
@@ -188,114 +187,34 @@ void RefreshOf500Selected(benchmark::State& state) {
     tab.Rebuild();
 }
 
-// The raw side of a screenful: what the rows show (status icon, bold name, status line, each line cut with an
-// ellipsis) drawn by cairo and pango into an image surface of the list's size, from texts and icon frames made
-// beforehand, with the same font map and fonts.
-class RawScreenful {
-public:
-    explicit RawScreenful(TabOfLargeList& tab)
-        : m_size(tab.ListSize()),
-          m_rowHeight(tab.RowHeight()),
-          m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_size.cx, m_size.cy)) {
-        auto& pango = detail::SharedPango();
-        std::lock_guard lock(pango.mutex);
-        LOGFONT font;
-        GetFontInfo(tab.Drawing().GetBoldFont(), &font);
-        m_bold = detail::Describe(font, detail::CharacterHeight(pango, font));
-        GetFontInfo(tab.Drawing().GetRegularFont(), &font);
-        m_regular = detail::Describe(font, detail::CharacterHeight(pango, font));
-        CAnimation& strip = tab.Icons().GetAnimation(CAnimationSource::kStatusLarge);
-        const auto rows = tab.Rows();
-        for (int row = 0; row < kRowsInView && row < rows->GetCount(); ++row) {
-            const auto item = rows->GetItem(row);
-            std::wstring name;
-            std::wstring status;
-            CStatusRecord record;
-            bool bold = false;
-            tab.Drawing().BuildTexts(item, nullptr, true, name, status, record, bold);
-            Row made = WithIcon(strip, CContactDrawing::GetStatusFrame(item, strip.GetFrameCount()));
-            made.name = WideToUtf8(name);
-            made.status = WideToUtf8(status);
-            m_rows.push_back(std::move(made));
-        }
+// The raw side of a screenful: the rows' names and status lines behind their status icons.
+std::unique_ptr<bench::RawRows> RawScreenful(TabOfLargeList& tab) {
+    LOGFONT boldFont;
+    LOGFONT regularFont;
+    GetFontInfo(tab.Drawing().GetBoldFont(), &boldFont);
+    GetFontInfo(tab.Drawing().GetRegularFont(), &regularFont);
+    auto raw = std::make_unique<bench::RawRows>(tab.ListSize(), tab.RowHeight(), boldFont, regularFont);
+    CAnimation& strip = tab.Icons().GetAnimation(CAnimationSource::kStatusLarge);
+    const auto rows = tab.Rows();
+    for (int row = 0; row < kRowsInView && row < rows->GetCount(); ++row) {
+        const auto item = rows->GetItem(row);
+        std::wstring name;
+        std::wstring status;
+        CStatusRecord record;
+        bool bold = false;
+        tab.Drawing().BuildTexts(item, nullptr, true, name, status, record, bold);
+        raw->Add(WideToUtf8(name), WideToUtf8(status), strip,
+                 CContactDrawing::GetStatusFrame(item, strip.GetFrameCount()));
     }
-    ~RawScreenful() {
-        for (const Row& row : m_rows) {
-            cairo_surface_destroy(row.icon);
-            DeleteObject(row.iconBitmap);
-        }
-        cairo_surface_destroy(m_surface);
-    }
-    RawScreenful(const RawScreenful&) = delete;
-    RawScreenful& operator=(const RawScreenful&) = delete;
-
-    void Paint() {
-        auto& pango = detail::SharedPango();
-        std::lock_guard lock(pango.mutex);
-        cairo_t* cr = cairo_create(m_surface);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        int top = 0;
-        for (const Row& row : m_rows) {
-            if (row.icon) {
-                const int size = cairo_image_surface_get_height(row.icon);
-                cairo_set_source_surface(cr, row.icon, 4, top + (m_rowHeight - size) / 2.0);
-                cairo_paint(cr);
-            }
-            const int left = 4 + (row.icon ? cairo_image_surface_get_width(row.icon) + 4 : 0);
-            DrawLine(pango, cr, row.name, m_bold.get(), left, top + 2);
-            DrawLine(pango, cr, row.status, m_regular.get(), left, top + m_rowHeight / 2);
-            top += m_rowHeight;
-        }
-        cairo_destroy(cr);
-    }
-
-private:
-    struct Row {
-        std::string name;
-        std::string status;
-        HBITMAP iconBitmap = nullptr;
-        cairo_surface_t* icon = nullptr;
-    };
-    // The frame's pixels, premultiplied as cairo takes them.
-    static Row WithIcon(CAnimation& strip, int frame) {
-        Row row;
-        row.iconBitmap = strip.CopyFrameBitmap(frame);
-        if (row.iconBitmap) {
-            row.icon = cairo_image_surface_create_for_data(
-                reinterpret_cast<unsigned char*>(row.iconBitmap->PixelData()), CAIRO_FORMAT_ARGB32,
-                row.iconBitmap->width, row.iconBitmap->height, row.iconBitmap->width * 4);
-        }
-        return row;
-    }
-    void DrawLine(detail::PangoText& pango, cairo_t* cr, const std::string& text,
-                  const PangoFontDescription* description, int left, int top) const {
-        PangoLayout* layout = pango_layout_new(pango.context);
-        pango_layout_set_font_description(layout, description);
-        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-        pango_layout_set_single_paragraph_mode(layout, true);
-        pango_layout_set_width(layout, (m_size.cx - left - 4) * PANGO_SCALE);
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_move_to(cr, left, top);
-        pango_cairo_show_layout(cr, layout);
-        g_object_unref(layout);
-    }
-
-    const SIZE m_size;
-    const int m_rowHeight;
-    cairo_surface_t* m_surface;
-    detail::Description m_bold;
-    detail::Description m_regular;
-    std::vector<Row> m_rows;
-};
+    return raw;
+}
 
 void ScreenfulOfRows(benchmark::State& state) {
     TabOfLargeList& tab = Tab();
-    RawScreenful raw(tab);
+    const auto raw = RawScreenful(tab);
     bench::InterleavedTimes times;
     for (auto _ : state) {
-        state.SetIterationTime(times.Measure([&] { tab.Paint(); }, [&] { raw.Paint(); }));
+        state.SetIterationTime(times.Measure([&] { tab.Paint(); }, [&] { raw->Paint(); }));
     }
     times.Report(state);
 }
