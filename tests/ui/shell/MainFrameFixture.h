@@ -16,6 +16,7 @@
 #include "platform/ui/Activation.h"
 #include "platform/ui/WindowTree.h"
 #include "tests/app/HeadlessFrameFixture.h"
+#include "tests/support/ScopedAudioSystems.h"
 #include "tests/support/VirtualTime.h"
 #include "ui/kit/thread/UiThread.h"
 #include "ui/shell/frame/CMainFrame.h"
@@ -92,6 +93,9 @@ protected:
         return dialog;
     }
 
+    // The null sound devices, which run on the virtual clock: a capture the program keeps open (a radio gateway's,
+    // from its sign-in on) on a device of the machine delivers in real time and never lets the clock move.
+    ScopedAudioSystems m_audio{{"null"}};
     std::optional<plat::POINT> m_startPosition;
     bool m_startHidden = false;
     // Before Start: where the promotion content is downloaded from; none, so that no test reaches out.

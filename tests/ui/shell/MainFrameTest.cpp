@@ -408,6 +408,34 @@ TEST_F(MainFrameTest, CtrlFTypedShowsTheSearchToolAndCtrlShiftFHidesIt) {
     RequestExit();
 }
 
+// A radio gateway's account has no search tool: Ctrl+F neither shows it nor stores it.
+TEST_F(MainFrameTest, CtrlFInRadioGatewayModeLeavesTheSearchToolHidden) {
+    const std::string servers = StartService(
+        {},
+        R"([{"name": "alice", "password": "a", "contacts": ["bob"], "gateway": true}, {"name": "bob", "password": "b"}])");
+    StoreAccount(servers, L"alice", "a");
+    const auto settings = StoredSettings(servers);
+    settings->SetSearchBar(false);
+    ASSERT_TRUE(settings->Save(L""));
+    ASSERT_TRUE(Start(servers));
+    ASSERT_TRUE(SignInByItself());
+    ASSERT_TRUE(RunFor(*m_clock, 1000));
+    ASSERT_TRUE(Frame().IsGatewayMode());
+    const auto contacts = Frame().GetContactsWindow();
+    ASSERT_TRUE(contacts);
+    OnUi([this] { SetFocus(Window()); });
+    InjectKey(VK_CONTROL, true);
+    InjectKey('F', true);
+    InjectKey('F', false);
+    InjectKey(VK_CONTROL, false);
+    ASSERT_TRUE(RunFor(*m_clock, 100));
+    EXPECT_FALSE(Frame().GetSettings()->GetSearchBar());
+    bool shown = true;
+    OnUi([&] { shown = contacts->IsSearchBarVisible(); });
+    EXPECT_FALSE(shown);
+    RequestExit();
+}
+
 // The menu bar's Status popup, opened from the keyboard while signed in, has Sign in greyed: the first item the keys
 // reach is Sign out, which Enter chooses.
 TEST_F(MainFrameTest, TheMenuBarsStatusPopupFromTheKeyboardSignsOutWhileSignedIn) {
