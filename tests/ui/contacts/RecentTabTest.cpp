@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,28 @@ TEST_F(RecentTab, TheCountsClickClearsTheSearchAndSelectsTheOldestUnansweredConv
     EXPECT_EQ(RowCount(), 3);
     EXPECT_EQ(Selected(), (std::vector<int>{2}));
     EXPECT_EQ(Rows()[2].substr(0, 4), L"bob ");
+}
+
+// Three characters or more that leave one row select it and move on as the search key does; fewer only filter.
+TEST_F(RecentTab, ASearchThatLeavesOneRowSelectsItAndMovesOnAsTheSearchKeyDoes) {
+    Open();
+    ThreeTexts();
+    const struct {
+        const wchar_t* search;
+        int rows;
+        std::vector<int> selected;
+        std::size_t keys;
+    } cases[] = {{L"ca", 1, {}, 0}, {L"car", 1, {0}, 1}, {L"o", 2, {}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.search, c.search + std::wcslen(c.search)));
+        SelectRows({});
+        m_host.searchKeys.clear();
+        m_host.search = c.search;
+        m_ui.OnUi([&] { Tab().Refresh(); });
+        EXPECT_EQ(RowCount(), c.rows);
+        EXPECT_EQ(Selected(), c.selected);
+        EXPECT_EQ(m_host.searchKeys.size(), c.keys);
+    }
 }
 
 TEST_F(RecentTab, DismissHidesTheBarOnceTheHistoryReportsNothingUnanswered) {

@@ -231,7 +231,7 @@ private:
     void Unregister();
     void OnFeedChanged();
     void PostRefreshOnce();
-    void ApplyFeed(bool signingOut);
+    int ApplyFeed(bool signingOut);
     void RestoreSelection(const std::vector<std::string>& selected, const std::string& focused);
     void UpdateTalk();
     void SelectOldestUnanswered();

@@ -135,7 +135,11 @@ LRESULT CRecentTabDlg::OnRefresh(UINT, WPARAM, LPARAM, bool&) {
     const int focusedRow = CListViewCtrl(List()).GetNextItem(-1, LVNI_FOCUSED);
     const std::string focused =
         !signingOut && focusedRow >= 0 && focusedRow < static_cast<int>(keys.size()) ? keys[focusedRow] : "";
-    ApplyFeed(signingOut);
+    if (ApplyFeed(signingOut) == CRecentSimpleSnapshot::kNothing) {
+        plat::InvalidateRect(List(), nullptr, false);
+        plat::InvalidateRect(m_hWnd, nullptr, false);
+        return 0;
+    }
     if (!signingOut) {
         RestoreSelection(selected, focused);
     }
@@ -157,8 +161,8 @@ LRESULT CRecentTabDlg::OnRefresh(UINT, WPARAM, LPARAM, bool&) {
 }
 
 // The tab's own contact snapshot, so that the one the contacts tab draws from is left as it is; the row count
-// follows the published copy unless only the order changed.
-void CRecentTabDlg::ApplyFeed(bool signingOut) {
+// follows the published copy unless only the order changed. Answers what the publication consumed.
+int CRecentTabDlg::ApplyFeed(bool signingOut) {
     if (const auto list = m_client.GetBuddyList()) {
         m_contacts = list->MakeFilteredSnapshot(false, false, nullptr, L"").first;
     } else {
@@ -167,7 +171,7 @@ void CRecentTabDlg::ApplyFeed(bool signingOut) {
     m_names.reset();
     const int kind = m_feed->Publish();
     if (kind == CRecentSimpleSnapshot::kNothing || kind == CRecentSimpleSnapshot::kStateChanged) {
-        return;
+        return kind;
     }
     const int count = signingOut ? 0 : GetItemCount();
     RECT rect{};
@@ -175,6 +179,7 @@ void CRecentTabDlg::ApplyFeed(bool signingOut) {
     m_list.FitColumns(true, rect.right, rect.bottom, count);
     CListViewCtrl(List()).SetItemCountEx(count, LVSICF_NOSCROLL);
     m_list.FitColumns(false, rect.right, rect.bottom, count);
+    return kind;
 }
 
 void CRecentTabDlg::RestoreSelection(const std::vector<std::string>& selected, const std::string& focused) {
