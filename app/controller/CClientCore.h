@@ -569,6 +569,8 @@ protected:
     void UpdateSubscriptions(const std::vector<std::shared_ptr<BUDDY_::CItem>>& added,
                              const std::vector<std::shared_ptr<BUDDY_::CItem>>& removed);
     void ApplyListPolicy();
+    // Stores the contact list's manager flag and tells the contacts window.
+    void SetNoPresence(bool noPresence);
 
     // Outgoing voice: the common start of the three MessageOutBegin forms and its steps.
     std::shared_ptr<MESSAGING::CMessageOut> BeginMessageOut(const TransmitRequest& request, std::wstring& error);

@@ -27,6 +27,9 @@ public:
 
     // The contacts window: its lists, the active page and its talk button.
     virtual void RefreshContactViews() {}
+    // Whether the contact list lets the user talk to contacts without their presence (the list's manager flag, which
+    // the contacts window's talk button counts recipients with).
+    virtual void SetContactsManager(bool /*manager*/) {}
     virtual void OnConversationChanged(const std::shared_ptr<BUDDY_::CItem>& /*conversation*/, bool /*refreshAll*/) {}
     virtual void OnItemChanged(const std::shared_ptr<BUDDY_::CItem>& /*item*/, bool /*refreshAll*/) {}
     virtual void OnContactUpdated(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {}

@@ -50,7 +50,7 @@ void CClientCore::OnBuddyListReceived(const std::string& data, bool full) {
         OnContactListResult(32, "Invalid buddylist data");
         return;
     }
-    m_contacts.noPresence = manager;
+    SetNoPresence(manager);
     ApplyListPolicy();
 }
 

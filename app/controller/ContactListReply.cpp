@@ -44,7 +44,7 @@ bool CClientCore::OnBuddyListGetResult(const std::shared_ptr<CNetworkJob>& reque
         OnContactListResult(32, "Invalid data");
         return false;
     }
-    m_contacts.noPresence = manager;
+    SetNoPresence(manager);
     UpdateSubscriptions(added, removed);
     for (const auto& item : removed) {
         ForgetContact(item);

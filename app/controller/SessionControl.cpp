@@ -296,7 +296,7 @@ void CClientCore::OnSignedOut(int reason, const std::string& text) {
     m_contacts.channelReconnect->Clear();
     SetLastConnectionId("");
     m_session.channelsChanged = false;
-    m_contacts.noPresence = false;
+    SetNoPresence(false);
     StoreAccount();
     if (m_session.watchdog) {
         m_session.watchdog->Cancel();

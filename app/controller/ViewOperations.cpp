@@ -27,6 +27,12 @@ void CClientCore::RefreshContactViews() {
     Views().RefreshContactViews();
 }
 
+// The contacts window counts its talk button's recipients with the flag, so it is told of every change.
+void CClientCore::SetNoPresence(bool noPresence) {
+    m_contacts.noPresence = noPresence;
+    Views().SetContactsManager(noPresence);
+}
+
 void CClientCore::OnConversationChanged(const std::shared_ptr<BUDDY_::CItem>& conversation, bool refreshAll) {
     Views().OnConversationChanged(conversation, refreshAll);
 }

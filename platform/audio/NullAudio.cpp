@@ -112,6 +112,11 @@ void NullAudio::QueueInput(const std::vector<BYTE>& bytes) {
     m_input.insert(m_input.end(), bytes.begin(), bytes.end());
 }
 
+std::size_t NullAudio::QueuedInput() const {
+    std::lock_guard lock(m_mutex);
+    return m_input.size();
+}
+
 std::vector<NullPlayback> NullAudio::Playbacks() const {
     std::lock_guard lock(m_mutex);
     return m_playbacks;

@@ -48,6 +48,8 @@ public:
     void HandBackTogether(std::vector<std::size_t> order);
     // Bytes capture records, in order, before it records silence.
     void QueueInput(const std::vector<BYTE>& bytes);
+    // How many of the queued bytes capture has not recorded yet.
+    std::size_t QueuedInput() const;
 
     std::vector<NullPlayback> Playbacks() const;
 

@@ -89,5 +89,22 @@ TEST_F(ControllerViewsTest, TheViewsReceiveTheOperationsOfEveryGroupWithTheirArg
     EXPECT_EQ(views.Noted().size(), 3u);
 }
 
+// The contacts window counts its talk button's recipients with the contact list's manager flag: each list that the
+// controller applies tells it the flag.
+TEST_F(ControllerViewsTest, EveryContactListAppliedTellsTheContactsWindowItsManagerFlag) {
+    class ManagerViews : public controller::ClientViews {
+    public:
+        void SetContactsManager(bool manager) override { told.push_back(manager); }
+        std::vector<bool> told;
+    } views;
+    MakeController().SetViews(&views);
+    m_controller->Init();
+    views.told.clear();
+    m_controller->OnBuddyListReceived(R"({"contact_list":[],"manager":true})", true);
+    m_controller->OnBuddyListReceived(R"({"contact_list":[]})", true);
+    EXPECT_EQ(views.told, (std::vector<bool>{true, false}));
+    m_controller->SetViews(nullptr);
+}
+
 }  // namespace
 }  // namespace test

@@ -282,6 +282,9 @@ void CMainFrame::RecreateWindowsOnUi() {
     CContactsTabbedDlg::Services services;
     services.contacts = contactsui::MakeContactsServices(*this, *m_dispatcher);
     std::shared_ptr<CContactsHost> contacts = shell::CreateContactsWindow(services, GetWindow());
+    if (contacts) {
+        contacts->SetManager(m_contactsManager);
+    }
     std::shared_ptr<CContactsHost> old;
     {
         std::lock_guard lock(m_windowsLock);

@@ -187,6 +187,8 @@ public:
     void ApplyViewActions(const shell::ViewActions& actions);
     // The pages of the open options window are drawn again.
     void RefreshOptionPages();
+    // The contact list's manager flag, kept for the contacts window, also one made later. UI thread.
+    void SetContactsManager(bool manager);
     // The own status chosen by the user or the program: kept and sent while signed in; signed out, it signs in.
     void SetOwnStatus(int status, bool byUser);
     // The one options window, brought to the front when it is open already, else run modally over `parent` (the
@@ -377,6 +379,7 @@ private:
     mutable std::mutex m_windowsLock;
     std::shared_ptr<CLoginDlg> m_signIn;
     std::shared_ptr<CContactsHost> m_contacts;
+    bool m_contactsManager = false;  // UI thread
     std::shared_ptr<CSharedImageDlg> m_pendingViewer;
     std::shared_ptr<NAdvOpt::CAdvancedOptDlg> m_options;
     std::unique_ptr<CReceivedCallAlertDlg> m_callAlert;

@@ -84,6 +84,17 @@ void CMainFrame::ApplyViewActions(const shell::ViewActions& actions) {
     }
 }
 
+void CMainFrame::SetContactsManager(bool manager) {
+    m_contactsManager = manager;
+    if (const auto contacts = GetContactsWindow()) {
+        contacts->SetManager(manager);
+    }
+}
+
+void MainFrameViews::SetContactsManager(bool manager) {
+    OnFrameUi([this, manager] { m_frame.SetContactsManager(manager); });
+}
+
 void MainFrameViews::RefreshContactViews() {
     const plat::HWND window = m_frame.GetWindow();
     if (window == nullptr) {

@@ -28,6 +28,7 @@ public:
 
     // The contacts, conversations and items the controller reports changed (MainFrameContactViews.cpp).
     void RefreshContactViews() override;
+    void SetContactsManager(bool manager) override;
     void OnConversationChanged(const std::shared_ptr<BUDDY_::CItem>& conversation, bool refreshAll) override;
     void OnItemChanged(const std::shared_ptr<BUDDY_::CItem>& item, bool refreshAll) override;
     void OnContactUpdated(const std::shared_ptr<BUDDY_::CItem>& item) override;
