@@ -473,6 +473,8 @@ public:
 
 protected:
     ClientViews& Views();
+    // The update checker; null when updates are off or the program runs portable.
+    std::shared_ptr<CAutoUpdate> GetAutoUpdate() const { return m_settingsGroup.updater; }
     // The ten codec parameters' defaults, written where the settings hold none that is valid.
     void ApplyCodecDefaults();
     void CreateSessionObjects();

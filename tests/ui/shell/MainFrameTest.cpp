@@ -32,6 +32,7 @@
 #include "ui/contacts/frame/CContactsHost.h"
 #include "ui/conversation/images/CSharedImageDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/dialogs/notices/CUpdateAvailableDlg.h"
 #include "ui/dialogs/options/CAdvancedOptDlg.h"
 #include "ui/kit/thread/UiThread.h"
 #include "ui/shell/frame/CMainFrame.h"
@@ -559,6 +560,32 @@ TEST_F(MainFrameNoticesTest, TheMicrophoneNoticesSettingsOpenTheOptionsWindow) {
     PostMessage(GetDlgItem(options, NAdvOpt::CAdvancedOptDlg::kCancel), BM_CLICK, 0, 0);
     EXPECT_TRUE(RunUntil(
         *m_clock, [options] { return !IsWindow(options); }, 10000));
+    RequestExit();
+}
+
+// The update's notice opens its dialog: Cancel puts the question off and keeps the notice, Skip skips the offered
+// version and takes the notice away.
+TEST_F(MainFrameNoticesTest, TheUpdatesNoticeStaysAfterCancelAndGoesAfterSkip) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    const auto notices = Frame().GetNotifications();
+    ASSERT_TRUE(notices);
+    const auto notice = notices->AddUpdateNotice(L"Version 9.9 is available");
+    ASSERT_TRUE(notice);
+    struct Case {
+        int button;
+        bool kept;
+    };
+    for (const Case& c : {Case{IDCANCEL, true}, Case{CUpdateAvailableDlg::kSkip, false}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_NO_FATAL_FAILURE(ChooseFirstNotice());
+        const HWND dialog = OwnedDialog();
+        ASSERT_TRUE(dialog);
+        PostMessage(dialog, WM_COMMAND, static_cast<WPARAM>(c.button), 0);
+        ASSERT_TRUE(RunUntil(
+            *m_clock, [dialog] { return !IsWindow(dialog); }, 10000));
+        ASSERT_TRUE(RunFor(*m_clock, 100));
+        EXPECT_EQ(notices->FindById(notice->GetId()) != nullptr, c.kept);
+    }
     RequestExit();
 }
 

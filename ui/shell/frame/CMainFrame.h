@@ -30,6 +30,7 @@
 #include "ui/shell/status/CStatusBar.h"
 
 class CAnimation;
+class CAutoUpdate;
 class CDHPromoContent;
 class CClientDialog;
 class CEmergencyData;
@@ -350,6 +351,9 @@ private:
     void OnMicrophoneNotice();
     void OnFailedReportNotice(NOTIFICATIONS::CNotificationMng& notices,
                               const std::shared_ptr<NOTIFICATIONS::CNotification>& notice);
+    // The update's dialog: update now, skip the offered version or put it off.
+    void OnUpdateNotice(NOTIFICATIONS::CNotificationMng& notices,
+                        const std::shared_ptr<NOTIFICATIONS::CNotification>& notice, CAutoUpdate& updater);
     // The user's session was locked (the user counts as idle at once) or unlocked (as active).
     void OnSessionChange(plat::WPARAM event);
     // A speak or lock key answers the received call alert shown: its contact becomes the selected one.

@@ -1,5 +1,6 @@
 #include "contacts/CNotificationMng.h"
 #include "foundation/OpenUrl.h"
+#include "net/CAutoUpdate.h"
 #include "platform/toolkit/dialog/Dialog.h"
 #include "platform/toolkit/menu/Menu.h"
 #include "platform/ui/Activation.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/WindowTree.h"
 #include "ui/dialogs/login/CLoginDlg.h"
 #include "ui/dialogs/notices/CMicProblemDlg.h"
+#include "ui/dialogs/notices/CUpdateAvailableDlg.h"
 #include "ui/dialogs/report/CSendLogFailedDlg.h"
 #include "ui/shell/frame/CMainFrame.h"
 #include "ui/shell/menus/NotificationsMenu.h"
@@ -68,7 +70,8 @@ void CMainFrame::ShowNotificationsMenu(int x, int y, const plat::RECT& pane) {
         return;
     }
     plat::SendMessage(GetWindow(), plat::WM_CANCELMODE, 0, 0);
-    m_noticeItems = shell::NotificationItems(*this, *notices, false);
+    const auto updater = GetAutoUpdate();
+    m_noticeItems = shell::NotificationItems(*this, *notices, updater && updater->VerifyInstaller());
     if (const plat::HMENU popup = shell::CreateNotificationsPopup(m_noticeItems)) {
         plat::TPMPARAMS params;
         params.rcExclude = pane;
@@ -88,7 +91,28 @@ void CMainFrame::OnMenuCommand(std::size_t position) {
         OnMicrophoneNotice();
     } else if (notice->GetType() == NOTIFICATIONS::CNotification::kProblemReportAnswer) {
         OnFailedReportNotice(*notices, notice);
+    } else if (notice->GetType() == NOTIFICATIONS::CNotification::kUpdate) {
+        if (const auto updater = GetAutoUpdate()) {
+            OnUpdateNotice(*notices, notice, *updater);
+        }
     }
+}
+
+// The update's notice stays while the user puts the question off (Cancel); every other answer takes it away.
+void CMainFrame::OnUpdateNotice(NOTIFICATIONS::CNotificationMng& notices,
+                                const std::shared_ptr<NOTIFICATIONS::CNotification>& notice, CAutoUpdate& updater) {
+    CUpdateAvailableDlg dialog(this, GetWindow(), notice->GetText(), updater.VerifyInstaller());
+    const plat::INT_PTR choice = dialog.DoModal(ModalOwner());
+    if (choice == plat::IDCANCEL) {
+        return;
+    }
+    if (choice == plat::IDOK) {
+        updater.RunInstaller(true);
+    } else if (choice == CUpdateAvailableDlg::kSkip) {
+        updater.SkipOfferedVersion();
+    }
+    notices.Remove(notice);
+    UpdateNotificationCount();
 }
 
 // The settings open through the one options window, so that its hot keys are registered once.
