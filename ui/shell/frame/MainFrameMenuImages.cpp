@@ -1,6 +1,7 @@
 #include <memory>
 #include <utility>
 
+#include "contacts/CNotification.h"
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "foundation/CCustomization.h"
 #include "foundation/ProcessFlags.h"
@@ -49,12 +50,12 @@ void CMainFrame::LoadIcons() {
     for (const ItemImage& image : kStatusImages) {
         m_menuImages.SetImage(image.command, strip, StatusToImageCode(image.code));
     }
-    // The notifications pane shows a notice's kind as that frame of the status strip.
     for (const ItemImage& image : kNoticeImages) {
-        m_menuImages.SetImage(image.command, strip, image.code);
+        m_menuImages.SetImage(image.command, strip, NOTIFICATIONS::GetNotificationIconIndex(image.code));
     }
     if (!IsBusinessEdition()) {
-        m_menuImages.SetImage(kNoticeImageOutsideBusiness.command, strip, kNoticeImageOutsideBusiness.code);
+        m_menuImages.SetImage(kNoticeImageOutsideBusiness.command, strip,
+                              NOTIFICATIONS::GetNotificationIconIndex(kNoticeImageOutsideBusiness.code));
     }
 }
 
