@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "contacts/CNotificationMng.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/input/VirtualKeys.h"
@@ -93,6 +94,22 @@ TEST_F(MainFrameMenuImagesTest, TheStatusChoiceShowsEachStatusWithItsImage) {
     const HWND popup = PopupAt(POINT{304, 304});
     ASSERT_TRUE(popup);
     EXPECT_TRUE(Shows(popup, "status-choice-images.png"));
+    ASSERT_NO_FATAL_FAILURE(Dismiss());
+    RequestExit();
+}
+
+// The notifications popup shows each notice with its kind's icon: the microphone's bell, the update's flag. (The
+// built-in English texts hold no "notifications" section, so the items have no labels here.)
+TEST_F(MainFrameMenuImagesTest, TheNotificationsPopupShowsEachNoticeWithItsKindsIcon) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    const auto notices = Frame().GetNotifications();
+    ASSERT_TRUE(notices);
+    ASSERT_TRUE(notices->AddMicError(L"no device"));
+    ASSERT_TRUE(notices->AddUpdateNotice(L"Version 9.9 is available"));
+    Frame().GetUiThread().Post([this] { Frame().ShowNotificationsMenu(300, 300, RECT{280, 280, 300, 300}); });
+    const HWND popup = PopupAt(POINT{296, 304});
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(Shows(popup, "notifications-popup-images.png"));
     ASSERT_NO_FATAL_FAILURE(Dismiss());
     RequestExit();
 }
