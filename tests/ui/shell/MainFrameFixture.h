@@ -53,8 +53,9 @@ protected:
         ASSERT_TRUE(RunUntil(
             *m_clock, [done] { return done->load(); }, 10000));
     }
-    void SignInAsAlice(const std::function<void(CUserSettingsWin32&)>& adjust = nullptr) {
-        const std::string servers = StartService();
+    void SignInAsAlice(const std::function<void(CUserSettingsWin32&)>& adjust = nullptr,
+                       const std::string& accounts = kAliceListsBob) {
+        const std::string servers = StartService({}, accounts);
         StoreAccount(servers, L"alice", "a");
         if (adjust) {
             const auto settings = StoredSettings(servers);

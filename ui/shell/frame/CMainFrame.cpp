@@ -347,6 +347,7 @@ void CMainFrame::UpdateActiveViewOnUi() {
         active->Show(true);
     }
     Layout();
+    KeepActiveItem();
 }
 
 void CMainFrame::Layout() {
@@ -480,11 +481,6 @@ void CMainFrame::ActivateMainWindow(bool fromShowCommand) {
     }
 }
 
-bool CMainFrame::BringToFront(const std::shared_ptr<BUDDY_::CItem>& /*item*/) {
-    OnUiThread("front", [this] { BringToFront(); });
-    return true;
-}
-
 void CMainFrame::BringToFront() {
     const plat::HWND root = plat::GetAncestor(GetWindow(), plat::GA_ROOT);
     ShowOnUi(true);
@@ -559,6 +555,7 @@ std::vector<std::shared_ptr<BUDDY_::CItem>> CMainFrame::GetSelectedContacts() {
 
 void CMainFrame::TickWindowSteps() {
     TickDeviceSettle();
+    KeepActiveItem();
     if (const auto detector = GetActivityDetector()) {
         detector->Check(GetTickCount64Ms());
     }

@@ -114,6 +114,8 @@ public:
     // at once, from another thread they are posted to it.
     bool ShowMainWindow(bool show) override;
     bool IsMainWindowIconic() override;
+    // The contacts window in front with the item selected (MainFrameActiveItem.cpp); without an item only the
+    // window comes forward.
     bool BringToFront(const std::shared_ptr<BUDDY_::CItem>& item) override;
     // Shows the active dialog, hides the others and lays it out.
     void UpdateActiveView() override;
@@ -122,6 +124,11 @@ public:
     // On the UI thread.
     void ActivateMainWindow(bool fromShowCommand);
     void BringToFront();
+    void BringToFrontOn(const std::shared_ptr<BUDDY_::CItem>& item);
+    // The item of the frame's view, copied for other threads: kept again at each change of the view and at each tick,
+    // so that a selection the user made is read at most a tick late. KeepActiveItem on the UI thread, the copy on any.
+    void KeepActiveItem();
+    std::shared_ptr<BUDDY_::CItem> ActiveItemCopy() const;
     void RestoreWindowPosition();
     // Any thread.
     std::shared_ptr<CLoginDlg> GetSignInPanel() const;
@@ -389,6 +396,8 @@ private:
     std::unique_ptr<CReceivedCallAlertDlg> m_callAlert;
     std::shared_ptr<CTextingDialog> m_chat;
     std::shared_ptr<CHistoryDlg> m_history;
+    mutable std::mutex m_activeItemLock;
+    std::weak_ptr<BUDDY_::CItem> m_activeItem;
     shell::EmergencyHandOver m_emergencies;
     shell::EmergencyHandOver m_emergencyDialogs;
     // Made at the first emergency shown; UI thread.

@@ -156,6 +156,20 @@ void MainFrameViews::OnContactUpdated(const std::shared_ptr<BUDDY_::CItem>& item
     });
 }
 
+void MainFrameViews::RefreshContact(const std::shared_ptr<BUDDY_::CItem>& item) {
+    if (!item) {
+        return;
+    }
+    OnFrameUi([this, item] {
+        if (const auto contacts = m_frame.GetContactsWindow()) {
+            contacts->OnItemChanged(item, 1);
+        }
+        if (const auto history = m_frame.GetHistoryWindow(); history && history->IsActive()) {
+            history->Invalidate();
+        }
+    });
+}
+
 void MainFrameViews::SelectChatContact(const std::shared_ptr<CHistoryItem>& item, bool activate) {
     OnFrameUi([this, item, activate] { m_frame.SelectInChat(item, activate); });
 }

@@ -32,6 +32,8 @@ public:
     void OnConversationChanged(const std::shared_ptr<BUDDY_::CItem>& conversation, bool refreshAll) override;
     void OnItemChanged(const std::shared_ptr<BUDDY_::CItem>& item, bool refreshAll) override;
     void OnContactUpdated(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    // The item's row drawn again, and the history window while it is the view.
+    void RefreshContact(const std::shared_ptr<BUDDY_::CItem>& item) override;
     void RefreshAllContacts() override;
     void OnBuddyListBatchEnd() override;
     void SetGatewayStatusText(const std::wstring& text) override;
@@ -46,6 +48,12 @@ public:
     bool ShowHistory(const std::shared_ptr<BUDDY_::CItem>& item) override;
     bool ShowContactHistory(const std::wstring& text) override;
     void CloseHistoryView() override;
+
+    // The contacts window in front with the item selected; from any thread, done on the UI thread
+    // (MainFrameActiveItem.cpp).
+    bool ActivateContact(const std::shared_ptr<BUDDY_::CItem>& item) override;
+    // The copy the UI thread keeps of the item of the frame's view; any thread.
+    std::shared_ptr<BUDDY_::CItem> GetActiveItem() override;
 
     // Emergencies (MainFrameEmergency.cpp).
     void OnEmergencyStarted(const std::shared_ptr<CEmergencyData>& emergency) override;
