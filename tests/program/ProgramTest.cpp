@@ -1,12 +1,15 @@
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,10 @@
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/vocabulary/TextConvert.h"
 #include "tests/history/SqliteRows.h"
+#include "tests/program/ConfigWizardLook.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DisplayedWindow.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/RefusingPort.h"
@@ -23,10 +28,14 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/WindowManagerStandIn.h"
+#include "tests/support/XTestClient.h"
 #include "tests/support/XvfbDisplay.h"
+#include "ui/dialogs/wizards/CWizardDownloadConfig.h"
 
 namespace test {
 namespace {
+
+constexpr const char* kWizardTitle = "Configure OrvanTeam client";
 
 TEST_F(ProgramTest, AStartWithoutServerConfigurationTellsItAndEndsWithSix) {
     const auto [status, output] = RunToEnd({});
@@ -350,6 +359,87 @@ TEST_F(ProgramTest, OnADisplayAStartWithoutServerConfigurationShowsTheConfigurat
     manager.Close(again);
     EXPECT_EQ(installer->WaitForExit(kExitLimitMs), 1);
     EXPECT_FALSE(std::filesystem::exists(m_root / "install" / "servers.config"));
+}
+
+// A first start on a display, driven through XTest at the places where the window system lays the wizard out: the
+// user picks the network, types the configuration server's address as its name and presses Next. The first
+// download's answer waits until the waiting page was seen turning, then fails; Back from the failure page finds the
+// name as typed, which a second Next downloads, and Finish on the success page lets the start go on and sign in.
+TEST_F(ProgramTest, OnADisplayTheWizardDownloadsTheConfigurationTheUserNamesAndTheStartGoesOnToSignIn) {
+    using Wizard = WIZARDS::CWizardDownloadConfig;
+    const ConfigWizardLook look = LookOfConfigWizard();
+    ASSERT_LT(look.animation.left, look.animation.right) << "the copy's waiting page turned";
+    for (std::size_t page = 1; page < look.headers.size(); ++page) {
+        ASSERT_NE(look.headers[page], look.headers[page - 1]) << "each page is told by its header";
+    }
+    StartService();
+    const std::string config = ReadFileBytes(m_root / "install" / "servers.config");
+    std::filesystem::remove(m_root / "install" / "servers.config");
+    std::atomic<bool> refusing{true};
+    LoopbackHttpServer server([&](const HttpRequestRecord& request) {
+        const bool first = request.target == "/download/win-servers.config";
+        if (!refusing) {
+            return first ? TextReply(config) : TextReply("missing", 404);
+        }
+        HttpReply reply = TextReply("missing", 404);
+        reply.mode = first ? HttpReply::Mode::Hold : HttpReply::Mode::Normal;
+        return reply;
+    });
+    XvfbDisplay display(640, 480);
+    if (!display.IsRunning()) {
+        GTEST_SKIP() << XvfbDisplay::kMissing;
+    }
+    WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.IsOpen());
+    manager.SetRootText("RESOURCE_MANAGER", "Xft.dpi:\t96\n");
+    XTestClient user;
+    ASSERT_TRUE(user.IsOpen());
+    auto program = Run({"--username=alice", "--password=-"}, "a\n");
+    DisplayedWindow wizard(manager, user);
+    ASSERT_TRUE(wizard.Find(kWizardTitle, kSignInLimitMs));
+    ASSERT_EQ(wizard.Size(), std::make_pair(look.width, look.height)) << "laid out as the copy";
+    const auto showing = [&](int page) { return wizard.Shows(look.header, look.headers.at(page), kSignInLimitMs); };
+    ASSERT_TRUE(showing(Wizard::kSetupPage));
+    ASSERT_TRUE(wizard.Until([&] { return manager.FocusWindow() == wizard.Id(); }, kSignInLimitMs));
+    // The network's option has the focus at first.
+    wizard.Press(XK_space);
+    ASSERT_TRUE(wizard.Shows(look.networkLabel, look.labelEnabled, kSignInLimitMs)) << "the name can be typed";
+    // The program hands a key to the control that has the focus when the key arrives: what is typed waits until Tab
+    // has moved the focus to the name, which the option shows by losing its focus frame.
+    wizard.Press(XK_Tab);
+    ASSERT_TRUE(wizard.Shows(look.networkOption, look.optionLeft, kSignInLimitMs)) << "the name has the focus";
+    wizard.Type(server.Url(""));
+    ASSERT_TRUE(wizard.Shows(look.next, look.nextEnabled, kSignInLimitMs)) << "Next is offered for the name";
+    wizard.Click(look.next);
+
+    ASSERT_TRUE(server.WaitForRequests(1));
+    ASSERT_TRUE(showing(Wizard::kTimerPage));
+    // Where the animation turns the page shows its background until the first tick, then one frame after another:
+    // a third look there is a frame that followed another.
+    std::set<std::vector<std::uint32_t>> turns;
+    EXPECT_TRUE(wizard.Until(
+        [&] {
+            turns.insert(wizard.Pixels(look.animation));
+            return turns.size() >= 3;
+        },
+        kSignInLimitMs))
+        << "the waiting page turns while the answer waits";
+    EXPECT_EQ(server.RequestCount(), 1u);
+    server.ReleaseStalls();
+    ASSERT_TRUE(showing(Wizard::kFailurePage));
+    EXPECT_EQ(server.RequestCount(), 2u);
+
+    refusing = false;
+    wizard.Click(look.back);
+    ASSERT_TRUE(showing(Wizard::kSetupPage));
+    wizard.Click(look.next);
+    ASSERT_TRUE(showing(Wizard::kSuccessPage));
+    EXPECT_EQ(server.Requests().at(2).target, "/download/win-servers.config") << "the address was kept as typed";
+    EXPECT_EQ(ReadFileBytes(m_root / "install" / "servers.config"), config);
+    wizard.Click(look.finish);
+    EXPECT_EQ(program->ReadLine(), "Signed in as alice");
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->WaitForExit(kExitLimitMs), 0);
 }
 
 // Where a display exists the program shows its main window, titled, once alice is signed in, with her name, the network

@@ -1,14 +1,45 @@
 #include "tests/support/XTestClient.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 
 #include "tests/support/XErrorTrap.h"
 #include "tests/support/XWindowTitles.h"
 
 namespace test {
+namespace {
+
+// The pixels of a rectangle of `drawable`, rows top down, each masked with `mask`; empty when the server refused
+// (a window that went meanwhile, a rectangle outside it).
+std::vector<std::uint32_t> ImagePixels(Display* display, Drawable drawable, const plat::RECT& part,
+                                       std::uint32_t mask) {
+    std::vector<std::uint32_t> pixels;
+    const int width = part.right - part.left;
+    const int height = part.bottom - part.top;
+    if (width <= 0 || height <= 0) {
+        return pixels;
+    }
+    XErrorTrap trap(display);
+    XImage* image = XGetImage(display, drawable, part.left, part.top, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) {
+        return pixels;
+    }
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & mask);
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+}  // namespace
 
 XTestClient::XTestClient() : m_display(XOpenDisplay(nullptr)) {}
 
@@ -59,20 +90,23 @@ void XTestClient::TapKeycode(unsigned keycode) {
     XSync(m_display, False);
 }
 
-std::vector<std::uint32_t> XTestClient::Screenshot(int x, int y, int width, int height) {
-    std::vector<std::uint32_t> pixels;
-    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!image) {
-        return pixels;
-    }
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column) {
-            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFF);
+void XTestClient::TypeAscii(const std::string& text) {
+    for (const char c : text) {
+        const KeySym symbol = static_cast<unsigned char>(c);
+        const KeyCode keycode = XKeysymToKeycode(m_display, symbol);
+        const bool shifted = XkbKeycodeToKeysym(m_display, keycode, 0, 0) != symbol;
+        if (shifted) {
+            Key(XK_Shift_L, true);
+        }
+        TapKeycode(keycode);
+        if (shifted) {
+            Key(XK_Shift_L, false);
         }
     }
-    XDestroyImage(image);
-    return pixels;
+}
+
+std::vector<std::uint32_t> XTestClient::Screenshot(int x, int y, int width, int height) {
+    return ImagePixels(m_display, DefaultRootWindow(m_display), {x, y, x + width, y + height}, 0xFFFFFF);
 }
 
 bool XTestClient::HasFocus(const std::string& utf8Title) {
@@ -100,25 +134,17 @@ bool XTestClient::HasFocus(const std::string& utf8Title) {
 }
 
 std::vector<std::uint32_t> XTestClient::WindowPixels(const std::string& utf8Title) {
-    std::vector<std::uint32_t> pixels;
     const Window found = TopLevelTitled(m_display, utf8Title);
     XWindowAttributes attributes{};
     if (!found || !XGetWindowAttributes(m_display, found, &attributes)) {
-        return pixels;
+        return {};
     }
-    XImage* image = XGetImage(m_display, found, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (!image) {
-        return pixels;
-    }
-    const std::uint32_t mask = attributes.depth == 32 ? 0xFFFFFFFF : 0xFFFFFF;
-    for (int row = 0; row < attributes.height; ++row) {
-        for (int column = 0; column < attributes.width; ++column) {
-            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & mask);
-        }
-    }
-    XDestroyImage(image);
-    return pixels;
+    return ImagePixels(m_display, found, {0, 0, attributes.width, attributes.height},
+                       attributes.depth == 32 ? 0xFFFFFFFF : 0xFFFFFF);
+}
+
+std::vector<std::uint32_t> XTestClient::WindowPixels(unsigned long window, const plat::RECT& part) {
+    return ImagePixels(m_display, window, part, 0xFFFFFF);
 }
 
 int XTestClient::WindowDepth(const std::string& utf8Title) {

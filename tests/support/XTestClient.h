@@ -40,11 +40,16 @@ public:
     unsigned AddSymbol(std::uint32_t keysym);
     // Types a key by its number (this client's own copy of the keymap may not know a change yet).
     void TapKeycode(unsigned keycode);
+    // Types printable ASCII text, holding the shift for the characters that are a key's second symbol.
+    void TypeAscii(const std::string& text);
     // The screen's pixels in a rectangle, rows top down, 0x00RRGGBB each.
     std::vector<std::uint32_t> Screenshot(int x, int y, int width, int height);
     // The pixels of the top-level window titled `utf8Title` as the server holds them, rows top down, with their
     // alpha in the top byte where its visual has it (else 0); empty when no such window is there.
     std::vector<std::uint32_t> WindowPixels(const std::string& utf8Title);
+    // The pixels of `part` of the window `window` (an X window id), rows top down, 0x00RRGGBB each; empty when the
+    // window is gone or the part does not lie within it.
+    std::vector<std::uint32_t> WindowPixels(unsigned long window, const plat::RECT& part);
     // Whether the keyboard focus is in the top-level window titled `utf8Title` (on it or on a window inside it).
     bool HasFocus(const std::string& utf8Title);
     // The depth of that window's visual, 0 when no such window is there.
