@@ -7,6 +7,7 @@
 #include "contacts/vocabulary/PresenceCodes.h"
 #include "platform/toolkit/icons/Icon.h"
 #include "platform/toolkit/tray/NotifyIcon.h"
+#include "platform/ui/Window.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/ui/shell/MainFrameFixture.h"
 #include "ui/kit/drawing/CAnimation.h"
@@ -132,6 +133,31 @@ TEST_F(MainFrameStatusPanesTest, WhileSigningInTheTrayIconTurnsThroughTheBusyAni
     EXPECT_EQ(seen.size(), kBusyFrames);
     RequestExit();
     EXPECT_TRUE(RunUntilEnded(60000));
+}
+
+// The tray icon stays in the notification area: one whose window went is added again at the next tick, and a new
+// notification area, which has none of the old one's icons, gets a new one at once; each shows the own status.
+TEST_F(MainFrameStatusPanesTest, TheTrayIconComesBackAtTheTickAfterItsWindowWentAndInANewNotificationArea) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    const auto strip = Frame().GetStatusPanes().GetStatusStrip();
+    ASSERT_TRUE(strip);
+    const plat::IconPixels status = StatusFramePixels(*strip, Frame().GetStatusCode());
+    ASSERT_EQ(TrayPixels(), status);
+    const plat::HWND first = plat::detail::TrayIcons()[0].hwnd;
+
+    OnUi([first] { plat::DestroyWindow(first); });
+    EXPECT_TRUE(plat::detail::TrayIcons().empty());
+    ASSERT_TRUE(RunFor(*m_clock, 1500));
+    EXPECT_EQ(TrayPixels(), status) << "the tick's check";
+
+    plat::detail::ForgetTrayIcons();
+    plat::detail::AnnounceTaskbarCreated();
+    ASSERT_TRUE(RunFor(*m_clock, 100));
+    const auto icons = plat::detail::TrayIcons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].icon, status);
+    EXPECT_EQ(icons[0].tip, Frame().BuildTitleText());
+    RequestExit();
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Monitor.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/RegisteredMessages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowStyles.h"
@@ -101,7 +102,8 @@ std::wstring WindowTitle(CCustomization& customization) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(const std::string& serverConfigText) : CHeadlessFrame(serverConfigText) {}
+CMainFrame::CMainFrame(const std::string& serverConfigText)
+    : CHeadlessFrame(serverConfigText), m_taskbarCreated(plat::RegisterWindowMessage(L"TaskbarCreated")) {}
 
 CMainFrame::~CMainFrame() {
     StopCallers();
@@ -234,6 +236,7 @@ void CMainFrame::CreateWindowParts() {
     CreateSignInPanel();
     RecreateWindows();
     CreateTrayIcon();
+    MakeConnectingIcons();
     m_accelerators = plat::LoadAccelerators(kAcceleratorTable);
 }
 
@@ -302,7 +305,6 @@ void CMainFrame::CreateTrayIcon() {
     m_tray = std::make_unique<CTrayIcon>(plat::CopyIcon(plat::LoadIcon(plat::IDI_APPLICATION)), GetLog());
     m_tray->SetHandlers([this](int x, int y) { ShowTrayMenu(x, y); }, [this] { ActivateMainWindow(false); });
     m_tray->SetTooltip(WindowTitle(*GetCustomization()));
-    MakeConnectingIcons();
 }
 
 void CMainFrame::PlaceWindowParts() {
@@ -554,6 +556,7 @@ std::vector<std::shared_ptr<BUDDY_::CItem>> CMainFrame::GetSelectedContacts() {
 }
 
 void CMainFrame::TickWindowSteps() {
+    plat::PostMessage(GetWindow(), kCheckTray, 0, 0);
     TickDeviceSettle();
     KeepActiveItem();
     if (const auto detector = GetActivityDetector()) {
@@ -678,6 +681,10 @@ void CMainFrame::OnDestroy() {
 
 plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, plat::WPARAM wParam,
                                         plat::LPARAM lParam) {
+    if (message == m_taskbarCreated && m_taskbarCreated != 0) {
+        OnTaskbarCreated();
+        return 0;
+    }
     switch (message) {
         case plat::WM_SIZE:
             Layout();
@@ -759,6 +766,9 @@ plat::LRESULT CMainFrame::HandleMessage(plat::HWND window, plat::UINT message, p
             return 0;
         case kCallAlertWindow:
             ShowCallAlertWindow((wParam & 1) != 0, (wParam & 2) != 0);
+            return 0;
+        case kCheckTray:
+            OnCheckTrayIcon();
             return 0;
         case kRefreshStatus:
             OnRefreshStatus();

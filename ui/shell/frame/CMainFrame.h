@@ -72,6 +72,8 @@ public:
     static constexpr plat::UINT kShowSharedImage = 0x845C;
     // The received call-alert window: wParam bit 0 shows it now, bit 1 closes it once no alert is left.
     static constexpr plat::UINT kCallAlertWindow = 0x845D;
+    // Posted by each tick: a tray icon that went (its window destroyed, or never added) is added again.
+    static constexpr plat::UINT kCheckTray = 0x8458;
     static constexpr plat::UINT kRefreshStatus = 0x8459;
     // The tray icon's tooltip, and the window's title with it, are told again.
     static constexpr plat::UINT kUpdateTitle = 0x845A;
@@ -270,6 +272,9 @@ private:
     void ShowCallAlertWindow(bool force, bool close);
     // The tray icon's frame and animation, its tooltip and the status pane (MainFrameRefreshStatus.cpp).
     void OnRefreshStatus();
+    void OnCheckTrayIcon();
+    // A new notification area has none of the icons of the one before: the tray icon is made afresh.
+    void OnTaskbarCreated();
     void MakeConnectingIcons();
     void DestroyConnectingIcons();
     // MainFrameTitle.cpp.
@@ -411,6 +416,8 @@ private:
     // Requests to show the call-alert window that did not force it, since it was last shown.
     int m_callAlertRequests = 0;
     std::unique_ptr<CTrayIcon> m_tray;
+    // The registered "TaskbarCreated"; 0 when it could not be registered.
+    const plat::UINT m_taskbarCreated;
     // The tray's connecting animation, made with the tray icon; the tray holds them while it animates.
     std::vector<plat::HICON> m_connectingIcons;
     std::unique_ptr<CFadeNotify> m_notify;

@@ -9,7 +9,8 @@
 #include "ui/shell/tray/CTrayIcon.h"
 #include "ui/shell/tray/FrameIcon.h"
 
-// The tray icon and the status bar's first pane tell the session and the user's own status.
+// The tray icon and the status bar's first pane tell the session and the user's own status; the tray icon is kept
+// in the notification area, and made afresh for a new one.
 
 namespace {
 
@@ -54,6 +55,9 @@ void CMainFrame::OnRefreshStatus() {
     const int code = online ? GetStatusCode() : 0;
     const int frame = StatusToImageCode(code);
     const auto strip = m_statusPanes.GetStatusStrip();
+    if (!m_tray && !IsExiting()) {
+        CreateTrayIcon();
+    }
     if (m_tray && !IsExiting()) {
         plat::HICON icon = strip ? shell::FrameIcon(*strip, frame) : nullptr;
         if (icon == nullptr) {
@@ -81,4 +85,20 @@ void CMainFrame::OnRefreshStatus() {
     const bool enabled =
         state == SessionState::SignedIn || (state == SessionState::SignedOut && panel && panel->CanSignIn());
     m_statusPanes.ShowStatus(frame, text, enabled);
+}
+
+void CMainFrame::OnCheckTrayIcon() {
+    if (IsExiting()) {
+        return;
+    }
+    if (m_tray) {
+        m_tray->Check();
+    } else {
+        OnRefreshStatus();
+    }
+}
+
+void CMainFrame::OnTaskbarCreated() {
+    m_tray.reset();
+    PostRefreshStatus();
 }
