@@ -45,12 +45,16 @@ protected:
     }
 
     std::size_t Asked(const std::string& command) const { return m_service->Login().Requests(command); }
+    // Whether the channel list fetched at the sign-in has been applied (it gives "ops" the role 3).
+    bool ChannelListApplied() {
+        return RunUntilState([&] { return Channel(L"news") && Channel(L"ops")->GetRole() == 3; });
+    }
 };
 
 TEST_F(ControllerChannelRequestsTest, WithProtocolOneTheSupernodeSignInFetchesTheUsersChannels) {
     SignIn();
     EXPECT_EQ(m_controller->Posted<CNetworkChannelGetList>(), 1u);
-    ASSERT_TRUE(RunUntilState([&] { return Channel(L"news") && Channel(L"ops")->GetRole() == 3; }));
+    ASSERT_TRUE(ChannelListApplied());
     EXPECT_EQ(Channel(L"news")->GetRole(), 1);
     EXPECT_EQ(Asked("channel_list"), 1u);
 }
@@ -66,8 +70,10 @@ TEST_F(ControllerChannelRequestsV2Test, WithProtocolTwoTheSubscriptionNamesTheCh
 }
 
 // Only a rise to moderator or above while the channel stays online asks; coming online with a role asks nothing.
+// The pushes follow the sign-in's channel list, whose later arrival would set the list's role again.
 TEST_F(ControllerChannelRequestsTest, ARoleRiseToAdministratorFetchesTheChannelsAdministrators) {
     SignIn();
+    ASSERT_TRUE(ChannelListApplied());
     PushOpsStatus("online", 2, R"("role":4)");
     ASSERT_EQ(Channel(L"ops")->GetRole(), 2);
     PushOpsStatus("online", 2, R"("role":128)");

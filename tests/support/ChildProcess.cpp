@@ -14,6 +14,11 @@
 extern char** environ;
 
 namespace test {
+namespace {
+
+constexpr int kLineLimitMs = 180000;
+
+}  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& input, bool withErrors) {
     int pipe[2] = {-1, -1};
@@ -95,7 +100,7 @@ std::string ChildProcess::ReadLine() {
         }
         pollfd watched{m_output.Get(), POLLIN, 0};
         char chunk[4096];
-        const ssize_t count = ::poll(&watched, 1, 10000) > 0 ? ::read(m_output.Get(), chunk, sizeof chunk) : 0;
+        const ssize_t count = ::poll(&watched, 1, kLineLimitMs) > 0 ? ::read(m_output.Get(), chunk, sizeof chunk) : 0;
         if (count <= 0) {
             return std::exchange(m_buffered, {});
         }

@@ -29,7 +29,8 @@ public:
     // The exit status once the program ended by itself within `realTimeoutMs`; none when it was ended by a signal
     // or still runs.
     std::optional<int> WaitForExit(int realTimeoutMs);
-    // The next line of standard output without its line end, waiting up to 10 s of real time; empty at the end.
+    // The next line of standard output without its line end; empty at the end. The limit only bounds a failure: a
+    // program under the sanitizers, started while the whole suite runs, may take many seconds to print its first line.
     std::string ReadLine();
     // The rest of standard output, up to its end (the program and every child that shares it closed it).
     std::string ReadToEnd();
