@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "contacts/vocabulary/PresenceCodes.h"
+#include "platform/input/VirtualKeys.h"
 #include "platform/toolkit/icons/Icon.h"
 #include "platform/toolkit/tray/NotifyIcon.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/ui/shell/MainFrameFixture.h"
@@ -157,6 +159,25 @@ TEST_F(MainFrameStatusPanesTest, TheTrayIconComesBackAtTheTickAfterItsWindowWent
     ASSERT_EQ(icons.size(), 1u);
     EXPECT_EQ(icons[0].icon, status);
     EXPECT_EQ(icons[0].tip, Frame().BuildTitleText());
+    RequestExit();
+}
+
+// The notification area restarts while the tray's popup is open: the icon it was opened from goes under it, and
+// the popup still ends, with the new icon in place.
+TEST_F(MainFrameStatusPanesTest, ANewNotificationAreaWhileTheTraysPopupIsOpenLeavesTheNewIcon) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    const plat::HWND first = plat::detail::TrayIcons()[0].hwnd;
+    ASSERT_TRUE(plat::detail::DeliverTrayMouse(first, CTrayIcon::kIconId, plat::WM_RBUTTONUP, {50, 60}));
+    ASSERT_TRUE(RunFor(*m_clock, 200));
+    plat::detail::ForgetTrayIcons();
+    plat::detail::AnnounceTaskbarCreated();
+    ASSERT_TRUE(RunFor(*m_clock, 200));
+    plat::InjectKey(plat::VK_ESCAPE, true);
+    plat::InjectKey(plat::VK_ESCAPE, false);
+    ASSERT_TRUE(RunFor(*m_clock, 500));
+    const auto icons = plat::detail::TrayIcons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_NE(icons[0].hwnd, first);
     RequestExit();
 }
 
