@@ -57,6 +57,8 @@ public:
     // mode; logs audio of a format it cannot use.
     void CheckVoxWatchdog();
     void SaveContactListCache();
+    // The user's cached contact list read into the list again, when the cache holds one this program wrote.
+    void ReloadContactListCache();
     // Stores the contact list at the load servers, one after another; a failure reaches OnBuddyListSendFailed.
     void SendContactList();
     // The end of the contact list's upload with its result code.

@@ -26,7 +26,18 @@ int CClientCore::UpdateSignInStatus(const std::wstring& userName, int status) {
     return m_session.signInStatus.Update(userName, status);
 }
 
-void CClientCore::PrepareSignIn() {}
+// The user signs in while the lost session's own sign-in again is still pending (she signed out meanwhile): that
+// one is dropped, so that the tick does not sign the new session out and in again, and the panel and the contact
+// list start afresh.
+void CClientCore::PrepareSignIn() {
+    if (!m_session.reSignInPending.exchange(false)) {
+        return;
+    }
+    m_voice.gate->SetCondition1(false);
+    NotifySignInDialog(0, false);
+    Views().SetSignInProgress(true, false);
+    ReloadContactListCache();
+}
 
 void CClientCore::OnDisconnected(bool /*reason*/) {
     StopTransmit();

@@ -81,4 +81,14 @@ void CClientCore::SaveContactListCache() {
     }
 }
 
+// The list the cache holds replaces the one in memory, as a logon that finds the list unchanged reads it.
+void CClientCore::ReloadContactListCache() {
+    const auto& settings = m_settingsGroup.settings;
+    std::string text;
+    if (settings && settings->LoadBuddyListFile(GetAccountName(), text) &&
+        m_contacts.buddyList->CheckCachedList(text)) {
+        OnBuddyListReceived(text, false);
+    }
+}
+
 }  // namespace controller

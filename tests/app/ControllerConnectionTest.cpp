@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "contacts/CBuddyList.h"
+#include "foundation/CConditionGate.h"
+#include "foundation/CUserSettingsWin32.h"
 #include "foundation/Clocks.h"
 #include "tests/app/ControllerFixture.h"
 
@@ -59,6 +64,43 @@ TEST_F(ControllerConnectionTest, AForcedSignOutClearsTheReSignInAndTheConnection
     ASSERT_TRUE(m_controller->IsReSignInPending());
     m_controller->PrepareForcedSignOut();
     EXPECT_FALSE(m_controller->IsReSignInPending());
+}
+
+// A session lost and then signed out leaves its sign-in again pending; the user's own sign-in drops it (the tick
+// would sign the new session out and in again), closes the voice-activation gate, starts the panel afresh and reads
+// the cached contact list back. With nothing pending it does nothing.
+TEST_F(ControllerConnectionTest, PreparingASignInDropsTheLostSessionsSignInAgainAndReadsTheCachedList) {
+    MakeController().Init();
+    std::vector<std::pair<int, bool>> panel;
+    m_controller->onSignInError = [&panel](int code, bool retry) { panel.emplace_back(code, retry); };
+    m_controller->adapter = false;
+    m_controller->SignIn(L"alice", std::wstring(32, L'a'), false);
+    m_controller->adapter = true;
+    const auto list = m_controller->GetBuddyList();
+    m_controller->OnBuddyListReceived(R"({"contact_list": [{"name": "carol"}]})", true);
+    std::string cache;
+    ASSERT_TRUE(list->WriteCacheJson(cache, true, false));
+    ASSERT_TRUE(m_controller->GetSettings()->SaveBuddyListFile(L"alice", cache));
+    m_controller->OnBuddyListReceived(R"({"contact_list": []})", false);
+    ASSERT_FALSE(list->FindBuddy(L"carol"));
+
+    m_controller->PrepareSignIn();
+    EXPECT_FALSE(list->FindBuddy(L"carol")) << "nothing pending";
+
+    m_controller->SetSessionState(SessionState::SignedIn);
+    m_controller->OnDisconnected(false);
+    m_controller->SetSessionState(SessionState::SignedOut);
+    for (const auto set : {&CConditionGate::SetCondition1, &CConditionGate::SetCondition2,
+                           &CConditionGate::SetCondition3, &CConditionGate::SetCondition4}) {
+        (m_controller->Gate().*set)(true);
+    }
+    ASSERT_TRUE(m_controller->Gate().IsOpen());
+    panel.clear();
+    m_controller->PrepareSignIn();
+    EXPECT_FALSE(m_controller->IsReSignInPending());
+    EXPECT_FALSE(m_controller->Gate().IsOpen());
+    EXPECT_EQ(panel, (std::vector<std::pair<int, bool>>{{0, false}}));
+    EXPECT_TRUE(list->FindBuddy(L"carol"));
 }
 
 TEST_F(ControllerConnectionTest, TheOptionsAndTheProtocolVersionKeepTheirValues) {
