@@ -119,6 +119,38 @@ protected:
     }
     std::filesystem::path BobPlayed() const { return m_root / "bob-played.wav"; }
 
+    // Alice starts her program, signs in through its panel, sees bob's row turn green as his program signs in and
+    // selects him: her talk button talks to him.
+    void AliceSelectsBobOnline() {
+        StartAlice();
+        const plat::HWND frame = Shown(kSignedOutTitle);
+        ASSERT_NE(frame, nullptr) << LogText();
+        const plat::HWND name = Control(frame, logindlg::kUserName);
+        const plat::HWND password = Control(frame, logindlg::kPassword);
+        ASSERT_TRUE(name && password) << "the sign-in panel shows its boxes";
+        ASSERT_TRUE(TypeInto(name, "alice"));
+        ASSERT_TRUE(TypeInto(password, "a"));
+        Picture("01-sign-in");
+        ASSERT_TRUE(Click(MiddleOf(Control(frame, logindlg::kSignIn))));
+        ASSERT_NE(Shown(kSignedInTitle), nullptr) << LogText();
+        ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
+
+        const plat::HWND list = Control(frame, CContactsTabDlg::kList);
+        ASSERT_NE(list, nullptr) << "the contacts window shows its list";
+        ASSERT_TRUE(Until([&] { return plat::SendMessage(list, plat::LVM_GETITEMCOUNT, 0, 0) == 1; }))
+            << "bob's row, offline";
+        const plat::RECT bobRow = RowOnScreen(list, 0);
+        ASSERT_TRUE(Until([&] { return !ShowsGreen(bobRow); })) << "bob's row, offline";
+        StartBob();
+        ASSERT_TRUE(LogShows("Connected to supernode [", BobHome())) << LogText(BobHome());
+        ASSERT_TRUE(Until([&] { return ShowsGreen(bobRow); })) << "bob's row shows him online";
+        Picture("02-contacts");
+
+        ASSERT_TRUE(Click(Middle(bobRow)));
+        m_talk = Control(frame, CContactsTabbedDlg::kTalkButton);
+        ASSERT_TRUE(Until([&] { return plat::IsWindowEnabled(m_talk); })) << "bob selected, the button talks to him";
+    }
+
     // Waits, answering the window manager meanwhile, until `done`.
     bool Until(const std::function<bool()>& done, std::uint32_t limitMs = kSignInLimitMs) {
         return Eventually(
@@ -260,42 +292,36 @@ protected:
     std::thread m_alice;
     std::atomic<int> m_aliceExit{-1};
     std::unique_ptr<ChildProcess> m_bob;
+    // Alice's talk button, once bob is selected.
+    plat::HWND m_talk = nullptr;
 };
 
 TEST_F(MainRoadTest, AliceSignsInTalksToBobAndBobHearsHer) {
-    StartAlice();
-    const plat::HWND frame = Shown(kSignedOutTitle);
-    ASSERT_NE(frame, nullptr) << LogText();
-    const plat::HWND name = Control(frame, logindlg::kUserName);
-    const plat::HWND password = Control(frame, logindlg::kPassword);
-    ASSERT_TRUE(name && password) << "the sign-in panel shows its boxes";
-    ASSERT_TRUE(TypeInto(name, "alice"));
-    ASSERT_TRUE(TypeInto(password, "a"));
-    Picture("01-sign-in");
-    ASSERT_TRUE(Click(MiddleOf(Control(frame, logindlg::kSignIn))));
-    ASSERT_NE(Shown(kSignedInTitle), nullptr) << LogText();
-    ASSERT_TRUE(LogShows("Connected to supernode [")) << LogText();
-
-    const plat::HWND list = Control(frame, CContactsTabDlg::kList);
-    ASSERT_NE(list, nullptr) << "the contacts window shows its list";
-    ASSERT_TRUE(Until([&] { return plat::SendMessage(list, plat::LVM_GETITEMCOUNT, 0, 0) == 1; }))
-        << "bob's row, offline";
-    const plat::RECT bobRow = RowOnScreen(list, 0);
-    ASSERT_TRUE(Until([&] { return !ShowsGreen(bobRow); })) << "bob's row, offline";
-    StartBob();
-    ASSERT_TRUE(LogShows("Connected to supernode [", BobHome())) << LogText(BobHome());
-    ASSERT_TRUE(Until([&] { return ShowsGreen(bobRow); })) << "bob's row shows him online";
-    Picture("02-contacts");
-
-    ASSERT_TRUE(Click(Middle(bobRow)));
-    const plat::HWND talk = Control(frame, CContactsTabbedDlg::kTalkButton);
-    ASSERT_TRUE(Until([&] { return plat::IsWindowEnabled(talk); })) << "bob selected, the button talks to him";
-    ASSERT_TRUE(PointAt(MiddleOf(talk)));
+    ASSERT_NO_FATAL_FAILURE(AliceSelectsBobOnline());
+    ASSERT_TRUE(PointAt(MiddleOf(m_talk)));
     m_user.Button(1, true);
     plat::NullAudio::Instance().QueueInput(Tone(16000));
     ASSERT_TRUE(Until([&] { return plat::NullAudio::Instance().QueuedInput() == 0; })) << "a second of the tone taken";
     Picture("03-talking");
     m_user.Button(1, false);
+    ASSERT_TRUE(LogShows("Received end_message", BobHome())) << LogText(BobHome());
+    EXPECT_TRUE(Until([&] { return BobPlayedSound(); })) << "bob played the tone";
+}
+
+// The speak key (Scroll Lock, as the settings have it by default) is the program's on the whole display: another X
+// client cannot grab it. Pressed through XTest it talks to the selected contact; let go, the release poll ends the
+// message, and bob hears it.
+TEST_F(MainRoadTest, TheSpeakKeyPressedAnywhereTalksToTheSelectedContactUntilItIsLetGo) {
+    ASSERT_NO_FATAL_FAILURE(AliceSelectsBobOnline());
+    XTestClient other;
+    ASSERT_TRUE(other.IsOpen());
+    EXPECT_FALSE(other.Grab(XK_Scroll_Lock, 0)) << "alice's program holds the key";
+    m_user.Key(XK_Scroll_Lock, true);
+    plat::NullAudio::Instance().QueueInput(Tone(16000));
+    ASSERT_TRUE(LogShows("Received message", BobHome())) << LogText(BobHome());
+    ASSERT_TRUE(Until([&] { return plat::NullAudio::Instance().QueuedInput() == 0; })) << "a second of the tone taken";
+    EXPECT_EQ(Occurrences(LogText(BobHome()), "Received end_message"), 0u) << "held, the key keeps talking";
+    m_user.Key(XK_Scroll_Lock, false);
     ASSERT_TRUE(LogShows("Received end_message", BobHome())) << LogText(BobHome());
     EXPECT_TRUE(Until([&] { return BobPlayedSound(); })) << "bob played the tone";
 }
