@@ -5,16 +5,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/controller/CCallAlertQueue.h"
 #include "contacts/CBuddyList.h"
 #include "contacts/CNotificationMng.h"
+#include "foundation/CCustomization.h"
 #include "foundation/CUserSettingsWin32.h"
+#include "foundation/vocabulary/TextConvert.h"
 #include "history/CHistoryItemImage.h"
 #include "history/CHistoryManager.h"
 #include "history/HistoryTime.h"
+#include "net/CNetworkReportProblem.h"
 #include "platform/input/VirtualKeys.h"
+#include "platform/system/Process.h"
 #include "platform/system/SessionEvents.h"
 #include "platform/toolkit/controls/ControlStyles.h"
 #include "platform/ui/Activation.h"
@@ -24,7 +29,10 @@
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowTree.h"
 #include "platform/webview/FileDialog.h"
+#include "tests/net/SecureWebServer.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LogindStandIn.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualTime.h"
@@ -32,6 +40,7 @@
 #include "ui/contacts/frame/CContactsHost.h"
 #include "ui/conversation/images/CSharedImageDlg.h"
 #include "ui/dialogs/login/CLoginDlg.h"
+#include "ui/dialogs/notices/CMicProblemDlg.h"
 #include "ui/dialogs/notices/CUpdateAvailableDlg.h"
 #include "ui/dialogs/options/CAdvancedOptDlg.h"
 #include "ui/kit/thread/UiThread.h"
@@ -485,6 +494,39 @@ TEST_F(MainFrameNoticesTest, ChoosingAFailedReportsNoticeShowsItsDialogAndTakesT
     RequestExit();
 }
 
+// OK in a failed report's dialog sends the saved report again: the report server receives it once and whole (a
+// report of several of the job's pieces, its byte-order mark left out), the notice goes and no failure comes back.
+TEST_F(MainFrameNoticesTest, OkInAFailedReportsDialogSendsTheSavedReportWholeToTheReportServer) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    const auto address = CNetworkReportProblem::ParseUrl(Frame().GetReportLink());
+    ASSERT_TRUE(address.secure);
+    SecureWebServer server([](const HttpRequestRecord&) { return TextReply("thanks"); }, {WideToUtf8(address.host)});
+    TempFolder folder;
+    std::string report;
+    for (int line = 0; report.size() < 5000; ++line) {
+        report += "12:00:" + std::to_string(line) + " the microphone stopped delivering\r\n";
+    }
+    WriteFileBytes(folder.Path() / "report.txt", "\xEF\xBB\xBF" + report);
+    const auto notices = Frame().GetNotifications();
+    ASSERT_TRUE(notices);
+    ASSERT_TRUE(notices->AddProblemReportAnswer((folder.Path() / "report.txt").wstring()));
+    ASSERT_NO_FATAL_FAILURE(ChooseFirstNotice());
+    const HWND dialog = OwnedDialog();
+    ASSERT_TRUE(dialog);
+    PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [&] { return !IsWindow(dialog) && server->RequestCount() == 1; }, 60000));
+    ASSERT_TRUE(RunFor(*m_clock, 30000));
+    ASSERT_EQ(server->RequestCount(), 1u);
+    const HttpRequestRecord request = server->Requests().at(0);
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, WideToUtf8(address.path));
+    EXPECT_NE(request.body.find("name=\"data\"\r\n\r\n" + report + "\r\n"), std::string::npos);
+    EXPECT_EQ(request.Header("Content-Length"), std::to_string(request.body.size()));
+    EXPECT_EQ(notices->GetCount(), 0u) << "the notice gone, no new failure";
+    RequestExit();
+}
+
 // Create ad-hoc runs its wizard over the window only while signed in; Report a problem asks for the description in
 // any state.
 TEST_F(MainFrameTest, CreateAdHocRunsItsWizardWhileSignedInAndReportAProblemAsksForTheDescription) {
@@ -543,6 +585,28 @@ TEST_F(MainFrameTest, ExportThenImportThroughTheFileDialogsGivesBackTheSameSetti
 }
 
 // The microphone notice's Settings opens the one options window over the window.
+// Help opens the support site and the microphone notice's Help the audio help page, both the branding's addresses
+// handed to the desktop's opener.
+TEST_F(MainFrameNoticesTest, HelpAndTheMicrophoneNoticesHelpOpenTheBrandingsPages) {
+    const plat::ScopedProcessRecorder opener;
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    PostMessage(Window(), WM_COMMAND, shell::kCommandHelp, 0);
+    const auto notices = Frame().GetNotifications();
+    ASSERT_TRUE(notices);
+    ASSERT_TRUE(notices->AddMicError(L"no device"));
+    ASSERT_NO_FATAL_FAILURE(ChooseFirstNotice());
+    const HWND dialog = OwnedDialog();
+    ASSERT_TRUE(dialog);
+    PostMessage(dialog, WM_COMMAND, CMicProblemDlg::kHelp, 0);
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [dialog] { return !IsWindow(dialog); }, 10000));
+    const auto& brand = *Frame().GetCustomization();
+    EXPECT_EQ(opener.Started(),
+              (std::vector<std::vector<std::string>>{{"/usr/bin/xdg-open", WideToUtf8(brand.GetHelpUrl())},
+                                                     {"/usr/bin/xdg-open", WideToUtf8(brand.GetHelpAudioUrl())}}));
+    RequestExit();
+}
+
 TEST_F(MainFrameNoticesTest, TheMicrophoneNoticesSettingsOpenTheOptionsWindow) {
     ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
     const auto notices = Frame().GetNotifications();
