@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 
 #include <future>
+#include <utility>
 
 #include "platform/kernel/Diagnostics.h"
 
@@ -60,7 +61,7 @@ private:
 
 std::shared_ptr<XConnection> XConnection::Acquire() {
     std::lock_guard lock(ConnectionMutex());
-    if (auto connection = CurrentConnection().lock()) {
+    if (auto connection = CurrentConnection().lock(); connection && !connection->m_lost.load()) {
         return connection;
     }
     InitThreads();
@@ -86,6 +87,11 @@ std::shared_ptr<XConnection> XConnection::Current() {
 XConnection::XConnection(Display* display)
     : m_display(display),
       m_errors(display),
+      m_loss(display,
+             [this] {
+                 m_lost.store(true);
+                 Wake();
+             }),
       m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       m_waiting(epoll_create1(EPOLL_CLOEXEC)) {
     for (const int fd : {ConnectionNumber(m_display), m_wake.Get()}) {
@@ -197,10 +203,10 @@ bool XConnection::RunChecked(const std::function<void(Display*)>& task) {
     return succeeded;
 }
 
-int XConnection::AddHandler(EventHandler handler) {
+int XConnection::AddHandler(EventHandler handler, LossHandler lost) {
     std::lock_guard lock(m_mutex);
     const int id = m_nextHandler++;
-    m_handlers[id] = std::make_shared<EventHandler>(std::move(handler));
+    m_handlers[id] = std::make_shared<Handlers>(Handlers{std::move(handler), std::move(lost)});
     return id;
 }
 
@@ -227,6 +233,9 @@ void XConnection::Loop() {
                 XEvent event;
                 XNextEvent(m_display, &event);
                 Dispatch(event);
+            }
+            if (m_lost.load() && !std::exchange(m_lossTold, true)) {
+                OnLoss();
             }
         }
         Wait();
@@ -256,16 +265,27 @@ void XConnection::RunTasks() {
     XFlush(m_display);
 }
 
-void XConnection::Dispatch(Event& event) {
-    std::vector<std::shared_ptr<EventHandler>> handlers;
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto& [id, handler] : m_handlers) {
-            handlers.push_back(handler);
-        }
+std::vector<std::shared_ptr<XConnection::Handlers>> XConnection::CurrentHandlers() {
+    std::vector<std::shared_ptr<Handlers>> handlers;
+    std::lock_guard lock(m_mutex);
+    for (auto& [id, handler] : m_handlers) {
+        handlers.push_back(handler);
     }
-    for (auto& handler : handlers) {
-        (*handler)(m_display, event);
+    return handlers;
+}
+
+void XConnection::Dispatch(Event& event) {
+    for (auto& handler : CurrentHandlers()) {
+        handler->event(m_display, event);
+    }
+}
+
+void XConnection::OnLoss() {
+    ReportDiagnostic("The X display is gone: the windows stay headless");
+    for (auto& handler : CurrentHandlers()) {
+        if (handler->lost) {
+            handler->lost();
+        }
     }
 }
 

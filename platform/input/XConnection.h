@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/input/XErrorCounter.h"
+#include "platform/input/XLossWatch.h"
 #include "platform/kernel/UniqueFd.h"
 
 struct _XDisplay;
@@ -27,9 +28,10 @@ public:
     using Display = _XDisplay;
     using Event = _XEvent;
     using EventHandler = std::function<void(Display* display, Event& event)>;
+    using LossHandler = std::function<void()>;
 
-    // The open connection, or null without a display; the first failure after a success says so in one
-    // diagnostic line.
+    // The open connection (opened anew in place of a lost one), or null without a display; the first failure after
+    // a success says so in one diagnostic line.
     static std::shared_ptr<XConnection> Acquire();
     // The connection while some part holds it, else null; never opens one.
     static std::shared_ptr<XConnection> Current();
@@ -49,14 +51,20 @@ public:
     // short tasks whose caller holds no lock they take.
     void RunOrPost(std::function<void(Display*)> task);
 
-    // Handlers run on the connection's thread, also while AddHandler or RemoveHandler run on another.
-    int AddHandler(EventHandler handler);
+    // Handlers run on the connection's thread, also while AddHandler or RemoveHandler run on another. `lost` runs
+    // there once, in a turn, when the display is lost (its server gone): from then on the connection reads nothing and
+    // its tasks' requests do nothing.
+    int AddHandler(EventHandler handler, LossHandler lost = {});
     void RemoveHandler(int id);
 
     explicit XConnection(Display* display);
 
 private:
     class Turn;
+    struct Handlers {
+        EventHandler event;
+        LossHandler lost;
+    };
 
     // Runs `task` on the calling thread when the connection's thread waits and no task is queued, then flushes or
     // syncs; false, having run nothing, otherwise.
@@ -68,12 +76,20 @@ private:
     void Loop();
     void Wait();
     void RunTasks();
+    std::vector<std::shared_ptr<Handlers>> CurrentHandlers();
     void Dispatch(Event& event);
+    // Says so in a diagnostic line and tells the handlers.
+    void OnLoss();
 
     Display* const m_display;
+    // Set by whichever thread met the loss; the connection's thread tells of it.
+    std::atomic<bool> m_lost{false};
+    bool m_lossTold = false;
     // Errors of requests on windows other clients destroyed meanwhile must not end the program; RunChecked counts
     // its own (only the connection's thread makes requests).
     XErrorCounter m_errors;
+    // Nor must the loss of the display.
+    XLossWatch m_loss;
     UniqueFd m_wake;
     // What the connection's thread waits on: m_wake and the X socket, but while a caller's task that waits for the
     // server has the turn.
@@ -83,7 +99,7 @@ private:
     std::atomic<std::thread::id> m_turnHolder;
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_tasks;
-    std::map<int, std::shared_ptr<EventHandler>> m_handlers;
+    std::map<int, std::shared_ptr<Handlers>> m_handlers;
     int m_nextHandler = 1;
     bool m_stop = false;
     std::thread m_thread;

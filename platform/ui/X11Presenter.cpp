@@ -176,7 +176,11 @@ public:
             m_drops = std::make_unique<detail::X11DropTarget>(m_connection, display,
                                                               [this](::Window id) { return WindowOf(id).first; });
         });
-        m_handler = m_connection->AddHandler([this](Display*, XEvent& event) { OnEvent(event); });
+        m_handler = m_connection->AddHandler([this](Display*, XEvent& event) { OnEvent(event); },
+                                             [this] {
+                                                 m_lost = true;
+                                                 SetPresenterAttached(false);
+                                             });
         detail::SetPresenterLink(this);
         SetPresenterAttached(true);
         WindowsChanged();
@@ -235,6 +239,9 @@ private:
 
     void Sync() {
         m_syncQueued.store(false);
+        if (m_lost) {
+            return;
+        }
         std::vector<PresentedWindow> wanted;
         std::vector<SlotPlace> slots;
         HWND active = nullptr;
@@ -579,6 +586,7 @@ private:
     detail::PresentedFrames m_frames;
     detail::DesktopChanges m_desktop;
     std::atomic<bool> m_syncQueued{false};
+    bool m_lost = false;         // the display is gone: the windows stay as they are, headless
     bool m_putsAwaited = false;  // a round trip for the server's reading of the last puts is on its way
     int m_handler = 0;
     std::unique_ptr<detail::X11Keyboard> m_keyboard;

@@ -9,7 +9,7 @@ namespace plat {
 // other programs' drags (to the windows' drop targets) and its window manager's moves, sizes, focus, minimising and
 // restoring to them. It shares the layer's one X connection (the hot keys' too) and makes its X calls in that
 // connection's turns. While it runs, PresenterAttached() is true and the screen's size, work area and DPI are the
-// display's.
+// display's. Once the display is lost (its server gone), the windows go on headless and PresenterAttached() is false.
 class X11Presenter {
 public:
     // Null, with a log line, without a display (the windows then stay headless) or with one whose pixels are not
