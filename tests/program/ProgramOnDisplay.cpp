@@ -17,6 +17,7 @@
 #include "platform/ui/WindowPos.h"
 #include "platform/ui/WindowTree.h"
 #include "program/Program.h"
+#include "tests/support/StatusGreen.h"
 #include "tests/support/TestPictures.h"
 #include "ui/dialogs/login/LoginDlgIds.h"
 
@@ -212,12 +213,7 @@ int ProgramOnDisplayTest::RowCount(plat::HWND list) {
 bool ProgramOnDisplayTest::ShowsGreen(const plat::RECT& rect) {
     const std::vector<std::uint32_t> pixels =
         m_user.Screenshot(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    return std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t pixel) {
-        const int red = static_cast<int>(pixel >> 16 & 0xFF);
-        const int green = static_cast<int>(pixel >> 8 & 0xFF);
-        const int blue = static_cast<int>(pixel & 0xFF);
-        return green > 140 && red < 110 && blue < 110;
-    });
+    return std::any_of(pixels.begin(), pixels.end(), IsStatusGreen);
 }
 
 void ProgramOnDisplayTest::Picture(const std::string& name) {
