@@ -231,11 +231,21 @@ void WebKitView::Load(const std::string& uri) {
         return;
     }
     m_ownLoad = uri;
+    m_loading = true;
+    m_deferred.clear();
     webkit_web_view_load_uri(m_view, uri.c_str());
 }
 
 void WebKitView::CallFunction(const std::string& name, const Json::Value& arguments) {
     assert(GlibLoop::OfThisThread() && "a web view is used on the thread that runs GTK");
+    if (m_loading) {
+        m_deferred.emplace_back(name, arguments);
+        return;
+    }
+    Run(name, arguments);
+}
+
+void WebKitView::Run(const std::string& name, const Json::Value& arguments) {
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     const std::string json = Json::writeString(writer, arguments.isArray() ? arguments : Json::Value(Json::arrayValue));
@@ -347,7 +357,14 @@ void WebKitView::DecideNewWindow(const std::string& uri) {
 }
 
 void WebKitView::OnLoadChanged(int event) {
-    if (event == WEBKIT_LOAD_FINISHED && m_events.documentComplete) {
+    if (event != WEBKIT_LOAD_FINISHED) {
+        return;
+    }
+    m_loading = false;
+    for (const auto& [name, arguments] : std::exchange(m_deferred, {})) {
+        Run(name, arguments);
+    }
+    if (m_events.documentComplete) {
         const gchar* uri = webkit_web_view_get_uri(m_view);
         m_events.documentComplete(uri ? uri : "");
     }

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/webview/ExternalMethods.h"
 #include "platform/webview/WebView.h"
@@ -54,6 +56,7 @@ private:
     void OnWindowFocus(bool focused) override;
     void OnWindowDestroyed() override;
     void Load(const std::string& uri);
+    void Run(const std::string& name, const Json::Value& arguments);
     void InstallExternalObject();
 
     WebEngine& m_engine;
@@ -67,6 +70,10 @@ private:
     webview::ExternalMethods m_methods;
     std::string m_ownLoad;   // the address the program asked for last, which the page's policy does not judge
     std::string m_document;  // the document of ours the view shows, served until the next
+    // While a document of ours loads, the page functions called meanwhile, for that document once it has loaded:
+    // called at once, they would run in the document it replaces.
+    bool m_loading = false;
+    std::vector<std::pair<std::string, Json::Value>> m_deferred;
     // Lives as long as the view: the answers of pings on their way see through it whether the view still does.
     std::shared_ptr<WebKitView*> m_self;
 };

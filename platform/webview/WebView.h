@@ -72,7 +72,8 @@ public:
     // "talvik-res:///PNG/<number>".
     virtual void LoadDocument(const std::string& html) = 0;
     // Calls the page's global function `name` with `arguments` (a JSON array, its items the arguments in order).
-    // A function the page does not have, a page still loading or a script error does nothing; nothing waits for it.
+    // Called while a document loads, it runs in that document once it has loaded, before its documentComplete; a
+    // newer load drops it. A function the page does not have or a script error does nothing; nothing waits for it.
     virtual void CallFunction(const std::string& name, const Json::Value& arguments) = 0;
     // Offers `method` to the page as window.external[name], taking `parameters` arguments, from the next document
     // on; each call returns 0 to the page. A call with another number of arguments throws in the page and never

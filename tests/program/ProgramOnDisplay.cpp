@@ -102,15 +102,19 @@ plat::HWND ProgramOnDisplayTest::SignInAlice(const std::string& picture) {
     return frame;
 }
 
-void ProgramOnDisplayTest::StartBob() {
-    const auto settings = SettingsFolder(BobHome());
+void ProgramOnDisplayTest::WriteSettings(const std::filesystem::path& home, const std::string& json) {
+    const auto settings = SettingsFolder(home);
     std::filesystem::create_directories(settings);
-    std::filesystem::permissions(BobHome(), std::filesystem::perms::owner_all);
-    std::filesystem::permissions(BobHome() / ".config", std::filesystem::perms::owner_all);
+    std::filesystem::permissions(home, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(home / ".config", std::filesystem::perms::owner_all);
     std::filesystem::permissions(settings, std::filesystem::perms::owner_all);
-    WriteFileBytes(settings / "talvik.config", R"({"PlaybackDevice": "talvik-wav-playback"})");
+    WriteFileBytes(settings / "talvik.config", json);
     std::filesystem::permissions(settings / "talvik.config",
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+void ProgramOnDisplayTest::StartBob() {
+    WriteSettings(BobHome(), R"({"PlaybackDevice": "talvik-wav-playback"})");
     m_bob =
         RunAt(BobHome(), {"--username=bob", "--password=-"}, "b\n", {"TALVIK_PLAYBACK_WAV=" + BobPlayed().string()});
 }

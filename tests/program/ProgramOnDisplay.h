@@ -41,6 +41,8 @@ protected:
     // Signs alice in through the panel and returns her main window once the supernode took her; the filled-in panel
     // is kept as the picture `picture` when one is named.
     plat::HWND SignInAlice(const std::string& picture = {});
+    // The settings of the user whose home is `home`, as the program keeps them: private, in private folders.
+    static void WriteSettings(const std::filesystem::path& home, const std::string& json);
     // Bob's program, headless, signed in; he plays what he hears into a WAV file.
     void StartBob();
     std::filesystem::path BobPlayed() const { return m_root / "bob-played.wav"; }

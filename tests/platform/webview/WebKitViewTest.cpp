@@ -232,6 +232,25 @@ TEST_F(WebKitViewOnDisplay, PageFunctionsGetTheirArgumentsUnchangedAndExternalCa
     EXPECT_EQ(CallsOf("Echo"), 2u) << "nothing the text held ran";
 }
 
+// A function called while a document loads runs in that document, not in the one it replaces; one called for a
+// document that a newer load replaced before it loaded does not run in the newer one.
+TEST_F(WebKitViewOnDisplay, AFunctionCalledWhileADocumentLoadsRunsInItOnceItHasLoaded) {
+    LoadPage();
+    const auto reload = [&](const std::string& remembered) {
+        m_completed.clear();
+        m_view->LoadDocument(kPage);
+        m_view->CallFunction("remember", Array({remembered}));
+    };
+    reload("early");
+    ASSERT_TRUE(Until([&] { return !m_completed.empty(); }));
+    EXPECT_EQ(Call("recall", Array({}), "Echo"), Array({"early"}));
+
+    reload("replaced");
+    reload("late");
+    ASSERT_TRUE(Until([&] { return !m_completed.empty(); }));
+    EXPECT_EQ(Call("recall", Array({}), "Echo"), Array({"late"}));
+}
+
 TEST_F(WebKitViewOnDisplay, AMethodCalledWithAnotherNumberOfArgumentsThrowsAndReachesNothing) {
     LoadPage();
     EXPECT_EQ(Call("withoutArgument", Array({}), "Echo"), Array({"threw"}));

@@ -52,6 +52,43 @@ TEST_F(ChatConversations, OpeningAContactWhileAnotherIsCurrentSelectsItsExisting
     EXPECT_TRUE(IsUnread(m_carol)) << "a conversation not activated is only marked";
 }
 
+// The controller opens a received text's conversation without activating it, and may do so before the history tells
+// the window of the text: the window it shows then has that conversation's page, not an empty one, and the text
+// goes onto that page.
+TEST_F(ChatConversations, AConversationOpenedWhileNoneIsCurrentBecomesCurrentActivatedOrNot) {
+    Open();
+    OpenIn(m_bob, false);
+    EXPECT_EQ(Current(), m_bob->GetKey());
+    EXPECT_EQ(SelectedTab(), m_bob->GetKey());
+    EXPECT_EQ(Title(), L"bob - conversations");
+    EXPECT_EQ(Documents(), 1u);
+    EXPECT_FALSE(IsUnread(m_bob));
+
+    const std::size_t calls = PageCallCount();
+    const auto hello = Text(m_bob, L"hello");
+    Store({hello});
+    EXPECT_EQ(PageCalls(calls), std::vector<std::string>{"appendNewMsg " + hello->GetHistoryId()});
+    OpenIn(m_carol, false);
+    EXPECT_EQ(Current(), m_bob->GetKey()) << "while one is current, another is only marked";
+    EXPECT_TRUE(IsUnread(m_carol));
+}
+
+// The history tells the window of a message after storing it, and the window may read the page in between: the
+// message is then on the page already, and the notice adds it no second time.
+TEST_F(ChatConversations, AMessageThePageWasReadWithIsNotAppendedAgainByItsLateNotice) {
+    Open();
+    const auto hello = Text(m_bob, L"hello");
+    m_history->QueueItem(hello);
+    ASSERT_TRUE(Until([&] { return m_history->FindItem(hello->GetHistoryId()) != nullptr; }));
+    OpenIn(m_bob, true);
+    const std::size_t calls = PageCallCount();
+    m_ui.OnUi([&] { Dialog().OnItemAdded(hello); });
+    EXPECT_EQ(PageCalls(calls), std::vector<std::string>{});
+    const auto later = Text(m_bob, L"later");
+    Store({later});
+    EXPECT_EQ(PageCalls(calls), std::vector<std::string>{"appendNewMsg " + later->GetHistoryId()});
+}
+
 TEST_F(ChatConversations, ATabPickedByTheUserSwitchesTheConversationWithItsOwnDraft) {
     Open(m_bob);
     OpenIn(m_carol, true);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,8 @@ public:
     // Made hidden, owned by `owner`; null when it could not be made.
     plat::HWND Create(plat::HWND owner);
 
-    // Adds the contact's conversation (its tab marked unread) when it has none; with `activate` it becomes the
-    // current one, else a conversation not current is only marked unread.
+    // Adds the contact's conversation (its tab marked unread) when it has none; with `activate`, or when no
+    // conversation is current, it becomes the current one, else a conversation not current is only marked unread.
     void OpenConversation(const std::shared_ptr<BUDDY_::CItem>& contact, bool activate);
     // Adds the contact's conversation when it has none and makes it the current one.
     void ShowConversation(const std::shared_ptr<BUDDY_::CItem>& contact);
@@ -278,6 +279,9 @@ private:
     std::wstring m_defaultLocationTitle;
     std::wstring m_you;
     std::string m_scrollTarget;
+    // The messages the page was composed with or given since: the history's notice of a message stored just before
+    // the page was read comes after it and must not add the message twice.
+    std::set<std::string> m_pageIds;
     std::string m_documentUri;
     std::shared_ptr<CHistoryItem> m_openAt;
     // The contacts the open conversation list shows, until a pick or the next list.

@@ -123,6 +123,10 @@ void CTextingDialog::BuildPage() {
     if (!page.items.empty()) {
         KeepOldestLoaded(*record, *page.items.front());
     }
+    m_pageIds.clear();
+    for (const auto& item : page.items) {
+        m_pageIds.insert(item->GetHistoryId());
+    }
     m_scrollTarget = page.scrollTarget;
     const std::wstring html =
         conversation::ComposePage(conversation::PrepareTemplate(), page.items, m_loadPageText, RenderContext());

@@ -51,8 +51,10 @@ void CTextingDialog::OpenConversation(const std::shared_ptr<BUDDY_::CItem>& cont
     const std::string key = contact->GetKey();
     const auto record = m_conversations.Find(key);
     if (!record) {
+        // The window is shown with the conversation: one that none is current in would show an empty page.
+        const bool none = m_conversations.CurrentKey().empty();
         AddConversation(contact, true);
-        if (activate) {
+        if (activate || none) {
             SelectConversation(key);
         }
     } else if (activate) {

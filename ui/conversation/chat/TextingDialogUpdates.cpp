@@ -72,7 +72,7 @@ void CTextingDialog::OnItemAdded(const std::shared_ptr<CHistoryItem>& item) {
         if (record && !record->oldestLoaded) {
             KeepOldestLoaded(*record, *item);
         }
-        if (conversation::IsPageSafeId(item->GetHistoryId())) {
+        if (conversation::IsPageSafeId(item->GetHistoryId()) && m_pageIds.insert(item->GetHistoryId()).second) {
             CallScript(
                 conversation::MakeScriptCall("appendNewMsg", Utf8ToWide(item->GetHistoryId()), MessageHtml(item)));
         }
