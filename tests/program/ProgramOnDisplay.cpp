@@ -32,6 +32,12 @@ std::filesystem::path PicturesFolder() {
 }  // namespace
 
 void ProgramOnDisplayTest::SetUp() {
+#if defined(__SANITIZE_THREAD__)
+    // Alice's program runs in the test's process, and its windows start GTK and the web engine, whose threads and
+    // locks inside libraries built without ThreadSanitizer (GTK, ATK, Xlib, the engine) it cannot follow: these tests
+    // run in the other builds, as the web view's own tests do.
+    GTEST_SKIP() << "the program on a display in the test's process is not run under ThreadSanitizer";
+#endif
     if (!m_screen.IsRunning()) {
         GTEST_SKIP() << XvfbDisplay::kMissing;
     }
