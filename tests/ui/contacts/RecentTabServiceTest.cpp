@@ -74,8 +74,11 @@ protected:
     }
 
     void TextFromBob(std::uint32_t id, const std::string& text) {
-        const std::string cid = m_service->Supernode().PushToUser(
-            "alice", {ContentPushes::Text(id, "u" + std::to_string(id), text), "bob", m_bobKey});
+        // Appended rather than "u" + ...: GCC 12's optimiser warns falsely of overlapping copies in that sum.
+        std::string messageId = "u";
+        messageId += std::to_string(id);
+        const std::string cid =
+            m_service->Supernode().PushToUser("alice", {ContentPushes::Text(id, messageId, text), "bob", m_bobKey});
         EXPECT_FALSE(cid.empty()) << "alice is reachable";
     }
     bool Until(const std::function<bool()>& done) {

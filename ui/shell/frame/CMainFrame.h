@@ -189,8 +189,8 @@ public:
     // The promotion banner (MainFramePromo.cpp): its text and flag given to the contacts window, a text the user
     // closed before left out. UI thread, but for GetPromoText.
     void ApplyPromoContent();
-    void ClosePromoBanner();
-    std::wstring GetPromoText() const { return m_promoBanner.GetText(); }
+    void ClosePromoBanner() override;
+    std::wstring GetPromoText() override { return m_promoBanner.GetText(); }
     // The views' part of the controller's reports of changed items (MainFrameContactViews.cpp). UI thread.
     shell::FrameView GetFrameView();
     shell::ViewFacts ViewFactsOf(const std::shared_ptr<BUDDY_::CItem>& item);
