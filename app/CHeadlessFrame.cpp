@@ -295,7 +295,7 @@ bool CHeadlessFrame::ForgetsPassword(bool failed, int reason) {
 void CHeadlessFrame::OnSignedOutStep(bool failed, int reason) {
     const auto settings = GetSettings();
     if (ForgetsPassword(failed, reason)) {
-        settings->SetPassword(L"");
+        ForgetStoredPassword();
     }
     ReleaseHistoryManager();
     settings->Save(L"");

@@ -517,6 +517,8 @@ protected:
     void ClearLogonAddress();
     // The account in force, written to the settings file.
     void StoreAccount();
+    // The settings hold no password from now on, also when the account is stored again, until a sign-in takes one.
+    void ForgetStoredPassword();
     void SignInPendingAccount();
     std::wstring GetAccountName() const;
     std::wstring GetAccountPassword() const;

@@ -217,6 +217,9 @@ struct SessionGroup {
     bool tlsAllowed = false;
     std::wstring userName;
     std::wstring password;
+    // The end of the session forgot the password the user chose not to keep: the account is stored without it until
+    // a sign-in takes a password again.
+    bool passwordForgotten = false;
     std::string cookie;
     std::string lastConnectionId;
     // The device id sent as "did", taken once.

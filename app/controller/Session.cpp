@@ -136,6 +136,7 @@ bool CClientCore::CheckAccount(const std::wstring& userName, const std::wstring&
         THREAD_MISC::CGuard guard(m_session.lock);
         m_session.userName = trimmed;
         m_session.password = password;
+        m_session.passwordForgotten = false;
     }
     m_settingsGroup.settings->SetUsername(trimmed);
     m_settingsGroup.settings->SetPassword(password);

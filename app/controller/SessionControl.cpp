@@ -261,10 +261,24 @@ void CClientCore::ClearLogonAddress() {
 }
 
 void CClientCore::StoreAccount() {
+    std::wstring password;
+    {
+        THREAD_MISC::CGuard guard(m_session.lock);
+        password = m_session.passwordForgotten ? std::wstring() : m_session.password;
+    }
     const auto& settings = m_settingsGroup.settings;
     settings->SetUsername(GetAccountName());
-    settings->SetPassword(GetAccountPassword());
+    settings->SetPassword(password);
     settings->Save(L"");
+}
+
+// The account record keeps the password: an automatic sign-in again still signs in with it.
+void CClientCore::ForgetStoredPassword() {
+    {
+        THREAD_MISC::CGuard guard(m_session.lock);
+        m_session.passwordForgotten = true;
+    }
+    m_settingsGroup.settings->SetPassword(L"");
 }
 
 bool CClientCore::SignOut() {

@@ -48,8 +48,8 @@ TEST_F(MainFrameSignOutTest, ASignOutClearsThePasswordTheUserChoseNotToKeepAndSe
 }
 
 // The session's end as the network reports it: for reason 13 the password the user chose not to keep is forgotten by
-// the sign-in panel as at her own sign-out; for a refusal (reason 2) the panel keeps it for the next try. The file
-// never holds it, and the title drops the user either way.
+// the sign-in panel and the settings as at her own sign-out; for a refusal (reason 2) both keep it for the next try.
+// The file never holds it, and the title drops the user either way.
 TEST_F(MainFrameSignOutTest, AnEndForReasonThirteenForgetsThePasswordTheUserChoseNotToKeepAndARefusalDoesNot) {
     for (const int reason : {13, 2}) {
         SCOPED_TRACE(reason);
@@ -67,6 +67,8 @@ TEST_F(MainFrameSignOutTest, AnEndForReasonThirteenForgetsThePasswordTheUserChos
         ASSERT_TRUE(RunFor(*m_clock, 500));
         EXPECT_EQ(Frame().GetSessionState(), SessionState::SignedOut);
         EXPECT_TRUE(StoredSettings(servers)->GetPassword().empty());
+        EXPECT_EQ(Frame().GetSettings()->GetPassword().empty(), reason == 13)
+            << "the failure's store of the account leaves a forgotten password forgotten";
         std::wstring password;
         OnUi([&] { password = Frame().GetSignInPanel()->GetPasswordDigest(); });
         EXPECT_EQ(password.empty(), reason == 13);
