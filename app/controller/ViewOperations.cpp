@@ -27,6 +27,11 @@ void CClientCore::RefreshContactViews() {
     Views().RefreshContactViews();
 }
 
+// The last profile of a bulk request came: the rows show the names and pictures it brought.
+void CClientCore::OnProfilesReceived() {
+    RefreshContactViews();
+}
+
 // The contacts window counts its talk button's recipients with the flag, so it is told of every change.
 void CClientCore::SetNoPresence(bool noPresence) {
     m_contacts.noPresence = noPresence;

@@ -27,8 +27,6 @@ void CClientCore::OnCaptureDeviceClosing() {}
 
 void CClientCore::OnCaptureDeviceClosed() {}
 
-void CClientCore::OnProfilesReceived() {}
-
 // On the UI thread: the user stops talking to one recipient, which answers that recipient's latest alert too. True
 // when no recipient is left, so that the talk button must be released: a direct contact has a message of its own,
 // so the one left empty may not be the last. The message left empty is out of the manager's hands, which the

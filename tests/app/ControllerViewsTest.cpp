@@ -81,12 +81,15 @@ TEST_F(ControllerViewsTest, TheViewsReceiveTheOperationsOfEveryGroupWithTheirArg
     EXPECT_TRUE(m_controller->FixedQueryA());
     m_controller->ShowContactNotification(2, L"bob is online");
     EXPECT_EQ(Logged(L"Notification 2: bob is online"), 1u) << "logged before the views show it";
-    EXPECT_EQ(views.Noted(), (std::vector<std::string>{"RefreshContactViews", "ShowHistory bob",
-                                                       "ShowContactNotification 2 bob is online"}));
+    m_controller->OnProfilesReceived();
+    EXPECT_EQ(views.Noted(),
+              (std::vector<std::string>{"RefreshContactViews", "ShowHistory bob",
+                                        "ShowContactNotification 2 bob is online", "RefreshContactViews"}))
+        << "the profiles received refresh the lists";
 
     m_controller->SetViews(nullptr);
     EXPECT_FALSE(m_controller->ShowHistory(m_bob)) << "back to the views that do nothing";
-    EXPECT_EQ(views.Noted().size(), 3u);
+    EXPECT_EQ(views.Noted().size(), 4u);
 }
 
 // The contacts window counts its talk button's recipients with the contact list's manager flag: each list that the
