@@ -80,6 +80,19 @@ public:
     void RequestChannelAdmins(const std::shared_ptr<BUDDY_::CChannel>& channel);
     void ApplyAutoAwaySettings();
     void StartUpdateCheck();
+    // Radio-gateway mode, or a contact list that makes the user a radio gateway.
+    bool IsGatewayModeOrListed();
+    // What a change of the settings does to the controller's parts (SettingsChange.cpp): steps the main window takes
+    // in its order, on the UI thread.
+    // The radio interfaces made again, after the gateway cable was looked for and, when one is found, the settings
+    // given its defaults where they do not fit it.
+    void ApplyRadioGatewaySettings();
+    // The connection-rank override ("ForceHQVR") and the voice-activation gate's setting condition.
+    void ApplyVoiceSettings();
+    // The link's keep-alive periods and, while signed in, the supernode told the session's time-outs.
+    void ApplyConnectionSettings();
+    // The history manager follows "EnableHistory" and counts the unanswered calls again.
+    void ApplyHistorySettings();
 
     // The views the window-facing operations go to (the main window's client hooks); null gives back the default
     // views, which do nothing. On the UI thread, before Init.
@@ -566,6 +579,8 @@ protected:
     // OpenNextMessage's first step: the contact's oldest unheard history item; false when it has none.
     bool OpenFirstUnread(const std::shared_ptr<BUDDY_::CItem>& contact);
     std::shared_ptr<CRadioEventProvider> MakeRadioInterface(int kind);
+    // The transmission indication off and both radio interfaces let go of.
+    void ReleaseRadioInterfaces();
     // The gate's voice-activation condition: the setting, or a radio keyed by voice on the receive side.
     bool IsVoiceActivationWanted();
     void KeyRadioForIncomingAudio(bool on);

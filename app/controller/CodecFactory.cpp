@@ -94,7 +94,8 @@ CAudioFilterDeflateBase::SenderKey JitterKeyOf(MESSAGING::CMessageIn& message) {
 
 }  // namespace
 
-CodecFactory::CodecFactory(CClient* controller, std::shared_ptr<CJitterBuffersManager> jitter, int forcedRank)
+CodecFactory::CodecFactory(CClient* controller, std::shared_ptr<CJitterBuffersManager> jitter,
+                           const std::atomic<int>& forcedRank)
     : m_controller(controller), m_jitter(std::move(jitter)), m_forcedRank(forcedRank) {}
 
 std::uint32_t CodecFactory::GetCodecSampleRate(int rank) const {
@@ -103,7 +104,7 @@ std::uint32_t CodecFactory::GetCodecSampleRate(int rank) const {
 
 std::shared_ptr<CAudioFilterInflateBase> CodecFactory::CreateEncoder(const Recipients& recipients) const {
     const auto settings = m_controller->GetSettings();
-    const EncoderOptions options = OptionsFor(recipients, m_controller->GetConnectionRank(), m_forcedRank != 0);
+    const EncoderOptions options = OptionsFor(recipients, m_controller->GetConnectionRank(), m_forcedRank.load() != 0);
     auto encoder = EncoderFor(recipients, m_controller);
     if (encoder) {
         encoder->Configure(options.oldMobileRecipient, options.anyPriorityTalk && settings->IsLowDelayAllowed(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,9 +34,13 @@ public:
     // The refusal of a message whose codec no decoder here plays.
     static constexpr const char* kNotImplemented = "not implemented";
 
-    // `forcedRank` is the rank fixed at start-up (100 with "ForceHQVR", else 0): while set, recipients do not
-    // lower the rank.
-    CodecFactory(CClient* controller, std::shared_ptr<CJitterBuffersManager> jitter, int forcedRank);
+    // `forcedRank` is the controller's rank override (100 with "ForceHQVR", else 0), which a change of the settings
+    // sets again: while set, recipients do not lower the rank. It outlives the factory.
+    CodecFactory(CClient* controller, std::shared_ptr<CJitterBuffersManager> jitter,
+                 const std::atomic<int>& forcedRank);
+    // A number would be a temporary the factory outlives.
+    CodecFactory(CClient* controller, std::shared_ptr<CJitterBuffersManager> jitter,
+                 std::atomic<int>&& forcedRank) = delete;
 
     // The rate in Hz a chain of quality `rank` captures at.
     std::uint32_t GetCodecSampleRate(int rank) const;
@@ -47,7 +52,7 @@ public:
 private:
     CClient* m_controller;
     std::shared_ptr<CJitterBuffersManager> m_jitter;
-    int m_forcedRank;
+    const std::atomic<int>& m_forcedRank;
 };
 
 // The copy of the store's codec values an encoder is configured with.

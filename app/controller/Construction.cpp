@@ -164,9 +164,8 @@ void CClientCore::Init() {
     m_activity = std::make_shared<CUserActivityDetector>([this] { OnIdleAway(); }, [this] { OnActivityBack(); }, 0);
     ApplyAutoAwaySettings();
     StartUpdateCheck();
-    m_session.connectionRankOverride = m_settingsGroup.settings->GetForceHQVR() ? 100 : 0;
     m_voice.codecs = std::make_unique<CodecFactory>(this, m_voice.jitter, m_session.connectionRankOverride);
-    m_voice.gate->SetCondition4(IsVoiceActivationWanted());
+    ApplyVoiceSettings();
 }
 
 void CClientCore::CreateSessionObjects() {

@@ -174,7 +174,7 @@ std::shared_ptr<CRadioEventProvider> CClientCore::MakeRadioInterface(int kind) {
 }
 
 // The interfaces are released outside the lock: their workers end in their destructors.
-void CClientCore::ReconfigureRadioInterfaces() {
+void CClientCore::ReleaseRadioInterfaces() {
     SetTransmitIndicator(false);
     std::shared_ptr<CRadioEventProvider> output;
     std::shared_ptr<CRadioEventProvider> input;
@@ -185,14 +185,18 @@ void CClientCore::ReconfigureRadioInterfaces() {
     }
     output.reset();
     input.reset();
+}
+
+void CClientCore::ReconfigureRadioInterfaces() {
+    ReleaseRadioInterfaces();
     if (!IsSignedIn()) {
         return;
     }
     CRadioPortSettings tx;
     CRadioPortSettings rx;
     m_settingsGroup.settings->GetRadioSettings(tx, rx);
-    output = MakeRadioInterface(tx.keying);
-    input = rx.keying == tx.keying ? output : MakeRadioInterface(rx.keying);
+    auto output = MakeRadioInterface(tx.keying);
+    auto input = rx.keying == tx.keying ? output : MakeRadioInterface(rx.keying);
     THREAD_MISC::CGuard guard(m_radio.lock);
     m_radio.statistics.lineStates = {0, 0};
     m_radio.output = std::move(output);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "app/controller/CodecFactory.h"
@@ -94,7 +95,8 @@ protected:
     test::ClientSettings m_settings{m_client};
     BUDDY_::ModelLock m_lock = std::make_shared<THREAD_MISC::CLock>();
     std::shared_ptr<CJitterBuffersManager> m_jitter = std::make_shared<CJitterBuffersManager>(&m_client);
-    CodecFactory m_factory{&m_client, m_jitter, 0};
+    std::atomic<int> m_forcedRank{0};
+    CodecFactory m_factory{&m_client, m_jitter, m_forcedRank};
 };
 
 TEST_F(CodecFactoryTest, EveryRecipientMustDecodeTheCodecAndOfflineOnesDecodeAny) {
@@ -158,8 +160,9 @@ TEST_F(CodecFactoryTest, AStatusWithoutARankPullsTheGroupDownUnlessTheRankIsForc
     bare->SetFeatureMask(1);
     EXPECT_EQ(OpusRateFor({Buddy(L"carol", {}), bare}), 8000u);
 
-    CodecFactory forced(&m_client, m_jitter, 100);
-    const auto encoder = forced.CreateEncoder({Buddy(L"carol", {.cr = 19}), bare});
+    // The factory reads the override at each encoder, so that a change of the settings reaches the one made at start.
+    m_forcedRank = 100;
+    const auto encoder = m_factory.CreateEncoder({Buddy(L"carol", {.cr = 19}), bare});
     ASSERT_TRUE(encoder);
     EXPECT_EQ(encoder->GetOutputFormat().sampleRate, 24000u);
 }

@@ -183,8 +183,9 @@ public:
     // A command of the menus, the accelerators or the tray (WM_COMMAND's low word); false for one without a handler.
     // UI thread.
     bool OnCommand(plat::WORD id);
-    // The settings changed: the devices, the title, the language, the idle-away time and the update check follow
-    // them (MainFrameSettings.cpp). UI thread.
+    // The settings changed: the radio gateway, the rank override and the voice activation, the devices, the title,
+    // the language, the keep-alives and the supernode's time-outs, the update check, the idle-away time and the
+    // history follow them (MainFrameSettings.cpp). UI thread.
     void ApplySettingsToWindow();
     // The promotion banner (MainFramePromo.cpp): its text and flag given to the contacts window, a text the user
     // closed before left out. UI thread, but for GetPromoText.

@@ -1,6 +1,7 @@
 #include "contacts/CBuddyList.h"
 #include "foundation/CCustomization.h"
 #include "foundation/CLanguageMngWin32.h"
+#include "foundation/CLogger.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ProcessFlags.h"
 #include "foundation/vocabulary/CaseFold.h"
@@ -41,12 +42,22 @@ plat::HWND CMainFrame::HeldOptionsWindow() const {
     return m_options ? m_options->m_hWnd : nullptr;
 }
 
+// The gateway's defaults may choose other sound devices, so they come before the devices are chosen again.
 void CMainFrame::ApplySettingsToWindow() {
+    const bool gateway = IsGatewayModeOrListed();
+    Log(GetLog(), kLogInfo, L"CMainFrame::OnSettingsChanged called, Mesh=%s, RG=%s",
+        IsBusinessEdition() ? L"yes" : L"no", gateway ? L"yes" : L"no");
+    if (IsBusinessEdition() && gateway) {
+        ApplyRadioGatewaySettings();
+    }
+    ApplyVoiceSettings();
     SwitchSoundDevices(false);
     plat::SetWindowText(GetWindow(), BuildTitleText());
     SwitchLanguage();
-    ApplyAutoAwaySettings();
+    ApplyConnectionSettings();
     StartUpdateCheck();
+    ApplyAutoAwaySettings();
+    ApplyHistorySettings();
 }
 
 void CMainFrame::SwitchLanguage() {
