@@ -158,6 +158,10 @@ bool CClientCore::PlayStoredMessage(const std::shared_ptr<MESSAGING::CMessageIn>
         return false;
     }
     m_incoming.replayProgress.Attach(*message);
+    // A replay that played to its end before is started again, as one stopped is: its first start would refuse it.
+    if (!m_voice.messages->IsPlaying(message.get())) {
+        message->SetTriedToStart(false);
+    }
     m_voice.messages->TryStartMessage(message);
     if (m_voice.messages->IsPlaying(message.get())) {
         WakeWorker();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,9 +18,6 @@ namespace test {
 namespace {
 
 constexpr std::size_t kPackets = 25;
-constexpr double kToneAmplitude = 0.2;
-// The level in dB of full scale of a sine of that amplitude.
-const double kToneLevel = 20 * std::log10(kToneAmplitude / std::sqrt(2.0));
 
 // An incoming message of a real Opus stream played through the controller's chain onto the null speaker.
 class ControllerPlaybackTest : public IncomingVoiceFixture {
@@ -43,19 +39,6 @@ protected:
         EXPECT_TRUE(RunUntil(
             *m_clock, [&] { return !IsPlaying(message); }, 20000));
         return LevelOfPlayed();
-    }
-
-    static double LevelOfPlayed() {
-        double sum = 0;
-        std::size_t count = 0;
-        for (const plat::NullPlayback& playback : plat::NullAudio::Instance().Playbacks()) {
-            for (std::size_t at = 0; at + 1 < playback.played.size(); at += 2) {
-                const auto sample = static_cast<std::int16_t>(playback.played[at] | (playback.played[at + 1] << 8));
-                sum += static_cast<double>(sample) * sample;
-                ++count;
-            }
-        }
-        return count == 0 ? -200.0 : 10 * std::log10(sum / count / (32768.0 * 32768.0));
     }
 
     // A replay of the stream from `sender`, made as the history makes one (never live), with every packet held and
@@ -84,7 +67,8 @@ TEST_F(ControllerPlaybackTest, TheSendersStoredGainShowsInWhatTheSpeakerPlays) {
     EXPECT_NEAR(raised - plain, 6.0, 1.0);
 }
 
-TEST_F(ControllerPlaybackTest, AReplayPlaysToItsEndOnTheSpeakerWithTheProgressNotifierInItsBufferSlot) {
+TEST_F(ControllerPlaybackTest,
+       AReplayPlaysToItsEndOnTheSpeakerWithTheProgressNotifierInItsBufferSlotAndAgainWhenRewound) {
     const auto ended = std::make_shared<CountingCallback>();
     const auto message = Stored(L"alice", "30", ended);
     plat::NullAudio::Instance().Clear();
@@ -94,6 +78,19 @@ TEST_F(ControllerPlaybackTest, AReplayPlaysToItsEndOnTheSpeakerWithTheProgressNo
         *m_clock, [&] { return !IsPlaying(message); }, 20000));
     EXPECT_EQ(ended->played, 1);
     EXPECT_NEAR(LevelOfPlayed(), kToneLevel, 3.0) << "the tone as it was stored";
+
+    // Rewound, it plays again from its start, as the gain dialog's Test replays it, with an end notification of its
+    // own.
+    plat::NullAudio::Instance().Clear();
+    const auto endedAgain = std::make_shared<CountingCallback>();
+    message->SetEndNotify(endedAgain);
+    message->Rewind();
+    ASSERT_TRUE(m_controller->PlayStoredMessage(message));
+    EXPECT_TRUE(IsPlaying(message)) << "played again";
+    EXPECT_TRUE(RunUntil(
+        *m_clock, [&] { return !IsPlaying(message); }, 20000));
+    EXPECT_EQ(endedAgain->played, 1);
+    EXPECT_NEAR(LevelOfPlayed(), kToneLevel, 3.0) << "the whole tone again";
 }
 
 TEST_F(ControllerPlaybackTest, AStoppedReplayLeavesTheManagerWithoutEndingAndPlaysAgainToItsEndWhenRewound) {

@@ -1,6 +1,7 @@
 #include "tests/app/IncomingVoiceFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "contacts/CBuddyList.h"
 #include "messaging/CMessageIn.h"
 #include "messaging/CMessageManager.h"
+#include "platform/audio/NullAudio.h"
 #include "tests/audio/CodecTestSupport.h"
 
 namespace test {
@@ -84,6 +86,19 @@ void IncomingVoiceFixture::Deliver(MESSAGING::CMessageIn& message, const Encoded
         buffer.duration = stream.packetMs;
         message.ProcessBuffer(buffer);
     }
+}
+
+double IncomingVoiceFixture::LevelOfPlayed() {
+    double sum = 0;
+    std::size_t count = 0;
+    for (const plat::NullPlayback& playback : plat::NullAudio::Instance().Playbacks()) {
+        for (std::size_t at = 0; at + 1 < playback.played.size(); at += 2) {
+            const auto sample = static_cast<std::int16_t>(playback.played[at] | (playback.played[at + 1] << 8));
+            sum += static_cast<double>(sample) * sample;
+            ++count;
+        }
+    }
+    return count == 0 ? -200.0 : 10 * std::log10(sum / count / (32768.0 * 32768.0));
 }
 
 }  // namespace test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,10 @@ class CMessageIn;
 namespace test {
 
 struct EncodedStream;
+
+// The peak of the tone the tests play (1 is full scale), and the level in dB of full scale of a sine of that peak.
+inline constexpr double kToneAmplitude = 0.2;
+inline const double kToneLevel = 20 * std::log10(kToneAmplitude / std::sqrt(2.0));
 
 // The controller with what the outgoing side and the history window would tell it set by the test.
 class VoiceController : public TestController {
@@ -55,6 +60,9 @@ protected:
     // Hands the message the stream's packets from `first` up to `last`, as the link does.
     static void Deliver(MESSAGING::CMessageIn& message, const EncodedStream& stream, std::size_t first,
                         std::size_t last);
+    // The level in dB of full scale of everything the null speaker played since it was last cleared; -200 for
+    // nothing.
+    static double LevelOfPlayed();
 
     // The null devices stand for the sound hardware.
     ScopedAudioSystems m_audio{{"null"}};

@@ -31,6 +31,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/UiHarness.h"
 #include "tests/support/VirtualTime.h"
+#include "tests/ui/dialogs/PlaybackGainRun.h"
 #include "ui/dialogs/gain/CPlaybackAmplifierSimpleDlg.h"
 #include "ui/dialogs/gain/GainTestCandidates.h"
 #include "ui/dialogs/gain/PlaybackGainLayout.h"
@@ -98,23 +99,11 @@ protected:
             m_played.push_back(replay && replay->GetPlayedItem() ? replay->GetPlayedItem()->GetHistoryId() : "?");
             return true;
         });
-        DialogTemplate frame;
-        frame.style = WS_POPUP | WS_VISIBLE;
-        frame.rect = {0, 0, 200, 150};
-        m_owner = m_ui.CreateDialog(frame);
-        m_ui.OnUi([this] { m_dispatch.emplace(); });
+        m_run.emplace(m_ui);
     }
     ~PlaybackGainDlgTest() override {
-        m_ui.OnUi([&] {
-            if (m_dialog && m_dialog->m_hWnd) {
-                EndDialog(m_dialog->m_hWnd, IDCANCEL);
-            }
-        });
-        m_ui.RunUntilIdle();
-        m_ui.OnUi([this] {
-            m_dialog.reset();
-            m_dispatch.reset();
-        });
+        // The dialog goes while the history it asked still stands.
+        m_run.reset();
         m_client.SetResult<&CClient::GetHistoryManager>(std::shared_ptr<CHistoryManager>());
         m_client.ClearJournal();
         m_history.reset();
@@ -137,10 +126,9 @@ protected:
     }
     // Opens the dialog for `contact` over the owner; its window once it runs and the history answered.
     HWND Open(const std::shared_ptr<BUDDY_::CItem>& contact) {
-        m_dialog = m_ui.OnUi([&] { return std::make_shared<Dialog>(&m_client, *m_dispatch, contact); });
-        m_result = m_ui.Start([this] { return m_dialog->Run(m_owner); });
+        const HWND dialog = m_run->Open(&m_client, contact);
         Settle();
-        return m_dialog->m_hWnd;
+        return dialog;
     }
     // Lets the history's worker answer and the dialog take its posts.
     void Settle() {
@@ -148,13 +136,11 @@ protected:
             m_ui.RunFor(100);
         }
     }
-    INT_PTR Result() {
-        m_ui.RunUntilIdle();
-        return m_result.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? m_result.get() : 0;
-    }
+    INT_PTR Result() { return m_run->Result(); }
+    Dialog& Shown() { return m_run->Dialog(); }
     // What the audio side does at the end of the test that plays, on a thread of its own.
     void EndPlayback() {
-        const auto forwarder = m_ui.OnUi([&] { return m_dialog->GetEndForwarder(); });
+        const auto forwarder = m_ui.OnUi([&] { return Shown().GetEndForwarder(); });
         ASSERT_TRUE(forwarder);
         std::thread([forwarder] { forwarder->OnPlayed(); }).join();
         m_ui.RunUntilIdle();
@@ -180,10 +166,7 @@ protected:
     std::shared_ptr<BUDDY_::CBuddy> m_carol;
     std::shared_ptr<CHistoryManager> m_history;
     test::UiHarness m_ui{*m_clock};
-    std::optional<kit::UiThread> m_dispatch;
-    HWND m_owner = nullptr;
-    std::shared_ptr<Dialog> m_dialog;
-    std::future<INT_PTR> m_result;
+    std::optional<test::PlaybackGainRun> m_run;
     std::vector<std::string> m_played;
     int m_minute = 0;
 };
@@ -260,7 +243,7 @@ TEST_F(PlaybackGainDlgTest, CancelAndTheCloseCommandRestoreTheGainOfTheOpening) 
 TEST_F(PlaybackGainDlgTest, TheHeightNeverChangesAndTheWidthNeverDropsBelowTheLeast) {
     const HWND dialog = Open(m_bob);
     const RECT opened = WindowRect(dialog);
-    const int least = m_dialog->GetMinimumWidth();
+    const int least = Shown().GetMinimumWidth();
     EXPECT_LT(least, opened.right - opened.left);
     const struct {
         UINT edge;
@@ -314,7 +297,7 @@ TEST_F(PlaybackGainDlgTest, TestPlaysBobsStoredMessageAndClearsItsUnreadMark) {
     EXPECT_EQ(m_played, std::vector<std::string>{message->GetHistoryId()});
     EXPECT_EQ(m_list->GetNewMessageCountOf(m_bob), 1);
     EXPECT_EQ(m_ui.Text(dialog, Dialog::kTest), L"Stop");
-    EXPECT_TRUE(m_ui.OnUi([&] { return m_dialog->IsTesting(); }));
+    EXPECT_TRUE(m_ui.OnUi([&] { return Shown().IsTesting(); }));
     m_ui.Click(dialog, Dialog::kTest);
     EXPECT_EQ(m_client.Calls<&CClient::StopHistoryMessage>(), 1u);
     EXPECT_EQ(m_ui.Text(dialog, Dialog::kTest), L"Test");
@@ -349,7 +332,7 @@ TEST_F(PlaybackGainDlgTest, StoppedOrEndedTheButtonShowsTheLanguagesTestText) {
     EXPECT_EQ(m_ui.Text(dialog, Dialog::kTest), L"Halt");
     EndPlayback();
     EXPECT_EQ(m_ui.Text(dialog, Dialog::kTest), L"Probe");
-    EXPECT_FALSE(m_ui.OnUi([&] { return m_dialog->IsTesting(); }));
+    EXPECT_FALSE(m_ui.OnUi([&] { return Shown().IsTesting(); }));
     m_ui.Click(dialog, IDCANCEL);
     EXPECT_EQ(Result(), IDCANCEL);
     EXPECT_EQ(m_client.Calls<&CClient::StopHistoryMessage>(), 1u) << "an ended test is not stopped again";
@@ -361,14 +344,14 @@ TEST_F(PlaybackGainDlgTest, TheEndOfAnEarlierTestOrOfOneAfterTheCloseChangesNoth
     Voice(m_bob);
     const HWND dialog = Open(m_bob);
     m_ui.Click(dialog, Dialog::kTest);
-    const auto first = m_ui.OnUi([&] { return m_dialog->GetEndForwarder(); });
+    const auto first = m_ui.OnUi([&] { return Shown().GetEndForwarder(); });
     m_ui.Click(dialog, Dialog::kTest);
     m_ui.Click(dialog, Dialog::kTest);
     first->SetEnabled(true);
     std::thread([first] { first->OnPlayed(); }).join();
     m_ui.RunUntilIdle();
     EXPECT_EQ(m_ui.Text(dialog, Dialog::kTest), L"Stop");
-    const auto last = m_ui.OnUi([&] { return m_dialog->GetEndForwarder(); });
+    const auto last = m_ui.OnUi([&] { return Shown().GetEndForwarder(); });
     m_ui.Click(dialog, IDOK);
     EXPECT_EQ(Result(), IDOK);
     EXPECT_FALSE(last->IsEnabled());
