@@ -1,7 +1,9 @@
 #include "platform/webview/PageProtocol.h"
 
 #include <charconv>
+#include <cstdio>
 
+#include "platform/system/Guid.h"
 #include "platform/system/Json.h"
 
 namespace plat::webview {
@@ -64,7 +66,17 @@ bool IsScriptIdentifier(std::string_view name) {
     return true;
 }
 
-std::string ExternalObjectScript(const std::vector<ExternalMethodShape>& methods) {
+std::string MakeChannelKey() {
+    GUID guid;
+    CoCreateGuid(&guid);
+    char key[33] = {};
+    std::snprintf(key, sizeof(key), "%08x%04x%04x%02x%02x%02x%02x%02x%02x%02x%02x", guid.Data1, guid.Data2, guid.Data3,
+                  guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
+                  guid.Data4[6], guid.Data4[7]);
+    return key;
+}
+
+std::string ExternalObjectScript(const std::vector<ExternalMethodShape>& methods, const std::string& key) {
     // The names are script identifiers, so they stand in the object's keys as they are.
     std::string list;
     for (const ExternalMethodShape& method : methods) {
@@ -83,7 +95,9 @@ std::string ExternalObjectScript(const std::vector<ExternalMethodShape>& methods
            "      if (arguments.length !== shapes[name]) {\n"
            "        throw new TypeError(name + ' takes ' + shapes[name] + ' arguments');\n"
            "      }\n"
-           "      channel.postMessage(JSON.stringify({method: name, arguments: Array.from(arguments)}));\n"
+           "      channel.postMessage(JSON.stringify({key: '" +
+           key +
+           "', method: name, arguments: Array.from(arguments)}));\n"
            "      return 0;\n"
            "    };\n"
            "  }\n"
@@ -100,11 +114,11 @@ const char* const kCallFunctionBody =
 
 std::optional<ExternalCall> ParseExternalCall(std::string_view json) {
     Json::Value root;
-    if (!ParseJson(json, root, nullptr, JsonSyntax::kStrict) || !root.isObject() || !root["method"].isString() ||
-        !root["arguments"].isArray()) {
+    if (!ParseJson(json, root, nullptr, JsonSyntax::kStrict) || !root.isObject() || !root["key"].isString() ||
+        !root["method"].isString() || !root["arguments"].isArray()) {
         return std::nullopt;
     }
-    return ExternalCall{root["method"].asString(), root["arguments"]};
+    return ExternalCall{root["key"].asString(), root["method"].asString(), root["arguments"]};
 }
 
 }  // namespace plat::webview

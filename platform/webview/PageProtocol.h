@@ -41,16 +41,21 @@ struct ExternalMethodShape {
     std::size_t parameters = 0;
 };
 
-// The script run at the start of every document: window.external with each of `methods`, each posting its name and
-// arguments as a JSON text to the channel and returning 0, or throwing a TypeError, posting nothing, when called
-// with another number of arguments.
-std::string ExternalObjectScript(const std::vector<ExternalMethodShape>& methods);
+// A new random key for a view's channel: its main frame's window.external sends it with each message. Every frame
+// of a page can post to the channel, but only the main frame's script is given the key, so a message without it
+// came from another frame and counts for nothing.
+std::string MakeChannelKey();
+// The script run at the start of every document's main frame: window.external with each of `methods`, each posting
+// the key, its name and its arguments as a JSON text to the channel and returning 0, or throwing a TypeError, posting
+// nothing, when called with another number of arguments. The key is a text of letters and digits.
+std::string ExternalObjectScript(const std::vector<ExternalMethodShape>& methods, const std::string& key);
 // The body of the function that calls a page function: the function's name and its arguments' JSON array come as
 // its parameters `name` and `args`, never as script text.
 extern const char* const kCallFunctionBody;
 
 // One call of a window.external method, as its message carries it.
 struct ExternalCall {
+    std::string key;
     std::string method;
     Json::Value arguments;  // an array
 };

@@ -269,7 +269,7 @@ bool WebKitView::AddExternalMethod(const std::string& name, std::size_t paramete
 void WebKitView::InstallExternalObject() {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_view);
     webkit_user_content_manager_remove_all_scripts(content);
-    WebKitUserScript* script = webkit_user_script_new(webview::ExternalObjectScript(m_methods.Shapes()).c_str(),
+    WebKitUserScript* script = webkit_user_script_new(webview::ExternalObjectScript(m_methods.Shapes(), m_key).c_str(),
                                                       WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
@@ -371,7 +371,7 @@ void WebKitView::OnLoadChanged(int event) {
 }
 
 void WebKitView::OnScriptMessage(const std::string& json) {
-    if (const auto call = webview::ParseExternalCall(json)) {
+    if (const auto call = webview::ParseExternalCall(json); call && call->key == m_key) {
         m_methods.Call(call->method, call->arguments);
     }
 }

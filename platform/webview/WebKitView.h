@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/webview/ExternalMethods.h"
+#include "platform/webview/PageProtocol.h"
 #include "platform/webview/WebView.h"
 #include "platform/webview/WebViewWindow.h"
 
@@ -68,6 +69,7 @@ private:
     bool m_focusWanted = false;  // asked for while the plug was not shown
     GCancellable* m_cancellable = nullptr;
     webview::ExternalMethods m_methods;
+    const std::string m_key = webview::MakeChannelKey();  // of the main frame's messages
     std::string m_ownLoad;   // the address the program asked for last, which the page's policy does not judge
     std::string m_document;  // the document of ours the view shows, served until the next
     // While a document of ours loads, the page functions called meanwhile, for that document once it has loaded:

@@ -77,7 +77,8 @@ public:
     virtual void CallFunction(const std::string& name, const Json::Value& arguments) = 0;
     // Offers `method` to the page as window.external[name], taking `parameters` arguments, from the next document
     // on; each call returns 0 to the page. A call with another number of arguments throws in the page and never
-    // reaches the program. False for a name that is no script identifier or is taken.
+    // reaches the program; the methods are the main frame's, and what another frame of the page posts to their
+    // channel reaches nothing. False for a name that is no script identifier or is taken.
     virtual bool AddExternalMethod(const std::string& name, std::size_t parameters, ExternalMethod method) = 0;
     // The page's zoom in percent.
     virtual void SetZoom(int percent) = 0;

@@ -246,6 +246,31 @@ bool WindowManagerStandIn::Viewable(unsigned long window) {
     return attributes.map_state == IsViewable;
 }
 
+std::vector<unsigned long> WindowManagerStandIn::ShownPopups() {
+    ::Window root = None;
+    ::Window parent = None;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<unsigned long> shown;
+    // A popup may go between the query and the look at it.
+    XErrorTrap trap(m_display);
+    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) {
+        return shown;
+    }
+    const int width = DisplayWidth(m_display, DefaultScreen(m_display));
+    const int height = DisplayHeight(m_display, DefaultScreen(m_display));
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (children[i] != m_own && XGetWindowAttributes(m_display, children[i], &attributes) &&
+            attributes.override_redirect && attributes.map_state == IsViewable && attributes.x < width &&
+            attributes.y < height && attributes.x + attributes.width > 0 && attributes.y + attributes.height > 0) {
+            shown.push_back(children[i]);
+        }
+    }
+    XFree(children);
+    return shown;
+}
+
 std::pair<int, int> WindowManagerStandIn::Place(unsigned long window) {
     int x = 0;
     int y = 0;

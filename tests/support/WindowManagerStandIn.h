@@ -57,6 +57,9 @@ public:
     unsigned long TransientFor(unsigned long window);
     bool OverrideRedirect(unsigned long window);
     bool Viewable(unsigned long window);
+    // The viewable top-level windows on the screen that a manager leaves to their clients (override-redirect: menus,
+    // tooltips), the stand-in's own left out; toolkits keep windows of their own off the screen.
+    std::vector<unsigned long> ShownPopups();
     // The window's top left corner on the screen, x and y.
     std::pair<int, int> Place(unsigned long window);
     // The window's width and height as the server holds them now, whatever its client was last told.

@@ -53,17 +53,29 @@ TEST(PageScript, MethodNamesAreScriptIdentifiers) {
     EXPECT_FALSE(plat::webview::IsScriptIdentifier("a b"));
 }
 
+TEST(PageScript, EachViewsChannelKeyIsItsOwnAndGoesWithItsMainFramesMessages) {
+    const std::string key = plat::webview::MakeChannelKey();
+    EXPECT_EQ(key.size(), 32u);
+    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(plat::webview::MakeChannelKey(), key);
+    EXPECT_NE(plat::webview::ExternalObjectScript({{"Echo", 1}}, key).find("{key: '" + key + "', method: name"),
+              std::string::npos);
+}
+
 TEST(ExternalCall, IsAnObjectWithTheMethodsNameAndAnArrayOfArguments) {
     const auto call =
-        plat::webview::ParseExternalCall(R"({"method":"Echo","arguments":["a\"</script>\n",2,{"x":[]}]})");
+        plat::webview::ParseExternalCall(R"({"key":"k1","method":"Echo","arguments":["a\"</script>\n",2,{"x":[]}]})");
     ASSERT_TRUE(call);
+    EXPECT_EQ(call->key, "k1");
     EXPECT_EQ(call->method, "Echo");
     ASSERT_EQ(call->arguments.size(), 3u);
     EXPECT_EQ(call->arguments[0].asString(), "a\"</script>\n");
     EXPECT_EQ(call->arguments[1].asInt(), 2);
     EXPECT_TRUE(call->arguments[2]["x"].isArray());
-    for (const char* wrong : {"", "[]", "{}", R"({"method":1,"arguments":[]})", R"({"method":"a","arguments":{}})",
-                              R"({"method":"a"})", R"({"method":"a","arguments":[]} x)", "{\"method\":\"a\","}) {
+    for (const char* wrong : {"", "[]", "{}", R"({"key":"k","method":1,"arguments":[]})",
+                              R"({"key":"k","method":"a","arguments":{}})", R"({"key":"k","method":"a"})",
+                              R"({"key":"k","method":"a","arguments":[]} x)", "{\"key\":\"k\",\"method\":\"a\",",
+                              R"({"method":"a","arguments":[]})", R"({"key":1,"method":"a","arguments":[]})"}) {
         EXPECT_FALSE(plat::webview::ParseExternalCall(wrong)) << wrong;
     }
 }

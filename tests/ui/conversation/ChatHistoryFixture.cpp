@@ -1,9 +1,13 @@
 #include "tests/ui/conversation/ChatHistoryFixture.h"
 
 #include "foundation/CCustomization.h"
+#include "history/CAudioInHistoryItem.h"
 #include "history/CTextMessageHistoryItem.h"
+#include "history/IncomingVoiceMessage.h"
+#include "history/SharedItemLock.h"
 #include "platform/kernel/Time.h"
 #include "platform/ui/Window.h"
+#include "tests/history/HistoryItemSupport.h"
 #include "tests/support/VirtualTime.h"
 #include "ui/kit/tabs/CTabViewTabItem.h"
 
@@ -46,6 +50,30 @@ std::shared_ptr<CHistoryItem> ChatHistoryFixture::Text(const std::shared_ptr<BUD
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
     return std::make_shared<CTextMessageHistoryItem>(from, L"", L"", text, now);
+}
+
+std::shared_ptr<CHistoryItem> ChatHistoryFixture::Voice(bool withPayload) {
+    IncomingVoiceDetails details{};
+    m_ui.Clock().SetUnixMs((kStart + ++m_second) * 1000);
+    GetSystemTimeAsFileTime(&details.time);
+    details.codecName = "opus";
+    details.sender = m_bob;
+    auto item = std::make_shared<CAudioInHistoryItem>(&history::SharedItemLock(), details);
+    if (withPayload) {
+        IncomingVoicePackets packets{history_test::Packet(0x11, 8, 0), {}};
+        for (int i = 0; i < 5; ++i) {
+            packets.packets.push_back(history_test::Packet(0x22, 20, 20));
+        }
+        item->TakeFinalPackets(packets);
+    }
+    AddStored(item);
+    m_list->AddNewMessageRef(m_bob, item->GetHistoryId());
+    return item;
+}
+
+void ChatHistoryFixture::AddStored(const std::shared_ptr<CHistoryItem>& item) {
+    m_history->GetStorage()->AddItem(item);
+    EXPECT_TRUE(m_history->GetStorage()->UpdateItem(item, nullptr));
 }
 
 void ChatHistoryFixture::Store(const std::vector<std::shared_ptr<CHistoryItem>>& items) {

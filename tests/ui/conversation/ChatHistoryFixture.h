@@ -24,6 +24,11 @@ public:
     // before.
     std::shared_ptr<CHistoryItem> Text(const std::shared_ptr<BUDDY_::CItem>& from, const std::wstring& text,
                                        bool incoming = true);
+    // A voice message from bob stored with its payload, unread, a second after the item before; without packets none
+    // is stored and its replay fails.
+    std::shared_ptr<CHistoryItem> Voice(bool withPayload = true);
+    // Writes the item into the store at once, as it stands.
+    void AddStored(const std::shared_ptr<CHistoryItem>& item);
     // Queues the items with the history and runs until the store holds them and the window was told.
     void Store(const std::vector<std::shared_ptr<CHistoryItem>>& items);
     // Runs the history, the dispatcher and the window until `done` holds on the UI thread.

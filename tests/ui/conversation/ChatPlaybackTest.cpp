@@ -8,15 +8,11 @@
 #include "app/controller/ReplayProgress.h"
 #include "audio/ISoundBufferPlayCallbackDefaultImpl.h"
 #include "foundation/CCustomization.h"
-#include "history/CAudioInHistoryItem.h"
 #include "history/CHistoryItemImage.h"
 #include "history/CLocationHistoryItem.h"
 #include "history/CMessageFromHistory.h"
 #include "history/HistoryTime.h"
-#include "history/IncomingVoiceMessage.h"
-#include "history/SharedItemLock.h"
 #include "platform/kernel/Time.h"
-#include "tests/history/HistoryItemSupport.h"
 #include "tests/ui/conversation/ChatHistoryFixture.h"
 
 namespace {
@@ -44,29 +40,6 @@ protected:
         });
     }
 
-    // A voice message from bob stored with its payload, unread; without packets none is stored and its replay fails.
-    std::shared_ptr<CHistoryItem> Voice(bool withPayload = true) {
-        IncomingVoiceDetails details{};
-        m_ui.Clock().SetUnixMs((1700000000LL + ++m_second) * 1000);
-        GetSystemTimeAsFileTime(&details.time);
-        details.codecName = "opus";
-        details.sender = m_bob;
-        auto item = std::make_shared<CAudioInHistoryItem>(&history::SharedItemLock(), details);
-        if (withPayload) {
-            IncomingVoicePackets packets{history_test::Packet(0x11, 8, 0), {}};
-            for (int i = 0; i < 5; ++i) {
-                packets.packets.push_back(history_test::Packet(0x22, 20, 20));
-            }
-            item->TakeFinalPackets(packets);
-        }
-        AddStored(item);
-        m_list->AddNewMessageRef(m_bob, item->GetHistoryId());
-        return item;
-    }
-    void AddStored(const std::shared_ptr<CHistoryItem>& item) {
-        m_history->GetStorage()->AddItem(item);
-        EXPECT_TRUE(m_history->GetStorage()->UpdateItem(item, nullptr));
-    }
     void Play(const std::shared_ptr<CHistoryItem>& item) {
         Json::Value arguments(Json::arrayValue);
         arguments.append(item->GetHistoryId());

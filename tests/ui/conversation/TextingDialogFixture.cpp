@@ -51,10 +51,10 @@ HWND TextingDialogFixture::Open(const std::shared_ptr<BUDDY_::CItem>& contact) {
         services.settings = m_settings;
         services.buddyList = [this] { return m_list; };
         services.historyManager = [this] { return m_history; };
-        services.webView = [this](HWND parent, const RECT& rect, WebViewEvents events) {
+        services.webView = m_webView ? m_webView : [this](HWND parent, const RECT& rect, WebViewEvents events) {
             auto view = std::make_unique<RecordingWebView>(parent, rect, std::move(events));
             m_view = view.get();
-            return view;
+            return std::unique_ptr<IWebView>(std::move(view));
         };
         services.openUrl = [this](const std::wstring& url) { m_opened.push_back(url); };
         services.zoomDialog = m_zoomDialog;

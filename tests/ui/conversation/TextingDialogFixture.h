@@ -10,6 +10,7 @@
 #include "contacts/CBuddyList.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "history/CHistoryManager.h"
+#include "platform/webview/CreateWebView.h"
 #include "platform/webview/RecordingWebView.h"
 #include "tests/support/RecordingClient.h"
 #include "tests/support/TempFolder.h"
@@ -19,9 +20,9 @@
 
 namespace conversation_test {
 
-// A chat window over the recording client, a contact list and the settings, showing its page in a recording web view,
-// owned by a plain top-level window, with the UI thread's dispatcher and the history a test gives it (none unless
-// set before Open). The links it opens are kept.
+// A chat window over the recording client, a contact list and the settings, showing its page in a recording web view
+// (or the one a test makes instead), owned by a plain top-level window, with the UI thread's dispatcher and the history
+// a test gives it (none unless set before Open). The links it opens are kept.
 class TextingDialogFixture {
 public:
     static constexpr std::uint32_t kTextFeature = 0x200;
@@ -46,6 +47,8 @@ public:
     std::shared_ptr<CHistoryManager> m_history;
     // The zoom dialog the window opens, none unless a test sets it.
     std::function<void(plat::HWND owner, plat::IWebView& view)> m_zoomDialog;
+    // The web view the window makes, a recording one (m_view) unless a test sets this before Open.
+    plat::WebViewFactory m_webView;
     plat::HWND m_owner = nullptr;
     plat::HWND m_window = nullptr;
     test::UiHarness m_ui;
