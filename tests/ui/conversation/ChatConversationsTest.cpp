@@ -317,21 +317,7 @@ TEST_F(ChatConversations, TheConversationListShowsTheOpenConversationsInOrderAnd
 // The oldest message shown is told apart from the others of its second: none of thirty stored in one second across
 // a page's edge is skipped or shown twice.
 TEST_F(ChatConversations, LoadingOlderMessagesShowsEachOfAThousandOnceAlsoWhereThirtyShareASecond) {
-    constexpr int kMessages = 1000;
-    constexpr int kSharedFrom = 960;
-    constexpr int kSharedTo = 990;
-    std::vector<std::string> ids;
-    FILETIME time{};
-    for (int i = 0; i < kMessages; ++i) {
-        if (i <= kSharedFrom || i >= kSharedTo) {
-            m_ui.Clock().SetUnixMs((1700000000LL + i) * 1000);
-            GetSystemTimeAsFileTime(&time);
-        }
-        auto item = std::make_shared<CTextMessageHistoryItem>(m_bob, L"", L"", L"text " + std::to_wstring(i), time);
-        item->SetRead(true);
-        m_history->GetStorage()->AddItem(item);
-        ids.push_back(item->GetHistoryId());
-    }
+    const std::vector<std::string> ids = StoreThousandTexts();
     Open(m_bob);
     std::string shown = m_ui.OnUi([&] { return View().CallsOf("LoadDocument").back().text; });
     EXPECT_NE(shown.find("get_some"), std::string::npos);
@@ -347,7 +333,7 @@ TEST_F(ChatConversations, LoadingOlderMessagesShowsEachOfAThousandOnceAlsoWhereT
     EXPECT_EQ(older.back()[1], "false");
     EXPECT_EQ(ArgumentsOf("removeElementById"), std::vector<std::vector<std::string>>{{"get_some"}});
     int wrong = 0;
-    for (int i = 0; i < kMessages; ++i) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::string mark = "id=\"" + ids[i] + "\"";
         std::size_t count = 0;
         for (auto at = shown.find(mark); at != std::string::npos; at = shown.find(mark, at + 1)) {

@@ -71,6 +71,25 @@ std::shared_ptr<CHistoryItem> ChatHistoryFixture::Voice(bool withPayload) {
     return item;
 }
 
+std::vector<std::string> ChatHistoryFixture::StoreThousandTexts() {
+    constexpr int kMessages = 1000;
+    constexpr int kSharedFrom = 960;
+    constexpr int kSharedTo = 990;
+    std::vector<std::string> ids;
+    FILETIME time{};
+    for (int i = 0; i < kMessages; ++i) {
+        if (i <= kSharedFrom || i >= kSharedTo) {
+            m_ui.Clock().SetUnixMs((kStart + i) * 1000);
+            GetSystemTimeAsFileTime(&time);
+        }
+        auto item = std::make_shared<CTextMessageHistoryItem>(m_bob, L"", L"", L"text " + std::to_wstring(i), time);
+        item->SetRead(true);
+        m_history->GetStorage()->AddItem(item);
+        ids.push_back(item->GetHistoryId());
+    }
+    return ids;
+}
+
 void ChatHistoryFixture::AddStored(const std::shared_ptr<CHistoryItem>& item) {
     m_history->GetStorage()->AddItem(item);
     EXPECT_TRUE(m_history->GetStorage()->UpdateItem(item, nullptr));

@@ -27,6 +27,9 @@ public:
     // A voice message from bob stored with its payload, unread, a second after the item before; without packets none
     // is stored and its replay fails.
     std::shared_ptr<CHistoryItem> Voice(bool withPayload = true);
+    // A thousand texts from bob, read, written into the store a second apart but for thirty in one second across a
+    // page's edge; their history ids, oldest first.
+    std::vector<std::string> StoreThousandTexts();
     // Writes the item into the store at once, as it stands.
     void AddStored(const std::shared_ptr<CHistoryItem>& item);
     // Queues the items with the history and runs until the store holds them and the window was told.

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/ISoundBufferPlayCallbackDefaultImpl.h"
+#include "history/CMessageFromHistory.h"
 #include "history/CTextMessageHistoryItem.h"
 #include "platform/kernel/Time.h"
 #include "platform/system/Json.h"
@@ -41,7 +43,8 @@ struct Navigation {
 // alice's chat window over her real history, its page in WebKitGTK on a display with the presenter and the tests'
 // window-manager stand-in; the user acts through XTest. The view the window makes offers the page one method more,
 // Results, through which the test reads the page back, and the window's answers to the engine (its menus, its
-// navigation decisions, the documents loaded) are recorded on their way.
+// navigation decisions, the documents loaded) are recorded on their way. GTK stays on the thread that started it, the
+// UI thread of the process's first such test: one test a process, as ctest runs them.
 class ChatWindowInWebKit : public conversation_test::ChatHistoryFixture {
 protected:
     void SetUp() override {
@@ -157,6 +160,10 @@ protected:
     }
 
     std::size_t Heartbeats() { return m_client.Calls<&CClient::ChatHeartbeat>(); }
+    // Asks the expression again until it gives `expected` (a text).
+    bool AnswersInTime(const std::string& expression, const std::string& expected) {
+        return test::Eventually([&] { return AskJson(expression).asString() == expected; }, kEngineMs);
+    }
 
     std::unique_ptr<X11Presenter> m_presenter;
     std::unique_ptr<test::WindowManagerStandIn> m_manager;
@@ -272,6 +279,65 @@ TEST_F(ChatWindowInWebKit, ClosedByTheWindowManagerTheWindowKeepsItsPageAndItsWh
     ASSERT_TRUE(m_settings->GetConversationLayout(width, height, split, zoom));
     EXPECT_EQ(zoom, 120);
     EXPECT_EQ(width, kWindow.right - kWindow.left);
+}
+
+// The page follows the history: alice's text sent to bob shows the pending icon until his receipt, and bob's voice
+// message plays from its button on the page (clicked as the user does), which shows stop while it plays.
+TEST_F(ChatWindowInWebKit, ASentTextIsPendingUntilBobsReceiptAndHisVoiceMessagePlaysFromItsButton) {
+    std::vector<std::string> played;
+    m_client.On<&CClient::PlayStoredMessage>([&](const std::shared_ptr<MESSAGING::CMessageIn>& message) {
+        const auto replay = std::dynamic_pointer_cast<CMessageFromHistory>(message);
+        played.push_back(replay && replay->GetPlayedItem() ? replay->GetPlayedItem()->GetHistoryId() : "?");
+        return true;
+    });
+    const auto voice = Voice();
+    const auto sent = Text(m_bob, L"to bob", false);
+    ASSERT_NO_FATAL_FAILURE(OpenBob());
+    Store({sent});
+    const std::string receipt = "document.getElementById('" + sent->GetHistoryId() + "_arr').className";
+    EXPECT_EQ(AskJson(receipt).asString(), "ts_out_pending_icon");
+    std::thread([&] { m_history->UpdateDeliveryStatus(m_bob, sent->GetUniqueServerId(), 0, false, 16); }).join();
+    EXPECT_TRUE(AnswersInTime(receipt, "ts_out_icon"));
+
+    const std::string button = voice->GetHistoryId() + "_pb";
+    const std::string state = "document.getElementById('" + button + "').className";
+    EXPECT_EQ(AskJson(state).asString(), "btn_play_audio");
+    Click(MiddleOf("[id=\"" + button + "\"]"));
+    ASSERT_TRUE(InTime([&] { return !played.empty(); })) << "the click asked for the replay";
+    EXPECT_EQ(played, std::vector<std::string>{voice->GetHistoryId()});
+    EXPECT_TRUE(AnswersInTime(state, "btn_stop_audio"));
+    const auto forwarder = m_ui.OnUi([&] { return Dialog().GetEndForwarder(); });
+    ASSERT_TRUE(forwarder);
+    std::thread([&] { forwarder->OnPlayed(); }).join();
+    EXPECT_TRUE(AnswersInTime(state, "btn_play_audio")) << "played to its end";
+}
+
+// Over a real history of a thousand messages, thirty of them in one second at a page's edge, the page opens with the
+// newest 25 and the link; "Load more messages" clicked shows each older page above, until all thousand stand once
+// each, in the order they were stored, and the next click takes the link away.
+TEST_F(ChatWindowInWebKit, LoadMoreMessagesShowsEachOfAThousandOnceInOrderAndThenGoes) {
+    const std::vector<std::string> ids = StoreThousandTexts();
+    ASSERT_NO_FATAL_FAILURE(OpenBob());
+    const std::string state =
+        "[document.querySelectorAll('.message').length, document.getElementById('get_some') !== null]";
+    Json::Value now = AskJson(state);
+    EXPECT_EQ(now[0].asInt(), 25);
+    EXPECT_TRUE(now[1].asBool()) << "the link";
+    int clicks = 0;
+    while (clicks < 50 && now[1].asBool()) {
+        const Json::Value before = now;
+        Ask("document.querySelector('#get_some a').click()");
+        ++clicks;
+        ASSERT_TRUE(test::Eventually([&] { return (now = AskJson(state)) != before; }, kEngineMs))
+            << "click " << clicks;
+    }
+    EXPECT_EQ(clicks, 40);
+    Json::Value order(Json::arrayValue);
+    for (const std::string& id : ids) {
+        order.append(id);
+    }
+    EXPECT_EQ(AskJson("Array.from(document.querySelectorAll('.message')).map(function (m) { return m.id; })"), order);
+    EXPECT_EQ(m_documents.size(), 2u) << "the page was never built again";
 }
 
 }  // namespace
