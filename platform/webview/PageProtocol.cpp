@@ -1,7 +1,7 @@
 #include "platform/webview/PageProtocol.h"
 
 #include <charconv>
-#include <cstdio>
+#include <cstring>
 
 #include "platform/system/Guid.h"
 #include "platform/system/Json.h"
@@ -67,12 +67,16 @@ bool IsScriptIdentifier(std::string_view name) {
 }
 
 std::string MakeChannelKey() {
+    static constexpr char kDigits[] = "0123456789abcdef";
     GUID guid;
     CoCreateGuid(&guid);
-    char key[33] = {};
-    std::snprintf(key, sizeof(key), "%08x%04x%04x%02x%02x%02x%02x%02x%02x%02x%02x", guid.Data1, guid.Data2, guid.Data3,
-                  guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-                  guid.Data4[6], guid.Data4[7]);
+    unsigned char bytes[sizeof(guid)];
+    std::memcpy(bytes, &guid, sizeof(bytes));
+    std::string key;
+    for (const unsigned char byte : bytes) {
+        key += kDigits[byte >> 4];
+        key += kDigits[byte & 0xF];
+    }
     return key;
 }
 
