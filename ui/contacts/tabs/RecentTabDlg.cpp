@@ -278,6 +278,10 @@ LRESULT CRecentTabDlg::OnDrawItem(UINT, WPARAM, LPARAM lParam, bool& handled) {
     if (m_feed && m_feed->HasChanges()) {
         PostRefreshOnce();
     }
+    // The rows in view moved under the tools (the keys, the wheel, the thumb or a row made visible): they follow.
+    if (CListViewCtrl(List()).GetTopIndex() != m_logoTips.GetTop()) {
+        UpdateTooltips();
+    }
     const Entry entry = EntryAt(static_cast<int>(item.itemID));
     if (!entry) {
         return 1;
