@@ -89,6 +89,15 @@ int ProgramOnDisplayTest::EndAlice() {
 }
 
 plat::HWND ProgramOnDisplayTest::SignInAlice(const std::string& picture) {
+    const plat::HWND frame = PressSignIn(picture);
+    if (!frame || !Shown(kSignedInTitle) || !LogShows("Connected to supernode [")) {
+        ADD_FAILURE() << LogText();
+        return nullptr;
+    }
+    return frame;
+}
+
+plat::HWND ProgramOnDisplayTest::PressSignIn(const std::string& picture) {
     const plat::HWND frame = Shown(kSignedOutTitle);
     EXPECT_NE(frame, nullptr) << LogText();
     const plat::HWND name = frame ? Control(frame, logindlg::kUserName) : nullptr;
@@ -100,12 +109,7 @@ plat::HWND ProgramOnDisplayTest::SignInAlice(const std::string& picture) {
     if (!picture.empty()) {
         Picture(picture);
     }
-    if (!Click(MiddleOf(Control(frame, logindlg::kSignIn))) || !Shown(kSignedInTitle) ||
-        !LogShows("Connected to supernode [")) {
-        ADD_FAILURE() << LogText();
-        return nullptr;
-    }
-    return frame;
+    return Click(MiddleOf(Control(frame, logindlg::kSignIn))) ? frame : nullptr;
 }
 
 void ProgramOnDisplayTest::WriteSettings(const std::filesystem::path& home, const std::string& json) {

@@ -41,6 +41,9 @@ protected:
     // Signs alice in through the panel and returns her main window once the supernode took her; the filled-in panel
     // is kept as the picture `picture` when one is named.
     plat::HWND SignInAlice(const std::string& picture = {});
+    // Types alice's name and password into the sign-in panel and clicks Sign in; her main window, null when the panel
+    // did not take them.
+    plat::HWND PressSignIn(const std::string& picture = {});
     // The settings of the user whose home is `home`, as the program keeps them: private, in private folders.
     static void WriteSettings(const std::filesystem::path& home, const std::string& json);
     // Bob's program, headless, signed in; he plays what he hears into a WAV file.
