@@ -1,6 +1,8 @@
 #include "tests/support/service/ServiceHost.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
 #include <openssl/pem.h>
@@ -265,6 +267,11 @@ void ServiceHost::Accept() {
     if (!accepted.IsValid()) {
         return;
     }
+    // Each write goes out at once. Otherwise a second write (a reply right behind its delivery's confirmation) waits
+    // in the system for the client's delayed acknowledgement, where no thread sees it: every thread looks idle, and
+    // the virtual clock runs seconds ahead of a reply that is on its way.
+    const int noDelay = 1;
+    ::setsockopt(accepted.Get(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     Watch(accepted.Get());
     {
         std::lock_guard lock(m_mutex);

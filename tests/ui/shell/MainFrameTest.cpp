@@ -17,6 +17,7 @@
 #include "history/CHistoryItemImage.h"
 #include "history/CHistoryManager.h"
 #include "history/HistoryTime.h"
+#include "net/CNetworkJob.h"
 #include "net/CNetworkReportProblem.h"
 #include "platform/input/VirtualKeys.h"
 #include "platform/system/Process.h"
@@ -103,6 +104,44 @@ TEST_F(MainFrameTest, ExitWhileSigningInHidesTheWindowAtOnceAndTheCountdownClose
     ASSERT_TRUE(RunFor(*m_clock, 5800));
     EXPECT_FALSE(m_ended->load()) << "not before the seventh tick";
     EXPECT_TRUE(RunUntilEnded(2000));
+}
+
+// A job of the controller's network runner that sends to the window at each of its steps until the window is gone.
+class WindowSender final : public CNetworkJob {
+public:
+    explicit WindowSender(HWND window) : m_window(window) {}
+    void Step() override {
+        if (!IsWindow(m_window)) {
+            m_done = true;
+            return;
+        }
+        SendMessage(m_window, CMainFrame::kSetWindowText, 0, 0);
+        ++m_sends;
+    }
+    bool IsDone() const override { return m_done; }
+    void Cancel() override { m_done = true; }
+    int Sends() const { return m_sends; }
+
+private:
+    HWND m_window;
+    std::atomic<bool> m_done{false};
+    std::atomic<int> m_sends{0};
+};
+
+// Exit while a job keeps sending to the window: the window answers what it is sent while it waits for the
+// controller's worker, so that the program ends within the countdown and no job is given up; once the window is
+// gone the job's sends reach nothing and it ends.
+TEST_F(MainFrameTest, ExitWhileAJobKeepsSendingToTheWindowEndsWithinTheCountdown) {
+    ASSERT_NO_FATAL_FAILURE(SignInAsAlice());
+    const auto sender = std::make_shared<WindowSender>(Window());
+    ASSERT_TRUE(Frame().PostNetworkJob(sender));
+    ASSERT_TRUE(RunUntil(
+        *m_clock, [&sender] { return sender->Sends() > 0; }, 10000));
+    ASSERT_TRUE(RunFor(*m_clock, 1000));
+    PostMessage(Window(), WM_COMMAND, CHeadlessFrame::kExitCommand, 0);
+    EXPECT_TRUE(RunUntilEnded(7000));
+    EXPECT_TRUE(sender->IsDone());
+    EXPECT_EQ(m_sink->Count(L"did not end within"), 0u);
 }
 
 TEST_F(MainFrameTest, ActivatingShowsAHiddenWindowRestoresAMinimisedOneAndTheTraysDoubleClickMinimisesOneInFront) {
