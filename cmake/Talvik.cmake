@@ -59,6 +59,11 @@ function(talvik_test name)
     PROPERTIES COMPILE_DEFINITIONS
     TALVIK_UBSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/support/UndefinedBehaviorSuppressions.txt")
   target_link_libraries(${name}_tests PRIVATE ${name} talvik_test_support ${ARG_DEPS} GTest::gmock_main)
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+  # A test executable compiles its files eight to a unit: each test file instantiates much the same gtest and gmock
+  # templates, and compiled apart they took three times the processor time. Names at a test file's namespace scope
+  # must therefore be unique within its executable.
+  set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # Listing a sanitized test program's cases took more than the default 5 s on a loaded machine, which failed the run.
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
 endfunction()

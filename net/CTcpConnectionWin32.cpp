@@ -7,6 +7,7 @@
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/TextConvert.h"
+#include "net/BrowserProxy.h"
 #include "net/CConnectionSettings.h"
 #include "net/CProxyHandshake.h"
 #include "net/CTlsSession.h"
@@ -139,7 +140,7 @@ ConnectionResult CTcpConnectionWin32::ReadSystemProxySettings(const CNetworkLoca
         return connected;
     }
     value.resize(std::min(value.size(), kMaxBrowserProxyLength));
-    const BrowserProxy proxy = net::ChooseBrowserProxy(value);
+    const BrowserProxy proxy = net::ParseBrowserProxyValue(value);
     settings->SetProxyOverrideFlag(true);
     settings->SetAlternativeProxyType(proxy.type);
     settings->SetAlternativeProxyServer(proxy.server);

@@ -4,7 +4,6 @@
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/vocabulary/CaseFold.h"
 
-#include <optional>
 #include <string_view>
 
 bool ProxySettings::InUse() const {
@@ -39,27 +38,4 @@ ProxySettings net::ReadProxySettings(CClient* client) {
 bool net::IsProxyEnabled(CClient* client) {
     const auto settings = client ? client->GetSettings() : nullptr;
     return settings && settings->GetProxyEnable();
-}
-
-namespace {
-
-std::optional<std::string> PartOf(const std::string& value, std::string_view name) {
-    const auto start = value.find(name);
-    if (start == std::string::npos) {
-        return std::nullopt;
-    }
-    const auto from = start + name.size();
-    return value.substr(from, value.find(';', from) - from);
-}
-
-}  // namespace
-
-BrowserProxy net::ChooseBrowserProxy(const std::string& value) {
-    if (auto https = PartOf(value, "https=")) {
-        return {"HTTPS", std::move(*https)};
-    }
-    if (auto socks = PartOf(value, "socks=")) {
-        return {"SOCKS5", std::move(*socks)};
-    }
-    return {"HTTPS", value};
 }

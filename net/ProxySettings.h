@@ -23,21 +23,11 @@ struct ProxySettings {
     Kind GetKind() const;
 };
 
-// A proxy chosen from the browser's proxy value.
-struct BrowserProxy {
-    std::string type;
-    std::string server;
-};
-
 namespace net {
 
 // The proxy settings of the client's store; none enabled without a client or a store.
 ProxySettings ReadProxySettings(CClient* client);
 // Whether the proxy is enabled now; a tunnelled connection asks it at every send.
 bool IsProxyEnabled(CClient* client);
-
-// The "https=" part of the browser's proxy value as an HTTPS proxy, else the "socks=" part as a SOCKS5 proxy, else
-// the whole value as an HTTPS proxy; a part runs up to the next ";".
-BrowserProxy ChooseBrowserProxy(const std::string& value);
 
 }  // namespace net

@@ -47,7 +47,7 @@ namespace {
 using Item = std::shared_ptr<BUDDY_::CItem>;
 using MESSAGING::CMessageOut;
 
-constexpr std::uint64_t kLimitMs = 120000;
+constexpr std::uint64_t kOutgoingVoiceLimitMs = 120000;
 // Opus, Speex and AMR.
 constexpr std::uint32_t kAllCodecs = 1 | 2 | 4;
 
@@ -264,7 +264,7 @@ TEST_F(OutgoingVoiceTest, CapturedPacketsReachTheMessageAndItsHistoryItem) {
     EXPECT_EQ(m_controller->GetMessageManager()->GetState(), 2u);
     EXPECT_FALSE(message->GetMessageId().empty());
     ASSERT_TRUE(RunUntil(
-        *m_clock, [&] { return message->GetStoredCount() >= 5; }, kLimitMs))
+        *m_clock, [&] { return message->GetStoredCount() >= 5; }, kOutgoingVoiceLimitMs))
         << message->GetStoredCount();
     const auto item = std::dynamic_pointer_cast<CAudioOutHistoryItem>(message->GetHistoryItem());
     ASSERT_TRUE(item);
@@ -554,7 +554,7 @@ TEST_F(OutgoingVoiceTest, TheDurationLimitEndsALongTransmission) {
     m_controller->OnMessageOutConnected(bob, Encoder(), nullptr, message->GetMessageId(), "", ServiceLocation(), 1, 0,
                                         "");
     ASSERT_TRUE(RunUntil(
-        *m_clock, [&] { return !Outgoing(bob); }, kLimitMs));
+        *m_clock, [&] { return !Outgoing(bob); }, kOutgoingVoiceLimitMs));
     EXPECT_LE(message->GetSentCount() * message->GetPacketDuration(), 1000u);
     EXPECT_EQ(Logged(L"OnMessageOutInterrupted: NewSpeaker  vs alice"), 1u);
     EXPECT_EQ(m_controller->talkReleases, 1);
@@ -611,7 +611,7 @@ TEST_F(OutgoingVoiceTest, WithATalkStartSoundCaptureStartsOnceTheAnswerCameAndTh
         ASSERT_TRUE(RunFor(*m_clock, 300));
         EXPECT_EQ(message->GetSentCount() == 0, c.waitsForSound);
         EXPECT_TRUE(RunUntil(
-            *m_clock, [&] { return message->GetSentCount() > 0; }, kLimitMs))
+            *m_clock, [&] { return message->GetSentCount() > 0; }, kOutgoingVoiceLimitMs))
             << "captures once the sound has played";
         Release();
     }

@@ -6,6 +6,7 @@
 #include "audio/CAudioFilterAmrInflateWin32.h"
 #include "platform/audio/WaveFormatRecord.h"
 #include "tests/audio/CodecTestSupport.h"
+#include "tests/audio/VoiceFormats.h"
 #include "tests/support/GuardedBytes.h"
 #include "tests/support/RecordingClient.h"
 
@@ -13,10 +14,9 @@ namespace {
 
 using test::EncodedStream;
 
-const CAudioFormat kNarrow(16, 1, 8000);
 // Storage-format bytes of one frame of each type as the decoder reads them, header byte included. Types 9 to 11
 // are the comfort-noise frames of other standards' speech codecs and carry their parameters too.
-const std::uint32_t kFrameBytes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 7, 6, 6, 1, 1, 1, 1};
+const std::uint32_t kAmrCodecFrameBytes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 7, 6, 6, 1, 1, 1, 1};
 
 std::uint32_t FrameType(std::uint8_t header) {
     return (header >> 3) & 0x0F;
@@ -25,7 +25,7 @@ std::uint32_t FrameType(std::uint8_t header) {
 // The frame types of a packet, walked as the storage format lays them out.
 std::vector<std::uint32_t> FrameTypes(const std::vector<std::uint8_t>& packet) {
     std::vector<std::uint32_t> types;
-    for (std::size_t offset = 0; offset < packet.size(); offset += kFrameBytes[FrameType(packet[offset])]) {
+    for (std::size_t offset = 0; offset < packet.size(); offset += kAmrCodecFrameBytes[FrameType(packet[offset])]) {
         types.push_back(FrameType(packet[offset]));
     }
     return types;
@@ -191,7 +191,7 @@ TEST_F(AmrCodecTest, EveryFrameTypeIsReadWithinItsBytes) {
     decoder->Start(std::make_shared<test::RecordingFilter>(), nullptr);
     for (std::uint32_t type = 0; type < 16; ++type) {
         SCOPED_TRACE(type);
-        for (std::uint32_t size : {kFrameBytes[type], kFrameBytes[type] - 1, 1u}) {
+        for (std::uint32_t size : {kAmrCodecFrameBytes[type], kAmrCodecFrameBytes[type] - 1, 1u}) {
             if (size == 0) {
                 continue;
             }
@@ -201,7 +201,7 @@ TEST_F(AmrCodecTest, EveryFrameTypeIsReadWithinItsBytes) {
             const std::vector<std::int16_t> pcm = test::SamplesOf(decoder->Decode(guarded.Data(), guarded.Size()));
             EXPECT_EQ(pcm.size(), 160u);
             // Frame types 9 to 14 mean nothing to the decoder; 15 (no data) is concealed from what came before.
-            if (size < kFrameBytes[type] || (type >= 9 && type <= 14)) {
+            if (size < kAmrCodecFrameBytes[type] || (type >= 9 && type <= 14)) {
                 EXPECT_EQ(std::count(pcm.begin(), pcm.end(), 0), 160);
             }
         }
@@ -218,7 +218,7 @@ TEST_F(AmrCodecTest, AFrameAfterAComfortNoiseFrameOfAnotherStandardIsReadInStep)
     for (const std::uint32_t type : {9u, 10u, 11u}) {
         SCOPED_TRACE(type);
         // Payload bytes that would each read as an empty frame.
-        std::vector<std::uint8_t> packet(kFrameBytes[type], 0x7C);
+        std::vector<std::uint8_t> packet(kAmrCodecFrameBytes[type], 0x7C);
         packet[0] = static_cast<std::uint8_t>(type << 3 | 0x04);
         packet.insert(packet.end(), speech.begin(), speech.end());
 

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr std::uint32_t kRate = 8000;
-constexpr std::uint32_t kBytesPerMs = kRate * 2 / 1000;
+constexpr std::uint32_t kFileSourceRate = 8000;
+constexpr std::uint32_t kBytesPerMs = kFileSourceRate * 2 / 1000;
 
 // Holds every buffer pushed into it until the test lets it go; says when it is gone, which the thread that holds it
 // last makes so only after its last log line.
@@ -55,9 +55,9 @@ protected:
 
     // A file of `ms` of audio; returns its samples.
     std::vector<std::uint8_t> UseFile(std::uint32_t ms) {
-        std::vector<std::uint8_t> samples = test::CountingSamples(std::size_t{kRate} * ms / 1000);
+        std::vector<std::uint8_t> samples = test::CountingSamples(std::size_t{kFileSourceRate} * ms / 1000);
         const std::filesystem::path path = m_folder / "sound.wav";
-        test::WriteFile(path, test::PcmWave(plat::MakePcmFormat(16, 1, kRate), samples));
+        test::WriteFile(path, test::PcmWave(plat::MakePcmFormat(16, 1, kFileSourceRate), samples));
         m_source->SetFile(path.wstring(), 0, 0, 0, false);
         return samples;
     }
@@ -65,7 +65,7 @@ protected:
     bool Start(const std::shared_ptr<CAudioFilter>& destination) {
         CAudioFormat format;
         const bool started = m_source->Start(destination, format);
-        EXPECT_EQ(format, started ? CAudioFormat(16, 1, kRate) : CAudioFormat());
+        EXPECT_EQ(format, started ? CAudioFormat(16, 1, kFileSourceRate) : CAudioFormat());
         m_startTick = m_clock->TickMs();
         return started;
     }
@@ -120,7 +120,7 @@ TEST_F(FileSource, ABlockShorterThanTheWaitShortensItToFortyMs) {
 // A file whose data is less than one frame holds no audio.
 TEST_F(FileSource, AStreamWithoutAudioGivesOneEmptyBuffer) {
     const std::filesystem::path path = m_folder / "empty.wav";
-    test::WriteFile(path, test::PcmWave(plat::MakePcmFormat(16, 1, kRate), {0x01}));
+    test::WriteFile(path, test::PcmWave(plat::MakePcmFormat(16, 1, kFileSourceRate), {0x01}));
     m_source->SetFile(path.wstring(), 0, 0, 0, false);
     ASSERT_TRUE(Start(m_destination));
     EXPECT_TRUE(test::RunUntil(

@@ -6,14 +6,12 @@
 #include "platform/audio/PcmSamples.h"
 #include "platform/audio/WaveFormatRecord.h"
 #include "tests/audio/MicrophoneFixture.h"
+#include "tests/audio/VoiceFormats.h"
 #include "tests/support/AudioSignals.h"
 
 namespace {
 
 using test::CountingSamples;
-
-const CAudioFormat kNarrow(16, 1, 8000);
-const CAudioFormat kWide(16, 1, 16000);
 
 std::vector<std::uint8_t> Prefix(const std::vector<std::uint8_t>& bytes, std::size_t size) {
     return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(size, bytes.size()))};

@@ -10,13 +10,12 @@
 #include "platform/kernel/VirtualClock.h"
 #include "tests/audio/CodecTestSupport.h"
 #include "tests/audio/OggFile.h"
+#include "tests/audio/VoiceFormats.h"
 #include "tests/support/RecordingClient.h"
 
 namespace {
 
 using test::EncodedStream;
-
-const CAudioFormat kWide(16, 1, 16000);
 
 class OpusCodecTest : public ::testing::Test {
 protected:

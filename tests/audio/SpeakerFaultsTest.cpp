@@ -5,14 +5,12 @@
 #include <thread>
 
 #include "tests/audio/SpeakerFixture.h"
+#include "tests/audio/VoiceFormats.h"
 #include "tests/support/VirtualTime.h"
 
 namespace {
 
 using test::PlayedRecorder;
-
-const CAudioFormat kNarrow(16, 1, 8000);
-const CAudioFormat kWide(16, 1, 16000);
 
 class SpeakerFaults : public test::SpeakerFixture {};
 

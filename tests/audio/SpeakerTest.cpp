@@ -5,15 +5,13 @@
 #include "foundation/CUserSettingsWin32.h"
 #include "platform/audio/PcmSamples.h"
 #include "tests/audio/SpeakerFixture.h"
+#include "tests/audio/VoiceFormats.h"
 #include "tests/support/AudioSignals.h"
 #include "tests/support/VirtualTime.h"
 
 namespace {
 
 using test::PlayedRecorder;
-
-const CAudioFormat kNarrow(16, 1, 8000);
-const CAudioFormat kWide(16, 1, 16000);
 
 class Speaker : public test::SpeakerFixture {};
 

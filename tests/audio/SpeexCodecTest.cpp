@@ -9,14 +9,13 @@
 #include "audio/CAudioFilterSpeexInflateWin32.h"
 #include "tests/audio/CodecTestSupport.h"
 #include "tests/audio/OggFile.h"
+#include "tests/audio/VoiceFormats.h"
 #include "tests/support/RecordingClient.h"
 
 namespace {
 
 using test::EncodedStream;
 
-const CAudioFormat kNarrow(16, 1, 8000);
-const CAudioFormat kWide(16, 1, 16000);
 const CAudioFormat kUltraWide(16, 1, 32000);
 
 // The fields of a Speex header packet that the tests look at.

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kSettled = R"(],"settings":{},"channels_settings":[]})";
+const std::string kBuddyListReadOrderSettled = R"(],"settings":{},"channels_settings":[]})";
 
 // The name of each item, with a mark of its kind, in the order given.
 std::vector<std::wstring> Described(const BUDDY_::CBuddyListSnapshot::Items& items) {
@@ -34,8 +34,8 @@ protected:
         bool manager = false;
         m_added.clear();
         m_removed.clear();
-        ASSERT_TRUE(
-            m_list->ReadListJson(R"({"contact_list":[)" + entries + kSettled, manager, full, m_added, m_removed));
+        ASSERT_TRUE(m_list->ReadListJson(R"({"contact_list":[)" + entries + kBuddyListReadOrderSettled, manager, full,
+                                         m_added, m_removed));
     }
 
     BUDDY_::CBuddyListSnapshot::Items Items() const {

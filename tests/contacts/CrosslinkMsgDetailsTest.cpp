@@ -11,7 +11,7 @@
 
 namespace {
 
-Json::Value Parse(const std::string& text) {
+Json::Value CrosslinkMsgDetailsParse(const std::string& text) {
     Json::Value value;
     EXPECT_TRUE(plat::ParseJson(text, value, nullptr, plat::JsonSyntax::kStrict)) << text;
     return value;
@@ -29,7 +29,8 @@ std::string Describe(const std::shared_ptr<CCrosslinkMsgDetails>& details) {
 
 TEST(CrosslinkMsgDetails, AreReadFromMessagesWithTheLinksCompanyFillingWhatTheyLack) {
     CCrosslinkManager manager(nullptr);
-    manager.ReadJson(Parse(R"([{"id":"L1","params":{"company_name":"Acme","company_logo":"https://x/a.png"}}])"));
+    manager.ReadJson(
+        CrosslinkMsgDetailsParse(R"([{"id":"L1","params":{"company_name":"Acme","company_logo":"https://x/a.png"}}])"));
     const struct {
         const char* message;
         bool withManager;
@@ -53,7 +54,8 @@ TEST(CrosslinkMsgDetails, AreReadFromMessagesWithTheLinksCompanyFillingWhatTheyL
         {R"(["crosslink"])", true, "none"},
     };
     for (const auto& c : cases) {
-        const auto details = CrosslinkMsgDetailsFromMessage(Parse(c.message), c.withManager ? &manager : nullptr);
+        const auto details =
+            CrosslinkMsgDetailsFromMessage(CrosslinkMsgDetailsParse(c.message), c.withManager ? &manager : nullptr);
         EXPECT_EQ(Describe(details), c.details) << c.message;
     }
 }
@@ -64,11 +66,11 @@ TEST(CrosslinkMsgDetails, WrittenShortKeysReadBackTheSame) {
     EXPECT_EQ(text, R"({"csid":"L1","csos":"o'neil )"
                     "\xC3\xA9"
                     R"(","cscl":"https:\/\/x\/a.png","cscn":"Acme \"Q\""})");
-    const auto read = CrosslinkMsgDetailsFromShortKeys(Parse(text));
+    const auto read = CrosslinkMsgDetailsFromShortKeys(CrosslinkMsgDetailsParse(text));
     EXPECT_EQ(Describe(read), text);
     EXPECT_EQ(read->GetOriginalSender(), details.GetOriginalSender());
     EXPECT_EQ(read->GetCompanyName(), details.GetCompanyName());
-    EXPECT_EQ(CrosslinkMsgDetailsFromShortKeys(Parse(R"({"csid":"","cscn":"Acme"})")), nullptr);
+    EXPECT_EQ(CrosslinkMsgDetailsFromShortKeys(CrosslinkMsgDetailsParse(R"({"csid":"","cscn":"Acme"})")), nullptr);
 }
 
 TEST(CrosslinkMsgDetails, FormatTheSenderWithTheCompany) {

@@ -27,12 +27,12 @@ constexpr char kAnsweredFile[] = "JoONeil's AnsweredItems";
 constexpr char kDatabase[] = "JoONeil_db";
 constexpr char kPayloadFolder[] = "JoONeil_adata";
 // The payload ring of the default history size.
-constexpr std::uint32_t kLimit = 67108864;
+constexpr std::uint32_t kLegacyImportLimit = 67108864;
 
-constexpr char kIdA[] = "0123456789abcdef0123456789abcdea";
-constexpr char kIdB[] = "0123456789abcdef0123456789abcdeb";
-constexpr char kIdC[] = "0123456789abcdef0123456789abcdec";
-constexpr char kIdD[] = "0123456789abcdef0123456789abcded";
+constexpr char kLegacyImportIdA[] = "0123456789abcdef0123456789abcdea";
+constexpr char kLegacyImportIdB[] = "0123456789abcdef0123456789abcdeb";
+constexpr char kLegacyImportIdC[] = "0123456789abcdef0123456789abcdec";
+constexpr char kLegacyImportIdD[] = "0123456789abcdef0123456789abcded";
 
 std::string Time(std::int64_t seconds) {
     return history::FileTimeToHexText(history::StoredSecondsToFileTime(seconds));
@@ -85,18 +85,18 @@ protected:
 
 TEST_F(LegacyImportTest, ANewDatabaseTakesInTheItemsTheAnsweredTimesAndEveryVoicePayload) {
     const std::filesystem::path payloadPath = HistoryFolder() / kPayloadFile;
-    history_test::WritePayloadFile(payloadPath, 5000, kLimit);
+    history_test::WritePayloadFile(payloadPath, 5000, kLegacyImportLimit);
     // The first voice payload wraps: 40 bytes before the limit, 60 from the ring's start.
     history_test::PutBytes(payloadPath, 4, std::string(60, 'b'));
-    history_test::PutBytes(payloadPath, kLimit - 40, std::string(40, 'a'));
+    history_test::PutBytes(payloadPath, kLegacyImportLimit - 40, std::string(40, 'a'));
     history_test::PutBytes(payloadPath, 1000, std::string(30, 'c'));
     WriteFile(
         kItemFile,
         ItemFile(
-            {ReceivedVoiceJson(kIdA, kStoreStart - 400, kLimit - 40, 100),
-             Head(kIdB, kStoreStart - 300) + R"(,"from":"carol","txt":"hello","type":"tm"})",
-             Head(kIdC, kStoreStart - 250) + R"(,"from":"carol","txt":"from the future","type":"zz"})",
-             std::string(R"({"in":0,"time":")") + Time(kStoreStart - 200) + R"(","id":")" + kIdD +
+            {ReceivedVoiceJson(kLegacyImportIdA, kStoreStart - 400, kLegacyImportLimit - 40, 100),
+             Head(kLegacyImportIdB, kStoreStart - 300) + R"(,"from":"carol","txt":"hello","type":"tm"})",
+             Head(kLegacyImportIdC, kStoreStart - 250) + R"(,"from":"carol","txt":"from the future","type":"zz"})",
+             std::string(R"({"in":0,"time":")") + Time(kStoreStart - 200) + R"(","id":")" + kLegacyImportIdD +
                  R"(","to":[{"name":"bob","id":"b:bob"},{"name":"carol","id":"b:carol"}],"codec":"opus","dur":700,"data":1000,"size":30,"type":"ao"})"}));
     const std::string answered = "\xEF\xBB\xBF[{\"id\":\"b:bob\",\"ts\":\"" + Time(kStoreStart - 100) + "\"}]";
     WriteFile(kAnsweredFile, answered);
@@ -105,17 +105,18 @@ TEST_F(LegacyImportTest, ANewDatabaseTakesInTheItemsTheAnsweredTimesAndEveryVoic
 
     OpenUsersStore();
 
-    EXPECT_EQ(ImportedIds(),
-              (std::vector<Row>{{std::string("T:") + kIdA}, {std::string("T:") + kIdB}, {std::string("T:") + kIdD}}));
+    EXPECT_EQ(ImportedIds(), (std::vector<Row>{{std::string("T:") + kLegacyImportIdA},
+                                               {std::string("T:") + kLegacyImportIdB},
+                                               {std::string("T:") + kLegacyImportIdD}}));
     EXPECT_EQ(DatabaseRows("SELECT RecentId,Timestamp FROM AnsweredTimestamps"),
               (std::vector<Row>{{"T:b:bob", "I:" + std::to_string(kStoreStart - 100)}}));
     EXPECT_EQ(DatabaseRows("SELECT Contact FROM AdditionalRecipients"), (std::vector<Row>{{"T:carol"}}));
-    EXPECT_EQ(test::ReadFileBytes(PayloadOf(kIdA)), std::string(40, 'a') + std::string(60, 'b'));
-    EXPECT_EQ(test::ReadFileBytes(PayloadOf(kIdD)), std::string(30, 'c'));
+    EXPECT_EQ(test::ReadFileBytes(PayloadOf(kLegacyImportIdA)), std::string(40, 'a') + std::string(60, 'b'));
+    EXPECT_EQ(test::ReadFileBytes(PayloadOf(kLegacyImportIdD)), std::string(30, 'c'));
     // The legacy files stay as they were.
     EXPECT_EQ(test::ReadFileBytes(HistoryFolder() / kItemFile), itemsBefore);
     // The payload file keeps its size and its header: it is neither cut nor written.
-    EXPECT_EQ(std::filesystem::file_size(payloadPath), kLimit);
+    EXPECT_EQ(std::filesystem::file_size(payloadPath), kLegacyImportLimit);
     std::ifstream payloadFile(payloadPath, std::ios::binary);
     std::string header(4, '\0');
     payloadFile.read(header.data(), 4);
@@ -129,21 +130,22 @@ TEST_F(LegacyImportTest, APayloadBeyondAShortenedFileIsLeftOutWithALogLine) {
     const std::filesystem::path payloadPath = HistoryFolder() / kPayloadFile;
     history_test::WritePayloadFile(payloadPath, 500, 500);
     history_test::PutBytes(payloadPath, 100, std::string(50, 'p'));
-    WriteFile(kItemFile, ItemFile({ReceivedVoiceJson(kIdA, kStoreStart - 400, 450, 100),
-                                   ReceivedVoiceJson(kIdB, kStoreStart - 300, 100, 50)}));
+    WriteFile(kItemFile, ItemFile({ReceivedVoiceJson(kLegacyImportIdA, kStoreStart - 400, 450, 100),
+                                   ReceivedVoiceJson(kLegacyImportIdB, kStoreStart - 300, 100, 50)}));
 
     OpenUsersStore();
 
-    EXPECT_EQ(ImportedIds(), (std::vector<Row>{{std::string("T:") + kIdA}, {std::string("T:") + kIdB}}));
-    EXPECT_FALSE(std::filesystem::exists(PayloadOf(kIdA)));
-    EXPECT_EQ(test::ReadFileBytes(PayloadOf(kIdB)), std::string(50, 'p'));
+    EXPECT_EQ(ImportedIds(),
+              (std::vector<Row>{{std::string("T:") + kLegacyImportIdA}, {std::string("T:") + kLegacyImportIdB}}));
+    EXPECT_FALSE(std::filesystem::exists(PayloadOf(kLegacyImportIdA)));
+    EXPECT_EQ(test::ReadFileBytes(PayloadOf(kLegacyImportIdB)), std::string(50, 'p'));
     EXPECT_EQ(m_client.Log().Count(L"lies beyond the legacy payload file"), 1u);
 }
 
 // The payload file under the data form of the name is what starts the import, and only for a new database; files
 // under the other form of the name are not this user's legacy files.
 TEST_F(LegacyImportTest, OnlyANewDatabaseBesideThePayloadFileImports) {
-    const std::string items = ItemFile({ReceivedVoiceJson(kIdA, kStoreStart - 400, 4, 10)});
+    const std::string items = ItemFile({ReceivedVoiceJson(kLegacyImportIdA, kStoreStart - 400, 4, 10)});
     const std::string answered = "[{\"id\":\"b:bob\",\"ts\":\"" + Time(kStoreStart - 100) + "\"}]";
     struct Case {
         const char* what;

@@ -17,7 +17,7 @@ using Kompex::SQLiteDatabase;
 using Kompex::SQLiteException;
 using Kompex::SQLiteStatement;
 
-constexpr int kReadWriteCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+constexpr int kSQLiteStatementReadWriteCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 
 // Runs `call` and gives the exception it throws; fails the test when it throws none.
 SQLiteException Thrown(const std::function<void()>& call) {
@@ -32,7 +32,7 @@ SQLiteException Thrown(const std::function<void()>& call) {
 
 class StatementTest : public ::testing::Test {
 protected:
-    StatementTest() : m_database((m_folder / "test_db").string(), kReadWriteCreate) {
+    StatementTest() : m_database((m_folder / "test_db").string(), kSQLiteStatementReadWriteCreate) {
         history_test::Exec(m_database.GetHandle(),
                            "CREATE TABLE T (id INTEGER PRIMARY KEY, n INTEGER, t TEXT, r REAL, b BLOB);"
                            "INSERT INTO T (id, n, t) VALUES (1, 10, 'one'), (2, 20, 'two'), (3, 30, NULL);");

@@ -22,7 +22,7 @@ namespace {
 using history_test::ForkedChild;
 using history_test::Row;
 
-constexpr int kPageSize = 4096;
+constexpr int kStoreOpeningPageSize = 4096;
 
 // The names in the history folder that begin with `prefix`.
 std::vector<std::string> NamesStartingWith(const std::filesystem::path& folder, const std::string& prefix) {
@@ -278,7 +278,8 @@ void TruncateToHalf(const std::filesystem::path& file) {
 
 void ZeroPagesAfterTheFirst(const std::filesystem::path& file) {
     const std::string bytes = test::ReadFileBytes(file);
-    test::WriteFileBytes(file, bytes.substr(0, kPageSize) + std::string(bytes.size() - kPageSize, '\0'));
+    test::WriteFileBytes(
+        file, bytes.substr(0, kStoreOpeningPageSize) + std::string(bytes.size() - kStoreOpeningPageSize, '\0'));
 }
 
 void PrintTo(const Damage& damage, std::ostream* out) {
@@ -291,7 +292,7 @@ class DamagedStoreTest : public StoreOpeningTest, public ::testing::WithParamInt
 
 TEST_P(DamagedStoreTest, ADamagedFileIsRestoredFromItsBackupWithEveryItem) {
     const auto ids = StoreTexts(300);
-    ASSERT_GT(std::filesystem::file_size(DatabaseFile()), 8u * kPageSize);
+    ASSERT_GT(std::filesystem::file_size(DatabaseFile()), 8u * kStoreOpeningPageSize);
     GetParam().apply(DatabaseFile());
     auto store = OpenStore();
     EXPECT_EQ(m_client.Calls("ShowStorageFailure"), 0u);

@@ -18,7 +18,7 @@ namespace {
 
 using MESSAGING::CMessageOut;
 
-constexpr std::size_t kPackets = 50;
+constexpr std::size_t kMessageOutPackets = 50;
 constexpr std::size_t kLocationAfter = 10;
 
 // One media packet as it left the link: its packet id and payload.
@@ -88,8 +88,8 @@ TEST_P(MessageOutTest, PacketsWaitForTheLocationThenLeaveInOrder) {
     }
     const auto pair = test::SharedKeyPair(2048);
     CAudioEncipher cipher(&m_client);
-    const test::VoicePackets voice = test::EncodeVoice(m_client, kPackets, &cipher);
-    ASSERT_EQ(voice.packets.size(), kPackets);
+    const test::VoicePackets voice = test::EncodeVoice(m_client, kMessageOutPackets, &cipher);
+    ASSERT_EQ(voice.packets.size(), kMessageOutPackets);
 
     const auto message = NewOut(Contact(L"bob"), m_link);
     test::SpeakWithLateLocation(*message, m_client, voice, kLocationAfter, PeerLocation(pipe),
@@ -97,9 +97,9 @@ TEST_P(MessageOutTest, PacketsWaitForTheLocationThenLeaveInOrder) {
 
     CAudioDecipher decipher(&m_client);
     ASSERT_TRUE(decipher.SetInitString(cipher.GetInitString(test::PublicHalf(*pair).get()), pair.get()));
-    const std::vector<Delivered> delivered = Deliveries(pipe, kPackets);
-    ASSERT_EQ(delivered.size(), kPackets);
-    for (std::size_t at = 0; at < kPackets; ++at) {
+    const std::vector<Delivered> delivered = Deliveries(pipe, kMessageOutPackets);
+    ASSERT_EQ(delivered.size(), kMessageOutPackets);
+    for (std::size_t at = 0; at < kMessageOutPackets; ++at) {
         SCOPED_TRACE(at);
         EXPECT_EQ(delivered[at].pid, at);
         const std::vector<std::uint8_t> sealed = BytesOf(delivered[at].payload);

@@ -11,13 +11,13 @@ namespace {
 
 using MESSAGING::CMessageIn;
 
-constexpr std::size_t kPackets = 25;
+constexpr std::size_t kVoiceEndToEndPackets = 25;
 
 // Bob's controller gives each accepted message its road to the null speaker, made with alice's client, which
 // outlives bob's journal of the messages.
 class VoiceEndToEndTest : public test::SignedInVoiceFixture {
 protected:
-    VoiceEndToEndTest() : SignedInVoiceFixture(kPackets) {
+    VoiceEndToEndTest() : SignedInVoiceFixture(kVoiceEndToEndPackets) {
         m_onAccepted = [this](CMessageIn& message) { m_road.Attach(message); };
     }
 
@@ -43,11 +43,11 @@ TEST_F(VoiceEndToEndTest, OneMessageIsAnnouncedPlayedAtBobAndMarkedDelivered) {
     EXPECT_EQ(received->GetPacketDuration(), m_voice.packetMs);
     EXPECT_EQ(received->GetHeader().length, m_voice.header.length);
     const auto message = Speak();
-    ASSERT_TRUE(WaitForPackets(*received, kPackets));
+    ASSERT_TRUE(WaitForPackets(*received, kVoiceEndToEndPackets));
     // Bob's controller starts it as the playing one of his manager.
     m_bobManager->AddPlaying(received);
     m_road.Start(received);
-    m_road.PullUntilEnded(*received, kPackets * m_voice.packetMs + 3000);
+    m_road.PullUntilEnded(*received, kVoiceEndToEndPackets * m_voice.packetMs + 3000);
     EXPECT_EQ(m_road.Ended(), 0) << "the end waits for alice's end";
 
     ASSERT_TRUE(RunToEnd(Disconnect(message)));
@@ -61,7 +61,7 @@ TEST_F(VoiceEndToEndTest, OneMessageIsAnnouncedPlayedAtBobAndMarkedDelivered) {
     EXPECT_FALSE(lossy);
     received->Finish();
     m_road.PullUntilEnded(*received, 3000);
-    m_road.ExpectEndedOnceAndPlayedOut(*received, kPackets * m_voice.packetMs);
+    m_road.ExpectEndedOnceAndPlayedOut(*received, kVoiceEndToEndPackets * m_voice.packetMs);
     ExpectCarolHeardNothing();
 }
 

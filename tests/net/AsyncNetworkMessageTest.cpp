@@ -64,7 +64,7 @@ protected:
         if (beforeSend) {
             beforeSend(*connection);
         }
-        connection->SendShared(test::BytesOf(request), request.size(), true, false);
+        connection->SendShared(test::SharedBytesOf(request), request.size(), true, false);
     }
 
     void OnReply(CProtocolParser& parser) override {

@@ -61,12 +61,12 @@ TEST(ConnectionAttributesTest, KeepsTheIdentityAndNeitherSendsNorReads) {
     EXPECT_EQ(attributes.GetName(), "5f0c2d1e9a8b4c7d6e5f4a3b2c1d0e9f");
 
     // Replies given to it are released, not kept.
-    const SharedBytes reply = test::BytesOf("{\"status\":\"success\"}");
+    const SharedBytes reply = test::SharedBytesOf("{\"status\":\"success\"}");
     EXPECT_EQ(attributes.SendShared(reply, reply->size(), false, true), R::Success);
     EXPECT_EQ(attributes.Send(reply, 0, reply->size(), true, false), R::Success);
     EXPECT_EQ(reply.use_count(), 1);
 
-    SharedBytes buffer = test::BytesOf("stale");
+    SharedBytes buffer = test::SharedBytesOf("stale");
     std::size_t size = buffer->size();
     EXPECT_EQ(attributes.Read(buffer, size, true), R::Success);
     EXPECT_EQ(size, 0u);

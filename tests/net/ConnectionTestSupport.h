@@ -36,7 +36,7 @@ inline std::wstring PeerText(const sockaddr_in& address) {
     return std::wstring(text.begin(), text.end());
 }
 
-inline SharedBytes BytesOf(const std::string& text) {
+inline SharedBytes SharedBytesOf(const std::string& text) {
     return MakeSharedBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
@@ -53,7 +53,7 @@ inline ConnectionResult ConnectStepwise(CTcpConnectionWin32& connection, const C
 
 // Sends `text` and reads until as many bytes came back (fewer when a read failed).
 inline std::string EchoOf(CConnection& connection, const std::string& text) {
-    EXPECT_EQ(connection.SendShared(BytesOf(text), text.size(), false, true), ConnectionResult::Success);
+    EXPECT_EQ(connection.SendShared(SharedBytesOf(text), text.size(), false, true), ConnectionResult::Success);
     std::string echoed;
     while (echoed.size() < text.size()) {
         SharedBytes buffer;

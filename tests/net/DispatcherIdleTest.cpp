@@ -40,7 +40,8 @@ TEST_F(LinkPipeTest, WhatReachesAnIdleLinkIsServedAtOnce) {
     for (std::size_t sent = 1; sent <= std::size(senders); ++sent) {
         SCOPED_TRACE(sent);
         ASSERT_TRUE(m_clock->WaitUntilIdle());
-        const std::string id = "c" + std::to_string(sent);
+        std::string id = "c";
+        id += std::to_string(sent);
         senders[sent - 1](test::JsonEnvelope(R"({"command":"ping"})", id, id, "bob"));
         ASSERT_TRUE(m_subscription.WaitUntil([&] { return m_subscription.Commands().size() == sent; }));
     }

@@ -14,7 +14,7 @@ struct SizedEnvelope {
     std::string payload;
 };
 
-SizedEnvelope MediaEnvelopeOfSize(std::size_t total) {
+SizedEnvelope PipeMediaEnvelopeOfSize(std::size_t total) {
     SizedEnvelope envelope;
     std::size_t payload = total;
     for (;;) {
@@ -43,7 +43,7 @@ class LinkPendingBytesTest : public LinkPipeTest, public ::testing::WithParamInt
 // than 8192 remain, which go whole: a piece never reaches the size at which the parser refuses a chunk.
 TEST_P(LinkPendingBytesTest, AreFedToTheParserInPiecesItTakes) {
     const PendingCase& pending = GetParam();
-    const SizedEnvelope envelope = MediaEnvelopeOfSize(pending.bytes);
+    const SizedEnvelope envelope = PipeMediaEnvelopeOfSize(pending.bytes);
     ASSERT_TRUE(StartLink());
     AttachPipe(envelope.bytes);
     AdvanceBy(kCycleMs);

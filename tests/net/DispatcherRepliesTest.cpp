@@ -13,7 +13,7 @@ namespace {
 using test::RecordingSocketSubscription;
 using ::testing::HasSubstr;
 
-constexpr auto kFailed = ConnectionResult::ServerError;
+constexpr auto kDispatcherRepliesFailed = ConnectionResult::ServerError;
 
 class LinkReplyTest : public test::DeliveryLinkTest {
 protected:
@@ -86,7 +86,7 @@ TEST_F(LinkReplyTest, AWaitWithoutReplyExpires) {
     EXPECT_TRUE(reader->ReadFailures().empty());
     m_clock->Advance(1);
     CycleNow();
-    EXPECT_EQ(reader->ReadFailures(), std::vector{kFailed});
+    EXPECT_EQ(reader->ReadFailures(), std::vector{kDispatcherRepliesFailed});
 
     AdvanceBy(start + 30000 - Now());
     Handle(Reply("c1", "x1", "kept"));

@@ -124,7 +124,7 @@ protected:
     // Sends a ping on `connection` and gives the body of the answer, empty when none came.
     std::string Ping(CTcpConnectionWin32& connection, const std::string& cid) {
         const std::string ping = test::JsonEnvelope(R"({"command":"ping"})", cid, "r", "carol");
-        if (connection.SendShared(test::BytesOf(ping), ping.size(), false, true) != R::Success) {
+        if (connection.SendShared(test::SharedBytesOf(ping), ping.size(), false, true) != R::Success) {
             return {};
         }
         CProtocolParser parser;

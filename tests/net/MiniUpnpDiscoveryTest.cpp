@@ -16,9 +16,9 @@ namespace {
 
 using test::ScriptedGateway;
 
-constexpr std::uint16_t kPort = 40123;
-constexpr const char* kLocal = "127.0.0.1";
-constexpr const char* kGateway = "127.0.0.1";
+constexpr std::uint16_t kMiniUpnpDiscoveryPort = 40123;
+constexpr const char* kMiniUpnpDiscoveryLocal = "127.0.0.1";
+constexpr const char* kMiniUpnpDiscoveryGateway = "127.0.0.1";
 constexpr const char* kDeviceType = "urn:schemas-upnp-org:device:InternetGatewayDevice:1";
 constexpr const char* kSkip = "no private network namespace with multicast on its loopback can be made here";
 
@@ -39,8 +39,9 @@ TEST(MiniUpnpDiscovery, TheGatewayFoundBySearchingMapsThePortAndUnmapsItAtTheEnd
     const bool ran = WithDiscoverableGateway([](ScriptedGateway& gateway) {
         {
             CMiniUpnpClient client;
-            const UpnpMapping mapping = client.MapPort(kPort, kLocal, kGateway);
-            EXPECT_EQ(mapping.port, kPort);
+            const UpnpMapping mapping =
+                client.MapPort(kMiniUpnpDiscoveryPort, kMiniUpnpDiscoveryLocal, kMiniUpnpDiscoveryGateway);
+            EXPECT_EQ(mapping.port, kMiniUpnpDiscoveryPort);
             EXPECT_EQ(mapping.externalAddress, "5.6.7.8");
             EXPECT_EQ(gateway.Changes(), (std::vector<std::string>{"AddPortMapping"}));
         }
@@ -56,11 +57,12 @@ TEST(MiniUpnpDiscovery, TheGatewayFoundBySearchingMapsThePortAndUnmapsItAtTheEnd
 TEST(MiniUpnpDiscovery, AFoundDeviceThatIsNotTheGatewayIsNotAsked) {
     const bool ran = WithDiscoverableGateway([](ScriptedGateway& gateway) {
         CMiniUpnpClient client;
-        EXPECT_EQ(client.MapPort(kPort, kLocal, "127.0.0.10").port, 0);
+        EXPECT_EQ(client.MapPort(kMiniUpnpDiscoveryPort, kMiniUpnpDiscoveryLocal, "127.0.0.10").port, 0);
         EXPECT_TRUE(gateway.Changes().empty());
         EXPECT_EQ(gateway.Searches(), (std::vector<std::string>{kDeviceType}));
 
-        EXPECT_EQ(client.MapPort(kPort, kLocal, kGateway).port, kPort);
+        EXPECT_EQ(client.MapPort(kMiniUpnpDiscoveryPort, kMiniUpnpDiscoveryLocal, kMiniUpnpDiscoveryGateway).port,
+                  kMiniUpnpDiscoveryPort);
         EXPECT_EQ(gateway.Changes(), (std::vector<std::string>{"AddPortMapping"}));
     });
     if (!ran) {

@@ -15,9 +15,10 @@ using test::MiniUpnpdGateway;
 using testing::HasSubstr;
 using testing::Not;
 
-constexpr std::uint16_t kPort = 40123;
+constexpr std::uint16_t kMiniUpnpdPort = 40123;
 // How miniupnpd's forwarding of the port to the client shows in the router's rules.
-const std::string kForward = std::string("dnat ip to ") + MiniUpnpdGateway::kClient + ":" + std::to_string(kPort);
+const std::string kForward =
+    std::string("dnat ip to ") + MiniUpnpdGateway::kClient + ":" + std::to_string(kMiniUpnpdPort);
 
 // Runs in the client's private namespace; `skip` says why the router cannot be had, else stays empty.
 void MapAndUnmapOnTheRouter(std::string& skip) {
@@ -27,8 +28,8 @@ void MapAndUnmapOnTheRouter(std::string& skip) {
         return;
     }
     CMiniUpnpClient client;
-    const UpnpMapping mapping = client.MapPort(kPort, MiniUpnpdGateway::kClient, MiniUpnpdGateway::kInside);
-    EXPECT_EQ(mapping.port, kPort);
+    const UpnpMapping mapping = client.MapPort(kMiniUpnpdPort, MiniUpnpdGateway::kClient, MiniUpnpdGateway::kInside);
+    EXPECT_EQ(mapping.port, kMiniUpnpdPort);
     EXPECT_EQ(mapping.externalAddress, MiniUpnpdGateway::kOutside);
     EXPECT_THAT(gateway.Ruleset(), HasSubstr(kForward));
 

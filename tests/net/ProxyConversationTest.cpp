@@ -94,7 +94,7 @@ protected:
 
     // Whether bytes go both ways between the connection and the proxy's side.
     void ExpectCarries(int peer) {
-        ASSERT_EQ(m_connection.SendShared(test::BytesOf("hello"), 5, false, true), R::Success);
+        ASSERT_EQ(m_connection.SendShared(test::SharedBytesOf("hello"), 5, false, true), R::Success);
         EXPECT_EQ(test::ReadExactly(peer, 5), "hello");
         ASSERT_TRUE(test::WriteAll(peer, "world"));
         SharedBytes buffer;
@@ -275,7 +275,7 @@ TEST_F(ProxyConversationTest, AProxyThatRefusesConnectIsTunnelledThroughWithOneP
         EXPECT_TRUE(m_connection.IsTunnelled());
 
         const std::string data = "MB\nct:json\ncl:2\n\n{}";
-        ASSERT_EQ(m_connection.SendShared(test::BytesOf(data), data.size(), true, false), R::Success);
+        ASSERT_EQ(m_connection.SendShared(test::SharedBytesOf(data), data.size(), true, false), R::Success);
         const std::string expected = "POST http://" + Target() + " HTTP/1.1\r\nHost: " + Target() +
                                      "\r\nPragma: no-cache\r\nContent-Type: application/octet-stream\r\n"
                                      "Content-Length: 19\r\nConnection: Keep-Alive\r\n\r\n" +

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include "net/BrowserProxy.h"
 #include "net/CNetworkLocation.h"
 #include "net/ProxyRequests.h"
 #include "net/ProxySettings.h"
@@ -191,7 +192,7 @@ TEST(BrowserProxyChoice, HttpsPartFirstThenSocksThenTheWholeValue) {
                  {"ftp=f:21;socks=q:1080;http=h:80", "SOCKS5", "q:1080"},
                  {"proxy.example:3128", "HTTPS", "proxy.example:3128"}};
     for (const auto& entry : cases) {
-        const BrowserProxy proxy = net::ChooseBrowserProxy(entry.value);
+        const BrowserProxy proxy = net::ParseBrowserProxyValue(entry.value);
         EXPECT_EQ(proxy.type, entry.type) << entry.value;
         EXPECT_EQ(proxy.server, entry.server) << entry.value;
     }

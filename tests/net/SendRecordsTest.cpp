@@ -14,7 +14,7 @@ namespace {
 
 using test::RecordingSocketSubscription;
 
-constexpr std::uint64_t kStart = 1000000;
+constexpr std::uint64_t kSendRecordsStart = 1000000;
 
 TEST(LinkSendRecord, MaximumSendsAreOnePerTwoSecondsOfTheTimeOut) {
     struct Case {
@@ -37,7 +37,7 @@ protected:
         record.id = id;
         record.replyId = replyId;
         record.subscription = subscription;
-        record.created = kStart;
+        record.created = kSendRecordsStart;
         record.maxSends = maxSends;
         m_records.Insert(std::move(record));
         return subscription;
@@ -64,37 +64,37 @@ protected:
 
 TEST_F(LinkSendRecords, ARecordIsResentEveryTwoSecondsUntilItsSendsRunOut) {
     const auto subscription = Add("c1", "r1", 2);
-    EXPECT_EQ(Transmit(kStart).size(), 1u);
-    EXPECT_TRUE(Transmit(kStart + 1999).empty());
-    EXPECT_EQ(Transmit(kStart + 2000).size(), 1u);
+    EXPECT_EQ(Transmit(kSendRecordsStart).size(), 1u);
+    EXPECT_TRUE(Transmit(kSendRecordsStart + 1999).empty());
+    EXPECT_EQ(Transmit(kSendRecordsStart + 2000).size(), 1u);
 
-    m_records.DropFinished(kStart + 3999, m_stop);
+    m_records.DropFinished(kSendRecordsStart + 3999, m_stop);
     EXPECT_TRUE(subscription->SendFailures().empty());
-    m_records.DropFinished(kStart + 4000, m_stop);
+    m_records.DropFinished(kSendRecordsStart + 4000, m_stop);
     EXPECT_EQ(subscription->SendFailures(), std::vector{ConnectionResult::ServerError});
-    m_records.DropFinished(kStart + 6000, m_stop);
+    m_records.DropFinished(kSendRecordsStart + 6000, m_stop);
     EXPECT_EQ(subscription->SendFailures().size(), 1u);
-    EXPECT_TRUE(Transmit(kStart + 6000).empty());
+    EXPECT_TRUE(Transmit(kSendRecordsStart + 6000).empty());
 }
 
 // The pipe and the datagrams each count as a send: a record that takes both runs out in half the cycles.
 TEST_F(LinkSendRecords, EachTransmissionOfACycleCountsAsASend) {
     const auto subscription = Add("c1", "r1", 4);
-    EXPECT_EQ(Transmit(kStart, 2).size(), 1u);
-    EXPECT_EQ(Transmit(kStart + 2000, 2).size(), 1u);
-    m_records.DropFinished(kStart + 4000, m_stop);
+    EXPECT_EQ(Transmit(kSendRecordsStart, 2).size(), 1u);
+    EXPECT_EQ(Transmit(kSendRecordsStart + 2000, 2).size(), 1u);
+    m_records.DropFinished(kSendRecordsStart + 4000, m_stop);
     EXPECT_EQ(subscription->SendFailures().size(), 1u);
 }
 
 // Nothing went out (no pipe, no usable target): the record stays due, and only its age ends it.
 TEST_F(LinkSendRecords, ARecordNeverSentEndsAfterThirtySeconds) {
     const auto subscription = Add("c1", "r1", 1);
-    for (std::uint64_t now = kStart; now <= kStart + 30000; now += 5000) {
+    for (std::uint64_t now = kSendRecordsStart; now <= kSendRecordsStart + 30000; now += 5000) {
         EXPECT_EQ(Transmit(now, 0).size(), 1u);
         m_records.DropFinished(now, m_stop);
     }
     EXPECT_TRUE(subscription->SendFailures().empty());
-    m_records.DropFinished(kStart + 30001, m_stop);
+    m_records.DropFinished(kSendRecordsStart + 30001, m_stop);
     EXPECT_EQ(subscription->SendFailures().size(), 1u);
 }
 
@@ -104,20 +104,20 @@ TEST_F(LinkSendRecords, TheTableFallsDueAtTheEarliestSendOrEndOfARecord) {
     EXPECT_EQ(m_records.NextDue(m_stop), net::kNeverDue);
     Add("c1", "r1", 2);
     EXPECT_EQ(m_records.NextDue(m_stop), 0u);
-    Transmit(kStart);
-    EXPECT_EQ(m_records.NextDue(m_stop), kStart + 2000);
-    Transmit(kStart + 2000);
-    EXPECT_EQ(m_records.NextDue(m_stop), kStart + 4000);
-    m_records.DropFinished(kStart + 4000, m_stop);
+    Transmit(kSendRecordsStart);
+    EXPECT_EQ(m_records.NextDue(m_stop), kSendRecordsStart + 2000);
+    Transmit(kSendRecordsStart + 2000);
+    EXPECT_EQ(m_records.NextDue(m_stop), kSendRecordsStart + 4000);
+    m_records.DropFinished(kSendRecordsStart + 4000, m_stop);
     EXPECT_EQ(m_records.NextDue(m_stop), net::kNeverDue);
 
     Add("c2", "r2", 30);
-    for (std::uint64_t now = kStart; now <= kStart + 30000; now += 2000) {
+    for (std::uint64_t now = kSendRecordsStart; now <= kSendRecordsStart + 30000; now += 2000) {
         Transmit(now);
     }
-    EXPECT_EQ(m_records.NextDue(m_stop), kStart + 30001);
+    EXPECT_EQ(m_records.NextDue(m_stop), kSendRecordsStart + 30001);
     Add("c3", "r3", 1);
-    Transmit(kStart + 30000, 0);
+    Transmit(kSendRecordsStart + 30000, 0);
     EXPECT_EQ(m_records.NextDue(m_stop), 0u) << "a record that could not go stays due";
 }
 
@@ -143,12 +143,12 @@ TEST_F(LinkSendRecords, AConfirmationNeedsTheReplyIdAndAJsonEnvelopeOneNotSeenBe
     for (const auto& c : cases) {
         m_filter.Clear();
         if (c.seenBefore) {
-            m_filter.Admit(kStart, c.cid, c.rid);
+            m_filter.Admit(kSendRecordsStart, c.cid, c.rid);
         }
         const auto subscription = Add("c1", "r1");
         Confirm(c.cid, c.rid, c.json);
         EXPECT_EQ(subscription->Delivered(), c.delivered ? 1 : 0) << c.what;
-        m_records.DropFinished(kStart + 30001, m_stop);
+        m_records.DropFinished(kSendRecordsStart + 30001, m_stop);
         EXPECT_EQ(subscription->SendFailures().size(), c.delivered ? 0u : 1u) << c.what;
     }
 }
@@ -172,8 +172,8 @@ TEST_F(LinkSendRecords, ForgetErasesTheNewestRecordSilently) {
     const auto newer = Add("c1", "r2");
     m_records.Forget("c1");
     m_records.Forget("absent");
-    EXPECT_EQ(Transmit(kStart), std::vector<std::string>{"c1/r1"});
-    m_records.DropFinished(kStart + 30001, m_stop);
+    EXPECT_EQ(Transmit(kSendRecordsStart), std::vector<std::string>{"c1/r1"});
+    m_records.DropFinished(kSendRecordsStart + 30001, m_stop);
     EXPECT_TRUE(newer->SendFailures().empty());
     EXPECT_EQ(older->SendFailures().size(), 1u);
 }
@@ -182,7 +182,7 @@ TEST_F(LinkSendRecords, DetachKeepsTheRecordButTellsItsSubscriptionNothing) {
     const auto older = Add("c1", "r1");
     const auto newer = Add("c1", "r2");
     m_records.Detach("c1");
-    EXPECT_EQ(Transmit(kStart), (std::vector<std::string>{"c1/r2", "c1/r1"}));
+    EXPECT_EQ(Transmit(kSendRecordsStart), (std::vector<std::string>{"c1/r2", "c1/r1"}));
     Confirm("c1", "r2");
     EXPECT_EQ(newer->Delivered(), 0);
     // The detached record was confirmed and erased: the older one is now the newest.
@@ -196,8 +196,8 @@ TEST_F(LinkSendRecords, ASubscriptionThatIsGoneIsNotTold) {
     const std::weak_ptr<RecordingSocketSubscription> watched = subscription;
     subscription.reset();
     EXPECT_TRUE(watched.expired());
-    m_records.DropFinished(kStart + 30001, m_stop);
-    EXPECT_TRUE(Transmit(kStart + 30001).empty());
+    m_records.DropFinished(kSendRecordsStart + 30001, m_stop);
+    EXPECT_TRUE(Transmit(kSendRecordsStart + 30001).empty());
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ TEST_F(TcpConnectionTest, ConnectsSendsReadsAndCloses) {
     m_connection.GetAddress(address);
     EXPECT_EQ(address.address.sin_port, m_listener.Address().sin_port);
 
-    EXPECT_EQ(m_connection.SendShared(test::BytesOf("hello"), 5, true, true), R::Success);
-    EXPECT_EQ(m_connection.Send(test::BytesOf("--tail--"), 2, 4, false, true), R::Success);
+    EXPECT_EQ(m_connection.SendShared(test::SharedBytesOf("hello"), 5, true, true), R::Success);
+    EXPECT_EQ(m_connection.Send(test::SharedBytesOf("--tail--"), 2, 4, false, true), R::Success);
     EXPECT_EQ(test::ReadExactly(peer.Get(), 9), "hellotail");
     EXPECT_TRUE(m_connection.IsSendFinished());
     EXPECT_FALSE(m_connection.IsSendFailed());
@@ -239,7 +239,7 @@ TEST_F(TcpConnectionTest, OperationsOnAClosedConnectionAreRefused) {
 
 TEST_F(TcpConnectionTest, ARangeOutsideTheBufferIsNotSent) {
     ASSERT_EQ(ConnectTo(m_listener), R::Success);
-    const SharedBytes bytes = test::BytesOf("abcd");
+    const SharedBytes bytes = test::SharedBytesOf("abcd");
     EXPECT_EQ(m_connection.Send(bytes, 2, 3, false, true), R::NetworkError);
     EXPECT_EQ(m_connection.Send(bytes, 5, 1, false, true), R::NetworkError);
     EXPECT_EQ(m_connection.SendShared(bytes, 5, false, true), R::NetworkError);
@@ -273,7 +273,7 @@ TEST_F(TcpConnectionTest, ANewNonBlockingSendDropsThePendingRest) {
     test::ScopedFd peer = ConnectToSlowPeer(slow);
     ASSERT_EQ(m_connection.SendShared(Pattern(kMiB), kMiB, false, false), R::InProgress);
     // The peer's window may have taken a little more meanwhile, so the tail may fit at once.
-    const R tail = m_connection.SendShared(test::BytesOf("tail"), 4, false, false);
+    const R tail = m_connection.SendShared(test::SharedBytesOf("tail"), 4, false, false);
     EXPECT_TRUE(tail == R::InProgress || tail == R::Success) << static_cast<int>(tail);
     EXPECT_EQ(Logged(L"(NETWORK) CTcpConn::Send: connection still has "), 1u);
     EXPECT_EQ(Logged(L" bytes peding"), 1u);
@@ -293,7 +293,7 @@ TEST_F(TcpConnectionTest, ABlockingSendEndsNonBlockingMode) {
     test::ScopedFd peer = ConnectToSlowPeer(slow);
     ASSERT_EQ(m_connection.SendShared(Pattern(kMiB), kMiB, false, false), R::InProgress);
     std::thread sender([&] {
-        EXPECT_EQ(m_connection.SendShared(test::BytesOf("end"), 3, false, true), R::Success);
+        EXPECT_EQ(m_connection.SendShared(test::SharedBytesOf("end"), 3, false, true), R::Success);
         EXPECT_TRUE(test::IsBlocking(m_connection.GetSocket()));
         m_connection.Close();
     });
@@ -317,7 +317,7 @@ TEST_F(TcpConnectionTest, ASendPendingAtCloseNeverReachesTheNextConnection) {
     EXPECT_FALSE(m_connection.IsSendFinished());
     EXPECT_TRUE(m_connection.IsSendFailed());
     EXPECT_EQ(Logged(L"(NETWORK) CTcpConnectionWin32::IsSendFinished: inconsistent connection state"), 1u);
-    EXPECT_EQ(m_connection.SendShared(test::BytesOf("ping"), 4, false, true), R::Success);
+    EXPECT_EQ(m_connection.SendShared(test::SharedBytesOf("ping"), 4, false, true), R::Success);
     EXPECT_EQ(test::ReadExactly(second.Get(), 4), "ping");
 }
 

@@ -206,7 +206,7 @@ TEST_F(TlsConnectionTest, SendingToAPeerThatLeftFailsWithoutASignal) {
     server.reset();
     R result = R::Success;
     for (int i = 0; i < 100 && result == R::Success; ++i) {
-        result = m_connection.SendShared(test::BytesOf(std::string(4096, 'x')), 4096, false, true);
+        result = m_connection.SendShared(test::SharedBytesOf(std::string(4096, 'x')), 4096, false, true);
     }
     EXPECT_EQ(result, R::ServerError);
     EXPECT_EQ(Logged(L"(NETWORK) CTcpConn::Send::SSL_write#err:"), 1u);
@@ -233,7 +233,7 @@ TEST_F(TlsConnectionTest, TalksToTheOpenSslReferenceServer) {
 
     ASSERT_EQ(ConnectTo(address), R::Success);
     const std::string request = "GET / HTTP/1.0\r\n\r\n";
-    ASSERT_EQ(m_connection.SendShared(test::BytesOf(request), request.size(), false, true), R::Success);
+    ASSERT_EQ(m_connection.SendShared(test::SharedBytesOf(request), request.size(), false, true), R::Success);
     std::string reply;
     while (reply.find("\r\n\r\n") == std::string::npos) {
         SharedBytes buffer;

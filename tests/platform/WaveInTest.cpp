@@ -14,8 +14,8 @@ namespace {
 
 using namespace plat;
 
-struct TestHeader {
-    explicit TestHeader(std::size_t size) : bytes(size, 0xEE) {
+struct WaveInTestHeader {
+    explicit WaveInTestHeader(std::size_t size) : bytes(size, 0xEE) {
         header.lpData = bytes.data();
         header.dwBufferLength = static_cast<DWORD>(size);
     }
@@ -42,7 +42,7 @@ protected:
         ASSERT_EQ(waveInOpen(&m_handle, 0, &format, reinterpret_cast<DWORD_PTR>(m_event), 0, CALLBACK_EVENT),
                   MMSYSERR_NOERROR);
     }
-    void Add(TestHeader& header) {
+    void Add(WaveInTestHeader& header) {
         ASSERT_EQ(waveInPrepareHeader(m_handle, &header.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
         ASSERT_EQ(waveInAddBuffer(m_handle, &header.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     }
@@ -56,8 +56,8 @@ protected:
 TEST_F(NullWaveIn, RecordsTheQueuedInputThenSilenceAtTheFormatsPace) {
     NullAudio::Instance().QueueInput({1, 2, 3, 4, 5, 6});
     Open(MakePcmFormat(16, 1, 8000));
-    TestHeader first(160);
-    TestHeader second(160);
+    WaveInTestHeader first(160);
+    WaveInTestHeader second(160);
     Add(first);
     Add(second);
     ASSERT_EQ(waveInStart(m_handle), MMSYSERR_NOERROR);
@@ -75,7 +75,7 @@ TEST_F(NullWaveIn, RecordsTheQueuedInputThenSilenceAtTheFormatsPace) {
 
 TEST_F(NullWaveIn, SilenceOfEightBitSamplesIsTheMiddleValue) {
     Open(MakePcmFormat(8, 2, 8000));
-    TestHeader header(160);
+    WaveInTestHeader header(160);
     Add(header);
     ASSERT_EQ(waveInStart(m_handle), MMSYSERR_NOERROR);
     EXPECT_TRUE(test::HoldsOnlyAfter(
@@ -85,8 +85,8 @@ TEST_F(NullWaveIn, SilenceOfEightBitSamplesIsTheMiddleValue) {
 
 TEST_F(NullWaveIn, StopReturnsThePartlyFilledHeaderAndResetTheRest) {
     Open(MakePcmFormat(16, 1, 8000));
-    TestHeader first(160);
-    TestHeader second(160);
+    WaveInTestHeader first(160);
+    WaveInTestHeader second(160);
     Add(first);
     Add(second);
     ASSERT_EQ(waveInStart(m_handle), MMSYSERR_NOERROR);
@@ -106,9 +106,9 @@ TEST_F(NullWaveIn, StopReturnsThePartlyFilledHeaderAndResetTheRest) {
 TEST_F(NullWaveIn, HeadersHandedBackTogetherComeBackFull) {
     NullAudio::Instance().HandBackTogether({2, 0, 1});
     Open(MakePcmFormat(16, 1, 8000));
-    std::vector<std::unique_ptr<TestHeader>> headers;
+    std::vector<std::unique_ptr<WaveInTestHeader>> headers;
     for (int i = 0; i < 3; ++i) {
-        headers.push_back(std::make_unique<TestHeader>(80));
+        headers.push_back(std::make_unique<WaveInTestHeader>(80));
         Add(*headers.back());
     }
     ASSERT_EQ(waveInStart(m_handle), MMSYSERR_NOERROR);
@@ -127,7 +127,7 @@ TEST_F(NullWaveIn, HeadersHandedBackTogetherComeBackFull) {
 TEST_F(NullWaveIn, AScriptedRefusalOfAnAdditionLeavesTheHeaderOutOfTheQueue) {
     NullAudio::Instance().FailAdds(1);
     Open(MakePcmFormat(16, 1, 8000));
-    TestHeader refused(80);
+    WaveInTestHeader refused(80);
     ASSERT_EQ(waveInPrepareHeader(m_handle, &refused.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     EXPECT_EQ(waveInAddBuffer(m_handle, &refused.header, sizeof(WAVEHDR)), MMSYSERR_ERROR);
     EXPECT_EQ(refused.header.dwFlags & WHDR_INQUEUE, 0u);
@@ -135,7 +135,7 @@ TEST_F(NullWaveIn, AScriptedRefusalOfAnAdditionLeavesTheHeaderOutOfTheQueue) {
     m_handle = nullptr;
 
     Open(MakePcmFormat(16, 1, 8000));
-    TestHeader taken(80);
+    WaveInTestHeader taken(80);
     Add(taken);
     ASSERT_EQ(waveInStart(m_handle), MMSYSERR_NOERROR);
     EXPECT_TRUE(test::HoldsOnlyAfter(

@@ -18,8 +18,8 @@ namespace {
 using namespace plat;
 
 // One header with its own bytes.
-struct TestHeader {
-    explicit TestHeader(std::vector<BYTE> data) : bytes(std::move(data)) {
+struct WaveOutTestHeader {
+    explicit WaveOutTestHeader(std::vector<BYTE> data) : bytes(std::move(data)) {
         header.lpData = bytes.data();
         header.dwBufferLength = static_cast<DWORD>(bytes.size());
     }
@@ -52,7 +52,7 @@ protected:
     MMRESULT Open(UINT device = 0) {
         return waveOutOpen(&m_handle, device, &m_format, reinterpret_cast<DWORD_PTR>(m_event), 0, CALLBACK_EVENT);
     }
-    MMRESULT Write(TestHeader& header) {
+    MMRESULT Write(WaveOutTestHeader& header) {
         EXPECT_EQ(waveOutPrepareHeader(m_handle, &header.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
         return waveOutWrite(m_handle, &header.header, sizeof(WAVEHDR));
     }
@@ -153,7 +153,7 @@ TEST_F(NullWaveOut, OnlyIntegerPcmWithConsistentFieldsOpens) {
 
 TEST_F(NullWaveOut, AHeaderComesBackOnceItHasBeenPlayedNotAMillisecondEarlier) {
     ASSERT_EQ(Open(), MMSYSERR_NOERROR);
-    TestHeader header(Ramp(1600));
+    WaveOutTestHeader header(Ramp(1600));
     ASSERT_EQ(Write(header), MMSYSERR_NOERROR);
     EXPECT_TRUE(test::HoldsOnlyAfter(
         *m_clock, [&] { return header.Done(); }, 100));
@@ -164,9 +164,9 @@ TEST_F(NullWaveOut, AHeaderComesBackOnceItHasBeenPlayedNotAMillisecondEarlier) {
 
 TEST_F(NullWaveOut, HeadersPlayOneAfterAnotherAndAnEmptyOneComesBackAtOnce) {
     ASSERT_EQ(Open(), MMSYSERR_NOERROR);
-    TestHeader first(Ramp(160));
-    TestHeader empty({});
-    TestHeader last(Ramp(320));
+    WaveOutTestHeader first(Ramp(160));
+    WaveOutTestHeader empty({});
+    WaveOutTestHeader last(Ramp(320));
     ASSERT_EQ(Write(first), MMSYSERR_NOERROR);
     ASSERT_EQ(Write(empty), MMSYSERR_NOERROR);
     ASSERT_EQ(Write(last), MMSYSERR_NOERROR);
@@ -180,8 +180,8 @@ TEST_F(NullWaveOut, HeadersPlayOneAfterAnotherAndAnEmptyOneComesBackAtOnce) {
 
 TEST_F(NullWaveOut, ResetHandsBackEveryHeaderAndKeepsOnlyWhatWasPlayed) {
     ASSERT_EQ(Open(), MMSYSERR_NOERROR);
-    TestHeader first(Ramp(1600));
-    TestHeader second(Ramp(1600));
+    WaveOutTestHeader first(Ramp(1600));
+    WaveOutTestHeader second(Ramp(1600));
     ASSERT_EQ(Write(first), MMSYSERR_NOERROR);
     ASSERT_EQ(Write(second), MMSYSERR_NOERROR);
     ASSERT_TRUE(m_clock->WaitUntilIdle());
@@ -212,7 +212,7 @@ TEST_F(NullWaveOut, ScriptedRefusalsAndWriteFailures) {
     ASSERT_EQ(Open(), MMSYSERR_NOERROR);
 
     NullAudio::Instance().FailWrites(1);
-    TestHeader header(Ramp(16));
+    WaveOutTestHeader header(Ramp(16));
     EXPECT_EQ(Write(header), MMSYSERR_ERROR);
     EXPECT_EQ(Write(header), MMSYSERR_NOERROR);
     EXPECT_EQ(Write(header), WAVERR_STILLPLAYING);
@@ -222,8 +222,8 @@ TEST_F(NullWaveOut, ScriptedRefusalsAndWriteFailures) {
 TEST_F(NullWaveOut, HeadersAreHandedBackTogetherInTheChosenOrder) {
     NullAudio::Instance().HandBackTogether({1, 0});
     ASSERT_EQ(Open(), MMSYSERR_NOERROR);
-    TestHeader first(Ramp(160));
-    TestHeader second(Ramp(160));
+    WaveOutTestHeader first(Ramp(160));
+    WaveOutTestHeader second(Ramp(160));
     ASSERT_EQ(Write(first), MMSYSERR_NOERROR);
     ASSERT_EQ(Write(second), MMSYSERR_NOERROR);
     ASSERT_TRUE(m_clock->WaitUntilIdle());

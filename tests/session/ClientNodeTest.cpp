@@ -187,7 +187,7 @@ TEST_F(ClientNodeTest, TheDispatchAccountNeedsItsSignatureOnlyOffATlsPipe) {
     EXPECT_EQ(m_node.Handled().size(), before + 1);
 }
 
-constexpr const char* kRealm = "realm.talvik.test";
+constexpr const char* kClientNodeRealm = "realm.talvik.test";
 
 // A second supernode that runs its pipes over TLS, with a certificate of the tests' authority for the realm.
 class TlsPipeTest : public ClientNodeTest {
@@ -210,11 +210,11 @@ protected:
     }
 
     static test::HostIdentity Identity() {
-        const test::TlsIdentity identity = test::TestCertificateAuthority::Trusted().Issue(kRealm);
+        const test::TlsIdentity identity = test::TestCertificateAuthority::Trusted().Issue(kClientNodeRealm);
         return {identity.CertificatePem(), identity.PrivateKeyPem()};
     }
 
-    test::FixedServerRealm m_realm{kRealm};
+    test::FixedServerRealm m_realm{kClientNodeRealm};
     const test::HostIdentity m_identity = Identity();
     test::LocalSupernode m_tlsService{0, &m_identity};
 };

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kConfig = R"({"network":"acme","login":"login.acme.test:5222"})";
+constexpr const char* kSaveConfigConfig = R"({"network":"acme","login":"login.acme.test:5222"})";
 constexpr const char* kOld = R"({"network":"old","login":"login.old.test:5222"})";
 
 // What one save did, as the process that saved saw it.
@@ -34,7 +34,7 @@ protected:
     std::filesystem::path UserFolder() const { return UserConfigParent() / GetAppShortName(); }
 
     int SaveAndLoad(bool portable) const {
-        const bool saved = SaveConfig(kConfig, {foundation::PathToText(m_program.Path()) + L"/", portable});
+        const bool saved = SaveConfig(kSaveConfigConfig, {foundation::PathToText(m_program.Path()) + L"/", portable});
         const bool denied = !saved && plat::GetLastError() == EACCES;
         const bool read = CServers(nullptr, std::string()).HasLoadServer();
         return (saved ? kSaved : 0) | (read ? kReadByNextStart : 0) | (denied ? kAccessDenied : 0);
@@ -81,8 +81,8 @@ TEST_F(SaveConfigTest, EachFolderTakesTheFileAsTheUserMayWriteThere) {
         std::string program;
         std::optional<std::string> user;
     } cases[] = {
-        {"a writable program folder", true, false, kSaved, kConfig, std::nullopt},
-        {"a program folder this user may not write", false, false, kSaved | kReadByNextStart, kOld, kConfig},
+        {"a writable program folder", true, false, kSaved, kSaveConfigConfig, std::nullopt},
+        {"a program folder this user may not write", false, false, kSaved | kReadByNextStart, kOld, kSaveConfigConfig},
         {"portable: the program folder alone", false, true, kAccessDenied, kOld, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -103,10 +103,10 @@ TEST_F(SaveConfigTest, EachFolderTakesTheFileAsTheUserMayWriteThere) {
 
 TEST_F(SaveConfigTest, AnIdenticalFileIsLeftAloneAndOneDifferingInCaseIsReplaced) {
     const ConfigPlaces places{foundation::PathToText(m_program.Path()) + L"/", false};
-    test::WriteFileBytes(Program(), kConfig);
+    test::WriteFileBytes(Program(), kSaveConfigConfig);
     struct stat before {};
     ASSERT_EQ(::stat(Program().c_str(), &before), 0);
-    ASSERT_TRUE(SaveConfig(kConfig, places));
+    ASSERT_TRUE(SaveConfig(kSaveConfigConfig, places));
     struct stat after {};
     ASSERT_EQ(::stat(Program().c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -116,15 +116,15 @@ TEST_F(SaveConfigTest, AnIdenticalFileIsLeftAloneAndOneDifferingInCaseIsReplaced
     // A login key or any value whose case matters differs: the download replaces the file.
     const std::string upper = R"({"network":"ACME","login":"login.acme.test:5222"})";
     test::WriteFileBytes(Program(), upper);
-    ASSERT_TRUE(SaveConfig(kConfig, places));
-    EXPECT_EQ(test::ReadFileBytes(Program()), kConfig);
+    ASSERT_TRUE(SaveConfig(kSaveConfigConfig, places));
+    EXPECT_EQ(test::ReadFileBytes(Program()), kSaveConfigConfig);
 }
 
 TEST_F(SaveConfigTest, AFileThatCannotBePutInPlaceLeavesWhatWasThereAndNoTemporaryFile) {
     // A folder of that name where the file would go: nothing can replace it.
     std::filesystem::create_directories(m_program / "servers.config" / "inside");
     const ConfigPlaces places{foundation::PathToText(m_program.Path()) + L"/", false};
-    EXPECT_FALSE(SaveConfig(kConfig, places));
+    EXPECT_FALSE(SaveConfig(kSaveConfigConfig, places));
     EXPECT_NE(plat::GetLastError(), 0u);
     EXPECT_TRUE(std::filesystem::is_directory(m_program / "servers.config" / "inside"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_program.Path()), {}), 1);

@@ -20,7 +20,7 @@ namespace {
 
 using namespace plat;
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kControlsRenderingChild = WS_CHILD | WS_VISIBLE;
 
 INT_PTR Quiet(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG;
@@ -35,19 +35,29 @@ DialogTemplate OptionsDialog() {
     dialog.caption = L"Options";
     dialog.font = DialogFontTemplate{8, 400, false, L"MS Shell Dlg"};
     dialog.items = {
-        {WC_TABCONTROL, 10, L"", kChild, 0, {4, 4, 196, 32}},
+        {WC_TABCONTROL, 10, L"", kControlsRenderingChild, 0, {4, 4, 196, 32}},
         {WC_EDIT,
          11,
          L"Selected text",
-         kChild | WS_TABSTOP | ES_AUTOHSCROLL | ES_NOHIDESEL,
+         kControlsRenderingChild | WS_TABSTOP | ES_AUTOHSCROLL | ES_NOHIDESEL,
          WS_EX_CLIENTEDGE,
          {12, 38, 120, 50}},
-        {WC_EDIT, 12, L"1500", kChild | WS_TABSTOP | ES_NUMBER | ES_RIGHT, WS_EX_CLIENTEDGE, {12, 56, 60, 68}},
-        {UPDOWN_CLASS, 13, L"", kChild | UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, {0, 0, 0, 0}},
-        {WC_EDIT, 14, L"", kChild | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, {70, 56, 150, 68}},
-        {WC_COMBOBOX, 15, L"", kChild | WS_TABSTOP | CBS_DROPDOWNLIST, 0, {12, 74, 120, 130}},
-        {TRACKBAR_CLASS, 16, L"", kChild | WS_TABSTOP | TBS_AUTOTICKS, 0, {12, 92, 150, 112}},
-        {STATUSCLASSNAME, 17, L"", kChild, 0, {0, 0, 0, 0}},
+        {WC_EDIT,
+         12,
+         L"1500",
+         kControlsRenderingChild | WS_TABSTOP | ES_NUMBER | ES_RIGHT,
+         WS_EX_CLIENTEDGE,
+         {12, 56, 60, 68}},
+        {UPDOWN_CLASS,
+         13,
+         L"",
+         kControlsRenderingChild | UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_ARROWKEYS,
+         0,
+         {0, 0, 0, 0}},
+        {WC_EDIT, 14, L"", kControlsRenderingChild | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, {70, 56, 150, 68}},
+        {WC_COMBOBOX, 15, L"", kControlsRenderingChild | WS_TABSTOP | CBS_DROPDOWNLIST, 0, {12, 74, 120, 130}},
+        {TRACKBAR_CLASS, 16, L"", kControlsRenderingChild | WS_TABSTOP | TBS_AUTOTICKS, 0, {12, 92, 150, 112}},
+        {STATUSCLASSNAME, 17, L"", kControlsRenderingChild, 0, {0, 0, 0, 0}},
     };
     return dialog;
 }

@@ -15,7 +15,7 @@ namespace {
 
 using namespace plat;
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kDialogRenderingChild = WS_CHILD | WS_VISIBLE;
 
 INT_PTR Quiet(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG;
@@ -29,21 +29,31 @@ DialogTemplate SettingsDialog() {
     dialog.caption = L"Settings";
     dialog.font = DialogFontTemplate{8, 400, false, L"MS Shell Dlg"};
     dialog.items = {
-        {WC_STATIC, 10, L"", kChild | SS_ICON, 0, {7, 7, 27, 27}},
+        {WC_STATIC, 10, L"", kDialogRenderingChild | SS_ICON, 0, {7, 7, 27, 27}},
         {WC_STATIC,
          11,
          L"Choose how the &microphone is opened; the longer text wraps onto a second line.",
-         kChild | SS_LEFT,
+         kDialogRenderingChild | SS_LEFT,
          0,
          {35, 7, 193, 27}},
-        {WC_BUTTON, 12, L"Opening", kChild | BS_GROUPBOX, 0, {7, 32, 110, 82}},
-        {WC_BUTTON, 13, L"&Hold to talk", kChild | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, {14, 44, 104, 54}},
-        {WC_BUTTON, 14, L"&Toggle", kChild | BS_AUTORADIOBUTTON, 0, {14, 58, 104, 68}},
-        {WC_BUTTON, 15, L"&Beep when opened", kChild | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 0, {117, 44, 193, 54}},
-        {WC_BUTTON, 16, L"Unavailable", kChild | BS_AUTOCHECKBOX | WS_DISABLED, 0, {117, 58, 193, 68}},
-        {WC_STATIC, 17, L"", kChild | SS_ETCHEDHORZ, 0, {7, 90, 193, 91}},
-        {WC_BUTTON, IDOK, L"OK", kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, {89, 106, 139, 120}},
-        {WC_BUTTON, IDCANCEL, L"Cancel", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, {143, 106, 193, 120}},
+        {WC_BUTTON, 12, L"Opening", kDialogRenderingChild | BS_GROUPBOX, 0, {7, 32, 110, 82}},
+        {WC_BUTTON,
+         13,
+         L"&Hold to talk",
+         kDialogRenderingChild | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+         0,
+         {14, 44, 104, 54}},
+        {WC_BUTTON, 14, L"&Toggle", kDialogRenderingChild | BS_AUTORADIOBUTTON, 0, {14, 58, 104, 68}},
+        {WC_BUTTON,
+         15,
+         L"&Beep when opened",
+         kDialogRenderingChild | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP,
+         0,
+         {117, 44, 193, 54}},
+        {WC_BUTTON, 16, L"Unavailable", kDialogRenderingChild | BS_AUTOCHECKBOX | WS_DISABLED, 0, {117, 58, 193, 68}},
+        {WC_STATIC, 17, L"", kDialogRenderingChild | SS_ETCHEDHORZ, 0, {7, 90, 193, 91}},
+        {WC_BUTTON, IDOK, L"OK", kDialogRenderingChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, {89, 106, 139, 120}},
+        {WC_BUTTON, IDCANCEL, L"Cancel", kDialogRenderingChild | BS_PUSHBUTTON | WS_TABSTOP, 0, {143, 106, 193, 120}},
     };
     return dialog;
 }

@@ -37,7 +37,7 @@ namespace {
 
 using namespace plat;
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kX11PresenterChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_SETFONT;
 constexpr WORD kEdit = 20;
 constexpr WORD kButton = 21;
@@ -59,9 +59,9 @@ DialogTemplate Form() {
     dialog.caption = L"Presented";
     dialog.font = DialogFontTemplate{8, 400, false, L"MS Shell Dlg"};
     dialog.items = {
-        {WC_EDIT, kEdit, L"", kChild | WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 0, {7, 7, 143, 21}},
-        {WC_BUTTON, kButton, L"Press", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, {7, 30, 70, 44}},
-        {WC_BUTTON, 22, L"Tick", kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0, {80, 30, 143, 44}},
+        {WC_EDIT, kEdit, L"", kX11PresenterChild | WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 0, {7, 7, 143, 21}},
+        {WC_BUTTON, kButton, L"Press", kX11PresenterChild | BS_PUSHBUTTON | WS_TABSTOP, 0, {7, 30, 70, 44}},
+        {WC_BUTTON, 22, L"Tick", kX11PresenterChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0, {80, 30, 143, 44}},
     };
     return dialog;
 }

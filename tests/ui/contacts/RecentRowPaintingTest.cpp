@@ -24,7 +24,7 @@ using contactsui::RecentRow;
 using contactsui::RecentRowDrawing;
 using contactsui::RecentRowFacts;
 
-constexpr plat::RECT kRow{0, 0, 260, 40};
+constexpr plat::RECT kRecentRowPaintingRow{0, 0, 260, 40};
 
 // The bounds of the pixels that differ between two renderings, empty when none do.
 plat::RECT Differences(const DrawingSurface& a, const DrawingSurface& b, const plat::RECT& area) {
@@ -64,7 +64,8 @@ protected:
         row.texts = {L"Bob Builder ", L"5 minutes ago"};
         return row;
     }
-    void Paint(const RecentRow& row, DrawingSurface& surface, bool selected = false, plat::RECT rect = kRow) {
+    void Paint(const RecentRow& row, DrawingSurface& surface, bool selected = false,
+               plat::RECT rect = kRecentRowPaintingRow) {
         m_drawing.Draw(row, surface.dc(), rect, selected, false, false, nullptr, {-1, -1});
     }
     ::testing::AssertionResult Matches(const DrawingSurface& surface, const std::string& name) {
@@ -110,10 +111,10 @@ TEST_F(RecentRowPaintingTest, TheUnansweredMarkerSits1PxFromTheTopAndRightEdges)
     DrawingSurface alone(width, image.GetBitmapHeight());
     image.DrawFrame(alone.dc(), 0, 0, 0, 255);
     const plat::RECT visible = Differences(blank, alone, {0, 0, width, image.GetBitmapHeight()});
-    const plat::RECT marker = Differences(plain, marked, kRow);
+    const plat::RECT marker = Differences(plain, marked, kRecentRowPaintingRow);
     ASSERT_FALSE(plat::IsRectEmpty(&marker));
     EXPECT_EQ(marker.top, 1 + visible.top);
-    EXPECT_EQ(marker.right, kRow.right - 1 - width + visible.right);
+    EXPECT_EQ(marker.right, kRecentRowPaintingRow.right - 1 - width + visible.right);
 }
 
 TEST_F(RecentRowPaintingTest, ThePlayingRowShowsTheStopFrameAndAnUnselectedOneNoButton) {
@@ -130,11 +131,11 @@ TEST_F(RecentRowPaintingTest, ThePlayingRowShowsTheStopFrameAndAnUnselectedOneNo
     Paint(play, played);
     Paint(stop, stopped);
     Paint(none, without);
-    const plat::RECT zone = m_drawing.Layout(kRow, play).play;
+    const plat::RECT zone = m_drawing.Layout(kRecentRowPaintingRow, play).play;
     ASSERT_FALSE(plat::IsRectEmpty(&zone));
-    const plat::RECT frames = Differences(played, stopped, kRow);
+    const plat::RECT frames = Differences(played, stopped, kRecentRowPaintingRow);
     EXPECT_FALSE(plat::IsRectEmpty(&frames)) << "two frames";
-    const plat::RECT button = Differences(played, without, kRow);
+    const plat::RECT button = Differences(played, without, kRecentRowPaintingRow);
     ASSERT_FALSE(plat::IsRectEmpty(&button));
     EXPECT_GE(button.left, zone.left);
     EXPECT_LE(button.right, zone.right);

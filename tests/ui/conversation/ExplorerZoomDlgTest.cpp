@@ -26,7 +26,7 @@ using namespace plat;
 using conversation::ZoomScale;
 
 constexpr int kSlider = 1204;
-constexpr int kCaption = 1371;
+constexpr int kExplorerZoomDlgCaption = 1371;
 constexpr int kValue = 1460;
 constexpr int kSpin = 1461;
 constexpr int kReset = 1462;
@@ -133,7 +133,7 @@ TEST_F(ExplorerZoomDlgTest, OpeningAt125PercentShowsItEverywhereWithoutWritingIt
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Controls(dialog), (Shown{L" 125%", 2096, 125}));
     EXPECT_EQ(m_ui.Text(dialog), L"Adjust optical zoom");
-    EXPECT_EQ(m_ui.Text(dialog, kCaption), L"Current zoom value");
+    EXPECT_EQ(m_ui.Text(dialog, kExplorerZoomDlgCaption), L"Current zoom value");
     EXPECT_EQ(m_ui.Text(dialog, IDOK), L"OK");
     EXPECT_EQ(m_ui.Text(dialog, kReset), L"Reset");
     EXPECT_TRUE(m_ui.OnUi([&] { return GetWindowLongPtr(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST; }));

@@ -24,7 +24,7 @@ using NAdvOpt::CAdvancedOptDlg;
 
 constexpr int kOk = CAdvancedOptDlg::kOk;
 constexpr int kApply = CAdvancedOptDlg::kApply;
-constexpr int kCancel = CAdvancedOptDlg::kCancel;
+constexpr int kAdvancedOptDlgCancel = CAdvancedOptDlg::kCancel;
 constexpr UINT kApplied = CAdvancedOptDlg::UM_OPTIONS_APPLIED;
 constexpr UINT kClosed = CAdvancedOptDlg::UM_OPTIONS_CLOSED;
 
@@ -100,7 +100,7 @@ TEST_F(AdvancedOptDlgTest, AClickOnAButtonShowsItsPageFocusesItsFirstTabStopAndS
     EXPECT_EQ(m_ui.OnUi([] { return GetFocus(); }), m_ui.Item(Page(105), test::StandInPage::kBox));
     EXPECT_EQ(m_ui.CheckState(Dialog().Toolbar()->GetHwnd(), 105), BST_CHECKED);
     EXPECT_EQ(m_ui.CheckState(Dialog().Toolbar()->GetHwnd(), 101), BST_UNCHECKED);
-    m_ui.Click(dialog, kCancel);
+    m_ui.Click(dialog, kAdvancedOptDlgCancel);
     EXPECT_EQ(Result(), 1);
 }
 
@@ -183,7 +183,7 @@ TEST_F(AdvancedOptDlgTest, APageDisablingOkBringsApplyBackOnlyWhenItWasEnabled) 
         m_ui.Send(dialog, 0, CPageDlg::UM_ENABLE_OK, 1, c.mayReturn);
         EXPECT_TRUE(m_ui.IsEnabled(dialog, kOk));
         EXPECT_EQ(m_ui.IsEnabled(dialog, kApply), c.applyAfter);
-        m_ui.Click(dialog, kCancel);
+        m_ui.Click(dialog, kAdvancedOptDlgCancel);
         EXPECT_EQ(Result(), 1);
     }
 }
@@ -239,7 +239,7 @@ TEST_F(AdvancedOptDlgTest, TallPagesAndManyButtonsGrowTheWindowAndTheButtonsFoll
             const RECT ok = kit::RectInParent(GetDlgItem(dialog, kOk), dialog);
             EXPECT_EQ(ok.bottom, moved.bottom) << c.name;
         });
-        m_ui.Click(dialog, kCancel);
+        m_ui.Click(dialog, kAdvancedOptDlgCancel);
         EXPECT_EQ(Result(), 1);
     }
 }
@@ -260,7 +260,7 @@ TEST_F(AdvancedOptDlgTest, ALanguageSwitchAndLocaliseTranslateEverything) {
     EXPECT_EQ(m_ui.Text(dialog), L"Einstellungen");
     EXPECT_EQ(m_ui.Text(dialog, kOk), L"Gut");
     EXPECT_EQ(m_ui.Text(dialog, kApply), L"Anwenden");
-    EXPECT_EQ(m_ui.Text(dialog, kCancel), L"Cancel") << "the built-in text where the language has none";
+    EXPECT_EQ(m_ui.Text(dialog, kAdvancedOptDlgCancel), L"Cancel") << "the built-in text where the language has none";
     EXPECT_EQ(ButtonTexts()[0], L"Oberfläche");
     EXPECT_EQ(CaptionBar(), L"Oberfläche");
     EXPECT_EQ(Page(101).GetTitle(), L"Oberfläche");

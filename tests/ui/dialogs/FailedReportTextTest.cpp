@@ -12,7 +12,7 @@ constexpr const wchar_t* kEnglish =
     L"folder on your computer. Please try again or email %file% to %email%";
 
 // What the link control shows for the markup: the links' texts by target, and the whole text.
-struct Shown {
+struct ReportShown {
     std::wstring documents;
     std::wstring file;
     std::wstring email;
@@ -20,9 +20,9 @@ struct Shown {
     std::size_t links = 0;
 };
 
-Shown Show(const std::wstring& markup) {
+ReportShown Show(const std::wstring& markup) {
     const kit::LinkText text = kit::ParseLinkMarkup(markup);
-    Shown shown;
+    ReportShown shown;
     shown.plain = text.plainText;
     shown.links = kit::LinkStarts(text.items).size();
     for (const kit::LinkItem& item : text.items) {
@@ -54,7 +54,7 @@ TEST(FailedReportText, TheNamesOfThePathBecomeTheThreeLinksAndShowAsTheyAre) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
-        const Shown shown = Show(dialogs::FailedReportDescription(kEnglish, L"help@example.org", c.path));
+        const ReportShown shown = Show(dialogs::FailedReportDescription(kEnglish, L"help@example.org", c.path));
         EXPECT_EQ(shown.links, 3u);
         EXPECT_EQ(shown.documents, c.documents);
         EXPECT_EQ(shown.file, c.file);
@@ -78,7 +78,7 @@ TEST(FailedReportText, ALocalisedTextIsUsedOnlyWithAllThreePlaceHolders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.localised.begin(), c.localised.end()));
-        const Shown shown = Show(dialogs::FailedReportDescription(c.localised, L"a@b", L"/home/ann/Docs/r.txt"));
+        const ReportShown shown = Show(dialogs::FailedReportDescription(c.localised, L"a@b", L"/home/ann/Docs/r.txt"));
         EXPECT_EQ(shown.plain.substr(0, c.plainStart.size()), c.plainStart);
         EXPECT_EQ(shown.links, 3u);
         EXPECT_EQ(shown.documents, L"Docs");

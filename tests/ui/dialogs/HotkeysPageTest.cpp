@@ -38,8 +38,8 @@ constexpr int kMixingSet = 1453;
 constexpr int kFavouritesLabel = 1363;
 constexpr int kFavourites = 1362;
 constexpr UINT kScrollLock = 0x91;
-constexpr std::uint32_t kCtrl = 2 << 16;
-constexpr std::uint32_t kShift = 4 << 16;
+constexpr std::uint32_t kHotkeysPageCtrl = 2 << 16;
+constexpr std::uint32_t kHotkeysPageShift = 4 << 16;
 
 std::string Json(const std::shared_ptr<IHotKeyData>& key) {
     return test::HotKeyJson(key);
@@ -166,8 +166,8 @@ TEST_F(HotkeysPageTest, CtrlShiftAHeldShowsTheNamesAndReleasingAStoresTheKey) {
     Apply();
     EXPECT_EQ(Json(m_settings->GetHotKeySpeak()), Json(Simple(kScrollLock))) << "Apply stores no key";
     EXPECT_EQ(Starting(CallsAtClose(), "install 1 "),
-              (std::vector<std::string>{"install 1 " + Json(Simple(kCtrl | kShift | 'A'))}));
-    EXPECT_EQ(Json(m_settings->GetHotKeySpeak()), Json(Simple(kCtrl | kShift | 'A')));
+              (std::vector<std::string>{"install 1 " + Json(Simple(kHotkeysPageCtrl | kHotkeysPageShift | 'A'))}));
+    EXPECT_EQ(Json(m_settings->GetHotKeySpeak()), Json(Simple(kHotkeysPageCtrl | kHotkeysPageShift | 'A')));
 }
 
 TEST_F(HotkeysPageTest, ALoneModifierOrASecondClickEndsTheCaptureAndKeepsTheOldKey) {
@@ -234,7 +234,7 @@ TEST_F(HotkeysPageTest, TheLeftButtonAloneDoesNotCompleteButWithCtrlItDoes) {
     EXPECT_EQ(m_ui.Text(page, kSpeakSet), L"Set");
     Apply();
     CallsAtClose();
-    EXPECT_EQ(Json(m_settings->GetHotKeySpeak()), Json(Simple(kCtrl | VK_LBUTTON)));
+    EXPECT_EQ(Json(m_settings->GetHotKeySpeak()), Json(Simple(kHotkeysPageCtrl | VK_LBUTTON)));
 }
 
 TEST_F(HotkeysPageTest, ASideButtonAloneCompletes) {
@@ -342,7 +342,7 @@ TEST_F(HotkeysPageTest, TheEndInstallsTheKeysAsAppliedOrLoadedAndTheFavouritesFa
         {"unchecked and applied", 0, true, 0, unchecked, cleared},
         {"function keys", 0, false, 6, loaded, keys(VK_F1, 0)},
         {"none", 4, false, 0, loaded, cleared},
-        {"ctrl and alt with function keys", 0, false, 5, loaded, keys(VK_F1, kCtrl | (1 << 16))},
+        {"ctrl and alt with function keys", 0, false, 5, loaded, keys(VK_F1, kHotkeysPageCtrl | (1 << 16))},
         {"a stored mode out of range", 9, false, -1, loaded, keys(VK_NUMPAD1, 0)},
     };
     for (const auto& c : cases) {

@@ -10,10 +10,10 @@ namespace {
 using WIZARDS::PasswordChecks;
 using WIZARDS::PasswordPolicy;
 
-const WIZARDS::PasswordRuleTexts kTexts{L"New password minimum length is $1",
-                                        L"New password must contain uppercase and lowercase letters",
-                                        L"New password must contain at least one nonalphanumeric character",
-                                        L"New password must contain at least one number"};
+const WIZARDS::PasswordRuleTexts kPasswordChecksTexts{
+    L"New password minimum length is $1", L"New password must contain uppercase and lowercase letters",
+    L"New password must contain at least one nonalphanumeric character",
+    L"New password must contain at least one number"};
 
 TEST(PasswordChecks, BasicCheckWantsAnOldPasswordFourCharactersAndTheSameConfirmation) {
     const struct {
@@ -36,9 +36,9 @@ TEST(PasswordChecks, BasicCheckWantsAnOldPasswordFourCharactersAndTheSameConfirm
 
 TEST(PasswordChecks, ComplexityComposesTheBrokenRulesInOrder) {
     const std::wstring len8 = L"New password minimum length is 8;";
-    const std::wstring caseRule = kTexts.caseRule + L";";
-    const std::wstring number = kTexts.number + L";";
-    const std::wstring nonAlnum = kTexts.nonAlphaNumeric + L";";
+    const std::wstring caseRule = kPasswordChecksTexts.caseRule + L";";
+    const std::wstring number = kPasswordChecksTexts.number + L";";
+    const std::wstring nonAlnum = kPasswordChecksTexts.nonAlphaNumeric + L";";
     const PasswordPolicy off{false, 8, true, true, true};
     const PasswordPolicy caseOnly{true, 0, false, false, true};
     const PasswordPolicy lengthAndNumber{true, 8, true, false, false};
@@ -64,7 +64,7 @@ TEST(PasswordChecks, ComplexityComposesTheBrokenRulesInOrder) {
         {all, L"", len8 + L"\n" + number + L"\n" + nonAlnum + L"\n" + caseRule},
     };
     for (const auto& c : cases) {
-        const PasswordChecks checks(c.policy, kTexts);
+        const PasswordChecks checks(c.policy, kPasswordChecksTexts);
         std::wstring message = L"stale";
         EXPECT_EQ(checks.CheckComplexity(c.password, message), c.message.empty()) << c.password.size();
         EXPECT_EQ(message, c.message) << c.password.size();
@@ -72,9 +72,9 @@ TEST(PasswordChecks, ComplexityComposesTheBrokenRulesInOrder) {
 }
 
 TEST(PasswordChecks, LengthTextNamesThePolicyMinimumOnlyWhenForced) {
-    EXPECT_EQ(PasswordChecks(PasswordPolicy{true, 8, false, false, false}, kTexts).LengthText(),
+    EXPECT_EQ(PasswordChecks(PasswordPolicy{true, 8, false, false, false}, kPasswordChecksTexts).LengthText(),
               L"New password minimum length is 8");
-    EXPECT_EQ(PasswordChecks(PasswordPolicy{false, 8, false, false, false}, kTexts).LengthText(),
+    EXPECT_EQ(PasswordChecks(PasswordPolicy{false, 8, false, false, false}, kPasswordChecksTexts).LengthText(),
               L"New password minimum length is 4");
 }
 
@@ -86,12 +86,12 @@ TEST(PasswordChecks, RulesHintListsTheRulesThatApplyOneALine) {
         {{true, 0, false, false, false}, L""},
         {{true, 6, false, false, false}, L"New password minimum length is 6"},
         {{true, 6, true, true, true},
-         L"New password minimum length is 6\n" + kTexts.number + L"\n" + kTexts.nonAlphaNumeric + L"\n" +
-             kTexts.caseRule},
-        {{true, 0, false, true, true}, kTexts.nonAlphaNumeric + L"\n" + kTexts.caseRule},
+         L"New password minimum length is 6\n" + kPasswordChecksTexts.number + L"\n" +
+             kPasswordChecksTexts.nonAlphaNumeric + L"\n" + kPasswordChecksTexts.caseRule},
+        {{true, 0, false, true, true}, kPasswordChecksTexts.nonAlphaNumeric + L"\n" + kPasswordChecksTexts.caseRule},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PasswordChecks(c.policy, kTexts).RulesHint(), c.hint);
+        EXPECT_EQ(PasswordChecks(c.policy, kPasswordChecksTexts).RulesHint(), c.hint);
     }
 }
 

@@ -24,7 +24,7 @@ namespace {
 using namespace plat;
 
 constexpr int kTitle = 1061;
-constexpr int kDescription = 1028;
+constexpr int kSendLogFailedDlgDescription = 1028;
 constexpr const wchar_t* kAddress = L"support@talvik.example";
 
 class SendLogFailedDlgTest : public test::ModalDialogFixture {
@@ -32,12 +32,13 @@ protected:
     HWND Run(const std::wstring& path) { return Open<CSendLogFailedDlg>(path); }
     // The middle of the first word of the link to `target`, in the description's client coordinates.
     POINT LinkPoint(HWND dialog, const std::wstring& target) {
-        const auto point = m_ui.OnUi([&] { return test::LinkPoint(GetDlgItem(dialog, kDescription), target); });
+        const auto point =
+            m_ui.OnUi([&] { return test::LinkPoint(GetDlgItem(dialog, kSendLogFailedDlgDescription), target); });
         EXPECT_TRUE(point) << "no link to that target shows";
         return point.value_or(POINT{0, 0});
     }
     void ClickLink(HWND dialog, const std::wstring& target) {
-        m_ui.Click(m_ui.Item(dialog, kDescription), LinkPoint(dialog, target));
+        m_ui.Click(m_ui.Item(dialog, kSendLogFailedDlgDescription), LinkPoint(dialog, target));
     }
     // The balloon's text and its top-left corner on the screen; no text when none shows.
     struct Balloon {
@@ -68,7 +69,7 @@ TEST_F(SendLogFailedDlgTest, ItTellsWhereTheCopyLiesAndEndsWithTheButtonPressed)
         const HWND hwnd = Run(L"/home/ann/Documents/talvik-report.txt");
         EXPECT_EQ(m_ui.Text(hwnd), L"Failed to send the problem report");
         EXPECT_EQ(m_ui.Text(hwnd, kTitle), L"Failed to send the problem report");
-        EXPECT_EQ(m_ui.Text(hwnd, kDescription),
+        EXPECT_EQ(m_ui.Text(hwnd, kSendLogFailedDlgDescription),
                   L"There was an error while trying to deliver your problem report. A copy of the report was saved to "
                   L"Documents folder on your computer. Please try again or email talvik-report.txt to "
                   L"support@talvik.example");
@@ -132,7 +133,8 @@ TEST_F(SendLogFailedDlgTest, WithoutAMailProgramTheAddressGoesOnTheClipboardWith
 
     m_ui.RunFor(3000);
     m_ui.OnUi([&] { PutClipboardText(nullptr, L"something else"); });
-    m_ui.Click(m_ui.Item(hwnd, kDescription), {LinkPoint(hwnd, L"email").x + 1, LinkPoint(hwnd, L"email").y + 1});
+    m_ui.Click(m_ui.Item(hwnd, kSendLogFailedDlgDescription),
+               {LinkPoint(hwnd, L"email").x + 1, LinkPoint(hwnd, L"email").y + 1});
     EXPECT_EQ(ClipboardText(), std::optional<std::wstring>(kAddress));
     pointer = Pointer();
     balloon = ShownBalloon(hwnd);

@@ -23,7 +23,7 @@ namespace {
 
 using namespace plat;
 
-constexpr int kTitle = 1476;
+constexpr int kTwoFactorAuthDlgTitle = 1476;
 constexpr int kCodeBox = 1477;
 constexpr int kResendLink = 1478;
 constexpr int kStatusLine = 1479;
@@ -186,13 +186,13 @@ TEST_F(TwoFactorAuthDlgTest, ItWidensButNeverNarrowsBelowItsFirstWidthAndKeepsIt
 
 TEST_F(TwoFactorAuthDlgTest, TheAddressIsPlainTextAndALaterDialogWithoutOneShowsTheLastKnown) {
     const HWND first = Run("a&b@example.org");
-    EXPECT_EQ(m_ui.Text(first, kTitle), L"To continue, enter the code we sent to a&b@example.org");
-    EXPECT_TRUE(m_ui.OnUi([&] { return (GetWindowLongPtr(GetDlgItem(first, kTitle), GWL_STYLE) & SS_NOPREFIX) != 0; }));
+    EXPECT_EQ(m_ui.Text(first, kTwoFactorAuthDlgTitle), L"To continue, enter the code we sent to a&b@example.org");
+    EXPECT_TRUE(m_ui.OnUi([&] { return (GetWindowLongPtr(GetDlgItem(first, kTwoFactorAuthDlgTitle), GWL_STYLE) & SS_NOPREFIX) != 0; }));
     EXPECT_EQ(m_ui.Text(first), L"Authenticate your Account");
     m_ui.Press(VK_ESCAPE);
     ASSERT_TRUE(Ended());
     const HWND second = Run("");
-    EXPECT_EQ(m_ui.Text(second, kTitle), L"To continue, enter the code we sent to a&b@example.org");
+    EXPECT_EQ(m_ui.Text(second, kTwoFactorAuthDlgTitle), L"To continue, enter the code we sent to a&b@example.org");
     m_ui.Press(VK_ESCAPE);
 }
 

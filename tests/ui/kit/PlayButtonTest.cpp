@@ -26,7 +26,7 @@ namespace {
 
 using namespace plat;
 
-constexpr int kFirst = 1;
+constexpr int kPlayButtonFirst = 1;
 constexpr int kPlay = 1029;
 constexpr int kLast = 2;
 constexpr int kWidth = 240;
@@ -71,9 +71,10 @@ protected:
         DialogTemplate dialog;
         dialog.style = WS_POPUP | WS_VISIBLE;
         dialog.rect = {0, 0, 400, 120};
-        dialog.items = {{L"BUTTON", kFirst, L"First", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, {4, 4, 50, 18}},
-                        {L"BUTTON", kPlay, L"", BS_OWNERDRAW | WS_TABSTOP | WS_VISIBLE, 0, {4, 24, 60, 40}},
-                        {L"BUTTON", kLast, L"Last", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, {4, 90, 50, 104}}};
+        dialog.items = {
+            {L"BUTTON", kPlayButtonFirst, L"First", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, {4, 4, 50, 18}},
+            {L"BUTTON", kPlay, L"", BS_OWNERDRAW | WS_TABSTOP | WS_VISIBLE, 0, {4, 24, 60, 40}},
+            {L"BUTTON", kLast, L"Last", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, {4, 90, 50, 104}}};
         m_dialog = m_ui.CreateDialog(dialog, &Proc, reinterpret_cast<LPARAM>(this));
         m_ui.OnUi([&] {
             m_button = std::make_unique<CPlayButton>(&m_recorder);
@@ -223,7 +224,7 @@ TEST_F(PlayButtonTest, AClickFocusesWithoutTheRectangleAndTabbingInDrawsItAround
     const HBITMAP clicked = Render();
     EXPECT_EQ(DifferenceBox(unfocused, clicked), RECT{});
 
-    m_ui.Focus(m_dialog, kFirst);
+    m_ui.Focus(m_dialog, kPlayButtonFirst);
     m_ui.Press(VK_TAB);
     EXPECT_EQ(Focus(), Button());
     EXPECT_EQ(Focused(), 1);
@@ -255,9 +256,9 @@ TEST_F(PlayButtonTest, TheKeysWalkTheSubButtonsAndLeaveAtTheEndsForTheDialogsTab
         {VK_TAB, 0, kPlay, 1, L"Previous message"},    {VK_TAB, 0, kPlay, 2, L"Play"},
         {VK_RIGHT, 0, kPlay, 3, L"Next message"},      {VK_DOWN, 0, kLast, 3, L"Next message"},
         {VK_TAB, VK_SHIFT, kPlay, 3, L"Next message"}, {VK_LEFT, 0, kPlay, 2, L"Play"},
-        {VK_UP, 0, kPlay, 1, L"Previous message"},     {VK_TAB, VK_SHIFT, kFirst, 1, L"Previous message"},
+        {VK_UP, 0, kPlay, 1, L"Previous message"},     {VK_TAB, VK_SHIFT, kPlayButtonFirst, 1, L"Previous message"},
     };
-    m_ui.Focus(m_dialog, kFirst);
+    m_ui.Focus(m_dialog, kPlayButtonFirst);
     for (const auto& step : kSteps) {
         m_ui.Press(step.key, step.modifier);
         EXPECT_EQ(Focus(), m_ui.Item(m_dialog, step.focus)) << step.key << " to " << step.text;
@@ -269,7 +270,7 @@ TEST_F(PlayButtonTest, TheKeysWalkTheSubButtonsAndLeaveAtTheEndsForTheDialogsTab
 
 TEST_F(PlayButtonTest, SpaceAndEnterPressTheFocusedSubButtonAndEscapeGoesToTheDialog) {
     Open();
-    m_ui.Focus(m_dialog, kFirst);
+    m_ui.Focus(m_dialog, kPlayButtonFirst);
     m_ui.Press(VK_TAB);
     m_ui.Press(VK_SPACE);
     m_ui.Press(VK_RIGHT);
@@ -285,7 +286,7 @@ TEST_F(PlayButtonTest, SpaceAndEnterPressTheFocusedSubButtonAndEscapeGoesToTheDi
 
 TEST_F(PlayButtonTest, WhileDisabledNeitherClicksNorSpaceOrEnterCallTheOwner) {
     Open();
-    m_ui.Focus(m_dialog, kFirst);
+    m_ui.Focus(m_dialog, kPlayButtonFirst);
     m_ui.Press(VK_TAB);
     m_ui.OnUi([&] { EnableWindow(Button(), false); });
     // The window system gives a disabled window no input: it comes as messages of their own.
@@ -351,7 +352,7 @@ TEST_F(PlayButtonTest, TheWindowTextNamesTheFocusedSubButtonInTheOwnersLanguage)
     auto texts = std::make_shared<Texts>();
     texts->texts = {{"rol_play", L"Abspielen"}, {"rol_pause", L""}, {"rol_prev", L"Zurück"}};
     m_ui.OnUi([&] { m_button->LoadTexts(texts); });
-    m_ui.Focus(m_dialog, kFirst);
+    m_ui.Focus(m_dialog, kPlayButtonFirst);
     m_ui.Press(VK_TAB);
     EXPECT_EQ(m_ui.Text(Button()), L"Zurück");
     m_ui.Press(VK_RIGHT);

@@ -22,7 +22,7 @@ constexpr UINT kSecond = 102;
 constexpr UINT kInner = 201;
 constexpr UINT kChecked = 103;
 // A command whose item has an image in the window's own menus.
-constexpr UINT kAvailable = 32780;
+constexpr UINT kMainFrameTrackedMenuAvailable = 32780;
 
 // What the window whose menu the main window tracks hears of it.
 std::atomic<int> g_initPopups{0};
@@ -57,7 +57,7 @@ protected:
             AppendMenu(inner, MF_STRING, kInner, L"Inner");
             AppendMenu(m_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), L"More");
             AppendMenu(m_menu, MF_STRING | MF_CHECKED, kChecked, L"Checked");
-            AppendMenu(m_menu, MF_STRING, kAvailable, L"Available");
+            AppendMenu(m_menu, MF_STRING, kMainFrameTrackedMenuAvailable, L"Available");
             SetFocus(Window());
         });
     }
@@ -109,7 +109,7 @@ TEST_F(MainFrameTrackedMenuTest, OnlyTheTargetsCheckedItemIsDrawnByTheWindow) {
         return (info.fType & MFT_OWNERDRAW) != 0;
     };
     EXPECT_TRUE(ownerDrawn(kChecked));
-    EXPECT_FALSE(ownerDrawn(kAvailable));
+    EXPECT_FALSE(ownerDrawn(kMainFrameTrackedMenuAvailable));
     EXPECT_FALSE(ownerDrawn(kFirst));
 }
 
