@@ -5,12 +5,14 @@
 #include "contacts/CBuddy.h"
 #include "contacts/CBuddyList.h"
 #include "platform/toolkit/controls/ControlStyles.h"
+#include "platform/toolkit/controls/ListView.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/ui/shell/MainFrameFixture.h"
 #include "ui/contacts/frame/CContactsHost.h"
 #include "ui/conversation/history/CHistoryDlg.h"
+#include "ui/shell/frame/MainFrameCommandIds.h"
 
 namespace test {
 namespace {
@@ -72,6 +74,21 @@ TEST_F(MainFrameHistoryTest, AContactWithoutMessagesShowsNothingAndASearchShowsT
 
     Frame().GetSettings()->SetEnableHistory(false);
     EXPECT_FALSE(Frame().ShowContactHistory(L"six"));
+    RequestExit();
+}
+
+// The View menu's History command lists every stored message: the history window without a contact, its filter empty.
+TEST_F(MainFrameHistoryTest, TheHistoryCommandShowsEveryStoredMessage) {
+    const auto history = Frame().GetHistoryWindow();
+    PostMessage(Window(), WM_COMMAND, shell::kCommandHistory, 0);
+    ASSERT_TRUE(RunFor(*m_clock, 500));
+    EXPECT_TRUE(Shows(history));
+    EXPECT_FALSE(ContactsShown());
+    EXPECT_FALSE(history->GetContact());
+    const HWND filter = GetDlgItem(history->m_hWnd, CHistoryDlg::kFilter);
+    EXPECT_TRUE(IsWindowVisible(filter));
+    EXPECT_EQ(GetWindowText(filter), L"");
+    EXPECT_EQ(SendMessage(GetDlgItem(history->m_hWnd, CHistoryDlg::kList), LVM_GETITEMCOUNT, 0, 0), 1) << "bob's text";
     RequestExit();
 }
 

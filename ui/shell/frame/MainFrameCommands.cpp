@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "contacts/CSoloManager.h"
 #include "foundation/CUserSettingsWin32.h"
@@ -85,8 +86,9 @@ void CMainFrame::OnSignOut(plat::WORD) {
     }
 }
 
+// Every stored message: the history without a contact and with an empty filter.
 void CMainFrame::OnHistory(plat::WORD) {
-    ShowHistory(nullptr);
+    ShowContactHistory(std::wstring());
 }
 
 void CMainFrame::OnSearchTool(plat::WORD id) {
