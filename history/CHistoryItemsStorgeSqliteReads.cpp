@@ -55,14 +55,14 @@ constexpr char kFirstUnanswered[] =
 constexpr char kAnyItem[] = "SELECT 1 FROM Entries LIMIT 1";
 constexpr char kAnyItemOfContact[] = "SELECT 1 FROM Entries WHERE ContactId=@cid LIMIT 1";
 
-// Parameters: the pattern (with a text) first, then the limit (with one).
+// A search's items follow the order of time and then of storing, as a contact's pages do. Parameters: the pattern
+// (with a text) first, then the limit (with one).
 std::string SearchSql(bool withText, bool withLimit) {
-    std::string sql(withLimit ? "SELECT * FROM (SELECT * FROM Entries" : "SELECT * FROM Entries");
-    if (withText) {
-        sql.append(" WHERE ").append(kMatchesText);
-    }
-    return sql.append(withLimit ? " ORDER BY Timestamp DESC LIMIT @lim) ORDER BY Timestamp ASC"
-                                : " ORDER BY Timestamp ASC");
+    const std::string matching = withText ? std::string(" WHERE ") + kMatchesText : std::string();
+    std::string sql = withLimit ? "SELECT * FROM Entries WHERE rowid IN (SELECT rowid FROM Entries" + matching +
+                                      " ORDER BY Timestamp DESC, rowid DESC LIMIT @lim)"
+                                : "SELECT * FROM Entries" + matching;
+    return sql.append(" ORDER BY Timestamp ASC, rowid ASC");
 }
 
 std::string SearchImagesSql(bool withText) {

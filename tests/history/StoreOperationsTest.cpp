@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "contacts/CBuddy.h"
@@ -113,6 +114,20 @@ TEST_F(StoreOperationsTest, PagesOfOneSecondFollowTheOrderOfStoringAndThePageBef
     HistoryItemList around;
     m_store->GetContactPageAround(m_bob->GetKey(), 0, around, 1, TimeOf(30));
     EXPECT_EQ(Texts(around), Numbered(2, 8));
+}
+
+// A search lists the texts of one second in the order they were stored in too, with a limit as without one.
+TEST_F(StoreOperationsTest, ASearchOfOneSecondFollowsTheOrderOfStoring) {
+    for (int number = 1; number <= 6; ++number) {
+        m_store->AddItem(SentText(number % 2 != 0 ? m_bob : m_carol, L"#" + std::to_wstring(number), 30));
+    }
+    const std::tuple<std::wstring, std::size_t, std::vector<std::wstring>> cases[] = {
+        {L"", 0, Numbered(1, 6)}, {L"", 4, Numbered(3, 6)}, {L"#", 0, Numbered(1, 6)}, {L"#", 2, Numbered(5, 6)}};
+    for (const auto& [text, limit, expected] : cases) {
+        HistoryItemList items;
+        m_store->Search(text, 0, items, limit);
+        EXPECT_EQ(Texts(items), expected) << "\"" << text << "\" " << limit;
+    }
 }
 
 // Search texts are data: an apostrophe, "%", "_" and "\" match themselves, and letters match in either case.
