@@ -19,8 +19,6 @@ namespace {
 
 constexpr const wchar_t* kWindowClass = L"TalvikHeadlessFrame";
 constexpr plat::UINT kTickMs = 1000;
-// After Exit, the window closes at the latest this many seconds later, whatever the session does.
-constexpr int kExitCountdownSeconds = 7;
 constexpr plat::WORD kPrimaryCertificate = 357;
 constexpr plat::WORD kSecondaryCertificate = 358;
 

@@ -6,6 +6,7 @@
 #include "client/CClient.h"
 #include "foundation/CUserSettingsWin32.h"
 #include "foundation/ClientLog.h"
+#include "foundation/Clocks.h"
 #include "foundation/JsonRead.h"
 #include "foundation/NetworkAddressText.h"
 #include "foundation/vocabulary/CaseFold.h"
@@ -89,6 +90,7 @@ void CNetworkLocationSendInt::Run() {
 
 CNetworkLocationSendInt::RunEnd CNetworkLocationSendInt::RunGuarded(int& code, std::string& text) {
     const CSupernodeJobGuard guard(m_client);
+    m_waitDeadline = m_waitLimitMs == 0 ? 0 : GetTickCount64Ms() + m_waitLimitMs;
     const bool kickInSubscribe =
         (static_cast<std::uint32_t>(m_client->GetClientFeatureFlags()) & kKickOthersFeature) != 0;
     m_client->ResetSignInTimer();
@@ -292,7 +294,7 @@ bool CNetworkLocationSendInt::Send(CConnection& connection, const CNetworkLocati
     if (m_kind == SupernodeJobKind::Update && !connection.IsTls()) {
         writer.SetEncryptionKey(SenderCheck(m_client).PublicKeyOf(m_client->GetDispatchAccount()));
     }
-    connection.SetTimeout(kReplyTimeoutMs);
+    connection.SetTimeout(NextWaitMs());
     const SharedBytes envelope = session::SerializeEnvelope(writer, body);
     const ConnectionResult result =
         envelope ? connection.SendShared(envelope, envelope->size(), true, true) : ConnectionResult::NetworkError;
@@ -309,7 +311,7 @@ bool CNetworkLocationSendInt::Send(CConnection& connection, const CNetworkLocati
 
 bool CNetworkLocationSendInt::Read(CConnection& connection, const CNetworkLocation& location, CProtocolParser& parser,
                                    Json::Value& reply, std::string& error) {
-    if (!ReadAndParse(parser, connection, kReplyTimeoutMs, [this] { return m_client->IsOfflineModeEnabled(); })) {
+    if (!ReadAndParse(parser, connection, NextWaitMs(), [this] { return m_client->IsOfflineModeEnabled(); })) {
         if (IsFirstSignIn()) {
             LogToClient(m_client, kLogInfo, L"Can't read from SN %s", AddressText(location));
         }
@@ -362,6 +364,16 @@ void CNetworkLocationSendInt::HandOverPipe(const std::shared_ptr<CConnection>& c
         beyond = MakeSharedBytes(parser.GetFilled());
     }
     m_dispatcher->SetPipe(connection, beyond);
+}
+
+// At least 1 ms once the limit has passed: a connection takes 0 for its default wait.
+plat::DWORD CNetworkLocationSendInt::NextWaitMs() const {
+    if (m_waitDeadline == 0) {
+        return kReplyTimeoutMs;
+    }
+    const std::uint64_t now = GetTickCount64Ms();
+    const std::uint64_t left = m_waitDeadline > now ? m_waitDeadline - now : 1;
+    return static_cast<plat::DWORD>(std::min<std::uint64_t>(left, kReplyTimeoutMs));
 }
 
 std::wstring CNetworkLocationSendInt::AddressText(const CNetworkLocation& location) const {

@@ -3,10 +3,12 @@
 #include <json/value.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "net/CNetworkJob.h"
+#include "platform/kernel/Types.h"
 #include "session/SupernodeJobKind.h"
 
 class CClient;
@@ -37,6 +39,9 @@ public:
     bool IsDone() const override { return m_done; }
     void Cancel() override { m_cancel = true; }
     virtual void Run();
+    // From its start, the run waits for sends and replies `totalMs` at most altogether (0: each wait its own 20 s);
+    // set before the run. A read on a TCP connection still waits up to 15 s for bytes whatever is left.
+    void LimitWaits(plat::DWORD totalMs) { m_waitLimitMs = totalMs; }
 
     // Sends `body` to `location`. True when the reply said "success" and passed every check (`success` is then set
     // too); otherwise false with the reason in `error`. `sparePipe` keeps an existing pipe: the exchange then goes
@@ -70,6 +75,8 @@ private:
     void HandOverPipe(const std::shared_ptr<CConnection>& connection, CProtocolParser& parser);
     std::wstring AddressText(const CNetworkLocation& location) const;
     bool IsFirstSignIn() const { return m_kind == SupernodeJobKind::SignIn; }
+    // How long the next send or read waits: its 20 s, or what is left of the run's limit.
+    plat::DWORD NextWaitMs() const;
 
     CClient* const m_client;
     const std::shared_ptr<CDispatcher> m_dispatcher;
@@ -77,6 +84,9 @@ private:
     const bool m_start;
     const bool m_notify;
     const bool m_sparePipe;
+    plat::DWORD m_waitLimitMs = 0;
+    // The tick by which the run's waits end; 0 without a limit.
+    std::uint64_t m_waitDeadline = 0;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_done{false};
 };

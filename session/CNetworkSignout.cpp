@@ -2,8 +2,11 @@
 
 #include "client/CClient.h"
 
-CNetworkSignout::CNetworkSignout(CClient* client, std::shared_ptr<CDispatcher> dispatcher, int value)
-    : m_client(client), m_signOut(client, std::move(dispatcher)), m_value(value) {}
+CNetworkSignout::CNetworkSignout(CClient* client, std::shared_ptr<CDispatcher> dispatcher, int value,
+                                 plat::DWORD waitLimitMs)
+    : m_client(client), m_signOut(client, std::move(dispatcher)), m_value(value) {
+    m_signOut.LimitWaits(waitLimitMs);
+}
 
 void CNetworkSignout::Step() {
     if (m_done) {

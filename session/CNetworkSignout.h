@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "net/CNetworkJob.h"
+#include "platform/kernel/Types.h"
 #include "session/CNetworkSupernodeSignOut.h"
 
 class CClient;
@@ -16,7 +17,8 @@ class CDispatcher;
 // from any thread.
 class CNetworkSignout : public CNetworkJob {
 public:
-    CNetworkSignout(CClient* client, std::shared_ptr<CDispatcher> dispatcher, int value);
+    // `waitLimitMs`, when not 0, bounds the unsubscription's waits for its sending and its answer altogether.
+    CNetworkSignout(CClient* client, std::shared_ptr<CDispatcher> dispatcher, int value, plat::DWORD waitLimitMs = 0);
 
     // The unsubscription runs whole in the first step.
     void Step() override;

@@ -38,6 +38,9 @@ class CUserActivityDetector;
 // callers' threads.
 class CClientCore : public CClient {
 public:
+    // After Exit, the frame's window closes at the latest this many seconds later, whatever the session does.
+    static constexpr int kExitCountdownSeconds = 7;
+
     // `serverConfigText`: the server configuration (JSON); empty reads it from the program folder or the registry.
     explicit CClientCore(const std::string& serverConfigText = {});
     ~CClientCore() override;

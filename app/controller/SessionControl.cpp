@@ -45,6 +45,9 @@ namespace {
 constexpr int kNoRetryCodes[] = {2, 4, 5, 10, 11, 27, 28, 29, 30, 31, 33, 37, 38, 39, 42, 43, 44};
 // The failures of the service's hosts, which another set of hosts may not have.
 constexpr int kHostFailureCodes[] = {7, 8, 45};
+// The sign-out of an Exit ends two seconds before the exit countdown: time for the runner's pass, the report and the
+// window's close.
+constexpr plat::DWORD kExitSignOutWaitMs = (CClientCore::kExitCountdownSeconds - 2) * 1000;
 
 bool IsOneOf(int code, const int* begin, const int* end) {
     return std::find(begin, end, code) != end;
@@ -300,7 +303,10 @@ bool CClientCore::SignOut() {
     SetSessionState(SessionState::SigningOut);
     ReconfigureRadioInterfaces();
     SaveContactListCache();
-    PostNetworkJob(std::make_shared<CNetworkSignout>(this, GetSocketDispatcher(), 0));
+    // The program's end waits for the network runner, which a sign-out holds while it waits for the supernode: the
+    // sign-out of an Exit waits no longer than the countdown leaves, so that the program ends with it.
+    const plat::DWORD waitLimit = IsExitRequested() ? kExitSignOutWaitMs : 0;
+    PostNetworkJob(std::make_shared<CNetworkSignout>(this, GetSocketDispatcher(), 0, waitLimit));
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/kernel/VirtualClock.h"
 #include "platform/net/ScopedNetInterfaces.h"
 #include "platform/system/Resources.h"
+#include "platform/ui/MessageQueue.h"
 #include "session/CSnManager.h"
 #include "tests/app/HeadlessFrameFixture.h"
 #include "tests/support/FileBytes.h"
@@ -117,6 +118,21 @@ TEST_F(HeadlessFrameTest, ASignOutClosesTheHistoryAndSavesTheSettingsWithoutTheP
         RequestExit();
         ASSERT_TRUE(RunUntilEnded(60000));
     }
+}
+
+// The program's end waits for the network runner: a sign-out that waited out its read's 20 s there held the end long
+// after the countdown had closed the window.
+TEST_F(HeadlessFrameTest, ExitEndsWithinTheCountdownWhenTheSupernodeNeverAnswersTheSignOut) {
+    const std::string servers = StartService();
+    StoreAccount(servers, L"alice", "a");
+    ASSERT_TRUE(Start(servers));
+    ASSERT_TRUE(SignInByItself());
+    m_service->Commands().AnswerUnsubscribe(false);
+    plat::PostMessage(m_frame.load()->GetWindow(), plat::WM_COMMAND, CHeadlessFrame::kExitCommand, 0);
+    EXPECT_TRUE(RunUntilEnded(CHeadlessFrame::kExitCountdownSeconds * 1000));
+    EXPECT_EQ(WithCommand(m_service->Supernode().Received(), "unsubscribe").size(), 1u) << "the sign-out was sent";
+    EXPECT_EQ(m_sink->Count(L"Failed to sign out from supernode ["), 1u);
+    EXPECT_EQ(m_sink->Count(L"did not end within"), 0u) << "no job was given up";
 }
 
 TEST_F(HeadlessFrameTest, TheExitRequestOfAnotherProcessQuitsTheFrameAndTeardownLeavesNoThread) {

@@ -44,6 +44,25 @@ TEST_F(SignoutTest, ASilentSupernodeStillEndsInSignedOutAfterTheFirstFailingAddr
     EXPECT_EQ(SignedOut(), 1u);
 }
 
+// The sign-out of an Exit: its wait for the answer ends at the limit, not after the read's own 20 s.
+TEST_F(SignoutTest, AWaitLimitEndsTheSignOutAtASilentSupernodeByTheLimit) {
+    constexpr plat::DWORD kLimitMs = 5000;
+    ASSERT_TRUE(StartLink());
+    MakeUdpReliable();
+    m_supernodes->SetSupernodes({m_silent.UdpLocation()});
+    CNetworkSignout job(&m_client, m_link, kValue, kLimitMs);
+    const std::uint64_t start = Now();
+    auto call = test::CallOnLayerThread([&job] {
+        job.Step();
+        return true;
+    });
+    ASSERT_TRUE(CycleUntil([&] { return call.IsReady(); }, kLimitMs + 1000));
+    EXPECT_GE(Now() - start, kLimitMs) << "the answer is awaited up to the limit";
+    ASSERT_EQ(SignedOut(), 1u);
+    EXPECT_EQ(LastSignedOut(), std::make_tuple(kValue, std::string()));
+    EXPECT_EQ(Logged(L"Failed to sign out from supernode [" + SilentText() + L"] error [can't read]"), 1u);
+}
+
 TEST_F(SignoutTest, AnAnsweredSignOutReportsTheValueOnce) {
     ASSERT_TRUE(StartLink());
     m_supernodes->SetSupernodes({TcpLocation()});

@@ -70,6 +70,7 @@ public:
     void SetLocations(const std::string& name, const std::vector<std::string>& locations);
     void SetNearest(const std::vector<std::string>& locations, const std::string& error);
     void SetStatusAnswer(StatusAnswer answer);
+    void AnswerUnsubscribe(bool on);
     void SplitNextReply();
     void ReleaseHeld();
     bool IsHolding();
@@ -95,6 +96,7 @@ private:
     std::vector<std::string> m_nearest;
     std::string m_nearestError = "no supernode";
     StatusAnswer m_status = StatusAnswer::Success;
+    bool m_answerUnsubscribe = true;
     bool m_split = false;
     unsigned m_kicks = 0;
     // The held part of a split reply and its way back.
@@ -139,6 +141,10 @@ void SupernodeCommands::SetNearest(const std::vector<std::string>& locations, co
 
 void SupernodeCommands::SetStatusAnswer(StatusAnswer answer) {
     m_answers->SetStatusAnswer(answer);
+}
+
+void SupernodeCommands::AnswerUnsubscribe(bool on) {
+    m_answers->AnswerUnsubscribe(on);
 }
 
 void SupernodeCommands::SplitNextReply() {
@@ -187,6 +193,11 @@ void SupernodeCommands::Answers::SetNearest(const std::vector<std::string>& loca
 void SupernodeCommands::Answers::SetStatusAnswer(StatusAnswer answer) {
     std::lock_guard lock(m_mutex);
     m_status = answer;
+}
+
+void SupernodeCommands::Answers::AnswerUnsubscribe(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_answerUnsubscribe = on;
 }
 
 void SupernodeCommands::Answers::SplitNextReply() {
@@ -266,6 +277,12 @@ std::vector<std::string> SupernodeCommands::Answers::HandedBackLocations(const J
 }
 
 void SupernodeCommands::Answers::OnUnsubscribe(const ServiceMessage& message) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_answerUnsubscribe) {
+            return;
+        }
+    }
     Reply(message, foundation::JsonObjectWriter().AddText("status", "success").Text());
 }
 

@@ -11,14 +11,14 @@
 namespace test {
 
 // The supernode's answers to the session's requests, on a host: the sign-in's "subscribe" (success with the
-// session's parameters, or an error; the family of subscriptions that follows is SubscriptionCommands'), "unsubscribe",
-// "find_node" and "find_channel" (the locations the test gave a name, else "not found"), "find_nearest" (the supernodes
-// the test listed, or an error) and "status_update" (as the test chose). Replies carry the request's ids and go back
-// the way it came; they are written in the name of the network's dispatch account and signed with its key, unless the
-// test names another sender or key. A TCP connection that subscribed stays open as the client's pipe, and the first
-// command pushed to the client can go out in the same write as the reply. A sign-in that asks for the kick of the
-// account's other instances (bit 0x8000 of "f") has its "kick_message" pushed, with its "kick_signature", to every
-// other connection the account's envelopes came on.
+// session's parameters, or an error; the family of subscriptions that follows is SubscriptionCommands'), "unsubscribe"
+// (or nothing), "find_node" and "find_channel" (the locations the test gave a name, else "not found"), "find_nearest"
+// (the supernodes the test listed, or an error) and "status_update" (as the test chose). Replies carry the request's
+// ids and go back the way it came; they are written in the name of the network's dispatch account and signed with its
+// key, unless the test names another sender or key. A TCP connection that subscribed stays open as the client's
+// pipe, and the first command pushed to the client can go out in the same write as the reply. A sign-in that asks for
+// the kick of the account's other instances (bit 0x8000 of "f") has its "kick_message" pushed, with its
+// "kick_signature", to every other connection the account's envelopes came on.
 class SupernodeCommands {
 public:
     // What "subscribe" is answered with.
@@ -55,6 +55,8 @@ public:
     // "find_nearest" answers the `locations` when there are some, else the `error`; by default "no supernode".
     void SetNearest(const std::vector<std::string>& locations, const std::string& error = {});
     void SetStatusAnswer(StatusAnswer answer);
+    // Whether "unsubscribe" is answered (its delivery is confirmed either way); on by default.
+    void AnswerUnsubscribe(bool on);
     // The next reply is written in two parts; the second waits for ReleaseHeld.
     void SplitNextReply();
     void ReleaseHeld();
