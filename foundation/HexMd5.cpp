@@ -43,21 +43,10 @@ std::string DigestHex(const void* data, std::size_t length, const EVP_MD* type) 
     if (!Digest(data, length, type, digest.data(), size)) {
         return {};
     }
-    return HexEncode(digest.data(), size);
+    return foundation::HexEncode(digest.data(), size);
 }
 
 }  // namespace
-
-std::string HexEncode(const void* data, std::size_t length) {
-    constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(length * 2, '\0');
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < length; ++i) {
-        text[2 * i] = kDigits[bytes[i] >> 4];
-        text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
-    }
-    return text;
-}
 
 std::size_t HexToBytes(std::string_view text, std::span<std::uint8_t> output) {
     std::size_t count = 0;

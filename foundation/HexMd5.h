@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-// Lower-case hexadecimal, two characters per byte.
-std::string HexEncode(const void* data, std::size_t length);
+#include "foundation/vocabulary/AsciiText.h"
 
 // Reads pairs of hexadecimal digits (either case) into `output`, at most its size, stopping at the first other
 // character, a lone last digit or the end of the text. Gives the number of whole bytes read.

@@ -21,7 +21,7 @@ std::string FileTimeToHexText(plat::FILETIME time) {
     for (std::size_t i = 0; i < kTimeBytes; ++i) {
         bytes[i] = static_cast<std::uint8_t>(time.value >> (8 * i));
     }
-    return HexEncode(bytes.data(), bytes.size());
+    return foundation::HexEncode(bytes.data(), bytes.size());
 }
 
 bool HexTextToFileTime(std::string_view text, plat::FILETIME* time) {

@@ -63,4 +63,15 @@ int HexDigitValue(char c) {
     return -1;
 }
 
+std::string HexEncode(const void* data, std::size_t length) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(length * 2, '\0');
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < length; ++i) {
+        text[2 * i] = kDigits[bytes[i] >> 4];
+        text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
 }  // namespace foundation

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ bool StartsWithAsciiNoCase(std::string_view text, std::string_view prefix);
 std::string AsciiLower(std::string_view text);
 // The value of a hexadecimal digit (either case), -1 for another character.
 int HexDigitValue(char c);
+// Lower-case hexadecimal, two characters per byte.
+std::string HexEncode(const void* data, std::size_t length);
 // `text` without the blanks (spaces, tabs, CR, LF) at its ends.
 std::string_view TrimAsciiBlanks(std::string_view text);
 

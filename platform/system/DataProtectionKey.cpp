@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/vocabulary/AsciiText.h"
 #include "platform/ipc/Paths.h"
 #include "platform/kernel/Diagnostics.h"
 #include "platform/kernel/Thread.h"
@@ -42,16 +43,11 @@ KeyFile ReadKeyFile(int folder, DataProtectionKey* key) {
 
 // A name beside the key file that no other process picks.
 bool TemporaryName(std::string* name) {
-    static const char* kHex = "0123456789abcdef";
     unsigned char random[8];
     if (RAND_bytes(random, sizeof random) != 1) {
         return false;
     }
-    *name = std::string(kKeyFileName) + ".";
-    for (unsigned char byte : random) {
-        *name += kHex[byte >> 4];
-        *name += kHex[byte & 0xF];
-    }
+    *name = std::string(kKeyFileName) + "." + foundation::HexEncode(random, sizeof random);
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include "platform/webview/PageProtocol.h"
 
 #include <charconv>
-#include <cstring>
 
+#include "foundation/vocabulary/AsciiText.h"
 #include "platform/system/Guid.h"
 #include "platform/system/Json.h"
 
@@ -67,17 +67,9 @@ bool IsScriptIdentifier(std::string_view name) {
 }
 
 std::string MakeChannelKey() {
-    static constexpr char kDigits[] = "0123456789abcdef";
     GUID guid;
     CoCreateGuid(&guid);
-    unsigned char bytes[sizeof(guid)];
-    std::memcpy(bytes, &guid, sizeof(bytes));
-    std::string key;
-    for (const unsigned char byte : bytes) {
-        key += kDigits[byte >> 4];
-        key += kDigits[byte & 0xF];
-    }
-    return key;
+    return foundation::HexEncode(&guid, sizeof guid);
 }
 
 std::string ExternalObjectScript(const std::vector<ExternalMethodShape>& methods, const std::string& key) {

@@ -41,7 +41,7 @@ protected:
         EXPECT_TRUE(BobsMessage(kMessageId));
         auto message = Speak();
         // The content key, as the announcement's cipher keeps it, so that a replay enciphers as the first message.
-        message->SetTag(HexEncode(m_cipher.GetKey().data(), m_cipher.GetKey().size()));
+        message->SetTag(foundation::HexEncode(m_cipher.GetKey().data(), m_cipher.GetKey().size()));
         message->SetChainHead(m_encoder);
         EXPECT_TRUE(WaitForLink([&] { return m_service.RelayedMedia("alice", "bob").Handled() == m_packets; }));
         EXPECT_EQ(m_service.RelayedMedia("alice", "bob").Lost(), (m_packets + 4) / 5);

@@ -15,8 +15,8 @@ std::string Md5HexOf(const std::string& text) {
 
 TEST(HexMd5, HexEncodesLowerCase) {
     const unsigned char bytes[] = {0x00, 0x0A, 0xFF, 0x5c};
-    EXPECT_EQ(HexEncode(bytes, sizeof bytes), "000aff5c");
-    EXPECT_EQ(HexEncode(bytes, 0), "");
+    EXPECT_EQ(foundation::HexEncode(bytes, sizeof bytes), "000aff5c");
+    EXPECT_EQ(foundation::HexEncode(bytes, 0), "");
 }
 
 TEST(HexMd5, DigestsOfKnownTexts) {
@@ -53,9 +53,9 @@ TEST(HexMd5, HexToBytesReadsWholePairsUpToTheFirstOtherCharacter) {
 TEST(HexMd5, RawMd5DigestIncludingTheEmptyInput) {
     Md5Bytes digest{};
     ASSERT_TRUE(foundation::Md5Digest("a", 1, digest));
-    EXPECT_EQ(HexEncode(digest.data(), digest.size()), "0cc175b9c0f1b6a831c399e269772661");
+    EXPECT_EQ(foundation::HexEncode(digest.data(), digest.size()), "0cc175b9c0f1b6a831c399e269772661");
     ASSERT_TRUE(foundation::Md5Digest(nullptr, 0, digest));
-    EXPECT_EQ(HexEncode(digest.data(), digest.size()), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(foundation::HexEncode(digest.data(), digest.size()), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
 TEST(HexMd5, Sha256OfKnownTexts) {

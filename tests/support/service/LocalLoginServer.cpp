@@ -36,7 +36,7 @@ std::string KeyReply(const std::string& key) {
 std::string NewCookie() {
     unsigned char bytes[16] = {};
     RAND_bytes(bytes, sizeof bytes);
-    return HexEncode(bytes, sizeof bytes);
+    return foundation::HexEncode(bytes, sizeof bytes);
 }
 
 std::string Md5Of(const std::string& text) {
